@@ -1,0 +1,166 @@
+#include "core/calendar.h"
+
+#include <unicode/calendar.h>
+#include <unicode/gregocal.h>
+#include <unicode/locid.h>
+#include <unicode/simpletz.h>
+#include <unicode/timezone.h>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace kelto {
+namespace {
+
+double toUDate(Date d) { return secondsSince1970(d) * 1000.0; }
+Date fromUDate(UDate u) { return dateFromSecondsSince1970(u / 1000.0); }
+
+std::unique_ptr<icu::Calendar> makePrototype(icu::TimeZone* zone, const std::string& locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    // Adopts the zone.
+    auto cal = std::make_unique<icu::GregorianCalendar>(zone, icu::Locale(locale.c_str()), status);
+    if (U_FAILURE(status)) throw std::runtime_error("Could not create a calendar");
+    cal->setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
+    cal->setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
+    cal->setLenient(true);
+    return cal;
+}
+
+UCalendarDateFields icuField(CalendarUnit unit) {
+    switch (unit) {
+        case CalendarUnit::second: return UCAL_SECOND;
+        case CalendarUnit::minute: return UCAL_MINUTE;
+        case CalendarUnit::hour: return UCAL_HOUR_OF_DAY;
+        case CalendarUnit::day: return UCAL_DATE;
+        case CalendarUnit::weekOfYear: return UCAL_WEEK_OF_YEAR;
+        case CalendarUnit::month: return UCAL_MONTH;
+        case CalendarUnit::year: return UCAL_YEAR;
+    }
+    return UCAL_DATE;
+}
+
+int get(icu::Calendar& cal, UCalendarDateFields field) {
+    UErrorCode status = U_ZERO_ERROR;
+    int v = cal.get(field, status);
+    return U_SUCCESS(status) ? v : 0;
+}
+
+}  // namespace
+
+Calendar::Calendar(const std::string& timeZoneId, const std::string& locale) : locale_(locale) {
+    auto* zone = icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(timeZoneId));
+    icu::UnicodeString id;
+    if (*zone == icu::TimeZone::getUnknown()) {
+        delete zone;
+        throw std::invalid_argument("Unknown time zone: " + timeZoneId);
+    }
+    prototype_ = makePrototype(zone, locale);
+}
+
+Calendar::Calendar(std::unique_ptr<icu::Calendar> prototype, std::string locale)
+    : prototype_(std::move(prototype)), locale_(std::move(locale)) {}
+
+Calendar Calendar::current() {
+    auto* zone = icu::TimeZone::detectHostTimeZone();
+    return Calendar(makePrototype(zone, icu::Locale::getDefault().getName()),
+                    icu::Locale::getDefault().getName());
+}
+
+Calendar Calendar::fixedOffset(std::int64_t secondsFromGMT, const std::string& locale) {
+    auto* zone = new icu::SimpleTimeZone(static_cast<int32_t>(secondsFromGMT * 1000),
+                                         icu::UnicodeString("GMT"));
+    return Calendar(makePrototype(zone, locale), locale);
+}
+
+Calendar::Calendar(const Calendar& other)
+    : prototype_(other.prototype_->clone()), locale_(other.locale_) {}
+
+Calendar& Calendar::operator=(const Calendar& other) {
+    if (this != &other) {
+        prototype_.reset(other.prototype_->clone());
+        locale_ = other.locale_;
+    }
+    return *this;
+}
+
+Calendar::Calendar(Calendar&&) noexcept = default;
+Calendar& Calendar::operator=(Calendar&&) noexcept = default;
+Calendar::~Calendar() = default;
+
+std::unique_ptr<icu::Calendar> Calendar::makeIcuCalendar() const {
+    return std::unique_ptr<icu::Calendar>(prototype_->clone());
+}
+
+const icu::TimeZone& Calendar::timeZone() const { return prototype_->getTimeZone(); }
+
+std::string Calendar::timeZoneId() const {
+    icu::UnicodeString id;
+    prototype_->getTimeZone().getID(id);
+    std::string out;
+    id.toUTF8String(out);
+    return out;
+}
+
+int Calendar::firstWeekday() const { return prototype_->getFirstDayOfWeek(); }
+
+int Calendar::minimumDaysInFirstWeek() const { return prototype_->getMinimalDaysInFirstWeek(); }
+
+DateComponents Calendar::components(Date date) const {
+    auto cal = makeIcuCalendar();
+    UErrorCode status = U_ZERO_ERROR;
+    cal->setTime(toUDate(date), status);
+    DateComponents c;
+    c.year = get(*cal, UCAL_EXTENDED_YEAR);
+    c.month = get(*cal, UCAL_MONTH) + 1;
+    c.day = get(*cal, UCAL_DATE);
+    c.hour = get(*cal, UCAL_HOUR_OF_DAY);
+    c.minute = get(*cal, UCAL_MINUTE);
+    c.second = get(*cal, UCAL_SECOND);
+    c.weekday = get(*cal, UCAL_DAY_OF_WEEK);
+    return c;
+}
+
+std::int64_t Calendar::secondsFromGMT(Date date) const {
+    int32_t raw = 0, dst = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    prototype_->getTimeZone().getOffset(toUDate(date), false, raw, dst, status);
+    if (U_FAILURE(status)) return 0;
+    return (static_cast<std::int64_t>(raw) + dst) / 1000;
+}
+
+Date Calendar::startOfDay(Date date) const {
+    auto cal = makeIcuCalendar();
+    UErrorCode status = U_ZERO_ERROR;
+    cal->setTime(toUDate(date), status);
+    cal->set(UCAL_HOUR_OF_DAY, 0);
+    cal->set(UCAL_MINUTE, 0);
+    cal->set(UCAL_SECOND, 0);
+    cal->set(UCAL_MILLISECOND, 0);
+    UDate u = cal->getTime(status);
+    return U_SUCCESS(status) ? fromUDate(u) : date;
+}
+
+Date Calendar::date(int year, int month, int day, int hour, int minute, int second) const {
+    auto cal = makeIcuCalendar();
+    cal->clear();
+    cal->set(UCAL_EXTENDED_YEAR, year);
+    cal->set(UCAL_MONTH, month - 1);
+    cal->set(UCAL_DATE, day);
+    cal->set(UCAL_HOUR_OF_DAY, hour);
+    cal->set(UCAL_MINUTE, minute);
+    cal->set(UCAL_SECOND, second);
+    UErrorCode status = U_ZERO_ERROR;
+    UDate u = cal->getTime(status);
+    return fromUDate(U_SUCCESS(status) ? u : 0.0);
+}
+
+Date Calendar::adding(CalendarUnit unit, int amount, Date date) const {
+    auto cal = makeIcuCalendar();
+    UErrorCode status = U_ZERO_ERROR;
+    cal->setTime(toUDate(date), status);
+    cal->add(icuField(unit), amount, status);
+    UDate u = cal->getTime(status);
+    return U_SUCCESS(status) ? fromUDate(u) : date;
+}
+
+}  // namespace kelto

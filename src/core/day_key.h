@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/calendar.h"
+#include "core/date.h"
+
+namespace kelto::DayKey {
+
+// "yyyy-MM-dd" of the Gregorian day of a date in the calendar's time zone.
+std::string string(Date date, const Calendar& calendar);
+// The same at a fixed offset east of GMT; an offset beyond ±18 hours counts as GMT.
+std::string string(Date date, std::int64_t secondsFromGMT);
+// "%04d-%02d-%02d".
+std::string format(int year, int month, int day);
+
+}  // namespace kelto::DayKey

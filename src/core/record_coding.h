@@ -1,0 +1,197 @@
+#pragma once
+
+// Keyed coding of records. Each record declares its fields once:
+//
+//     static constexpr auto fields() {
+//         return std::tuple{coding::field("id", &Foo::id), coding::field("appId", &Foo::appID)};
+//     }
+//
+// and everything else (coding to keyed values, database columns, row decoding) is generated
+// from that one list. Column names are the snake-case forms of the keys.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/date.h"
+#include "core/stored_enum.h"
+
+namespace kelto::coding {
+
+// One encoded field: NULL, INTEGER (also Booleans), DOUBLE (also dates) or TEXT (also enums).
+using Value = std::variant<std::monostate, std::int64_t, double, std::string>;
+
+class DecodingError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+template <class R, class M>
+struct Field {
+    std::string_view key;
+    M R::* member;
+    using Record = R;
+    using Type = M;
+};
+
+template <class R, class M>
+constexpr Field<R, M> field(std::string_view key, M R::* member) {
+    return {key, member};
+}
+
+// "updatedHlc" -> "updated_hlc".
+std::string snakeCase(std::string_view key);
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+// --- encoding of one value ---------------------------------------------------------------
+
+inline Value encodeValue(const std::string& v) { return v; }
+inline Value encodeValue(std::int64_t v) { return v; }
+inline Value encodeValue(double v) { return v; }
+inline Value encodeValue(bool v) { return std::int64_t{v ? 1 : 0}; }
+inline Value encodeValue(Date v) { return secondsSince1970(v); }
+template <StoredEnum E>
+Value encodeValue(E v) {
+    return std::string(toString(v));
+}
+template <class T>
+Value encodeValue(const std::optional<T>& v) {
+    return v ? encodeValue(*v) : Value{};
+}
+
+// --- decoding of one value (throws DecodingError) ------------------------------------------
+
+[[noreturn]] void throwTypeMismatch(std::string_view key, std::string_view expected);
+
+inline void decodeValue(const Value& v, std::string& out, std::string_view key) {
+    if (auto* s = std::get_if<std::string>(&v)) {
+        out = *s;
+        return;
+    }
+    throwTypeMismatch(key, "text");
+}
+inline void decodeValue(const Value& v, std::int64_t& out, std::string_view key) {
+    if (auto* i = std::get_if<std::int64_t>(&v)) {
+        out = *i;
+        return;
+    }
+    throwTypeMismatch(key, "an integer");
+}
+inline void decodeValue(const Value& v, double& out, std::string_view key) {
+    if (auto* d = std::get_if<double>(&v)) {
+        out = *d;
+        return;
+    }
+    if (auto* i = std::get_if<std::int64_t>(&v)) {
+        out = static_cast<double>(*i);
+        return;
+    }
+    throwTypeMismatch(key, "a number");
+}
+inline void decodeValue(const Value& v, bool& out, std::string_view key) {
+    if (auto* i = std::get_if<std::int64_t>(&v)) {
+        out = *i != 0;
+        return;
+    }
+    throwTypeMismatch(key, "a Boolean");
+}
+inline void decodeValue(const Value& v, Date& out, std::string_view key) {
+    double s = 0;
+    decodeValue(v, s, key);
+    out = dateFromSecondsSince1970(s);
+}
+template <StoredEnum E>
+void decodeValue(const Value& v, E& out, std::string_view key) {
+    std::string text;
+    decodeValue(v, text, key);
+    auto parsed = parseEnum<E>(text);
+    if (!parsed) {
+        throw DecodingError("Cannot initialize " + std::string(key) + " from invalid value \"" +
+                            text + "\"");
+    }
+    out = *parsed;
+}
+template <class T>
+void decodeValue(const Value& v, std::optional<T>& out, std::string_view key) {
+    if (std::holds_alternative<std::monostate>(v)) {
+        out.reset();
+        return;
+    }
+    T inner{};
+    decodeValue(v, inner, key);
+    out = std::move(inner);
+}
+
+// --- whole records -------------------------------------------------------------------------
+
+template <class R>
+constexpr std::size_t fieldCount() {
+    return std::tuple_size_v<decltype(R::fields())>;
+}
+
+template <class R, class F>
+constexpr void forEachField(F&& f) {
+    std::apply([&](const auto&... fld) { (f(fld), ...); }, R::fields());
+}
+
+// Keys in declaration order.
+template <class R>
+std::vector<std::string_view> keys() {
+    std::vector<std::string_view> out;
+    forEachField<R>([&](const auto& fld) { out.push_back(fld.key); });
+    return out;
+}
+
+// Column names (snake case of the keys) in declaration order.
+template <class R>
+std::vector<std::string> columns() {
+    std::vector<std::string> out;
+    forEachField<R>([&](const auto& fld) { out.push_back(snakeCase(fld.key)); });
+    return out;
+}
+
+// Encoded values in declaration order; absent optionals are NULL.
+template <class R>
+std::vector<Value> encode(const R& record) {
+    std::vector<Value> out;
+    out.reserve(fieldCount<R>());
+    forEachField<R>([&](const auto& fld) { out.push_back(encodeValue(record.*(fld.member))); });
+    return out;
+}
+
+// Decodes a record. `lookup(index, key)` returns the value of a field (by its position in
+// the declaration and its key), or no value when the key is missing. A missing required key,
+// a value of the wrong type or an unknown enumeration text throws DecodingError.
+template <class R, class Lookup>
+R decode(Lookup&& lookup) {
+    R record{};
+    std::size_t index = 0;
+    forEachField<R>([&](const auto& fld) {
+        using M = typename std::decay_t<decltype(fld)>::Type;
+        std::optional<Value> v = lookup(index++, fld.key);
+        if (!v) {
+            if constexpr (IsOptional<M>::value) {
+                (record.*(fld.member)).reset();
+                return;
+            } else {
+                throw DecodingError("No value associated with key \"" + std::string(fld.key) +
+                                    "\"");
+            }
+        }
+        decodeValue(*v, record.*(fld.member), fld.key);
+    });
+    return record;
+}
+
+}  // namespace kelto::coding

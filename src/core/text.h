@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Text helpers on UTF-8 strings, all through ICU. Matching never depends on the user's locale.
+namespace kelto::text {
+
+// Canonical composition (NFC) and decomposition (NFD).
+std::string nfc(std::string_view s);
+std::string nfd(std::string_view s);
+
+// Key for case-insensitive, canonically equivalent matching: NFD, then full Unicode case
+// folding. Contains/prefix/suffix tests on two such keys ignore case and composition.
+std::string matchKey(std::string_view s);
+// Equality ignoring case with full case folding and canonical equivalence
+// ("straße" equals "STRASSE", "café" equals "cafe\u0301").
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
+// Lower-casing without any locale's special rules.
+std::string lowercased(std::string_view s);
+// Lower-casing in the given locale's rules (for display sorting).
+std::string lowercased(std::string_view s, const char* locale);
+
+// The two white-space sets: `whitespaces` (Zs and tab) and `whitespacesAndNewlines`
+// (the Unicode White_Space property, line breaks included).
+bool isWhitespace(char32_t c);
+bool isWhitespaceOrNewline(char32_t c);
+std::string trimmingWhitespace(std::string_view s);
+std::string trimmingWhitespaceAndNewlines(std::string_view s);
+// True when the text is empty or only white space and line breaks.
+bool isBlank(std::string_view s);
+
+// Last component of a path: "/a/b/" -> "b", "/" -> "/", "~" -> "~", "" -> "".
+std::string lastPathComponent(std::string_view path);
+
+// Order of Unicode code points (byte order of valid UTF-8).
+inline bool codePointLess(std::string_view a, std::string_view b) { return a < b; }
+
+// Replaces invalid UTF-8 sequences with U+FFFD.
+std::string validUtf8(std::string_view s);
+
+}  // namespace kelto::text

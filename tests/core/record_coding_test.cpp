@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "core/activity_segment.h"
+#include "core/device.h"
+#include "core/ignore_rule.h"
+#include "core/project.h"
+#include "core/project_rule.h"
+#include "core/rule_condition.h"
+#include "core/schedule.h"
+#include "core/schedule_window.h"
+#include "core/syncable_record.h"
+#include "core/tracked_app.h"
+
+namespace kelto {
+namespace {
+
+static_assert(SyncableRecord<ActivitySegment> && SyncableRecord<TrackedApp> &&
+              SyncableRecord<Project> && SyncableRecord<ProjectRule> &&
+              SyncableRecord<RuleCondition> && SyncableRecord<Schedule> &&
+              SyncableRecord<ScheduleWindow> && SyncableRecord<IgnoreRule>);
+static_assert(!SyncableRecord<Device>);
+
+using Row = std::map<std::string, coding::Value, std::less<>>;
+
+// Encodes a record into a key -> value map, dropping NULLs as a keyed encoder omits absent keys.
+template <class R>
+Row toRow(const R& r) {
+    Row row;
+    auto values = coding::encode(r);
+    auto keys = coding::keys<R>();
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (!std::holds_alternative<std::monostate>(values[i])) row[std::string(keys[i])] = values[i];
+    }
+    return row;
+}
+
+template <class R>
+R fromRow(const Row& row) {
+    return coding::decode<R>([&](size_t, std::string_view key) -> std::optional<coding::Value> {
+        auto it = row.find(key);
+        if (it == row.end()) return std::nullopt;
+        return it->second;
+    });
+}
+
+ActivitySegment fullSegment() {
+    return {"018bcfe5-6800-7000-8000-000000000000", "com.example.app",
+            dateFromSecondsSince1970(1.5), dateFromSecondsSince1970(61.5), 7200,
+            ContextType::url, "https://x.com/", "x.com", "~/Code", "Title", "p1", "hlc1", "p2",
+            "r1", "dev", dateFromSecondsSince1970(2), "hlc2", false};
+}
+
+TEST(RecordCoding, ColumnsAreSnakeCaseOfKeysInFieldOrder) {
+    EXPECT_EQ(coding::columns<ActivitySegment>(),
+              (std::vector<std::string>{"id", "app_id", "started_at", "ended_at", "tz_offset",
+                                        "context_type", "context_value", "context_domain",
+                                        "context_root", "window_title", "manual_project_id",
+                                        "manual_hlc", "project_id", "rule_id", "device_id",
+                                        "created_at", "updated_hlc", "deleted"}));
+    EXPECT_EQ(coding::columns<Device>(),
+              (std::vector<std::string>{"id", "name", "model", "is_local", "last_seen"}));
+    EXPECT_EQ(coding::columns<RuleCondition>()[3], "operator");
+    EXPECT_EQ(coding::columns<IgnoreRule>()[4], "applies_to_device");
+}
+
+TEST(RecordCoding, RoundTripsEveryFieldAndEncodesDatesAsSeconds) {
+    auto seg = fullSegment();
+    auto row = toRow(seg);
+    EXPECT_EQ(std::get<double>(row["startedAt"]), 1.5);
+    EXPECT_EQ(std::get<std::string>(row["contextType"]), "url");
+    EXPECT_EQ(std::get<std::int64_t>(row["deleted"]), 0);
+    EXPECT_EQ(fromRow<ActivitySegment>(row), seg);
+}
+
+TEST(RecordCoding, AbsentOptionalsAreNullAndMissingKeysReadAsAbsent) {
+    auto seg = fullSegment();
+    seg.eraseContent();
+    auto values = coding::encode(seg);
+    for (size_t i = 5; i <= 9; ++i) EXPECT_TRUE(std::holds_alternative<std::monostate>(values[i]));
+    EXPECT_EQ(fromRow<ActivitySegment>(toRow(seg)), seg);
+
+    Schedule s{"s1", std::nullopt, ScheduleKind::ignore, std::nullopt, "d", Date{}, "h", false};
+    Row row = toRow(s);
+    EXPECT_FALSE(row.contains("name"));
+    EXPECT_EQ(fromRow<Schedule>(row), s);
+}
+
+TEST(RecordCoding, EraseContentClearsOnlyTheFiveContextFields) {
+    auto seg = fullSegment();
+    auto erased = seg;
+    erased.eraseContent();
+    EXPECT_FALSE(erased.contextType.has_value());
+    EXPECT_FALSE(erased.windowTitle.has_value());
+    erased.contextType = seg.contextType;
+    erased.contextValue = seg.contextValue;
+    erased.contextDomain = seg.contextDomain;
+    erased.contextRoot = seg.contextRoot;
+    erased.windowTitle = seg.windowTitle;
+    EXPECT_EQ(erased, seg);
+}
+
+TEST(RecordCoding, DecodingFailsClearly) {
+    Project p{"p", std::nullopt, "Name", "#FFFFFF", std::nullopt, 1, false, "d", Date{}, "h", false};
+    Row missing = toRow(p);
+    missing.erase("archived");
+    EXPECT_THROW(fromRow<Project>(missing), coding::DecodingError);
+
+    Row wrongType = toRow(p);
+    wrongType["createdAt"] = std::string("yesterday");
+    EXPECT_THROW(fromRow<Project>(wrongType), coding::DecodingError);
+
+    IgnoreRule rule{"i", IgnoreKind::domain, "x.com", std::nullopt, std::nullopt, true,
+                    "d", Date{}, "h", false};
+    for (const char* text : {"Domain", "DOMAIN", "", "work_hours"}) {
+        Row r = toRow(rule);
+        r["kind"] = std::string(text);
+        try {
+            fromRow<IgnoreRule>(r);
+            ADD_FAILURE() << text;
+        } catch (const coding::DecodingError& e) {
+            EXPECT_NE(std::string(e.what()).find("kind"), std::string::npos);
+        }
+    }
+}
+
+TEST(StoredEnum, ExactTextsAndCaseOrder) {
+    EXPECT_EQ(parseEnum<ContextType>("url"), ContextType::url);
+    EXPECT_EQ(parseEnum<ContextType>("URL"), std::nullopt);
+    EXPECT_EQ(parseEnum<ContextType>(""), std::nullopt);
+    EXPECT_EQ(parseEnum<ScheduleKind>("work_hours"), ScheduleKind::workHours);
+    EXPECT_EQ(parseEnum<ScheduleKind>("workHours"), std::nullopt);
+    EXPECT_EQ(parseEnum<RuleField>("folder_root"), RuleField::folderRoot);
+    EXPECT_EQ(parseEnum<RuleOperator>("is_under"), RuleOperator::isUnder);
+    EXPECT_EQ(toString(AppCategory::communication), "communication");
+    EXPECT_EQ(allCases<RuleField>().size(), 7u);
+    EXPECT_EQ(toString(allCases<RuleField>().back()), "calendar_event_title");
+    EXPECT_EQ(toString(allCases<IgnoreKind>()[2]), "path");
+}
+
+TEST(ActivitySegment, DurationIsNotClamped) {
+    auto seg = fullSegment();
+    EXPECT_EQ(seg.duration(), 60.0);
+    seg.endedAt = seg.startedAt - 5.0;
+    EXPECT_EQ(seg.duration(), -5.0);
+}
+
+}  // namespace
+}  // namespace kelto

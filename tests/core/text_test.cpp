@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/date.h"
+#include "core/text.h"
+
+namespace kelto {
+namespace {
+
+TEST(Text, CaseInsensitiveEqualityFoldsAndComposes) {
+    EXPECT_TRUE(text::equalsIgnoringCase("straße", "STRASSE"));
+    EXPECT_TRUE(text::equalsIgnoringCase("CAFÉ", "cafe\u0301"));
+    EXPECT_FALSE(text::equalsIgnoringCase("cafe", "café"));
+    EXPECT_EQ(text::matchKey("CAFÉ"), text::matchKey("cafe\u0301"));
+    // Never the Turkish locale rule: I folds to i.
+    EXPECT_EQ(text::matchKey("I"), "i");
+}
+
+TEST(Text, TwoWhitespaceSets) {
+    EXPECT_EQ(text::trimmingWhitespace(" \t a b \n"), "a b \n");
+    EXPECT_EQ(text::trimmingWhitespaceAndNewlines("\u2028 a b \n\u0085"), "a b");
+    EXPECT_EQ(text::trimmingWhitespaceAndNewlines("\u200Bx"), "\u200Bx");
+    EXPECT_TRUE(text::isBlank(" \n\t\u00A0"));
+    EXPECT_FALSE(text::isBlank("\uFEFF"));
+}
+
+TEST(Text, LastPathComponent) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {{"/a/b/", "b"}, {"/", "/"}, {"~", "~"}, {"", ""}, {"a", "a"}, {"//", "/"},
+                 {"/a/b.txt", "b.txt"}};
+    for (auto c : cases) EXPECT_EQ(text::lastPathComponent(c.in), c.out) << c.in;
+}
+
+TEST(Text, InvalidUtf8IsReplaced) {
+    EXPECT_EQ(text::validUtf8("a\xFF" "b"), "a\uFFFDb");
+    EXPECT_EQ(text::validUtf8("ok é"), "ok é");
+    EXPECT_TRUE(text::codePointLess("\uFFFF", "\U00010000"));
+}
+
+TEST(Date, TruncationRefusesUnrepresentableValues) {
+    EXPECT_EQ(truncatedInt64(-1.9), -1);
+    EXPECT_EQ(truncatedInt64(std::nan("")), std::nullopt);
+    EXPECT_EQ(truncatedInt64(1e30), std::nullopt);
+    EXPECT_EQ(truncatedInt64(9223372036854775808.0), std::nullopt);
+    EXPECT_EQ(secondsSinceReferenceDate(dateFromSecondsSince1970(978307200.0)), 0.0);
+}
+
+}  // namespace
+}  // namespace kelto
