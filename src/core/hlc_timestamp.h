@@ -1,7 +1,9 @@
 #pragma once
 
 #include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,3 +30,9 @@ struct HLCTimestamp {
 };
 
 }  // namespace kelto
+
+// Combines wallMillis, counter and nodeID in that order.
+template <>
+struct std::hash<kelto::HLCTimestamp> {
+    std::size_t operator()(const kelto::HLCTimestamp& stamp) const noexcept;
+};
