@@ -10,7 +10,8 @@ namespace {
 
 std::string sqliteDay(sqlite3* db, double t, std::int64_t off) {
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "SELECT strftime('%Y-%m-%d', ?1 + ?2, 'unixepoch')", -1, &stmt, nullptr);
+    sqlite3_prepare_v2(db, "SELECT strftime('%Y-%m-%d', ?1 + ?2, 'unixepoch')", -1, &stmt,
+                       nullptr);
     sqlite3_bind_double(stmt, 1, t);
     sqlite3_bind_int64(stmt, 2, off);
     sqlite3_step(stmt);

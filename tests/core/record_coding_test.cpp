@@ -31,8 +31,7 @@ Row toRow(const R& r) {
     auto values = coding::encode(r);
     auto keys = coding::keys<R>();
     for (size_t i = 0; i < keys.size(); ++i) {
-        if (!std::holds_alternative<std::monostate>(values[i]))
-            row[std::string(keys[i])] = values[i];
+        if (!std::holds_alternative<std::monostate>(values[i])) row[std::string(keys[i])] = values[i];
     }
     return row;
 }
@@ -47,33 +46,19 @@ R fromRow(const Row& row) {
 }
 
 ActivitySegment fullSegment() {
-    return {"018bcfe5-6800-7000-8000-000000000000",
-            "com.example.app",
-            dateFromSecondsSince1970(1.5),
-            dateFromSecondsSince1970(61.5),
-            7200,
-            ContextType::url,
-            "https://x.com/",
-            "x.com",
-            "~/Code",
-            "Title",
-            "p1",
-            "hlc1",
-            "p2",
-            "r1",
-            "dev",
-            dateFromSecondsSince1970(2),
-            "hlc2",
-            false};
+    return {"018bcfe5-6800-7000-8000-000000000000", "com.example.app",
+            dateFromSecondsSince1970(1.5), dateFromSecondsSince1970(61.5), 7200,
+            ContextType::url, "https://x.com/", "x.com", "~/Code", "Title", "p1", "hlc1", "p2",
+            "r1", "dev", dateFromSecondsSince1970(2), "hlc2", false};
 }
 
 TEST(RecordCoding, ColumnsAreSnakeCaseOfKeysInFieldOrder) {
-    EXPECT_EQ(
-        coding::columns<ActivitySegment>(),
-        (std::vector<std::string>{"id", "app_id", "started_at", "ended_at", "tz_offset",
-                                  "context_type", "context_value", "context_domain", "context_root",
-                                  "window_title", "manual_project_id", "manual_hlc", "project_id",
-                                  "rule_id", "device_id", "created_at", "updated_hlc", "deleted"}));
+    EXPECT_EQ(coding::columns<ActivitySegment>(),
+              (std::vector<std::string>{"id", "app_id", "started_at", "ended_at", "tz_offset",
+                                        "context_type", "context_value", "context_domain",
+                                        "context_root", "window_title", "manual_project_id",
+                                        "manual_hlc", "project_id", "rule_id", "device_id",
+                                        "created_at", "updated_hlc", "deleted"}));
     EXPECT_EQ(coding::columns<Device>(),
               (std::vector<std::string>{"id", "name", "model", "is_local", "last_seen"}));
     EXPECT_EQ(coding::columns<RuleCondition>()[3], "operator");
@@ -117,8 +102,7 @@ TEST(RecordCoding, EraseContentClearsOnlyTheFiveContextFields) {
 }
 
 TEST(RecordCoding, DecodingFailsClearly) {
-    Project p{"p",   std::nullopt, "Name", "#FFFFFF", std::nullopt, 1,
-              false, "d",          Date{}, "h",       false};
+    Project p{"p", std::nullopt, "Name", "#FFFFFF", std::nullopt, 1, false, "d", Date{}, "h", false};
     Row missing = toRow(p);
     missing.erase("archived");
     EXPECT_THROW(fromRow<Project>(missing), coding::DecodingError);
@@ -127,9 +111,8 @@ TEST(RecordCoding, DecodingFailsClearly) {
     wrongType["createdAt"] = std::string("yesterday");
     EXPECT_THROW(fromRow<Project>(wrongType), coding::DecodingError);
 
-    IgnoreRule rule{
-        "i",  IgnoreKind::domain, "x.com", std::nullopt, std::nullopt, true, "d", Date{}, "h",
-        false};
+    IgnoreRule rule{"i", IgnoreKind::domain, "x.com", std::nullopt, std::nullopt, true,
+                    "d", Date{}, "h", false};
     for (const char* text : {"Domain", "DOMAIN", "", "work_hours"}) {
         Row r = toRow(rule);
         r["kind"] = std::string(text);

@@ -29,15 +29,13 @@ TEST(Text, LastPathComponent) {
     struct Case {
         const char* in;
         const char* out;
-    } cases[] = {{"/a/b/", "b"}, {"/", "/"},  {"~", "~"},           {"", ""},
-                 {"a", "a"},     {"//", "/"}, {"/a/b.txt", "b.txt"}};
+    } cases[] = {{"/a/b/", "b"}, {"/", "/"}, {"~", "~"}, {"", ""}, {"a", "a"}, {"//", "/"},
+                 {"/a/b.txt", "b.txt"}};
     for (auto c : cases) EXPECT_EQ(text::lastPathComponent(c.in), c.out) << c.in;
 }
 
 TEST(Text, InvalidUtf8IsReplaced) {
-    EXPECT_EQ(text::validUtf8("a\xFF"
-                              "b"),
-              "a\uFFFDb");
+    EXPECT_EQ(text::validUtf8("a\xFF" "b"), "a\uFFFDb");
     EXPECT_EQ(text::validUtf8("ok é"), "ok é");
     EXPECT_TRUE(text::codePointLess("\uFFFF", "\U00010000"));
 }
