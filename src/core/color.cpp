@@ -12,8 +12,8 @@ std::optional<unsigned> hexDigit(char c) {
     return std::nullopt;
 }
 
-// Stored colours have always been read by the platform's unsigned integer parser, which also
-// takes one leading sign: "+FFFFF" is a five-digit number and "-00000" is zero.
+// An unsigned integer parse that takes one leading sign, as stored colours have always been
+// read: "+FFFFF" is a five-digit number and "-00000" is zero.
 std::optional<std::uint32_t> parseUnsignedHex(std::string_view s) {
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
