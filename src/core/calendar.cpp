@@ -39,6 +39,9 @@ UCalendarDateFields icuField(CalendarUnit unit) {
     return UCAL_DATE;
 }
 
+// Beyond ICU's range of instants (about ±5.8 million years) setTime clamps silently.
+constexpr double kMaxSeconds = 1.8e14;
+
 int get(icu::Calendar& cal, UCalendarDateFields field) {
     UErrorCode status = U_ZERO_ERROR;
     int v = cal.get(field, status);
@@ -161,6 +164,59 @@ Date Calendar::adding(CalendarUnit unit, int amount, Date date) const {
     cal->add(icuField(unit), amount, status);
     UDate u = cal->getTime(status);
     return U_SUCCESS(status) ? fromUDate(u) : date;
+}
+
+std::optional<DateInterval> Calendar::dateInterval(CalendarUnit unit, Date date) const {
+    const double seconds = secondsSince1970(date);
+    if (!std::isfinite(seconds) || std::fabs(seconds) > kMaxSeconds) return std::nullopt;
+    const double millis = std::floor(toUDate(date));
+    auto cal = makeIcuCalendar();
+    UErrorCode status = U_ZERO_ERROR;
+    cal->setTime(millis, status);
+    if (U_FAILURE(status)) return std::nullopt;
+
+    // Below a day, step back by the elapsed fields rather than setting them to zero, which on a
+    // repeated wall time would land in the other pass.
+    auto backBy = [&](double elapsedMillis, double length) {
+        Date start = fromUDate(millis - elapsedMillis);
+        return DateInterval{start, start + length};
+    };
+    const double ms = get(*cal, UCAL_MILLISECOND);
+    const double sec = get(*cal, UCAL_SECOND);
+    const double min = get(*cal, UCAL_MINUTE);
+    switch (unit) {
+        case CalendarUnit::second: return backBy(ms, 1);
+        case CalendarUnit::minute: return backBy(sec * 1000 + ms, 60);
+        case CalendarUnit::hour: return backBy((min * 60 + sec) * 1000 + ms, 3600);
+        default: break;
+    }
+    const int y = get(*cal, UCAL_EXTENDED_YEAR);
+    const int m = get(*cal, UCAL_MONTH) + 1;
+    const int d = get(*cal, UCAL_DATE);
+    switch (unit) {
+        case CalendarUnit::day: return DateInterval{this->date(y, m, d), this->date(y, m, d + 1)};
+        case CalendarUnit::weekOfYear: {
+            const int back = (get(*cal, UCAL_DAY_OF_WEEK) - firstWeekday() + 7) % 7;
+            return DateInterval{this->date(y, m, d - back), this->date(y, m, d - back + 7)};
+        }
+        case CalendarUnit::month: return DateInterval{this->date(y, m, 1), this->date(y, m + 1, 1)};
+        default: return DateInterval{this->date(y, 1, 1), this->date(y + 1, 1, 1)};
+    }
+}
+
+std::vector<Date> Calendar::starts(CalendarUnit unit, DateInterval interval) const {
+    std::vector<Date> result;
+    if (!std::isfinite(secondsSince1970(interval.end))) return result;
+    auto first = dateInterval(unit, interval.start);
+    // Each next start is the start of the following unit, not the cursor plus one unit: after a
+    // skipped midnight the day begins at 01:00, and the next one at midnight again.
+    for (Date cursor = first ? first->start : interval.start; cursor < interval.end;) {
+        result.push_back(cursor);
+        auto unitOfCursor = dateInterval(unit, cursor);
+        if (!unitOfCursor || !(unitOfCursor->end > cursor)) break;
+        cursor = unitOfCursor->end;
+    }
+    return result;
 }
 
 }  // namespace kelto

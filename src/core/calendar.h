@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/date.h"
 
@@ -63,6 +65,12 @@ public:
     Date date(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) const;
     // Calendar arithmetic: months and years clamp the day of month; days keep the wall time.
     Date adding(CalendarUnit unit, int amount, Date date) const;
+    // The unit containing the date, from its start to the start of the next one; weeks begin
+    // on the first weekday. None for a date ICU cannot place.
+    std::optional<DateInterval> dateInterval(CalendarUnit unit, Date date) const;
+    // The start of every unit that begins before the interval's end, from the unit containing
+    // the interval's start (which may lie before it).
+    std::vector<Date> starts(CalendarUnit unit, DateInterval interval) const;
 
     // A fresh ICU calendar set to this calendar's zone, locale and wall-time policies.
     std::unique_ptr<icu::Calendar> makeIcuCalendar() const;

@@ -29,6 +29,14 @@ constexpr double secondsBetween(Date from, Date to) { return (to - from).count()
 
 Date currentDate();
 
+// A span of time from `start` up to, not including, `end`.
+struct DateInterval {
+    Date start;
+    Date end;
+    double duration() const { return secondsBetween(start, end); }
+    bool operator==(const DateInterval&) const = default;
+};
+
 // The integer part of a double when it fits in a signed 64-bit integer (truncated toward zero);
 // no value for NaN, infinities and out-of-range values, whose cast is undefined behaviour.
 std::optional<std::int64_t> truncatedInt64(double v);

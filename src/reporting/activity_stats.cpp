@@ -1,0 +1,80 @@
+#include "reporting/activity_stats.h"
+
+#include <algorithm>
+
+#include "reporting/clock_hours.h"
+
+namespace kelto {
+namespace {
+
+// Segments closer than this continue a stretch (or count as a switch between apps).
+constexpr double kStretchGap = 120;
+// A stretch at least this long counts, whole, as focus.
+constexpr double kFocusStretch = 1500;
+
+}  // namespace
+
+ActivityStats::ActivityStats(const std::vector<StatSegment>& segments, const Calendar& calendar) {
+    std::vector<const StatSegment*> kept;
+    kept.reserve(segments.size());
+    for (const auto& s : segments) {
+        if (s.duration() > 0 && isSliceable(s.startedAt, s.endedAt)) kept.push_back(&s);
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const StatSegment* a, const StatSegment* b) {
+        return a->startedAt < b->startedAt;
+    });
+
+    ClockHours hours(calendar);
+    const StatSegment* previous = nullptr;
+    double stretch = 0;
+    for (const StatSegment* s : kept) {
+        const double duration = s->duration();
+        trackedSeconds += duration;
+        if (s->projectID) assignedSeconds += duration;
+        hours.slice(s->startedAt, s->endedAt,
+                    [this](int hour, double seconds) { secondsByHour[hour] += seconds; });
+
+        // An overlap is a negative gap and so within reach.
+        if (previous && secondsBetween(previous->endedAt, s->startedAt) <= kStretchGap) {
+            if (s->appID == previous->appID) {
+                stretch += duration;
+            } else {
+                ++switches;
+                endStretch(stretch);
+                stretch = duration;
+            }
+        } else {
+            endStretch(stretch);
+            stretch = duration;
+        }
+        previous = s;
+        if (!lastActivity || s->endedAt > *lastActivity) lastActivity = s->endedAt;
+    }
+    endStretch(stretch);
+    if (!kept.empty()) firstActivity = kept.front()->startedAt;
+}
+
+void ActivityStats::endStretch(double seconds) {
+    longestStretch = std::max(longestStretch, seconds);
+    if (seconds >= kFocusStretch) focusedSeconds += seconds;
+}
+
+std::optional<double> ActivityStats::focusScore() const {
+    if (trackedSeconds > 0) return focusedSeconds / trackedSeconds;
+    return std::nullopt;
+}
+
+std::optional<int> ActivityStats::busiestHour() const {
+    std::optional<int> best;
+    double most = 0;
+    // Ascending hours and a strict comparison keep the earlier of equal hours.
+    for (const auto& [hour, seconds] : secondsByHour) {
+        if (seconds > most) {
+            most = seconds;
+            best = hour;
+        }
+    }
+    return best;
+}
+
+}  // namespace kelto
