@@ -6,6 +6,18 @@
 #include "core/calendar.h"
 #include "core/date.h"
 
+namespace kelto {
+
+// A closed range of day keys; keys compare as text in date order.
+struct DayRange {
+    std::string first;
+    std::string last;
+    bool contains(const std::string& key) const { return first <= key && key <= last; }
+    bool operator==(const DayRange&) const = default;
+};
+
+}  // namespace kelto
+
 namespace kelto::DayKey {
 
 // "yyyy-MM-dd" of the Gregorian day of a date in the calendar's time zone.

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/calendar.h"
+#include "core/date.h"
+
+namespace kelto::DateFormat {
+
+// The date written with the calendar's locale pattern for a field skeleton ("EEEdMMMy" gives
+// "Sat, Dec 12, 2026" in en_US), in the calendar's time zone.
+std::string skeleton(Date date, std::string_view skeleton, const Calendar& calendar);
+
+}  // namespace kelto::DateFormat
