@@ -1,0 +1,87 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "core/activity_segment.h"
+#include "core/project.h"
+#include "core/project_rule.h"
+#include "core/regular_expression.h"
+#include "core/rule_condition.h"
+#include "core/rule_subject.h"
+
+namespace kelto {
+
+// The project and rule that matched a subject.
+struct RuleMatch {
+    std::string projectID;
+    std::string ruleID;
+    bool operator==(const RuleMatch&) const = default;
+};
+
+// The project a segment counts for and the rule that decided it (none for a manual project).
+struct ProjectAssignment {
+    std::optional<std::string> projectID;
+    std::optional<std::string> ruleID;
+    bool operator==(const ProjectAssignment&) const = default;
+};
+
+// The project rules of the active projects, compiled once and in evaluation order. Immutable
+// after construction: one instance (and its copies, which share the compiled expressions) may be
+// matched from any number of threads at once.
+class RuleSet {
+public:
+    struct CompiledCondition {
+        RuleField field = RuleField::app;
+        RuleOperator op = RuleOperator::equals;
+        // The stored value normalised for its field.
+        std::string value;
+        bool negate = false;
+        // Only for `matchesRegex` with a pattern that compiles.
+        std::shared_ptr<const RegularExpression> regex;
+        // `value` prepared for the case-insensitive operators and for `isUnder`.
+        std::string key;
+        std::string lowered;
+    };
+
+    struct CompiledRule {
+        std::string id;
+        std::string projectID;
+        RuleMatchMode matchMode = RuleMatchMode::all;
+        std::vector<CompiledCondition> conditions;
+    };
+
+    // Takes every row, tombstones included, and keeps what can apply. Never fails. Path values
+    // are brought into home-relative form with the current home folder.
+    RuleSet(const std::vector<Project>& projects, const std::vector<ProjectRule>& rules,
+            const std::vector<RuleCondition>& conditions);
+    static const RuleSet& empty();
+
+    const std::vector<CompiledRule>& rules() const { return rules_; }
+    // Live projects that are not archived, below no archived project and in no parent cycle.
+    const std::unordered_set<std::string>& activeProjectIDs() const { return activeProjectIDs_; }
+    // Every live project; valid targets of a manual assignment.
+    const std::unordered_set<std::string>& projectIDs() const { return projectIDs_; }
+
+    // The first rule in evaluation order that matches.
+    std::optional<RuleMatch> match(const RuleSubject& subject) const;
+    // A manual project that is still live wins; otherwise the first matching rule decides.
+    ProjectAssignment projectAssignment(const ActivitySegment& segment) const;
+
+    // Whether one rule with these conditions matches, outside any rule set (rule previews).
+    static bool matches(const ProjectRule& rule, const std::vector<RuleCondition>& conditions,
+                        const RuleSubject& subject);
+    // Why a pattern does not compile (case-insensitive), or no value when it does.
+    static std::optional<std::string> regexError(std::string_view pattern);
+
+private:
+    std::vector<CompiledRule> rules_;
+    std::unordered_set<std::string> activeProjectIDs_;
+    std::unordered_set<std::string> projectIDs_;
+};
+
+}  // namespace kelto

@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "core/rule_set.h"
+#include "scoped_home.h"
+
+namespace kelto {
+namespace {
+
+Project project(std::string id, std::optional<std::string> parent = std::nullopt,
+                bool archived = false, bool deleted = false) {
+    Project p;
+    p.id = std::move(id);
+    p.parentID = std::move(parent);
+    p.name = p.id;
+    p.archived = archived;
+    p.deleted = deleted;
+    return p;
+}
+
+ProjectRule rule(std::string id, std::string projectID, double priority = 0, double created = 0,
+                 RuleMatchMode mode = RuleMatchMode::all) {
+    ProjectRule r;
+    r.id = std::move(id);
+    r.projectID = std::move(projectID);
+    r.priority = priority;
+    r.createdAt = dateFromSecondsSince1970(created);
+    r.matchMode = mode;
+    return r;
+}
+
+RuleCondition condition(std::string ruleID, RuleField field, RuleOperator op, std::string value,
+                        bool negate = false) {
+    static int counter = 0;
+    RuleCondition c;
+    c.id = "c" + std::to_string(++counter);
+    c.ruleID = std::move(ruleID);
+    c.field = field;
+    c.op = op;
+    c.value = std::move(value);
+    c.negate = negate;
+    c.createdAt = dateFromSecondsSince1970(counter);
+    return c;
+}
+
+RuleSubject titled(std::string title) {
+    return RuleSubject{.windowTitle = std::move(title)};
+}
+
+std::optional<std::string> matchedRule(const RuleSet& set, const RuleSubject& subject) {
+    auto m = set.match(subject);
+    return m ? std::optional(m->ruleID) : std::nullopt;
+}
+
+class RuleSetTest : public ::testing::Test {
+    ScopedHome home_{"/Users/dev"};
+};
+
+TEST_F(RuleSetTest, OrderIsPriorityThenCreationThenId) {
+    std::vector<Project> projects{project("P"), project("Q")};
+    auto all = [](const std::string& r) {
+        return condition(r, RuleField::windowTitle, RuleOperator::contains, "x");
+    };
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<ProjectRule> rules{rule("r-nan", "P", nan),
+                                   rule("r-inf", "P", inf),
+                                   rule("r-b", "Q", 1, 10),
+                                   rule("r-a", "P", 1, 10),
+                                   rule("r-early", "Q", 1, 5),
+                                   rule("r-low", "Q", -inf),
+                                   rule("r-created-nan", "P", -inf, nan)};
+    std::vector<RuleCondition> conditions;
+    for (const auto& r : rules) conditions.push_back(all(r.id));
+    RuleSet set(projects, rules, conditions);
+
+    std::vector<std::string> order;
+    for (const auto& r : set.rules()) order.push_back(r.id);
+    EXPECT_EQ(order, (std::vector<std::string>{"r-low", "r-created-nan", "r-early", "r-a", "r-b",
+                                               "r-inf", "r-nan"}));
+    EXPECT_EQ(set.match(titled("x")), (RuleMatch{"Q", "r-low"}));
+}
+
+TEST_F(RuleSetTest, InactiveProjectsLoseTheirRulesButKeepManualAssignments) {
+    std::vector<Project> projects{
+        project("archivedParent", std::nullopt, /*archived=*/true),
+        project("child", "archivedParent"),
+        project("A", "B"),
+        project("B", "A"),
+        project("self", "self"),
+        project("orphan", "deletedParent"),
+        project("deletedParent", std::nullopt, false, /*deleted=*/true),
+        project("dup", std::nullopt, /*archived=*/true),
+        project("dup"),  // a second row with the same id never replaces the first
+    };
+    std::vector<ProjectRule> rules;
+    std::vector<RuleCondition> conditions;
+    for (const auto& p : projects) {
+        rules.push_back(rule("rule-" + p.id, p.id));
+        conditions.push_back(condition("rule-" + p.id, RuleField::app, RuleOperator::equals, p.id));
+    }
+    RuleSet set(projects, rules, conditions);
+
+    EXPECT_EQ(set.activeProjectIDs(), (std::unordered_set<std::string>{"orphan"}));
+    EXPECT_EQ(set.projectIDs(), (std::unordered_set<std::string>{"archivedParent", "child", "A",
+                                                                 "B", "self", "orphan", "dup"}));
+    EXPECT_EQ(set.rules().size(), 1u);
+
+    ActivitySegment segment;
+    segment.appID = "orphan";
+    segment.manualProjectID = "child";  // inactive but live: kept, with no rule
+    EXPECT_EQ(set.projectAssignment(segment), (ProjectAssignment{"child", std::nullopt}));
+    segment.manualProjectID = "deletedParent";  // gone: the rules decide
+    EXPECT_EQ(set.projectAssignment(segment), (ProjectAssignment{"orphan", "rule-orphan"}));
+    segment.appID = "child";
+    EXPECT_EQ(set.projectAssignment(segment), ProjectAssignment{});
+
+    segment.manualProjectID = "orphan";
+    EXPECT_EQ(RuleSet::empty().projectAssignment(segment), ProjectAssignment{});
+    EXPECT_FALSE(RuleSet::empty().match(RuleSubject{.appID = "orphan"}));
+}
+
+TEST_F(RuleSetTest, ModesAndDroppedRulesAndConditions) {
+    std::vector<Project> projects{project("P")};
+    ProjectRule disabled = rule("disabled", "P", 0);
+    disabled.enabled = false;
+    ProjectRule deleted = rule("deleted", "P", 0);
+    deleted.deleted = true;
+    std::vector<ProjectRule> rules{disabled,
+                                   deleted,
+                                   rule("onlyDeletedConditions", "P", 1),
+                                   rule("noConditions", "P", 2),
+                                   rule("all", "P", 3),
+                                   rule("any", "P", 4, 0, RuleMatchMode::any)};
+    RuleCondition gone =
+        condition("onlyDeletedConditions", RuleField::app, RuleOperator::equals, "app");
+    gone.deleted = true;
+    std::vector<RuleCondition> conditions{
+        condition("disabled", RuleField::app, RuleOperator::equals, "app"),
+        condition("deleted", RuleField::app, RuleOperator::equals, "app"),
+        gone,
+        condition("all", RuleField::app, RuleOperator::equals, "app"),
+        condition("all", RuleField::windowTitle, RuleOperator::contains, "report"),
+        condition("any", RuleField::app, RuleOperator::equals, "app"),
+        condition("any", RuleField::windowTitle, RuleOperator::contains, "report"),
+    };
+    RuleSet set(projects, rules, conditions);
+    ASSERT_EQ(set.rules().size(), 4u);
+    EXPECT_TRUE(set.rules()[0].conditions.empty());
+
+    EXPECT_EQ(matchedRule(set, RuleSubject{.appID = "app", .windowTitle = "Report"}), "all");
+    EXPECT_EQ(matchedRule(set, RuleSubject{.appID = "app", .windowTitle = "notes"}), "any");
+    EXPECT_EQ(matchedRule(set, RuleSubject{.appID = "other"}), std::nullopt);
+
+    // A preview ignores enabled, project and priority, and drops deleted conditions.
+    EXPECT_TRUE(RuleSet::matches(disabled, {conditions[0]}, RuleSubject{.appID = "APP"}));
+    EXPECT_FALSE(RuleSet::matches(rules[2], {gone}, RuleSubject{.appID = "app"}));
+}
+
+struct OperatorCase {
+    const char* name;
+    RuleField field;
+    RuleOperator op;
+    std::string value;
+    bool negate;
+    RuleSubject subject;
+    bool expected;
+};
+
+TEST_F(RuleSetTest, OperatorTable) {
+    using F = RuleField;
+    using O = RuleOperator;
+    const RuleSubject file{.contextType = ContextType::file,
+                           .contextValue = "~/Code/app/main.cpp",
+                           .contextRoot = "~/Code/app"};
+    const RuleSubject outside{.contextType = ContextType::folder, .contextValue = "/opt/tools"};
+    const RuleSubject web{.contextType = ContextType::url,
+                          .contextValue = "https://docs.example.com/a",
+                          .contextDomain = "docs.example.com"};
+    const OperatorCase cases[] = {
+        {"equals ignores case",
+         F::app,
+         O::equals,
+         "COM.Apple.Mail",
+         false,
+         {.appID = "com.apple.mail"},
+         true},
+        {"equals is not a prefix",
+         F::app,
+         O::equals,
+         "com.apple",
+         false,
+         {.appID = "com.apple.mail"},
+         false},
+        {"NFC equals NFD", F::windowTitle, O::equals, "Caf\u00E9", false, titled("CAFE\u0301"),
+         true},
+        {"full case folding", F::windowTitle, O::equals, "stra\u00DFe", false, titled("STRASSE"),
+         true},
+        {"fold inside contains", F::windowTitle, O::contains, "STRASSE", false,
+         titled("Hauptstra\u00DFe 1"), true},
+        {"no partial character", F::windowTitle, O::contains, "cafe", false,
+         titled("Caf\u00E9 menu"), false},
+        {"contains longer value", F::windowTitle, O::contains, "a longer value", false,
+         titled("long"), false},
+        {"startsWith anchored", F::windowTitle, O::startsWith, "inbox", false,
+         titled("INBOX - Mail"), true},
+        {"startsWith not elsewhere", F::windowTitle, O::startsWith, "mail", false,
+         titled("Inbox - Mail"), false},
+        {"endsWith anchored", F::windowTitle, O::endsWith, "MAIL", false, titled("Inbox - mail"),
+         true},
+        {"endsWith not elsewhere", F::windowTitle, O::endsWith, "inbox", false,
+         titled("Inbox - Mail"), false},
+        {"title from context",
+         F::windowTitle,
+         O::contains,
+         "draft",
+         false,
+         {.contextType = ContextType::title, .contextValue = "Draft"},
+         true},
+        {"blank value never passes", F::windowTitle, O::contains, " \t\n", false, titled("x"),
+         false},
+        {"blank value negated holds", F::windowTitle, O::contains, "  ", true, titled("x"), true},
+        {"negated on missing field holds",
+         F::windowTitle,
+         O::contains,
+         "x",
+         true,
+         {.appID = "a"},
+         true},
+        {"negated event title on segments",
+         F::calendarEventTitle,
+         O::equals,
+         "standup",
+         true,
+         {.appID = "a"},
+         true},
+        {"regex ignores case, finds anywhere", F::windowTitle, O::matchesRegex, "re?port\\d", false,
+         titled("Q3 REPORT2 final"), true},
+        {"regex pattern untrimmed", F::windowTitle, O::matchesRegex, " x", false, titled("ax"),
+         false},
+        {"regex may anchor", F::windowTitle, O::matchesRegex, "^draft$", false, titled("my draft"),
+         false},
+        {"invalid regex never passes", F::windowTitle, O::matchesRegex, "(", false, titled("("),
+         false},
+        {"invalid regex negated holds", F::windowTitle, O::matchesRegex, "(", true, titled("("),
+         true},
+        {"path through the file", F::path, O::contains, "main.cpp", false, file, true},
+        {"path through the root", F::path, O::equals, "~/code/APP", false, file, true},
+        {"path of a url context", F::path, O::contains, "docs", false, web, false},
+        {"under folder itself", F::path, O::isUnder, "~/Code/app/main.cpp", false, file, true},
+        {"under parent", F::path, O::isUnder, "~/code", false, file, true},
+        {"not under sibling prefix", F::folderRoot, O::isUnder, "~/Code/ap", false, file, false},
+        {"under / takes absolute", F::path, O::isUnder, "/", false, outside, true},
+        {"under / not home form", F::path, O::isUnder, "/", false, file, false},
+        {"absolute home path with ..", F::path, O::isUnder, " /Users/dev/Code/x/../app/ ", false,
+         file, true},
+        {"home itself", F::folderRoot, O::isUnder, "/Users/dev", false, file, true},
+        {"domain itself", F::domain, O::isUnder, "WWW.Docs.Example.COM", false, web, true},
+        {"domain parent", F::domain, O::isUnder, "example.com", false, web, true},
+        {"not same letters", F::domain, O::isUnder, "s.example.com", false, web, false},
+        {"domain keeps a scheme", F::domain, O::equals, "https://docs.example.com", false, web,
+         false},
+        {"url only for url contexts", F::url, O::startsWith, "https://docs", false, web, true},
+        {"under on other field is prefix", F::url, O::isUnder, "HTTPS://DOCS.", false, web, true},
+    };
+    for (const auto& c : cases) {
+        std::vector<RuleCondition> conditions{condition("r", c.field, c.op, c.value, c.negate)};
+        ProjectRule r = rule("r", "P");
+        RuleSet set({project("P")}, {r}, conditions);
+        EXPECT_EQ(set.match(c.subject).has_value(), c.expected) << c.name;
+        EXPECT_EQ(RuleSet::matches(r, conditions, c.subject), c.expected) << c.name << " (preview)";
+    }
+}
+
+TEST_F(RuleSetTest, PathValuesCompileToHomeRelativeForm) {
+    const char* forms[] = {"/Users/dev/Code/", "/Users/dev/Code/app/..", "~/Code", "~/Code/./"};
+    for (const char* form : forms) {
+        RuleSet set({project("P")}, {rule("r", "P")},
+                    {condition("r", RuleField::path, RuleOperator::equals, form)});
+        EXPECT_EQ(set.rules().at(0).conditions.at(0).value, "~/Code") << form;
+    }
+    RuleSet relative({project("P")}, {rule("r", "P")},
+                     {condition("r", RuleField::folderRoot, RuleOperator::equals, " Code/ ")});
+    EXPECT_EQ(relative.rules().at(0).conditions.at(0).value, "Code/");
+}
+
+TEST(RuleSetRegex, CatastrophicPatternGivesUpAsNoMatch) {
+    RuleSet set({project("P")}, {rule("r", "P")},
+                {condition("r", RuleField::windowTitle, RuleOperator::matchesRegex, "(a+)+$")});
+    EXPECT_FALSE(set.match(titled(std::string(10000, 'a') + "!")));
+    EXPECT_TRUE(set.match(titled("aaa")));
+}
+
+TEST(RuleSetRegex, ErrorsComeFromTheEngine) {
+    EXPECT_EQ(RuleSet::regexError("a+(b|c)$"), std::nullopt);
+    EXPECT_EQ(RuleSet::regexError("(?i)\\p{L}+"), std::nullopt);
+    auto error = RuleSet::regexError("(");
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find("U_REGEX_MISMATCHED_PAREN"), std::string::npos) << *error;
+}
+
+// Run this one under ThreadSanitizer as well: one shared set, many readers.
+TEST(RuleSetThreads, OneSetMatchedFromManyThreadsGivesTheSameAnswers) {
+    std::vector<Project> projects{project("P"), project("Q")};
+    std::vector<ProjectRule> rules{rule("r1", "P", 1), rule("r2", "Q", 2, 0, RuleMatchMode::any)};
+    std::vector<RuleCondition> conditions{
+        condition("r1", RuleField::windowTitle, RuleOperator::matchesRegex, "ticket-\\d+"),
+        condition("r2", RuleField::domain, RuleOperator::isUnder, "example.com"),
+        condition("r2", RuleField::windowTitle, RuleOperator::contains, "stra\u00DFe"),
+    };
+    const auto set = std::make_shared<const RuleSet>(projects, rules, conditions);
+    std::vector<RuleSubject> subjects;
+    for (int i = 0; i < 64; ++i) {
+        subjects.push_back(
+            RuleSubject{.contextDomain =
+                            i % 3 == 0 ? std::optional<std::string>("a.example.com") : std::nullopt,
+                        .windowTitle = i % 2 == 0 ? "Ticket-" + std::to_string(i)
+                                                  : "STRASSE " + std::to_string(i)});
+    }
+    std::vector<std::optional<RuleMatch>> expected;
+    for (const auto& s : subjects) expected.push_back(set->match(s));
+
+    constexpr int kThreads = 8;
+    std::vector<int> mismatches(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t, copy = *set] {
+            for (int round = 0; round < 50; ++round) {
+                for (size_t i = 0; i < subjects.size(); ++i) {
+                    const RuleSet& use = (round + t) % 2 == 0 ? *set : copy;
+                    if (use.match(subjects[i]) != expected[i]) ++mismatches[t];
+                }
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
+    EXPECT_EQ(expected[0], (RuleMatch{"P", "r1"}));
+    EXPECT_EQ(expected[1], (RuleMatch{"Q", "r2"}));
+}
+
+}  // namespace
+}  // namespace kelto
