@@ -1,0 +1,14 @@
+#pragma once
+
+#include <stdexcept>
+
+namespace kelto::db {
+
+// A misuse or a state of the database that SQLite itself does not report (its own errors are
+// SQLite::Exception).
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace kelto::db

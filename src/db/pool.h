@@ -1,0 +1,142 @@
+#pragma once
+
+// Access to one SQLite database. On disk: one writer connection whose write transactions run
+// one at a time, and reader connections (write-ahead log) that see the last commit while a write
+// runs. In memory: one connection that serves reads and writes in turn.
+//
+// Accesses do not nest: a read or write started from inside a read or write body of the same
+// pool on the same thread throws db::Error; the body uses the connection it was given.
+
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "db/observation.h"
+#include "db/query.h"
+
+namespace kelto::db {
+
+struct Configuration {
+    // Runs on every connection right after it opens, the writer and each reader alike.
+    std::function<void(Connection&)> prepare;
+    int maximumReaderCount = 5;
+    int busyTimeoutMs = 5000;
+};
+
+namespace detail {
+class ConnectionHooks;
+class ObservationCenter;
+}  // namespace detail
+
+class Pool {
+public:
+    // Opens the database file (created when missing) in write-ahead-log mode; throws when the
+    // file is no database or the mode cannot be set.
+    static std::unique_ptr<Pool> open(const std::filesystem::path& file, Configuration config = {});
+    // A fresh private in-memory database.
+    static std::unique_ptr<Pool> inMemory(Configuration config = {});
+
+    ~Pool();
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
+
+    bool isInMemory() const { return !file_; }
+
+    // Runs `body(Connection&)` in one BEGIN IMMEDIATE transaction and returns its result; an
+    // exception from the body or the commit rolls everything back and is rethrown unchanged.
+    template <class F>
+    auto write(F&& body) -> std::invoke_result_t<F&, Connection&> {
+        return run(Kind::write, body);
+    }
+    // Runs `body` on the writer outside any transaction (checkpoints, VACUUM).
+    template <class F>
+    auto writeWithoutTransaction(F&& body) -> std::invoke_result_t<F&, Connection&> {
+        return run(Kind::writeWithoutTransaction, body);
+    }
+    // Runs `body` in one read transaction: a consistent view of the last commit.
+    template <class F>
+    auto read(F&& body) -> std::invoke_result_t<F&, Connection&> {
+        return run(Kind::read, body);
+    }
+
+    // Observes `fetch(Connection&) -> T` (T copyable and equality-comparable): values go to
+    // `onValue(const T&)` through `executor`, a fetch error to `onError(message)`.
+    template <class Fetch, class OnValue>
+    Observation observe(Fetch&& fetch, Executor executor, OnValue&& onValue,
+                        std::function<void(const std::string&)> onError = {}) {
+        using T = std::decay_t<std::invoke_result_t<Fetch&, Connection&>>;
+        auto core = std::make_shared<detail::TypedObservation<T>>(
+            std::function<T(Connection&)>(std::forward<Fetch>(fetch)),
+            std::function<void(const T&)>(std::forward<OnValue>(onValue)));
+        core->executor = std::move(executor);
+        core->onError = std::move(onError);
+        startObservation(core);
+        return Observation(core);
+    }
+
+private:
+    enum class Kind { write, writeWithoutTransaction, read };
+    struct Slot;
+    class Access;
+
+    Pool(std::optional<std::filesystem::path> file, Configuration config);
+
+    template <class F>
+    auto run(Kind kind, F& body) -> std::invoke_result_t<F&, Connection&> {
+        Access access(*this, kind, nullptr);
+        if constexpr (std::is_void_v<std::invoke_result_t<F&, Connection&>>) {
+            body(access.connection());
+            access.finish();
+        } else {
+            auto result = body(access.connection());
+            access.finish();
+            return result;
+        }
+    }
+
+    // One access: holds its connection and the nesting guard; rolls back what is unfinished.
+    class Access {
+    public:
+        Access(Pool& pool, Kind kind, std::set<std::string>* readTables);
+        ~Access();
+        Access(const Access&) = delete;
+        Access& operator=(const Access&) = delete;
+        Connection& connection();
+        // Commits the transaction (a failing commit throws and is rolled back).
+        void finish();
+
+    private:
+        void release() noexcept;
+
+        Pool& pool_;
+        Kind kind_;
+        bool entered_ = false;
+        Slot* slot_ = nullptr;
+        std::unique_lock<std::mutex> writerLock_;
+    };
+
+    std::unique_ptr<Slot> openSlot(bool writer);
+    Slot& acquireReader();
+    void releaseReader(Slot& slot);
+    void trackedRead(const std::function<void(Connection&)>& body, std::set<std::string>& tables);
+    void startObservation(const std::shared_ptr<detail::ObservationCore>& core);
+
+    const std::optional<std::filesystem::path> file_;
+    const Configuration config_;
+    const int maximumReaders_;
+    std::unique_ptr<Slot> writer_;
+    std::mutex writerMutex_;
+    std::mutex readersMutex_;
+    std::condition_variable readerFreed_;
+    std::vector<std::unique_ptr<Slot>> readerSlots_;
+    std::unique_ptr<detail::ObservationCenter> observations_;
+};
+
+}  // namespace kelto::db

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include "db/migrator.h"
+#include "db/pool.h"
+#include "test_support.h"
+
+namespace kelto::db {
+namespace {
+
+using testing::TemporaryFolder;
+
+struct Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+Configuration secureDelete() {
+    return {.prepare = [](Connection& db) { db.exec("PRAGMA secure_delete = ON"); }};
+}
+
+std::int64_t count(Connection& db) {
+    return *fetchOne<std::int64_t>(db, "SELECT COUNT(*) FROM t");
+}
+
+// Each case runs on an in-memory pool and on a file pool.
+class PoolTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        pool = GetParam() ? Pool::open(folder.path() / "test.sqlite", secureDelete())
+                          : Pool::inMemory(secureDelete());
+        pool->write([](Connection& db) { db.exec("CREATE TABLE t (x INTEGER)"); });
+    }
+    TemporaryFolder folder;
+    std::unique_ptr<Pool> pool;
+};
+
+INSTANTIATE_TEST_SUITE_P(InMemoryAndOnDisk, PoolTest, ::testing::Bool());
+
+TEST_P(PoolTest, ThrowingWriteRollsBackAndRethrowsTheBodysError) {
+    pool->write([](Connection& db) { execute(db, "INSERT INTO t VALUES (?)", 1); });
+    EXPECT_THROW(pool->write([](Connection& db) {
+        execute(db, "INSERT INTO t VALUES (?)", 2);
+        throw Failure("boom");
+    }),
+                 Failure);
+    EXPECT_EQ(pool->read(count), 1);
+    // The writer is usable afterwards.
+    EXPECT_EQ(pool->write([](Connection& db) { return execute(db, "DELETE FROM t"); }), 1);
+}
+
+TEST_P(PoolTest, NestedAccessOnTheSameThreadFailsClearlyInsteadOfDeadlocking) {
+    auto nestedWrite = [&] { pool->write([](Connection& db) { db.exec("DELETE FROM t"); }); };
+    auto nestedRead = [&] { pool->read(count); };
+    EXPECT_THROW(pool->write([&](Connection&) { nestedWrite(); }), Error);
+    EXPECT_THROW(pool->write([&](Connection&) { nestedRead(); }), Error);
+    EXPECT_THROW(pool->read([&](Connection&) { nestedWrite(); }), Error);
+    try {
+        pool->write([&](Connection&) { nestedWrite(); });
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("Nested database access"), std::string::npos);
+    }
+    // Another pool is another database.
+    auto other = Pool::inMemory();
+    EXPECT_NO_THROW(pool->write([&](Connection&) { other->read([](Connection&) {}); }));
+}
+
+TEST_P(PoolTest, ReadsCannotWriteAndEveryConnectionIsPrepared) {
+    EXPECT_THROW(pool->read([](Connection& db) { db.exec("INSERT INTO t VALUES (1)"); }),
+                 SQLite::Exception);
+    EXPECT_EQ(pool->read([](Connection& db) {
+        return fetchOne<std::int64_t>(db, "PRAGMA secure_delete");
+    }),
+              1);
+    EXPECT_EQ(pool->write([](Connection& db) {
+        return fetchOne<std::int64_t>(db, "PRAGMA secure_delete");
+    }),
+              1);
+    pool->write([](Connection& db) { db.exec("INSERT INTO t VALUES (1)"); });
+}
+
+TEST(PoolOnDisk, ReadersSeeTheLastCommitWhileAWriteIsOpen) {
+    TemporaryFolder folder;
+    auto pool = Pool::open(folder.path() / "test.sqlite");
+    pool->write(
+        [](Connection& db) { db.exec("CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (1)"); });
+    EXPECT_EQ(
+        pool->read([](Connection& db) { return fetchOne<std::string>(db, "PRAGMA journal_mode"); }),
+        "wal");
+
+    std::promise<void> inside, release;
+    auto writer = std::async(std::launch::async, [&] {
+        pool->write([&](Connection& db) {
+            db.exec("INSERT INTO t VALUES (2)");
+            inside.set_value();
+            release.get_future().wait();
+        });
+    });
+    inside.get_future().wait();
+    // Would hang here if readers waited for the writer.
+    EXPECT_EQ(pool->read(count), 1);
+    std::int64_t fromAnotherThread =
+        std::async(std::launch::async, [&] { return pool->read(count); }).get();
+    EXPECT_EQ(fromAnotherThread, 1);
+    release.set_value();
+    writer.get();
+    EXPECT_EQ(pool->read(count), 2);
+}
+
+TEST(PoolOnDisk, AFileThatIsNoDatabaseIsReportedAndLeftAlone) {
+    TemporaryFolder folder;
+    auto file = folder.path() / "notes.sqlite";
+    std::string content(8192, 'x');
+    std::ofstream(file) << content;
+    try {
+        Pool::open(file);
+        FAIL() << "opened a file that is no database";
+    } catch (const SQLite::Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("not a database"), std::string::npos) << e.what();
+    }
+    std::ifstream in(file);
+    std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, content);
+}
+
+TEST(Migrator, AppliesEachMigrationOnceInOrderAndStopsAtAFailingOne) {
+    auto pool = Pool::inMemory();
+    std::vector<std::string> ran;
+    bool failSecond = true;
+    Migrator migrator;
+    migrator
+        .registerMigration("one",
+                           [&](Connection& db) {
+                               ran.push_back("one");
+                               db.exec("CREATE TABLE a (x)");
+                           })
+        .registerMigration("two",
+                           [&](Connection& db) {
+                               ran.push_back("two");
+                               db.exec("CREATE TABLE b (x)");
+                               if (failSecond) throw Failure("two failed");
+                           })
+        .registerMigration("three", [&](Connection&) { ran.push_back("three"); });
+
+    EXPECT_THROW(migrator.migrate(*pool), Failure);
+    pool->read([](Connection& db) {
+        EXPECT_EQ(Migrator::appliedIdentifiers(db), std::vector<std::string>{"one"});
+        EXPECT_FALSE(db.tableExists("b"));
+    });
+
+    failSecond = false;
+    migrator.migrate(*pool);
+    migrator.migrate(*pool);
+    EXPECT_EQ(ran, (std::vector<std::string>{"one", "two", "two", "three"}));
+    pool->read([](Connection& db) {
+        EXPECT_EQ(Migrator::appliedIdentifiers(db),
+                  (std::vector<std::string>{"one", "two", "three"}));
+    });
+}
+
+}  // namespace
+}  // namespace kelto::db
