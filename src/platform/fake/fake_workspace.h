@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/workspace.h"
+
+namespace kelto::platform {
+
+class FakeWorkspace : public Workspace {
+    Q_OBJECT
+public:
+    using Workspace::Workspace;
+
+    std::optional<RunningApplication> frontmostApplication() const override { return frontmost_; }
+
+    void setFrontmost(std::optional<RunningApplication> app) { frontmost_ = std::move(app); }
+    // Brings an application to the front and says so.
+    void activate(RunningApplication app) {
+        frontmost_ = std::move(app);
+        emit didActivateApplication();
+    }
+
+private:
+    std::optional<RunningApplication> frontmost_;
+};
+
+}  // namespace kelto::platform

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace kelto::platform {
+
+// An application as the workspace reports it.
+struct RunningApplication {
+    std::int32_t pid = 0;
+    // The app id (desktop-file id or window class); absent when the window carries none.
+    std::optional<std::string> bundleIdentifier;
+    std::optional<std::string> localizedName;
+
+    bool operator==(const RunningApplication&) const = default;
+};
+
+// The desktop's view of applications. Lives on the GUI thread.
+class Workspace : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // The application that owns the active window, if any.
+    virtual std::optional<RunningApplication> frontmostApplication() const = 0;
+
+signals:
+    // Some application became the active one.
+    void didActivateApplication();
+};
+
+}  // namespace kelto::platform

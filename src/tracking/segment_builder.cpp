@@ -1,0 +1,145 @@
+#include "tracking/segment_builder.h"
+
+#include <algorithm>
+
+#include "core/uuid_v7.h"
+
+namespace kelto {
+namespace {
+
+// The wall clock can step back: a segment never ends before it starts.
+void endAt(ActivitySegment& segment, Date t) {
+    segment.endedAt = std::max(t, segment.startedAt);
+}
+
+}  // namespace
+
+SegmentBuilder::SegmentBuilder(Configuration configuration)
+    : configuration_(std::move(configuration)) {}
+
+std::vector<ActivitySegment> SegmentBuilder::observe(const ActivitySnapshot& snapshot) {
+    Date t = snapshot.timestamp;
+    if (!open_) {
+        begin(snapshot, t);
+        return {};
+    }
+    if (secondsBetween(open_->lastSampleAt, t) > configuration_.maximumSampleGap) {
+        // The time since the last sample belongs to no segment.
+        auto closed = close(open_->lastSampleAt);
+        forgetNeighbours();
+        begin(snapshot, t);
+        return closed;
+    }
+    if (snapshot.key() != open_->key) {
+        // The neighbours stay, so the new segment may reopen the last one or take dropped time.
+        auto closed = close(t);
+        begin(snapshot, t);
+        return closed;
+    }
+    return extend(t);
+}
+
+std::vector<ActivitySegment> SegmentBuilder::stop(Date t) {
+    auto closed = close(t);
+    forgetNeighbours();
+    return closed;
+}
+
+std::optional<ActivitySegment> SegmentBuilder::openSegment() const {
+    if (!open_) return std::nullopt;
+    return open_->segment;
+}
+
+std::vector<ActivitySegment> SegmentBuilder::close(Date t) {
+    if (!open_) return {};
+    OpenSegment segment = std::move(*open_);
+    open_.reset();
+    endAt(segment.segment, t);
+    // Once saved, a segment is never dropped, however short it becomes.
+    if (!segment.lastSavedAt && segment.segment.duration() < configuration_.minimumDuration) {
+        if (!droppedSince_) droppedSince_ = segment.segment.startedAt;
+        return {};
+    }
+    lastClosed_ = ClosedSegment{segment.segment, segment.key};
+    droppedSince_.reset();
+    return {std::move(segment.segment)};
+}
+
+std::vector<ActivitySegment> SegmentBuilder::extend(Date t) {
+    if (!open_) return {};
+    const Calendar& calendar = configuration_.calendar;
+    Date midnight = calendar.startOfDay(t);
+    // Same local day as the start. A time before the start (the clock stepped back) stays here
+    // and never splits backwards.
+    if (midnight <= open_->segment.startedAt) {
+        endAt(open_->segment, t);
+        open_->lastSampleAt = t;
+        return saveIfDue(t);
+    }
+    // Crossing midnight: the same activity continues as a new record from midnight. A part
+    // before midnight too short to keep is dropped, and with the neighbours forgotten its time
+    // is lost.
+    ActivitySegment next = open_->segment;
+    std::string key = open_->key;
+    auto closed = close(midnight);
+    forgetNeighbours();
+    next.id = KeltoID::make(midnight);
+    next.startedAt = midnight;
+    endAt(next, t);
+    next.tzOffset = calendar.secondsFromGMT(midnight);
+    next.createdAt = t;
+    next.updatedHLC.clear();
+    open_ = OpenSegment{std::move(next), std::move(key), t, std::nullopt};
+    auto due = saveIfDue(t);
+    closed.insert(closed.end(), due.begin(), due.end());
+    return closed;
+}
+
+void SegmentBuilder::begin(const ActivitySnapshot& snapshot, Date t) {
+    std::string key = snapshot.key();
+    if (lastClosed_ && droppedSince_ && lastClosed_->key == key &&
+        lastClosed_->segment.endedAt == *droppedSince_) {
+        // Back to the last closed activity after interruptions all too short to keep: they
+        // count as part of it, and the row saved at its close is replaced.
+        ActivitySegment segment = lastClosed_->segment;
+        endAt(segment, t);
+        open_ = OpenSegment{std::move(segment), std::move(key), t, droppedSince_};
+        forgetNeighbours();
+        return;
+    }
+    Date start = droppedSince_.value_or(t);
+    droppedSince_.reset();
+    ActivitySegment segment;
+    segment.id = KeltoID::make(start);
+    segment.appID = snapshot.appID;
+    segment.startedAt = start;
+    endAt(segment, t);
+    segment.tzOffset = configuration_.calendar.secondsFromGMT(start);
+    const auto& context = snapshot.context;
+    segment.contextType = context ? context->type : ContextType::none;
+    if (context) {
+        segment.contextValue = context->value;
+        segment.contextDomain = context->domain;
+        segment.contextRoot = context->root;
+        segment.windowTitle = context->windowTitle;
+    }
+    segment.createdAt = t;
+    open_ = OpenSegment{std::move(segment), std::move(key), t, std::nullopt};
+}
+
+std::vector<ActivitySegment> SegmentBuilder::saveIfDue(Date t) {
+    if (!open_) return {};
+    bool due = open_->lastSavedAt
+                   ? secondsBetween(*open_->lastSavedAt, t) >= configuration_.flushInterval
+                   : open_->segment.duration() >= configuration_.minimumDuration;
+    if (!due) return {};
+    open_->lastSavedAt = t;
+    return {open_->segment};
+}
+
+void SegmentBuilder::forgetNeighbours() {
+    lastClosed_.reset();
+    droppedSince_.reset();
+}
+
+}  // namespace kelto

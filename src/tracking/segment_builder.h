@@ -1,0 +1,67 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/activity_segment.h"
+#include "core/calendar.h"
+#include "tracking/activity_snapshot.h"
+
+namespace kelto {
+
+// Turns the stream of snapshots into activity segments: extends the open segment while the
+// same thing is on screen, closes it on a change or when samples stop coming, drops segments
+// too short to keep and gives their time to a neighbour, splits at local midnight, and decides
+// when the open segment is due for saving. Every list it returns must be saved in full; one
+// segment may come again later (same id) with a later end.
+class SegmentBuilder {
+public:
+    struct Configuration {
+        // A segment never saved and shorter than this is dropped when it closes; also the age
+        // at which a segment is first saved.
+        double minimumDuration = 3.0;
+        // After the first save, the open segment is saved again this often.
+        double flushInterval = 30.0;
+        // A longer gap between samples ends the open segment at its last sample.
+        double maximumSampleGap = 10.0;
+        // Local days, midnight and the offsets of new segments.
+        Calendar calendar = Calendar::current();
+    };
+
+    struct OpenSegment {
+        ActivitySegment segment;
+        std::string key;
+        Date lastSampleAt;
+        std::optional<Date> lastSavedAt;
+    };
+
+    struct ClosedSegment {
+        ActivitySegment segment;
+        std::string key;
+    };
+
+    explicit SegmentBuilder(Configuration configuration);
+
+    // The segments to save now, in order.
+    std::vector<ActivitySegment> observe(const ActivitySnapshot& snapshot);
+    // Closes the open segment at `t` and forgets the neighbours; the segments to save.
+    std::vector<ActivitySegment> stop(Date t);
+    std::optional<ActivitySegment> openSegment() const;
+
+    const Configuration& configuration() const { return configuration_; }
+
+private:
+    std::vector<ActivitySegment> close(Date t);
+    std::vector<ActivitySegment> extend(Date t);
+    void begin(const ActivitySnapshot& snapshot, Date t);
+    std::vector<ActivitySegment> saveIfDue(Date t);
+    void forgetNeighbours();
+
+    Configuration configuration_;
+    std::optional<OpenSegment> open_;
+    std::optional<ClosedSegment> lastClosed_;
+    std::optional<Date> droppedSince_;
+};
+
+}  // namespace kelto
