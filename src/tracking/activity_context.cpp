@@ -22,10 +22,12 @@ int hexValue(char c) {
     return -1;
 }
 
-// Characters a URL may hold as written (unreserved, reserved and "%").
+// Characters a URL may hold as written: unreserved, reserved, "%", and unencoded non-ASCII
+// (checked as UTF-8 after decoding).
 bool isURLCharacter(char c) {
     static constexpr std::string_view other = "-._~:/?#[]@!$&'()*+,;=%";
-    return isAlpha(c) || isDigit(c) || other.find(c) != std::string_view::npos;
+    return isAlpha(c) || isDigit(c) || other.find(c) != std::string_view::npos ||
+           static_cast<unsigned char>(c) >= 0x80;
 }
 
 // The scheme of a URL ("scheme:..."), or none.

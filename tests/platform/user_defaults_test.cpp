@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <memory>
+
+#include "platform/fake/fake_user_defaults.h"
+#include "platform/qt/settings_user_defaults.h"
+
+namespace kelto::platform {
+namespace {
+
+struct Coercion {
+    DefaultsValue stored;
+    std::optional<bool> asBool;
+    std::optional<std::int64_t> asInteger;
+    std::optional<double> asDouble;
+    std::optional<std::string> asString;
+};
+
+const std::vector<Coercion>& coercions() {
+    static const std::vector<Coercion> table = {
+        {true, true, 1, 1.0, std::nullopt},
+        {false, false, 0, 0.0, std::nullopt},
+        {std::int64_t{0}, false, 0, 0.0, std::nullopt},
+        {std::int64_t{-5}, true, -5, -5.0, std::nullopt},
+        {1.9, true, 1, 1.9, std::nullopt},
+        {-1.9, true, -1, -1.9, std::nullopt},
+        {1e30, true, std::nullopt, 1e30, std::nullopt},
+        {std::string("31"), true, 31, 31.0, "31"},
+        {std::string(" +1.5 "), true, 1, 1.5, " +1.5 "},
+        {std::string("0"), false, 0, 0.0, "0"},
+        {std::string("abc"), std::nullopt, std::nullopt, std::nullopt, "abc"},
+        {std::string("12abc"), std::nullopt, std::nullopt, std::nullopt, "12abc"},
+        {std::string(""), std::nullopt, std::nullopt, std::nullopt, ""},
+        {std::string("TRUE"), true, std::nullopt, std::nullopt, "TRUE"},
+        {std::string("false"), false, std::nullopt, std::nullopt, "false"},
+    };
+    return table;
+}
+
+void expectReads(const UserDefaults& d, const Coercion& c, const std::string& where) {
+    EXPECT_TRUE(d.contains("k")) << where;
+    EXPECT_EQ(d.boolValue("k"), c.asBool) << where;
+    EXPECT_EQ(d.integerValue("k"), c.asInteger) << where;
+    EXPECT_EQ(d.doubleValue("k"), c.asDouble) << where;
+    EXPECT_EQ(d.stringValue("k"), c.asString) << where;
+}
+
+TEST(UserDefaults, TypedReadsCoerceOneWayForEveryStoredType) {
+    for (std::size_t i = 0; i < coercions().size(); ++i) {
+        FakeUserDefaults d;
+        d.set("k", coercions()[i].stored);
+        expectReads(d, coercions()[i], "row " + std::to_string(i));
+    }
+}
+
+TEST(UserDefaults, AbsentIsNeitherFalseNorZero) {
+    FakeUserDefaults d;
+    EXPECT_FALSE(d.contains("k"));
+    EXPECT_EQ(d.boolValue("k"), std::nullopt);
+    EXPECT_EQ(d.integerValue("k"), std::nullopt);
+    EXPECT_EQ(d.doubleValue("k"), std::nullopt);
+    d.set("k", false);
+    EXPECT_EQ(d.boolValue("k"), false);
+    d.remove("k");
+    EXPECT_FALSE(d.contains("k"));
+}
+
+TEST(UserDefaults, NaNStaysNaN) {
+    FakeUserDefaults d;
+    d.set("k", std::nan(""));
+    EXPECT_TRUE(std::isnan(*d.doubleValue("k")));
+    EXPECT_EQ(d.integerValue("k"), std::nullopt);
+}
+
+class SettingsUserDefaultsTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString file() const { return dir.filePath("kelto.ini"); }
+};
+
+// The INI file keeps text only: a fresh store over the same file must read every value the
+// same way as the store that wrote it.
+TEST_F(SettingsUserDefaultsTest, ReadsAgreeBeforeAndAfterReopening) {
+    ASSERT_TRUE(dir.isValid());
+    for (std::size_t i = 0; i < coercions().size(); ++i) {
+        const auto& c = coercions()[i];
+        // Text keeps its exact form only when it was written as text.
+        bool writtenAsText = std::holds_alternative<std::string>(c.stored);
+        {
+            SettingsUserDefaults writer(file());
+            writer.set("k", c.stored);
+            expectReads(writer, c, "written, row " + std::to_string(i));
+        }
+        SettingsUserDefaults reader(file());
+        EXPECT_EQ(reader.boolValue("k"), c.asBool) << i;
+        EXPECT_EQ(reader.integerValue("k"), c.asInteger) << i;
+        EXPECT_EQ(reader.doubleValue("k"), c.asDouble) << i;
+        if (writtenAsText) {
+            EXPECT_EQ(reader.stringValue("k"), c.asString) << i;
+        }
+    }
+}
+
+TEST_F(SettingsUserDefaultsTest, RemovedKeyIsAbsentForANewStore) {
+    {
+        SettingsUserDefaults d(file());
+        d.set("menuBar.format", std::string("project"));
+        d.set("tracking.idleMinutes", std::int64_t{7});
+        d.remove("menuBar.format");
+    }
+    SettingsUserDefaults d(file());
+    EXPECT_FALSE(d.contains("menuBar.format"));
+    EXPECT_EQ(d.integerValue("tracking.idleMinutes"), 7);
+}
+
+TEST_F(SettingsUserDefaultsTest, EveryWriteNotifies) {
+    std::unique_ptr<UserDefaults> stores[] = {std::make_unique<SettingsUserDefaults>(file()),
+                                              std::make_unique<FakeUserDefaults>()};
+    for (auto& d : stores) {
+        int changes = 0;
+        QObject::connect(d.get(), &UserDefaults::changed, [&] { ++changes; });
+        d->set("a", true);
+        d->set("a", true);  // unchanged value: still a write
+        d->remove("a");
+        d->remove("missing");
+        EXPECT_EQ(changes, 4);
+    }
+}
+
+}  // namespace
+}  // namespace kelto::platform
