@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "core/weekly_schedule.h"
@@ -38,6 +39,8 @@ TEST(WeeklySchedule, DayWindowHalfOpenAndNextStart) {
     EXPECT_EQ(s.nextStart(cal.date(2024, 1, 8, 17), cal), cal.date(2024, 1, 15, 9));
     EXPECT_EQ(s.nextStart(cal.date(2024, 1, 8, 10), cal), std::nullopt);
     EXPECT_EQ(s.nextBoundary(cal.date(2024, 1, 8, 10), cal), cal.date(2024, 1, 8, 17));
+    EXPECT_FALSE(s.contains(dateFromSecondsSince1970(std::nan("")), cal));
+    EXPECT_EQ(s.nextBoundary(dateFromSecondsSince1970(INFINITY), cal), std::nullopt);
 }
 
 TEST(WeeklySchedule, WindowsAcrossMidnight) {
