@@ -1,0 +1,265 @@
+#include "reporting/exporter.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <functional>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "core/day_key.h"
+#include "core/text.h"
+#include "db/records.h"
+#include "reporting/export_writers.h"
+
+namespace kelto::Exporter {
+namespace {
+
+const std::string kSegmentsSQL =
+    "SELECT s.id, s.app_id, COALESCE(a.name, s.app_id) AS app_name, "
+    "s.started_at, s.ended_at, "
+    "s.tz_offset,\n"
+    "       s.project_id, s.manual_project_id, s.context_type, "
+    "s.context_value, "
+    "s.context_domain,\n"
+    "       s.context_root, s.window_title\n"
+    "FROM activity_segment s\n"
+    "LEFT JOIN app a ON a.id = s.app_id\n"
+    "WHERE s.deleted = 0 AND s.started_at >= ? AND s.started_at < ?\n"
+    "ORDER BY s.started_at";
+
+// HAVING tests the group's sum: a bare "seconds" there would name the rollup
+// column of one row.
+const std::string kDailyTotalsSQL =
+    "SELECT r.day, r.project_id, r.app_id, "
+    "COALESCE(a.name, r.app_id) AS app_name, "
+    "SUM(r.seconds) AS seconds\n"
+    "FROM daily_rollup r\n"
+    "LEFT JOIN app a ON a.id = r.app_id\n"
+    "WHERE r.day BETWEEN ? AND ?\n"
+    "GROUP BY r.day, r.project_id, r.app_id\n"
+    "HAVING SUM(r.seconds) > 0\n"
+    "ORDER BY r.day, seconds DESC";
+
+const std::vector<std::string> kSegmentColumns = {
+    "id",       "start",   "end",        "duration_seconds",  "app_id",
+    "app_name", "project", "project_id", "manually_assigned", "context_type",
+    "context",  "domain",  "root",       "window_title"};
+const std::vector<std::string> kDailyColumns = {"day",    "project",  "project_id",
+                                                "app_id", "app_name", "seconds"};
+
+// Text read from the database; bytes that are not UTF-8 become U+FFFD.
+std::string text(const SQLite::Column& column) {
+    return text::validUtf8(column.getString());
+}
+std::optional<std::string> optionalText(const SQLite::Column& column) {
+    if (column.isNull()) return std::nullopt;
+    return text(column);
+}
+
+// Halves away from zero; 0 for what no integer holds.
+std::int64_t roundedSeconds(double seconds) {
+    return truncatedInt64(std::round(seconds)).value_or(0);
+}
+
+std::optional<std::string> pathOf(const std::optional<std::string>& projectId,
+                                  const std::map<std::string, std::string>& paths) {
+    if (!projectId) return std::nullopt;
+    auto found = paths.find(*projectId);
+    if (found == paths.end()) return std::nullopt;
+    return found->second;
+}
+
+void eachSegment(db::Connection& db, const DateInterval& interval,
+                 const std::map<std::string, std::string>& paths,
+                 const std::function<void(const ExportedSegment&)>& sink) {
+    auto st = db::prepare(db, kSegmentsSQL, secondsSince1970(interval.start),
+                          secondsSince1970(interval.end));
+    while (st.executeStep()) {
+        const double started = st.getColumn(3).getDouble();
+        const double ended = st.getColumn(4).getDouble();
+        const std::int64_t offset = st.getColumn(5).getInt64();
+        ExportedSegment row;
+        row.id = text(st.getColumn(0));
+        row.appId = text(st.getColumn(1));
+        row.appName = text(st.getColumn(2));
+        row.start = timestamp(dateFromSecondsSince1970(started), offset);
+        row.end = timestamp(dateFromSecondsSince1970(ended), offset);
+        row.durationSeconds = roundedSeconds(ended - started);
+        row.projectId = optionalText(st.getColumn(6));
+        row.project = pathOf(row.projectId, paths);
+        row.manuallyAssigned = !st.getColumn(7).isNull();
+        row.contextType = optionalText(st.getColumn(8));
+        row.context = optionalText(st.getColumn(9));
+        row.domain = optionalText(st.getColumn(10));
+        row.root = optionalText(st.getColumn(11));
+        row.windowTitle = optionalText(st.getColumn(12));
+        sink(row);
+    }
+}
+
+void eachDailyTotal(db::Connection& db, const DayRange& days,
+                    const std::map<std::string, std::string>& paths,
+                    const std::function<void(const ExportedDailyTotal&)>& sink) {
+    auto st = db::prepare(db, kDailyTotalsSQL, days.first, days.last);
+    while (st.executeStep()) {
+        ExportedDailyTotal row;
+        row.day = text(st.getColumn(0));
+        row.projectId = optionalText(st.getColumn(1));
+        row.project = pathOf(row.projectId, paths);
+        row.appId = text(st.getColumn(2));
+        row.appName = text(st.getColumn(3));
+        row.seconds = roundedSeconds(st.getColumn(4).getDouble());
+        sink(row);
+    }
+}
+
+std::vector<std::string> csvFields(const ExportedSegment& r) {
+    return {r.id,
+            r.start,
+            r.end,
+            std::to_string(r.durationSeconds),
+            csvCell(r.appId),
+            csvCell(r.appName),
+            csvCell(r.project),
+            r.projectId.value_or(""),
+            r.manuallyAssigned ? "true" : "false",
+            r.contextType.value_or(""),
+            csvCell(r.context),
+            csvCell(r.domain),
+            csvCell(r.root),
+            csvCell(r.windowTitle)};
+}
+
+std::vector<std::string> csvFields(const ExportedDailyTotal& r) {
+    return {r.day,
+            csvCell(r.project),
+            r.projectId.value_or(""),
+            csvCell(r.appId),
+            csvCell(r.appName),
+            std::to_string(r.seconds)};
+}
+
+void setIfPresent(nlohmann::json& object, const char* key, const std::optional<std::string>& v) {
+    if (v) object[key] = *v;
+}
+
+nlohmann::json jsonObject(const ExportedSegment& r) {
+    nlohmann::json o = nlohmann::json::object();
+    o["id"] = r.id;
+    o["start"] = r.start;
+    o["end"] = r.end;
+    o["duration_seconds"] = r.durationSeconds;
+    o["app_id"] = r.appId;
+    o["app_name"] = r.appName;
+    setIfPresent(o, "project", r.project);
+    setIfPresent(o, "project_id", r.projectId);
+    o["manually_assigned"] = r.manuallyAssigned;
+    setIfPresent(o, "context_type", r.contextType);
+    setIfPresent(o, "context", r.context);
+    setIfPresent(o, "domain", r.domain);
+    setIfPresent(o, "root", r.root);
+    setIfPresent(o, "window_title", r.windowTitle);
+    return o;
+}
+
+nlohmann::json jsonObject(const ExportedDailyTotal& r) {
+    nlohmann::json o = nlohmann::json::object();
+    o["day"] = r.day;
+    setIfPresent(o, "project", r.project);
+    setIfPresent(o, "project_id", r.projectId);
+    o["app_id"] = r.appId;
+    o["app_name"] = r.appName;
+    o["seconds"] = r.seconds;
+    return o;
+}
+
+// Reads the rows of one content and hands each to the chosen format.
+template <class Row>
+using RowSource = std::function<void(const std::function<void(const Row&)>&)>;
+
+template <class Row>
+void writeRows(std::ostream& out, ExportFormat format, const std::vector<std::string>& header,
+               const char* rowsKey, const RowSource<Row>& rows, const DateInterval& interval,
+               Date exportedAt, const Calendar& calendar) {
+    if (format == ExportFormat::csv) {
+        CsvWriter csv(out);
+        csv.line(header);
+        rows([&](const Row& row) { csv.line(csvFields(row)); });
+        return;
+    }
+    auto local = [&](Date d) { return timestamp(d, calendar.secondsFromGMT(d)); };
+    JsonEnvelopeWriter json(out, rowsKey, local(exportedAt), local(interval.start),
+                            local(interval.end));
+    rows([&](const Row& row) { json.row(jsonObject(row)); });
+    json.finish();
+}
+
+DayRange daysOf(const DateInterval& interval, const Calendar& calendar) {
+    DayRange days{DayKey::string(interval.start, calendar),
+                  DayKey::string(interval.end - 1.0, calendar)};
+    days.last = std::max(days.first, days.last);
+    return days;
+}
+
+}  // namespace
+
+DateInterval allTime(db::Connection& db, Date now) {
+    auto first =
+        db::fetchOne<double>(db, "SELECT MIN(started_at) FROM activity_segment WHERE deleted = 0");
+    Date start = first ? std::min(dateFromSecondsSince1970(*first), now) : now;
+    return DateInterval{start, now + 1.0};
+}
+
+void exportTo(std::ostream& out, db::Connection& db, ExportContent content, ExportFormat format,
+              const DateInterval& interval, Date exportedAt, const Calendar& calendar) {
+    const auto paths = projectPaths(db::fetchAll<Project>(db));
+    if (content == ExportContent::segments) {
+        RowSource<ExportedSegment> rows = [&](const auto& sink) {
+            eachSegment(db, interval, paths, sink);
+        };
+        writeRows(out, format, kSegmentColumns, "segments", rows, interval, exportedAt, calendar);
+    } else {
+        const DayRange days = daysOf(interval, calendar);
+        RowSource<ExportedDailyTotal> rows = [&](const auto& sink) {
+            eachDailyTotal(db, days, paths, sink);
+        };
+        writeRows(out, format, kDailyColumns, "daily_totals", rows, interval, exportedAt, calendar);
+    }
+    out.flush();
+    if (!out) throw std::runtime_error("Could not write the export file");
+}
+
+std::string defaultFileName(ExportContent content, const DateInterval& interval,
+                            const Calendar& calendar) {
+    const std::string first = DayKey::string(interval.start, calendar);
+    const std::string last = DayKey::string(interval.end - 1.0, calendar);
+    const std::string range = first == last ? first : first + "-to-" + last;
+    return "kelto-" + std::string(fileNamePart(content)) + "-" + range;
+}
+
+std::map<std::string, std::string> projectPaths(const std::vector<Project>& projects) {
+    std::map<std::string, const Project*> byID;
+    for (const auto& p : projects) byID.emplace(p.id, &p);
+    std::map<std::string, std::string> paths;
+    for (const auto& [id, project] : byID) {
+        std::vector<const std::string*> names = {&project->name};
+        std::unordered_set<std::string> visited = {id};
+        const Project* current = project;
+        while (current->parentID) {
+            auto parent = byID.find(*current->parentID);
+            if (parent == byID.end() || !visited.insert(parent->first).second) break;
+            names.push_back(&parent->second->name);
+            current = parent->second;
+        }
+        std::string path;
+        for (auto it = names.rbegin(); it != names.rend(); ++it) {
+            if (it != names.rbegin()) path += " / ";
+            path += **it;
+        }
+        paths.emplace(id, text::validUtf8(path));
+    }
+    return paths;
+}
+
+}  // namespace kelto::Exporter
