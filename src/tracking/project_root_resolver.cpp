@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "core/portable_path.h"
-#include "platform/home_directory.h"
+#include "core/home_directory.h"
 #include "platform/linux/mount_table.h"
 
 namespace kelto {
@@ -39,7 +39,7 @@ ProjectRootResolver::ProjectRootResolver(std::string home, ListDirectory listDir
       now_(std::move(now)) {}
 
 ProjectRootResolver& ProjectRootResolver::shared() {
-    static ProjectRootResolver instance(platform::homeDirectory());
+    static ProjectRootResolver instance(homeDirectory());
     return instance;
 }
 
