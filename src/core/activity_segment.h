@@ -44,24 +44,20 @@ struct ActivitySegment {
 
     static constexpr auto fields() {
         using S = ActivitySegment;
-        return std::tuple{coding::field("id", &S::id),
-                          coding::field("appId", &S::appID),
-                          coding::field("startedAt", &S::startedAt),
-                          coding::field("endedAt", &S::endedAt),
-                          coding::field("tzOffset", &S::tzOffset),
-                          coding::field("contextType", &S::contextType),
-                          coding::field("contextValue", &S::contextValue),
-                          coding::field("contextDomain", &S::contextDomain),
-                          coding::field("contextRoot", &S::contextRoot),
-                          coding::field("windowTitle", &S::windowTitle),
-                          coding::field("manualProjectId", &S::manualProjectID),
-                          coding::field("manualHlc", &S::manualHLC),
-                          coding::field("projectId", &S::projectID),
-                          coding::field("ruleId", &S::ruleID),
-                          coding::field("deviceId", &S::deviceID),
-                          coding::field("createdAt", &S::createdAt),
-                          coding::field("updatedHlc", &S::updatedHLC),
-                          coding::field("deleted", &S::deleted)};
+        return std::tuple_cat(
+            std::tuple{
+                coding::field("id", &S::id), coding::field("appId", &S::appID),
+                coding::field("startedAt", &S::startedAt), coding::field("endedAt", &S::endedAt),
+                coding::field("tzOffset", &S::tzOffset),
+                coding::field("contextType", &S::contextType),
+                coding::field("contextValue", &S::contextValue),
+                coding::field("contextDomain", &S::contextDomain),
+                coding::field("contextRoot", &S::contextRoot),
+                coding::field("windowTitle", &S::windowTitle),
+                coding::field("manualProjectId", &S::manualProjectID),
+                coding::field("manualHlc", &S::manualHLC),
+                coding::field("projectId", &S::projectID), coding::field("ruleId", &S::ruleID)},
+            coding::syncFields<S>());
     }
 
     // End minus start in seconds; not clamped.

@@ -33,16 +33,13 @@ struct IgnoreRule {
 
     static constexpr auto fields() {
         using S = IgnoreRule;
-        return std::tuple{coding::field("id", &S::id),
-                          coding::field("kind", &S::kind),
-                          coding::field("value", &S::value),
-                          coding::field("scheduleId", &S::scheduleID),
-                          coding::field("appliesToDevice", &S::appliesToDevice),
-                          coding::field("enabled", &S::enabled),
-                          coding::field("deviceId", &S::deviceID),
-                          coding::field("createdAt", &S::createdAt),
-                          coding::field("updatedHlc", &S::updatedHLC),
-                          coding::field("deleted", &S::deleted)};
+        return std::tuple_cat(
+            std::tuple{coding::field("id", &S::id), coding::field("kind", &S::kind),
+                       coding::field("value", &S::value),
+                       coding::field("scheduleId", &S::scheduleID),
+                       coding::field("appliesToDevice", &S::appliesToDevice),
+                       coding::field("enabled", &S::enabled)},
+            coding::syncFields<S>());
     }
 
     void eraseContent() {}

@@ -27,17 +27,12 @@ struct Project {
 
     static constexpr auto fields() {
         using S = Project;
-        return std::tuple{coding::field("id", &S::id),
-                          coding::field("parentId", &S::parentID),
-                          coding::field("name", &S::name),
-                          coding::field("colorHex", &S::colorHex),
-                          coding::field("icon", &S::icon),
-                          coding::field("sortOrder", &S::sortOrder),
-                          coding::field("archived", &S::archived),
-                          coding::field("deviceId", &S::deviceID),
-                          coding::field("createdAt", &S::createdAt),
-                          coding::field("updatedHlc", &S::updatedHLC),
-                          coding::field("deleted", &S::deleted)};
+        return std::tuple_cat(
+            std::tuple{coding::field("id", &S::id), coding::field("parentId", &S::parentID),
+                       coding::field("name", &S::name), coding::field("colorHex", &S::colorHex),
+                       coding::field("icon", &S::icon), coding::field("sortOrder", &S::sortOrder),
+                       coding::field("archived", &S::archived)},
+            coding::syncFields<S>());
     }
 
     void eraseContent() {}

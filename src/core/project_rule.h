@@ -31,15 +31,12 @@ struct ProjectRule {
 
     static constexpr auto fields() {
         using S = ProjectRule;
-        return std::tuple{coding::field("id", &S::id),
-                          coding::field("projectId", &S::projectID),
-                          coding::field("priority", &S::priority),
-                          coding::field("enabled", &S::enabled),
-                          coding::field("matchMode", &S::matchMode),
-                          coding::field("deviceId", &S::deviceID),
-                          coding::field("createdAt", &S::createdAt),
-                          coding::field("updatedHlc", &S::updatedHLC),
-                          coding::field("deleted", &S::deleted)};
+        return std::tuple_cat(
+            std::tuple{coding::field("id", &S::id), coding::field("projectId", &S::projectID),
+                       coding::field("priority", &S::priority),
+                       coding::field("enabled", &S::enabled),
+                       coding::field("matchMode", &S::matchMode)},
+            coding::syncFields<S>());
     }
 
     void eraseContent() {}

@@ -46,6 +46,13 @@ constexpr Field<R, M> field(std::string_view key, M R::* member) {
     return {key, member};
 }
 
+// The four bookkeeping fields every synchronisable record ends with.
+template <class R>
+constexpr auto syncFields() {
+    return std::tuple{field("deviceId", &R::deviceID), field("createdAt", &R::createdAt),
+                      field("updatedHlc", &R::updatedHLC), field("deleted", &R::deleted)};
+}
+
 // "updatedHlc" -> "updated_hlc".
 std::string snakeCase(std::string_view key);
 

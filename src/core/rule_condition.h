@@ -41,16 +41,11 @@ struct RuleCondition {
 
     static constexpr auto fields() {
         using S = RuleCondition;
-        return std::tuple{coding::field("id", &S::id),
-                          coding::field("ruleId", &S::ruleID),
-                          coding::field("field", &S::field),
-                          coding::field("operator", &S::op),
-                          coding::field("value", &S::value),
-                          coding::field("negate", &S::negate),
-                          coding::field("deviceId", &S::deviceID),
-                          coding::field("createdAt", &S::createdAt),
-                          coding::field("updatedHlc", &S::updatedHLC),
-                          coding::field("deleted", &S::deleted)};
+        return std::tuple_cat(
+            std::tuple{coding::field("id", &S::id), coding::field("ruleId", &S::ruleID),
+                       coding::field("field", &S::field), coding::field("operator", &S::op),
+                       coding::field("value", &S::value), coding::field("negate", &S::negate)},
+            coding::syncFields<S>());
     }
 
     void eraseContent() {}

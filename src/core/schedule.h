@@ -31,14 +31,11 @@ struct Schedule {
 
     static constexpr auto fields() {
         using S = Schedule;
-        return std::tuple{coding::field("id", &S::id),
-                          coding::field("name", &S::name),
-                          coding::field("kind", &S::kind),
-                          coding::field("appliesToDevice", &S::appliesToDevice),
-                          coding::field("deviceId", &S::deviceID),
-                          coding::field("createdAt", &S::createdAt),
-                          coding::field("updatedHlc", &S::updatedHLC),
-                          coding::field("deleted", &S::deleted)};
+        return std::tuple_cat(
+            std::tuple{coding::field("id", &S::id), coding::field("name", &S::name),
+                       coding::field("kind", &S::kind),
+                       coding::field("appliesToDevice", &S::appliesToDevice)},
+            coding::syncFields<S>());
     }
 
     void eraseContent() {}

@@ -26,15 +26,12 @@ struct ScheduleWindow {
 
     static constexpr auto fields() {
         using S = ScheduleWindow;
-        return std::tuple{coding::field("id", &S::id),
-                          coding::field("scheduleId", &S::scheduleID),
-                          coding::field("weekday", &S::weekday),
-                          coding::field("startMinute", &S::startMinute),
-                          coding::field("endMinute", &S::endMinute),
-                          coding::field("deviceId", &S::deviceID),
-                          coding::field("createdAt", &S::createdAt),
-                          coding::field("updatedHlc", &S::updatedHLC),
-                          coding::field("deleted", &S::deleted)};
+        return std::tuple_cat(
+            std::tuple{coding::field("id", &S::id), coding::field("scheduleId", &S::scheduleID),
+                       coding::field("weekday", &S::weekday),
+                       coding::field("startMinute", &S::startMinute),
+                       coding::field("endMinute", &S::endMinute)},
+            coding::syncFields<S>());
     }
 
     void eraseContent() {}

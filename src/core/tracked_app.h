@@ -33,15 +33,12 @@ struct TrackedApp {
 
     static constexpr auto fields() {
         using S = TrackedApp;
-        return std::tuple{coding::field("id", &S::id),
-                          coding::field("name", &S::name),
-                          coding::field("category", &S::category),
-                          coding::field("firstSeen", &S::firstSeen),
-                          coding::field("lastSeen", &S::lastSeen),
-                          coding::field("deviceId", &S::deviceID),
-                          coding::field("createdAt", &S::createdAt),
-                          coding::field("updatedHlc", &S::updatedHLC),
-                          coding::field("deleted", &S::deleted)};
+        return std::tuple_cat(
+            std::tuple{coding::field("id", &S::id), coding::field("name", &S::name),
+                       coding::field("category", &S::category),
+                       coding::field("firstSeen", &S::firstSeen),
+                       coding::field("lastSeen", &S::lastSeen)},
+            coding::syncFields<S>());
     }
 
     void eraseContent() {}
