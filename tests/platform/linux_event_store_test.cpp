@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "platform/linux/icalendar_file.h"
+#include "platform/linux/linux_event_store.h"
+#include "qt_application.h"
+
+namespace kelto::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+void write(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string calendar(const std::string& body, const std::string& header = "") {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" + header + body +
+           "END:VCALENDAR\r\n";
+}
+
+// Everything about one occurrence that a test compares, in one line.
+std::string describe(const StoredEvent& e) {
+    return e.calendarItemIdentifier + " " + e.title.value_or("-") + " " +
+           std::to_string(static_cast<long long>(secondsSince1970(e.start))) + "+" +
+           std::to_string(static_cast<long long>(secondsBetween(e.start, e.end))) +
+           (e.isAllDay ? " allday" : "") + (e.cancelled ? " cancelled" : "");
+}
+
+std::vector<std::string> describe(std::vector<StoredEvent> events) {
+    std::sort(events.begin(), events.end(),
+              [](const auto& a, const auto& b) { return a.start < b.start; });
+    std::vector<std::string> out;
+    for (const auto& e : events) out.push_back(describe(e));
+    return out;
+}
+
+const char* kWork = R"(BEGIN:VEVENT
+UID:weekly
+SUMMARY:Standup
+DTSTART;TZID=Europe/Berlin:20240304T100000
+DTEND;TZID=Europe/Berlin:20240304T103000
+RRULE:FREQ=WEEKLY;BYDAY=MO,WE,FR
+EXDATE;TZID=Europe/Berlin:20240313T100000
+LOCATION:Room 1
+END:VEVENT
+BEGIN:VEVENT
+UID:weekly
+RECURRENCE-ID;TZID=Europe/Berlin:20240311T100000
+SUMMARY:Standup moved
+DTSTART;TZID=Europe/Berlin:20240311T140000
+DTEND;TZID=Europe/Berlin:20240311T143000
+END:VEVENT
+BEGIN:VEVENT
+UID:holiday
+SUMMARY:Holiday
+DTSTART;VALUE=DATE:20240312
+DTEND;VALUE=DATE:20240313
+END:VEVENT
+BEGIN:VEVENT
+UID:cancelled
+SUMMARY:Dropped
+STATUS:CANCELLED
+DTSTART:20240314T090000Z
+DTEND:20240314T100000Z
+END:VEVENT
+BEGIN:VEVENT
+UID:reminder
+SUMMARY:Call back
+DTSTART:20240314T120000Z
+END:VEVENT
+BEGIN:VEVENT
+UID:birthday
+SUMMARY:Birthday
+DTSTART;VALUE=DATE:20240316
+END:VEVENT
+BEGIN:VEVENT
+UID:floating
+SUMMARY:Breakfast
+DTSTART:20240315T080000
+DTEND:20240315T083000
+URL:https://example.com/b
+END:VEVENT
+BEGIN:VEVENT
+UID:last-week
+SUMMARY:Old
+DTSTART:20240301T080000Z
+DTEND:20240301T090000Z
+END:VEVENT
+)";
+
+class LinuxEventStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::qtApplication();
+        std::random_device random;
+        root_ = fs::temp_directory_path() / ("kelto-cal-" + std::to_string(random()));
+        folders_ = {root_ / "Kelto/calendars", root_ / "evolution/calendar",
+                    root_ / "evolution/sources"};
+        write(folders_.programCalendars / "work.ics",
+              calendar(kWork, "X-WR-CALNAME:Work\r\nCOLOR:#3366cc\r\n"));
+        write(folders_.desktopCalendars / "system/calendar.ics",
+              calendar("BEGIN:VEVENT\nUID:p1\nDTSTART:20240313T160000Z\nDTEND:20240313T170000Z\n"
+                       "END:VEVENT\n"));
+        write(folders_.desktopSources / "system-calendar.source",
+              "[Data Source]\nDisplayName=Personal\nParent=local-stub\n\n[Calendar]\n"
+              "Color=#62a0ea\n");
+        write(folders_.desktopSources / "local-stub.source",
+              "[Data Source]\nDisplayName=On This Computer\n");
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    LinuxEventStore::Folders folders_;
+    fs::path root_;
+    Calendar berlin_{"Europe/Berlin"};
+    DateInterval week_{berlin_.date(2024, 3, 11), berlin_.date(2024, 3, 18)};
+};
+
+TEST_F(LinuxEventStoreTest, ListsDesktopAndProgramCalendarsSkippingBrokenFiles) {
+    std::string whole = calendar(kWork);
+    write(folders_.programCalendars / "cut.ics", whole.substr(0, whole.size() / 2));
+    write(folders_.programCalendars / "notes.ics", "just some notes\n");
+    write(folders_.programCalendars / "readme.txt", "not a calendar");
+    LinuxEventStore store(folders_, "Europe/Berlin");
+
+    auto calendars = store.calendars();
+    ASSERT_EQ(calendars.size(), 2u);
+    EXPECT_EQ(calendars[0].id, "evolution:system");
+    EXPECT_EQ(calendars[0].title, "Personal");
+    EXPECT_EQ(calendars[0].sourceTitle, "On This Computer");
+    EXPECT_EQ(calendars[0].color, colorFromHex("#62a0ea"));
+    EXPECT_EQ(calendars[1].id, "kelto:work.ics");
+    EXPECT_EQ(calendars[1].title, "Work");
+    EXPECT_EQ(calendars[1].sourceTitle, std::nullopt);
+    EXPECT_EQ(calendars[1].color, colorFromHex("#3366cc"));
+    EXPECT_EQ(store.authorization(), CalendarAuthorization::granted);
+
+    // The broken files do not stop the others from being read.
+    auto events = store.events(week_, {"evolution:system", "kelto:cut.ics", "kelto:work.ics"});
+    EXPECT_EQ(events.size(), 8u);
+}
+
+TEST_F(LinuxEventStoreTest, ExpandsAWeekOfEvents) {
+    LinuxEventStore store(folders_, "Europe/Berlin");
+    auto at = [&](int day, int hour, int minute = 0) {
+        return std::to_string(
+            static_cast<long long>(secondsSince1970(berlin_.date(2024, 3, day, hour, minute))));
+    };
+    EXPECT_EQ(describe(store.events(week_, {"kelto:work.ics"})),
+              (std::vector<std::string>{
+                  "weekly Standup moved " + at(11, 14) + "+1800",
+                  "holiday Holiday " + at(12, 0) + "+86400 allday",
+                  "cancelled Dropped " + at(14, 10) + "+3600 cancelled",
+                  "reminder Call back " + at(14, 13) + "+0",
+                  "floating Breakfast " + at(15, 8) + "+1800",
+                  "weekly Standup " + at(15, 10) + "+1800",
+                  "birthday Birthday " + at(16, 0) + "+86400 allday",
+              }));
+
+    auto events = store.events(week_, {"kelto:work.ics"});
+    auto standup = std::find_if(events.begin(), events.end(),
+                                [](const auto& e) { return e.title == "Standup"; });
+    ASSERT_NE(standup, events.end());
+    EXPECT_EQ(standup->eventIdentifier, "weekly");
+    EXPECT_EQ(standup->location, "Room 1");
+    EXPECT_EQ(standup->calendarID, "kelto:work.ics");
+    EXPECT_TRUE(store.events(week_, {}).empty());
+}
+
+TEST_F(LinuxEventStoreTest, OccurrencesOfALongRunningSeriesAndManyEvents) {
+    std::string body;
+    body +=
+        "BEGIN:VEVENT\nUID:daily\nDTSTART:19900101T070000Z\nDTEND:19900101T071500Z\n"
+        "RRULE:FREQ=DAILY\nEND:VEVENT\n";
+    for (int i = 0; i < 10000; ++i) {
+        int day = 1 + i % 28;
+        body += "BEGIN:VEVENT\nUID:e" + std::to_string(i) + "\nSUMMARY:Event " + std::to_string(i) +
+                "\nDTSTART:202402" + (day < 10 ? "0" : "") + std::to_string(day) +
+                "T120000Z\nDTEND:202402" + (day < 10 ? "0" : "") + std::to_string(day) +
+                "T130000Z\nEND:VEVENT\n";
+    }
+    write(folders_.programCalendars / "big.ics", calendar(body));
+    LinuxEventStore store(folders_, "UTC");
+    Calendar utc("UTC");
+    auto events = store.events({utc.date(2024, 2, 5), utc.date(2024, 2, 6)}, {"kelto:big.ics"});
+    // 10000 events over 28 days: days 1...4 of the cycle hold 358, the others 357.
+    EXPECT_EQ(events.size(), 357u + 1u);
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [&](const auto& e) { return e.start == utc.date(2024, 2, 5, 7); }),
+              1);
+}
+
+TEST_F(LinuxEventStoreTest, ReportsAChangedCalendarFile) {
+    LinuxEventStore store(folders_, "Europe/Berlin");
+    QSignalSpy changed(&store, &EventStore::changed);
+    write(folders_.programCalendars / "new.ics", calendar(""));
+    ASSERT_TRUE(changed.wait(5000));
+    EXPECT_EQ(store.calendars().size(), 3u);
+}
+
+TEST(ICalendarFile, RecognisesCompleteFilesOnly) {
+    EXPECT_TRUE(
+        looksLikeCompleteICalendar("\xEF\xBB\xBF BEGIN:VCALENDAR\r\n", "END:VCALENDAR\r\n"));
+    EXPECT_TRUE(looksLikeCompleteICalendar("begin:vcalendar\n", "end:vcalendar"));
+    EXPECT_FALSE(looksLikeCompleteICalendar("BEGIN:VCALENDAR\n", "BEGIN:VEVENT\nDTSTA"));
+    EXPECT_FALSE(looksLikeCompleteICalendar("<html>", "END:VCALENDAR"));
+    EXPECT_THROW(ICalendarFile::parse(""), std::runtime_error);
+    EXPECT_THROW(ICalendarFile::parse("BEGIN:VEVENT\nEND:VEVENT\nEND:VCALENDAR"),
+                 std::runtime_error);
+}
+
+}  // namespace
+}  // namespace kelto::platform
