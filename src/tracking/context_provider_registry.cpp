@@ -1,22 +1,29 @@
 #include "tracking/context_provider_registry.h"
 
+#include "tracking/providers/apple_script_runner.h"
+#include "tracking/providers/automation_access.h"
+
 namespace kelto {
 
-ContextProviderRegistry ContextProviderRegistry::standard(const ContextOptions& /*options*/,
-                                                          ProjectRootResolver& /*roots*/) {
-    return ContextProviderRegistry{};
+ContextProviderRegistry ContextProviderRegistry::standard(
+    const ContextOptions& /*options*/, ProjectRootResolver& /*roots*/,
+    std::shared_ptr<AutomationAccess> /*automation*/,
+    std::shared_ptr<AppleScriptRunner> /*scripts*/,
+    std::shared_ptr<const platform::Accessibility> accessibility) {
+    ContextProviderRegistry registry;
+    registry.accessibility = std::move(accessibility);
+    return registry;
 }
 
 std::optional<ActivityContext> ContextProviderRegistry::context(
     const AppIdentity& app) const noexcept {
-    for (const auto& provider : providers) {
-        if (!provider->canHandle(app.bundleID)) continue;
-        try {
-            return provider->context(app);
-        } catch (...) {
-            // A provider that fails has found nothing.
-            return std::nullopt;
+    try {
+        if (!accessibility || !accessibility->isProcessTrusted()) return std::nullopt;
+        for (const auto& provider : providers) {
+            if (provider->canHandle(app.bundleID)) return provider->context(app);
         }
+    } catch (...) {
+        // A provider that fails has found nothing.
     }
     return std::nullopt;
 }

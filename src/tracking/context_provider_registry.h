@@ -4,20 +4,27 @@
 #include <optional>
 #include <vector>
 
+#include "platform/accessibility.h"
 #include "tracking/context_provider.h"
 
 namespace kelto {
 
+class AppleScriptRunner;
+class AutomationAccess;
 class ProjectRootResolver;
 
 // The providers in a fixed order; the first that claims an application serves it. A cheap
 // value to copy into each background fetch.
 struct ContextProviderRegistry {
     std::vector<std::shared_ptr<const ContextProvider>> providers;
+    // Whether windows may be read at all; without it nothing is.
+    std::shared_ptr<const platform::Accessibility> accessibility;
 
-    // The registry the application runs with.
-    static ContextProviderRegistry standard(const ContextOptions& options,
-                                            ProjectRootResolver& roots);
+    // The registry the application runs with. `roots` must outlive it.
+    static ContextProviderRegistry standard(
+        const ContextOptions& options, ProjectRootResolver& roots,
+        std::shared_ptr<AutomationAccess> automation, std::shared_ptr<AppleScriptRunner> scripts,
+        std::shared_ptr<const platform::Accessibility> accessibility);
 
     // What the application shows, or none. Blocking; call it off the GUI thread. Never fails:
     // a provider that finds nothing ends the lookup without falling through to the next.

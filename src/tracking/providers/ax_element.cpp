@@ -1,0 +1,70 @@
+#include "tracking/providers/ax_element.h"
+
+namespace kelto {
+
+AXElement::AXElement(platform::AccessibilityElementRef element) : element_(std::move(element)) {}
+
+AXElement AXElement::application(const platform::Accessibility& accessibility, std::int32_t pid,
+                                 float timeout) {
+    return AXElement(accessibility.application(pid, timeout));
+}
+
+std::optional<platform::AccessibilityValue> AXElement::attribute(std::string_view name) const {
+    if (!element_) return std::nullopt;
+    return element_->attribute(name);
+}
+
+std::optional<std::string> AXElement::string(std::string_view name) const {
+    auto value = attribute(name);
+    if (!value) return std::nullopt;
+    if (auto* s = std::get_if<std::string>(&value->data)) return std::move(*s);
+    return std::nullopt;
+}
+
+std::optional<AXElement> AXElement::element(std::string_view name) const {
+    auto value = attribute(name);
+    if (!value) return std::nullopt;
+    auto* e = std::get_if<platform::AccessibilityElementRef>(&value->data);
+    if (!e || !*e) return std::nullopt;
+    return AXElement(std::move(*e));
+}
+
+bool AXElement::isFocused() const {
+    auto value = attribute("AXFocused");
+    if (!value) return false;
+    auto* b = std::get_if<bool>(&value->data);
+    return b && *b;
+}
+
+std::vector<AXElement> AXElement::children() const {
+    auto value = attribute("AXChildren");
+    if (!value) return {};
+    auto* list = std::get_if<std::vector<platform::AccessibilityValue>>(&value->data);
+    if (!list) return {};
+    std::vector<AXElement> out;
+    out.reserve(list->size());
+    for (auto& item : *list) {
+        auto* e = std::get_if<platform::AccessibilityElementRef>(&item.data);
+        if (!e || !*e) return {};
+        out.emplace_back(std::move(*e));
+    }
+    return out;
+}
+
+std::optional<AXElement> AXElement::first(
+    int maxDepth, const std::function<bool(const AXElement&)>& predicate) const {
+    if (predicate(*this)) return *this;
+    if (maxDepth <= 0) return std::nullopt;
+    if (role() == "AXWebArea") return std::nullopt;
+    for (const AXElement& child : children()) {
+        if (auto found = child.first(maxDepth - 1, predicate)) return found;
+    }
+    return std::nullopt;
+}
+
+bool AXElement::isSame(const AXElement& other) const {
+    if (!element_ || !other.element_) return false;
+    return element_ == other.element_ || element_->isSameElement(*other.element_);
+}
+
+}  // namespace kelto

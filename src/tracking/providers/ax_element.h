@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/accessibility.h"
+
+namespace kelto {
+
+// An element of another application's window with typed reads. Every read that fails, times
+// out or has the wrong type counts as absent.
+class AXElement {
+public:
+    // Messaging timeout every provider uses, in seconds.
+    static constexpr float kTimeout = 0.5f;
+
+    explicit AXElement(platform::AccessibilityElementRef element);
+
+    // The element of an application whose reads give up after `timeout` seconds.
+    static AXElement application(const platform::Accessibility& accessibility, std::int32_t pid,
+                                 float timeout);
+
+    std::optional<platform::AccessibilityValue> attribute(std::string_view name) const;
+    std::optional<std::string> string(std::string_view name) const;
+    std::optional<AXElement> element(std::string_view name) const;
+
+    std::optional<AXElement> focusedWindow() const { return element("AXFocusedWindow"); }
+    std::optional<std::string> title() const { return string("AXTitle"); }
+    std::optional<std::string> document() const { return string("AXDocument"); }
+    std::optional<std::string> value() const { return string("AXValue"); }
+    std::optional<std::string> role() const { return string("AXRole"); }
+    std::optional<std::string> identifier() const { return string("AXIdentifier"); }
+    bool isFocused() const;
+    // In the application's order; empty when unreadable or not a list of elements only.
+    std::vector<AXElement> children() const;
+
+    // Depth first, children in order: the element itself, then its descendants down to
+    // `maxDepth` levels below it. A web area is tested but never entered, so page content is
+    // never walked.
+    std::optional<AXElement> first(int maxDepth,
+                                   const std::function<bool(const AXElement&)>& predicate) const;
+
+    // Whether both stand for the same element.
+    bool isSame(const AXElement& other) const;
+
+private:
+    platform::AccessibilityElementRef element_;
+};
+
+}  // namespace kelto
