@@ -1,7 +1,8 @@
 #pragma once
 
-// Storing records by their one field list: the table is `R::tableName` (or `R::syncTableName`),
-// the columns are the snake-case keys, the primary key is "id". No conflict clauses.
+// Storing records by their one field list: the table is the static `R::databaseTableName`,
+// `R::syncTableName` or `R::tableName`, the columns are the snake-case keys, the primary key is
+// "id". No conflict clauses.
 
 #include <string>
 #include <string_view>
@@ -12,10 +13,12 @@ namespace kelto::db {
 
 template <Record R>
 constexpr std::string_view tableName() {
-    if constexpr (requires { R::tableName; }) {
-        return R::tableName;
-    } else {
+    if constexpr (requires { R::databaseTableName; }) {
+        return R::databaseTableName;
+    } else if constexpr (requires { R::syncTableName; }) {
         return R::syncTableName;
+    } else {
+        return R::tableName;
     }
 }
 

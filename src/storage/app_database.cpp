@@ -1,0 +1,175 @@
+#include "storage/app_database.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+
+#include "core/log.h"
+#include "core/text.h"
+#include "core/uuid_v7.h"
+#include "db/records.h"
+#include "storage/schema.h"
+
+namespace kelto {
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void throwFileError(const std::string& what, const fs::path& path) {
+    throw fs::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
+}
+
+fs::path dataHome() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return xdg;
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') {
+        const passwd* entry = getpwuid(getuid());
+        home = entry ? entry->pw_dir : nullptr;
+    }
+    if (!home || home[0] != '/') {
+        throw fs::filesystem_error("Could not find the home folder",
+                                   std::make_error_code(std::errc::no_such_file_or_directory));
+    }
+    return fs::path(home) / ".local" / "share";
+}
+
+// Creates the folder and any missing parents, each readable by the owner only.
+void createPrivateFolders(const fs::path& folder) {
+    fs::path path;
+    for (const auto& part : folder) {
+        path /= part;
+        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+            throwFileError("Could not create the folder", path);
+        }
+    }
+    if (!fs::is_directory(folder)) {
+        errno = ENOTDIR;
+        throwFileError("Could not create the folder", folder);
+    }
+}
+
+// Creates an empty database file readable by the owner only; an existing file is kept as is.
+void createPrivateFile(const fs::path& file) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+    } else if (errno != EEXIST) {
+        throwFileError("Could not create the database file", file);
+    }
+}
+
+}  // namespace
+
+fs::path AppDatabase::defaultLocation() {
+    return dataHome() / "Kelto" / "kelto.sqlite";
+}
+
+std::unique_ptr<AppDatabase> AppDatabase::openOnDisk(const platform::SystemInfo& system) {
+    auto file = defaultLocation();
+    createPrivateFolders(file.parent_path());
+    createPrivateFile(file);
+    auto pool = db::Pool::open(file, configuration());
+    return std::make_unique<AppDatabase>(std::move(pool), file, computerName(system), system);
+}
+
+std::unique_ptr<AppDatabase> AppDatabase::inMemory(const std::string& deviceName,
+                                                   const platform::SystemInfo& system) {
+    return std::make_unique<AppDatabase>(db::Pool::inMemory(configuration()), std::nullopt,
+                                         deviceName, system);
+}
+
+db::Configuration AppDatabase::configuration() {
+    return {.prepare = [](db::Connection& db) {
+        db.exec("PRAGMA secure_delete = ON");
+        db.exec("PRAGMA synchronous = FULL");
+    }};
+}
+
+std::string AppDatabase::computerName(const platform::SystemInfo& system) {
+    auto name = system.computerName();
+    return name && !name->empty() ? *name : "This Mac";
+}
+
+std::optional<std::string> AppDatabase::hardwareModel(const platform::SystemInfo& system) {
+    auto raw = system.hardwareModel();
+    if (!raw) return std::nullopt;
+    std::string model = raw->substr(0, raw->find('\0'));
+    if (model.empty() || text::validUtf8(model) != model) return std::nullopt;
+    return model;
+}
+
+AppDatabase::AppDatabase(std::unique_ptr<db::Pool> writer, std::optional<fs::path> location,
+                         const std::string& deviceName, const platform::SystemInfo& system)
+    : writer_(std::move(writer)),
+      location_(std::move(location)),
+      rules_(std::make_unique<RuleCache>()),
+      gates_(std::make_unique<GateCache>()) {
+    Schema::migrator().migrate(*writer_);
+    std::optional<std::string> newest;
+    localDevice_ = writer_->write([&](db::Connection& db) {
+        auto device = registerLocalDevice(db, deviceName, system);
+        newest = db::fetchOne<std::string>(db, "SELECT MAX(hlc) FROM change_log");
+        return device;
+    });
+    std::optional<HLCTimestamp> last;
+    if (newest) last = HLCTimestamp::parse(*newest);
+    clock_ = std::make_unique<HybridLogicalClock>(localDevice_.id, last,
+                                                  HybridLogicalClock::systemMillis);
+    reloadRules();
+    reloadGates();
+}
+
+Device AppDatabase::registerLocalDevice(db::Connection& db, const std::string& name,
+                                        const platform::SystemInfo& system) {
+    if (auto existing = db::fetchOne<Device>(db, "SELECT * FROM device WHERE is_local = ?", true)) {
+        return *existing;
+    }
+    Date now = currentDate();
+    Device device{.id = KeltoID::make(now),
+                  .name = name,
+                  .model = hardwareModel(system),
+                  .isLocal = true,
+                  .lastSeen = now};
+    db::insert(db, device);
+    return device;
+}
+
+void AppDatabase::reloadRules() {
+    writer_->read([&](db::Connection& db) { rules_->reload(db); });
+}
+
+void AppDatabase::reloadGates() {
+    writer_->read([&](db::Connection& db) { gates_->reload(db, localDevice_.id); });
+}
+
+void AppDatabase::truncateWAL() noexcept {
+    try {
+        writer_->writeWithoutTransaction([](db::Connection& db) {
+            int rc = sqlite3_wal_checkpoint_v2(db.getHandle(), "main", SQLITE_CHECKPOINT_TRUNCATE,
+                                               nullptr, nullptr);
+            if (rc != SQLITE_OK) throw SQLite::Exception(db.getHandle(), rc);
+        });
+    } catch (const std::exception& e) {
+        log("database")->error("Could not checkpoint the database: {}", e.what());
+    } catch (...) {
+        log("database")->error("Could not checkpoint the database: unknown error");
+    }
+}
+
+void AppDatabase::compactChangeLog() {
+    writer_->write([](db::Connection& db) {
+        auto count = db::fetchOne<std::int64_t>(db, "SELECT COUNT(*) FROM sync_state");
+        if (count.value_or(0) != 0) return;
+        db.exec(
+            "DELETE FROM change_log\n"
+            "WHERE seq NOT IN (SELECT MAX(seq) FROM change_log GROUP BY table_name, record_id)");
+    });
+}
+
+}  // namespace kelto

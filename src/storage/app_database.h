@@ -1,0 +1,94 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/device.h"
+#include "core/hybrid_logical_clock.h"
+#include "db/pool.h"
+#include "platform/system_info.h"
+#include "storage/rule_cache.h"
+#include "storage/sync_writer.h"
+#include "storage/tracking_gates.h"
+
+namespace kelto {
+
+// The one open database of the application: migrated schema, the local device row, the clock
+// that stamps every local write, and the rule and gate caches. Everything is set by the
+// constructor and never replaced, so one instance is shared by every thread.
+//
+//     db.write([&](SyncWriter& w) { w.save(segment); });               // one transaction
+//     db.writer().read([&](db::Connection& c) { return query(c); });   // plain reads
+class AppDatabase {
+public:
+    // $XDG_DATA_HOME (or ~/.local/share) + "Kelto" + "kelto.sqlite".
+    static std::filesystem::path defaultLocation();
+    // Opens the file above, creating its folder (0700) and the file (0600) when missing; the
+    // device is named after the computer. Errors are thrown as the file system or SQLite report
+    // them.
+    static std::unique_ptr<AppDatabase> openOnDisk(const platform::SystemInfo& system);
+    // A fresh private in-memory database.
+    static std::unique_ptr<AppDatabase> inMemory(const std::string& deviceName,
+                                                 const platform::SystemInfo& system);
+
+    // Migrates, registers the local device (once per database), seeds the clock from the
+    // newest change-log stamp and loads both caches; any error is thrown.
+    AppDatabase(std::unique_ptr<db::Pool> writer, std::optional<std::filesystem::path> location,
+                const std::string& deviceName, const platform::SystemInfo& system);
+
+    // Every connection: "PRAGMA secure_delete = ON", "PRAGMA synchronous = FULL".
+    static db::Configuration configuration();
+    // The computer's name, or "This Mac".
+    static std::string computerName(const platform::SystemInfo& system);
+    // The hardware model up to its first NUL byte; none when absent or not UTF-8.
+    static std::optional<std::string> hardwareModel(const platform::SystemInfo& system);
+
+    db::Pool& writer() const { return *writer_; }
+    const Device& localDevice() const { return localDevice_; }
+    HybridLogicalClock& clock() const { return *clock_; }
+    const std::optional<std::filesystem::path>& location() const { return location_; }
+    RuleCache& rules() const { return *rules_; }
+    GateCache& gates() const { return *gates_; }
+
+    // Runs `body(SyncWriter&)` in one write transaction and returns its result; an exception
+    // rolls back everything the body wrote, change-log rows included, and is rethrown.
+    template <class F>
+    auto write(F&& body) -> std::invoke_result_t<F&, SyncWriter&> {
+        return writer_->write([&](db::Connection& db) {
+            SyncWriter syncWriter{db, localDevice_.id, *clock_, rules_->current()};
+            return body(syncWriter);
+        });
+    }
+
+    // Observes `fetch(db::Connection&)`; see db::Pool::observe.
+    template <class Fetch, class OnValue>
+    db::Observation observe(Fetch&& fetch, db::Executor executor, OnValue&& onValue,
+                            std::function<void(const std::string&)> onError = {}) const {
+        return writer_->observe(std::forward<Fetch>(fetch), std::move(executor),
+                                std::forward<OnValue>(onValue), std::move(onError));
+    }
+
+    // Rebuild a cache from the database in one read; a failure keeps the previous value.
+    void reloadRules();
+    void reloadGates();
+
+    // Checkpoints the write-ahead log in truncate mode; a failure is only logged.
+    void truncateWAL() noexcept;
+    // Keeps only the newest change-log entry of each record, unless a sync server is set up.
+    void compactChangeLog();
+
+private:
+    static Device registerLocalDevice(db::Connection& db, const std::string& name,
+                                      const platform::SystemInfo& system);
+
+    std::unique_ptr<db::Pool> writer_;
+    Device localDevice_;
+    std::unique_ptr<HybridLogicalClock> clock_;
+    std::optional<std::filesystem::path> location_;
+    std::unique_ptr<RuleCache> rules_;
+    std::unique_ptr<GateCache> gates_;
+};
+
+}  // namespace kelto

@@ -1,0 +1,87 @@
+#include "storage/rollups.h"
+
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kelto::Rollups {
+namespace {
+
+// Widest offset from GMT a segment can have: the window of rebuilt segments reaches this far
+// before the first day and past the last.
+constexpr double kMaximumOffset = 50400;
+
+const std::string kInsertHead =
+    "INSERT INTO daily_rollup (day, device_id, app_id, project_id, seconds)\nSELECT ";
+const std::string kGroupedColumns =
+    " AS day, device_id, app_id, project_id, SUM(ended_at - started_at)\nFROM activity_segment\n"
+    "WHERE deleted = 0";
+const std::string kGroupBy = "\nGROUP BY day, device_id, app_id, project_id";
+
+// 00:00 UTC of a "yyyy-MM-dd" key, as seconds since 1970.
+class DayParser {
+public:
+    DayParser() {
+        UErrorCode status = U_ZERO_ERROR;
+        format_ = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString(u"yyyy-MM-dd"),
+                                                          icu::Locale("en_US_POSIX"), status);
+        if (U_FAILURE(status)) {
+            format_.reset();
+            return;
+        }
+        format_->adoptTimeZone(icu::TimeZone::getGMT()->clone());
+        format_->setLenient(false);
+    }
+
+    std::optional<double> parse(const std::string& key) const {
+        if (!format_) return std::nullopt;
+        auto text = icu::UnicodeString::fromUTF8(key);
+        icu::ParsePosition position(0);
+        UDate date = format_->parse(text, position);
+        if (position.getErrorIndex() >= 0 || position.getIndex() != text.length()) {
+            return std::nullopt;
+        }
+        return date / 1000.0;
+    }
+
+private:
+    std::unique_ptr<icu::SimpleDateFormat> format_;
+};
+
+}  // namespace
+
+void rebuild(const std::set<std::string>& days, db::Connection& db) {
+    if (days.empty()) return;
+    db::Arguments keys(days.begin(), days.end());
+    std::string placeholders;
+    for (std::size_t i = 0; i < keys.size(); ++i) placeholders += i == 0 ? "?" : ",?";
+    db::execute(db, "DELETE FROM daily_rollup WHERE day IN (" + placeholders + ")", keys);
+
+    DayParser parser;
+    std::optional<double> first, last;
+    for (const auto& day : days) {
+        auto start = parser.parse(day);
+        if (!start) continue;
+        first = first ? std::min(*first, *start) : *start;
+        last = last ? std::max(*last, *start) : *start;
+    }
+    if (!first) return;
+    double from = *first - kMaximumOffset;
+    double to = *last + 86400 + kMaximumOffset;
+    db::execute(db,
+                kInsertHead + std::string(dayExpression) + kGroupedColumns +
+                    "\n  AND started_at >= ? AND started_at < ?\n  AND " +
+                    std::string(dayExpression) + " IN (" + placeholders + ")" + kGroupBy,
+                from, to, keys);
+}
+
+void rebuildAll(db::Connection& db) {
+    db.exec("DELETE FROM daily_rollup");
+    db.exec(kInsertHead + std::string(dayExpression) + kGroupedColumns + kGroupBy);
+}
+
+}  // namespace kelto::Rollups

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "db/migrator.h"
+
+namespace kelto::Schema {
+
+// The 14 tables and 10 indexes of a new database.
+void createInitialSchema(db::Connection& db);
+// "v1" (the schema), then "v2-backfill-rollups" (daily rollups of all recorded history).
+const db::Migrator& migrator();
+
+}  // namespace kelto::Schema

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+#include <spdlog/sinks/ostream_sink.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <sstream>
+
+#include "core/log.h"
+#include "core/tracked_app.h"
+#include "db/records.h"
+#include "storage_test_support.h"
+
+namespace kelto {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::FakeSystemInfo;
+using testing::Inbox;
+using testing::memoryDatabase;
+using testing::readOne;
+using testing::segment;
+using testing::TemporaryFolder;
+
+unsigned permissions(const fs::path& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 0777;
+}
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Points the data home at a folder of the test.
+class DataHome : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("XDG_DATA_HOME", home().c_str(), 1); }
+    void TearDown() override { unsetenv("XDG_DATA_HOME"); }
+    fs::path home() const { return folder.path() / "share"; }
+    fs::path file() const { return home() / "Kelto" / "kelto.sqlite"; }
+
+    TemporaryFolder folder;
+};
+
+TEST_F(DataHome, FirstStartCreatesAPrivateFolderAndFileAndOneLocalDevice) {
+    Date before = currentDate();
+    auto database =
+        AppDatabase::openOnDisk(FakeSystemInfo("Ann's Laptop", std::string("Model7,1\0\0", 10)));
+    Date after = currentDate();
+
+    EXPECT_EQ(database->location(), file());
+    EXPECT_EQ(permissions(home() / "Kelto"), 0700u);
+    EXPECT_EQ(permissions(file()), 0600u);
+    EXPECT_EQ(permissions(fs::path(file().string() + "-wal")), 0600u);
+    EXPECT_EQ(readOne<std::string>(*database, "PRAGMA journal_mode"), "wal");
+
+    const Device& device = database->localDevice();
+    EXPECT_EQ(device.name, "Ann's Laptop");
+    EXPECT_EQ(device.model, "Model7,1");
+    EXPECT_TRUE(device.isLocal);
+    ASSERT_TRUE(device.lastSeen);
+    EXPECT_LE(before, *device.lastSeen);
+    EXPECT_LE(*device.lastSeen, after);
+    auto rows = database->writer().read([](db::Connection& c) { return db::fetchAll<Device>(c); });
+    EXPECT_EQ(rows, std::vector<Device>{device});
+}
+
+TEST_F(DataHome, ALaterStartKeepsTheDeviceRowAsItWas) {
+    Device first = AppDatabase::openOnDisk(FakeSystemInfo("Old Name"))->localDevice();
+    auto database = AppDatabase::openOnDisk(FakeSystemInfo("New Name", "Other"));
+    EXPECT_EQ(database->localDevice(), first);
+    EXPECT_EQ(readOne<std::int64_t>(*database, "SELECT COUNT(*) FROM device"), 1);
+}
+
+TEST_F(DataHome, AnUnusableDataFolderIsReported) {
+    std::ofstream(folder.path() / "plain-file") << "x";
+    setenv("XDG_DATA_HOME", (folder.path() / "plain-file" / "share").c_str(), 1);
+    EXPECT_THROW(AppDatabase::openOnDisk(FakeSystemInfo()), fs::filesystem_error);
+
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    fs::create_directories(home());
+    fs::permissions(home(), fs::perms::owner_read | fs::perms::owner_exec);
+    setenv("XDG_DATA_HOME", home().c_str(), 1);
+    EXPECT_THROW(AppDatabase::openOnDisk(FakeSystemInfo()), fs::filesystem_error);
+}
+
+TEST_F(DataHome, AFileThatIsNoDatabaseOrIsTruncatedIsReportedAndLeftUntouched) {
+    fs::create_directories(file().parent_path());
+    std::ofstream(file(), std::ios::binary) << std::string(4096, 'k');
+    EXPECT_THROW(AppDatabase::openOnDisk(FakeSystemInfo()), SQLite::Exception);
+    EXPECT_EQ(contents(file()), std::string(4096, 'k'));
+    fs::remove(file());
+
+    {
+        auto database = AppDatabase::openOnDisk(FakeSystemInfo());
+        database->write([](SyncWriter& w) {
+            for (int i = 0; i < 500; ++i) w.save(segment("s" + std::to_string(i), "com.a", i, 1));
+        });
+        database->truncateWAL();
+    }
+    fs::resize_file(file(), fs::file_size(file()) / 2);
+    std::string truncated = contents(file());
+    EXPECT_THROW(AppDatabase::openOnDisk(FakeSystemInfo()), SQLite::Exception);
+    EXPECT_EQ(contents(file()), truncated);
+}
+
+TEST(AppDatabase, DeviceNameAndModelFallBackWhenTheSystemHasNone) {
+    EXPECT_EQ(AppDatabase::computerName(FakeSystemInfo()), "This Mac");
+    EXPECT_EQ(AppDatabase::computerName(FakeSystemInfo("Desk")), "Desk");
+    EXPECT_EQ(AppDatabase::hardwareModel(FakeSystemInfo()), std::nullopt);
+    EXPECT_EQ(AppDatabase::hardwareModel(FakeSystemInfo("", std::string("\0x", 2))), std::nullopt);
+    EXPECT_EQ(AppDatabase::hardwareModel(FakeSystemInfo("", "bad \xff")), std::nullopt);
+    EXPECT_EQ(AppDatabase::hardwareModel(FakeSystemInfo("", std::string("M1\0junk", 7))), "M1");
+    EXPECT_EQ(memoryDatabase()->localDevice().name, "Test Mac");
+}
+
+// The clock continues after the newest change-log stamp, or starts at zero without a usable one.
+TEST(AppDatabase, TheClockIsSeededFromTheNewestChangeLogStamp) {
+    struct Case {
+        std::optional<std::string> newest;
+        std::optional<HLCTimestamp> expectedAfter;  // none: a fresh clock
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt},
+        {"ffffffffffff-0005-other", HLCTimestamp{0xffffffffffff, 6, ""}},
+        {"not a stamp", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder folder;
+        auto file = folder.path() / "clock.sqlite";
+        {
+            AppDatabase database(db::Pool::open(file), file, "Mac", FakeSystemInfo());
+            database.writer().write([&](db::Connection& db) {
+                if (c.newest) {
+                    db::execute(db,
+                                "INSERT INTO change_log (table_name, record_id, hlc, op) VALUES "
+                                "('app', 'a', ?, 'upsert')",
+                                *c.newest);
+                }
+            });
+        }
+        AppDatabase database(db::Pool::open(file), file, "Mac", FakeSystemInfo());
+        std::int64_t before = HybridLogicalClock::systemMillis();
+        HLCTimestamp stamp = database.clock().now();
+        std::int64_t after = HybridLogicalClock::systemMillis();
+        EXPECT_EQ(stamp.nodeID, database.localDevice().id);
+        if (c.expectedAfter) {
+            EXPECT_EQ(stamp.wallMillis, c.expectedAfter->wallMillis);
+            EXPECT_EQ(stamp.counter, c.expectedAfter->counter);
+        } else {
+            EXPECT_GE(stamp.wallMillis, before);
+            EXPECT_LE(stamp.wallMillis, after);
+            EXPECT_EQ(stamp.counter, 0);
+        }
+    }
+}
+
+TEST(AppDatabase, AThrowingWriteBodyLeavesNoRecordAndNoChangeLogRow) {
+    auto database = memoryDatabase();
+    EXPECT_THROW(database->write([](SyncWriter& w) {
+        w.save(segment("s1", "com.a", 0, 1));
+        w.save(TrackedApp{.id = "com.a", .name = "A"});
+        throw std::runtime_error("after two saves");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(readOne<std::int64_t>(*database, "SELECT COUNT(*) FROM activity_segment"), 0);
+    EXPECT_EQ(readOne<std::int64_t>(*database, "SELECT COUNT(*) FROM app"), 0);
+    EXPECT_EQ(readOne<std::int64_t>(*database, "SELECT COUNT(*) FROM change_log"), 0);
+}
+
+TEST(AppDatabase, CompactionKeepsTheNewestEntryPerRecordUnlessASyncServerIsSetUp) {
+    for (bool syncServer : {false, true}) {
+        auto database = memoryDatabase();
+        database->write([&](SyncWriter& w) {
+            auto s = segment("s1", "com.a", 0, 1);
+            for (int i = 0; i < 3; ++i) s = w.save(s);
+            w.deleteRecord(s);
+            w.save(segment("s2", "com.a", 5, 1));
+            if (syncServer) {
+                w.db.exec(
+                    "INSERT INTO sync_state (server_id, server_url) VALUES ('x', 'https://x')");
+            }
+        });
+        database->compactChangeLog();
+        auto left = database->writer().read([](db::Connection& db) {
+            return db::fetchAll<std::string>(
+                db, "SELECT record_id || ' ' || op FROM change_log ORDER BY seq");
+        });
+        if (syncServer) {
+            EXPECT_EQ(left.size(), 5u);
+        } else {
+            EXPECT_EQ(left, (std::vector<std::string>{"s1 delete", "s2 upsert"}));
+        }
+    }
+}
+
+TEST(AppDatabase, AFailingCheckpointIsLoggedAndTheCallReturns) {
+    TemporaryFolder folder;
+    auto file = folder.path() / "busy.sqlite";
+    auto config = AppDatabase::configuration();
+    config.busyTimeoutMs = 0;
+    AppDatabase database(db::Pool::open(file, config), file, "Mac", FakeSystemInfo());
+    database.write([](SyncWriter& w) { w.save(segment("s1", "com.a", 0, 1)); });
+
+    std::ostringstream logged;
+    auto logger = kelto::log("database");
+    auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(logged);
+    logger->sinks().push_back(sink);
+
+    // A reader holding a snapshot of the log keeps it from being truncated.
+    std::promise<void> reading, done;
+    auto reader = std::async(std::launch::async, [&] {
+        database.writer().read([&](db::Connection& db) {
+            db::fetchOne<std::int64_t>(db, "SELECT COUNT(*) FROM activity_segment");
+            reading.set_value();
+            done.get_future().wait();
+        });
+    });
+    reading.get_future().wait();
+    database.truncateWAL();
+    done.set_value();
+    reader.get();
+    logger->sinks().pop_back();
+
+    EXPECT_NE(logged.str().find("Could not checkpoint the database: "), std::string::npos)
+        << logged.str();
+    EXPECT_NE(logged.str().find("error"), std::string::npos);
+    database.truncateWAL();  // without the reader it succeeds
+    EXPECT_EQ(fs::file_size(file.string() + "-wal"), 0u);
+}
+
+TEST(AppDatabase, ObservationSeesCommittedSaves) {
+    auto database = memoryDatabase();
+    Inbox inbox;
+    std::vector<std::int64_t> counts;
+    auto observation = database->observe(
+        [](db::Connection& db) {
+            return *db::fetchOne<std::int64_t>(
+                db, "SELECT COUNT(*) FROM activity_segment WHERE deleted = 0");
+        },
+        inbox.executor(), [&](const std::int64_t& n) { counts.push_back(n); });
+    inbox.runUntil([&] { return counts.size() == 1; });
+    auto saved =
+        database->write([](SyncWriter& w) { return w.save(segment("s1", "com.a", 0, 1)); });
+    inbox.runUntil([&] { return counts.size() == 2; });
+    database->write([&](SyncWriter& w) { w.deleteRecord(saved); });
+    inbox.runUntil([&] { return counts.size() == 3; });
+    EXPECT_EQ(counts, (std::vector<std::int64_t>{0, 1, 0}));
+}
+
+}  // namespace
+}  // namespace kelto

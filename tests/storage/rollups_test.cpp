@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "db/records.h"
+#include "storage/rollups.h"
+#include "storage_test_support.h"
+
+namespace kelto {
+namespace {
+
+using testing::memoryDatabase;
+using testing::segment;
+
+constexpr double kDay = 86400;
+// 2024-03-10 00:00 UTC.
+constexpr double kMarch10 = 1710028800;
+
+class RollupsTest : public ::testing::Test {
+protected:
+    void add(ActivitySegment s, bool deleted = false) {
+        s.deviceID = "dev";
+        s.deleted = deleted;
+        database->writer().write([&](db::Connection& db) { db::insert(db, s); });
+    }
+    void rebuild(const std::set<std::string>& days) {
+        database->writer().write([&](db::Connection& db) { Rollups::rebuild(days, db); });
+    }
+    void rebuildAll() { database->writer().write(Rollups::rebuildAll); }
+    // "day app project seconds" rows in a stable order.
+    std::vector<std::string> rollups() {
+        return database->writer().read([](db::Connection& db) {
+            return db::fetchAll<std::string>(
+                db,
+                "SELECT day || ' ' || app_id || ' ' || IFNULL(project_id, '-') || ' ' || seconds "
+                "FROM daily_rollup ORDER BY day, app_id, project_id");
+        });
+    }
+
+    std::unique_ptr<AppDatabase> database = memoryDatabase();
+};
+
+TEST_F(RollupsTest, GroupsLiveSegmentsByLocalStartDayAppAndProject) {
+    auto withProject = segment("a", "com.a", kMarch10 + 3600, 60);
+    withProject.projectID = "p";
+    add(withProject);
+    add(segment("b", "com.a", kMarch10 + 7200, 30));
+    add(segment("c", "com.a", kMarch10 + 9000, 40), /*deleted=*/true);
+    add(segment("d", "com.b", kMarch10 + 100, 0));
+    add(segment("e", "com.c", kMarch10 + kDay - 60, 3600));  // runs past midnight
+    add(segment("f", "com.d", kMarch10 + 500, -20));         // ends before it starts
+    rebuild({"2024-03-10"});
+    EXPECT_EQ(rollups(),
+              (std::vector<std::string>{"2024-03-10 com.a - 30.0", "2024-03-10 com.a p 60.0",
+                                        "2024-03-10 com.b - 0.0", "2024-03-10 com.c - 3600.0",
+                                        "2024-03-10 com.d - -20.0"}));
+}
+
+TEST_F(RollupsTest, UsesEachSegmentsOwnOffsetAndTheWindowOfFourteenHours) {
+    // 23:30 local at +14:00 is 09:30 UTC of the same date.
+    add(segment("east", "com.a", kMarch10 + 9.5 * 3600, 10, 50400));
+    // Beyond +14:00 the segment lies outside the rebuilt window.
+    add(segment("far", "com.b", kMarch10 - 15 * 3600, 10, 15 * 3600));
+    rebuild({"2024-03-10"});
+    EXPECT_EQ(rollups(), std::vector<std::string>{"2024-03-10 com.a - 10.0"});
+    rebuildAll();
+    EXPECT_EQ(rollups(),
+              (std::vector<std::string>{"2024-03-10 com.a - 10.0", "2024-03-10 com.b - 10.0"}));
+}
+
+TEST_F(RollupsTest, RebuildReplacesTheGivenDaysOnly) {
+    add(segment("a", "com.a", kMarch10, 10));
+    add(segment("b", "com.a", kMarch10 + kDay, 10));
+    rebuildAll();
+    database->writer().write([](db::Connection& db) {
+        db.exec("INSERT INTO daily_rollup VALUES ('bogus', 'dev', 'x', NULL, 5)");
+        db.exec("UPDATE activity_segment SET deleted = 1");
+    });
+
+    rebuild({});
+    EXPECT_EQ(rollups().size(), 3u);
+    // An unparsable key loses its rows; the valid day is rebuilt (now empty).
+    rebuild({"bogus", "2024-03-11"});
+    EXPECT_EQ(rollups(), std::vector<std::string>{"2024-03-10 com.a - 10.0"});
+    rebuild({"2024-02-30"});
+    EXPECT_EQ(rollups().size(), 1u);
+    rebuildAll();
+    EXPECT_TRUE(rollups().empty());
+}
+
+TEST_F(RollupsTest, TheDayExpressionNamesTheSameDayAsTheSegment) {
+    const std::pair<double, std::int64_t> cases[] = {
+        {kMarch10, 0},  {kMarch10 - 1, 0},          {kMarch10 - 1, 3600},
+        {kMarch10, -1}, {kMarch10 + 0.5, -50400},   {kMarch10 + 37800, 50400},
+        {-1.5, 0},      {951782400 + 43200, 43200}, {4102444799, 0},
+    };
+    for (const auto& [start, offset] : cases) {
+        auto s = segment("x", "com.a", start, 1, offset);
+        auto sqlDay = database->writer().read([&](db::Connection& db) {
+            return db::fetchOne<std::string>(db,
+                                             "SELECT " + std::string(Rollups::dayExpression) +
+                                                 " FROM (SELECT ? AS started_at, ? AS tz_offset)",
+                                             start, offset);
+        });
+        EXPECT_EQ(sqlDay, s.dayKey()) << start << " " << offset;
+    }
+}
+
+}  // namespace
+}  // namespace kelto

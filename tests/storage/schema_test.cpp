@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "db/records.h"
+#include "storage/change_log_entry.h"
+#include "storage/schema.h"
+#include "storage_test_support.h"
+
+namespace kelto {
+namespace {
+
+using testing::memoryDatabase;
+using testing::readOne;
+using testing::segment;
+
+std::string schemaDump(db::Pool& pool) {
+    return pool.read([](db::Connection& db) {
+        std::string out;
+        auto st =
+            db::prepare(db, "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid");
+        while (st.executeStep()) {
+            for (int i = 0; i < 4; ++i) {
+                if (i > 0) out += "|";
+                out += st.getColumn(i).isNull() ? "NULL" : st.getColumn(i).getString();
+            }
+            out += "\n";
+        }
+        return out;
+    });
+}
+
+TEST(Schema, AFreshDatabaseHasExactlyTheExpectedSchema) {
+    auto database = memoryDatabase();
+    std::ifstream file(std::string(KELTO_STORAGE_TEST_DATA) + "/expected_schema.txt");
+    std::stringstream expected;
+    expected << file.rdbuf();
+    EXPECT_EQ(schemaDump(database->writer()), expected.str());
+}
+
+// A database on which only "v1" ran, holding segments recorded before the rollups existed.
+std::unique_ptr<db::Pool> versionOneDatabase() {
+    auto pool = db::Pool::inMemory();
+    db::Migrator().registerMigration("v1", Schema::createInitialSchema).migrate(*pool);
+    pool->write([](db::Connection& db) {
+        auto a = segment("s1", "com.a", 86400 + 100, 60);
+        a.deviceID = "d";
+        auto b = segment("s2", "com.a", 86400 + 200, 30);
+        b.deviceID = "d";
+        db::insert(db, a);
+        db::insert(db, b);
+    });
+    return pool;
+}
+
+TEST(Schema, TheBackfillFillsRollupsOfAVersionOneDatabaseAndRunsOnlyOnce) {
+    auto pool = versionOneDatabase();
+    Schema::migrator().migrate(*pool);
+    auto rollups = [&] {
+        return pool->read([](db::Connection& db) {
+            return db::fetchAll<std::string>(
+                db, "SELECT day || ' ' || app_id || ' ' || seconds FROM daily_rollup");
+        });
+    };
+    EXPECT_EQ(rollups(), std::vector<std::string>{"1970-01-02 com.a 90.0"});
+
+    // With both recorded, nothing runs again: a hand-made row survives.
+    pool->write([](db::Connection& db) {
+        db.exec("INSERT INTO daily_rollup VALUES ('2000-01-01', 'd', 'x', NULL, 1)");
+    });
+    Schema::migrator().migrate(*pool);
+    EXPECT_EQ(rollups().size(), 2u);
+    pool->read([](db::Connection& db) {
+        EXPECT_EQ(db::Migrator::appliedIdentifiers(db),
+                  (std::vector<std::string>{"v1", "v2-backfill-rollups"}));
+    });
+}
+
+TEST(Schema, DurationIsGeneratedAndChangeLogSequenceNumbersAreNeverReused) {
+    auto database = memoryDatabase();
+    database->writer().write([](db::Connection& db) {
+        db::insert(db, segment("s", "com.a", 10, 5));
+        db.exec("UPDATE activity_segment SET ended_at = 30");
+        ChangeLogEntry entry{std::nullopt, "app", "a", "h", ChangeLogEntry::Operation::upsert,
+                             false};
+        db::insert(db, entry);
+        db::insert(db, entry);
+        db.exec("DELETE FROM change_log WHERE seq = 2");
+        db::insert(db, entry);
+    });
+    EXPECT_EQ(readOne<double>(*database, "SELECT duration FROM activity_segment"), 20.0);
+    auto entries = database->writer().read([](db::Connection& db) {
+        return db::fetchAll<ChangeLogEntry>(db, "SELECT * FROM change_log ORDER BY seq");
+    });
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].seq, 3);
+    EXPECT_EQ(entries[1].op, ChangeLogEntry::Operation::upsert);
+}
+
+}  // namespace
+}  // namespace kelto
