@@ -163,7 +163,10 @@ TEST(AppDatabase, AThrowingWriteBodyLeavesNoRecordAndNoChangeLogRow) {
     auto database = memoryDatabase();
     EXPECT_THROW(database->write([](SyncWriter& w) {
         w.save(segment("s1", "com.a", 0, 1));
-        w.save(TrackedApp{.id = "com.a", .name = "A"});
+        TrackedApp app;
+        app.id = "com.a";
+        app.name = "A";
+        w.save(app);
         throw std::runtime_error("after two saves");
     }),
                  std::runtime_error);

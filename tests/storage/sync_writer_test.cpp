@@ -58,7 +58,10 @@ TEST(SyncWriter, DeletingWritesATombstoneWithoutContent) {
     s.contextRoot = "~/Code";
     s.projectID = "p";
     s.manualProjectID = "m";
-    IgnoreRule rule{.id = "r", .kind = IgnoreKind::domain, .value = "news.example"};
+    IgnoreRule rule;
+    rule.id = "r";
+    rule.kind = IgnoreKind::domain;
+    rule.value = "news.example";
     auto [tombstone, deletedRule] = database->write([&](SyncWriter& w) {
         auto deletedSegment = w.deleteRecord(w.save(s));
         return std::tuple(deletedSegment, w.deleteRecord(w.save(rule)));
