@@ -53,8 +53,12 @@ std::string trim(std::string_view s, Pred isSpace) {
 
 }  // namespace
 
-std::string nfc(std::string_view s) { return utf8(normalize(u(s), true)); }
-std::string nfd(std::string_view s) { return utf8(normalize(u(s), false)); }
+std::string nfc(std::string_view s) {
+    return utf8(normalize(u(s), true));
+}
+std::string nfd(std::string_view s) {
+    return utf8(normalize(u(s), false));
+}
 
 std::string matchKey(std::string_view s) {
     icu::UnicodeString folded = normalize(u(s), false);
@@ -69,21 +73,31 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return U_SUCCESS(status) && r == 0;
 }
 
-std::string lowercased(std::string_view s) { return utf8(u(s).toLower(icu::Locale::getRoot())); }
+std::string lowercased(std::string_view s) {
+    return utf8(u(s).toLower(icu::Locale::getRoot()));
+}
 
 std::string lowercased(std::string_view s, const char* locale) {
     return utf8(u(s).toLower(icu::Locale(locale)));
 }
 
-bool isWhitespace(char32_t c) { return u_isblank(static_cast<UChar32>(c)); }
-bool isWhitespaceOrNewline(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
+bool isWhitespace(char32_t c) {
+    return u_isblank(static_cast<UChar32>(c));
+}
+bool isWhitespaceOrNewline(char32_t c) {
+    return u_isUWhiteSpace(static_cast<UChar32>(c));
+}
 
-std::string trimmingWhitespace(std::string_view s) { return trim(s, isWhitespace); }
+std::string trimmingWhitespace(std::string_view s) {
+    return trim(s, isWhitespace);
+}
 std::string trimmingWhitespaceAndNewlines(std::string_view s) {
     return trim(s, isWhitespaceOrNewline);
 }
 
-bool isBlank(std::string_view s) { return trimmingWhitespaceAndNewlines(s).empty(); }
+bool isBlank(std::string_view s) {
+    return trimmingWhitespaceAndNewlines(s).empty();
+}
 
 std::string lastPathComponent(std::string_view path) {
     if (path.empty()) return {};
@@ -96,10 +110,23 @@ std::string lastPathComponent(std::string_view path) {
 }
 
 std::string validUtf8(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
     const auto* p = reinterpret_cast<const uint8_t*>(s.data());
     auto len = static_cast<int32_t>(s.size());
+    // Nearly all text is valid: copy it whole unless a sequence needs replacing.
+    bool valid = true;
+    for (int32_t i = 0; i < len && valid;) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        UChar32 c;
+        U8_NEXT(p, i, len, c);
+        valid = c >= 0;
+    }
+    if (valid) return std::string(s);
+
+    std::string out;
+    out.reserve(s.size());
     for (int32_t i = 0; i < len;) {
         int32_t start = i;
         UChar32 c;

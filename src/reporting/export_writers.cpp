@@ -1,6 +1,7 @@
 #include "reporting/export_writers.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -61,22 +62,43 @@ std::string csvCell(const std::optional<std::string>& value) {
 }
 
 void CsvWriter::line(const std::vector<std::string>& fields) {
-    bool first = true;
-    for (const auto& field : fields) {
-        if (!first) out_ << ',';
-        first = false;
+    buffer_.clear();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::string& field = fields[i];
+        if (i > 0) buffer_ += ',';
         if (field.find_first_of(",\"\n\r") == std::string::npos) {
-            out_ << field;
+            buffer_ += field;
             continue;
         }
-        out_ << '"';
-        for (char c : field) {
-            if (c == '"') out_ << '"';
-            out_ << c;
+        buffer_ += '"';
+        for (std::size_t from = 0;;) {
+            const std::size_t quote = field.find('"', from);
+            buffer_.append(field, from,
+                           quote == std::string::npos ? std::string::npos : quote - from + 1);
+            if (quote == std::string::npos) break;
+            buffer_ += '"';
+            from = quote + 1;
         }
-        out_ << '"';
+        buffer_ += '"';
     }
-    out_ << "\r\n";
+    buffer_ += "\r\n";
+    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+}
+
+void JsonRow::add(std::string_view key, const std::string& value) {
+    members_.emplace_back(key, quotedJSON(value));
+}
+
+void JsonRow::add(std::string_view key, const std::optional<std::string>& value) {
+    if (value) add(key, *value);
+}
+
+void JsonRow::add(std::string_view key, std::int64_t value) {
+    members_.emplace_back(key, std::to_string(value));
+}
+
+void JsonRow::add(std::string_view key, bool value) {
+    members_.emplace_back(key, value ? "true" : "false");
 }
 
 JsonEnvelopeWriter::JsonEnvelopeWriter(std::ostream& out, std::string rowsKey,
@@ -102,18 +124,20 @@ JsonEnvelopeWriter::JsonEnvelopeWriter(std::ostream& out, std::string rowsKey,
     out_ << "  " << quotedJSON(rowsKey_) << ": [";
 }
 
-void JsonEnvelopeWriter::row(const nlohmann::json& object) {
-    out_ << (firstRow_ ? "\n" : ",\n");
+void JsonEnvelopeWriter::row(JsonRow& row) {
+    auto& members = row.members_;
+    std::sort(members.begin(), members.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    buffer_.assign(firstRow_ ? "\n    {" : ",\n    {");
     firstRow_ = false;
-    // Strings hold no raw line feeds, so every line feed is one of the layout's.
-    std::string text = object.dump(2);
-    std::string indented = "    ";
-    indented.reserve(text.size() + text.size() / 8);
-    for (char c : text) {
-        indented += c;
-        if (c == '\n') indented += "    ";
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        buffer_ += i == 0 ? "\n      \"" : ",\n      \"";
+        buffer_ += members[i].first;
+        buffer_ += "\": ";
+        buffer_ += members[i].second;
     }
-    out_ << indented;
+    buffer_ += members.empty() ? "}" : "\n    }";
+    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
 }
 
 void JsonEnvelopeWriter::finish() {

@@ -3,13 +3,12 @@
 // The two export file formats, written row by row to a stream so that an export never has to
 // sit in memory whole.
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/date.h"
@@ -33,16 +32,31 @@ public:
 
 private:
     std::ostream& out_;
+    std::string buffer_;
+};
+
+// The members of one JSON row object, added in any order; an absent value adds nothing.
+class JsonRow {
+public:
+    void add(std::string_view key, const std::string& value);
+    void add(std::string_view key, const std::optional<std::string>& value);
+    void add(std::string_view key, std::int64_t value);
+    void add(std::string_view key, bool value);
+    void add(std::string_view key, const char* value) = delete;
+
+private:
+    friend class JsonEnvelopeWriter;
+    // Key and the value's JSON text.
+    std::vector<std::pair<std::string_view, std::string>> members_;
 };
 
 // The export envelope {"exported_at", "format", "range", rows, "version"} pretty-printed with
-// members in code-point order; rows arrive one at a time under `rowsKey`.
+// the members of every object in code-point order; rows arrive one at a time under `rowsKey`.
 class JsonEnvelopeWriter {
 public:
     JsonEnvelopeWriter(std::ostream& out, std::string rowsKey, const std::string& exportedAt,
                        const std::string& rangeStart, const std::string& rangeEnd);
-    // An object of the row's members; absent values are simply not set.
-    void row(const nlohmann::json& object);
+    void row(JsonRow& row);
     void finish();
 
 private:
@@ -56,6 +70,7 @@ private:
     std::string rowsKey_;
     std::vector<Member> after_;
     bool firstRow_ = true;
+    std::string buffer_;
 };
 
 }  // namespace kelto::Exporter

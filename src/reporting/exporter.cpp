@@ -1,7 +1,5 @@
 #include "reporting/exporter.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -140,37 +138,33 @@ std::vector<std::string> csvFields(const ExportedDailyTotal& r) {
             std::to_string(r.seconds)};
 }
 
-void setIfPresent(nlohmann::json& object, const char* key, const std::optional<std::string>& v) {
-    if (v) object[key] = *v;
-}
-
-nlohmann::json jsonObject(const ExportedSegment& r) {
-    nlohmann::json o = nlohmann::json::object();
-    o["id"] = r.id;
-    o["start"] = r.start;
-    o["end"] = r.end;
-    o["duration_seconds"] = r.durationSeconds;
-    o["app_id"] = r.appId;
-    o["app_name"] = r.appName;
-    setIfPresent(o, "project", r.project);
-    setIfPresent(o, "project_id", r.projectId);
-    o["manually_assigned"] = r.manuallyAssigned;
-    setIfPresent(o, "context_type", r.contextType);
-    setIfPresent(o, "context", r.context);
-    setIfPresent(o, "domain", r.domain);
-    setIfPresent(o, "root", r.root);
-    setIfPresent(o, "window_title", r.windowTitle);
+JsonRow jsonRow(const ExportedSegment& r) {
+    JsonRow o;
+    o.add("id", r.id);
+    o.add("start", r.start);
+    o.add("end", r.end);
+    o.add("duration_seconds", r.durationSeconds);
+    o.add("app_id", r.appId);
+    o.add("app_name", r.appName);
+    o.add("project", r.project);
+    o.add("project_id", r.projectId);
+    o.add("manually_assigned", r.manuallyAssigned);
+    o.add("context_type", r.contextType);
+    o.add("context", r.context);
+    o.add("domain", r.domain);
+    o.add("root", r.root);
+    o.add("window_title", r.windowTitle);
     return o;
 }
 
-nlohmann::json jsonObject(const ExportedDailyTotal& r) {
-    nlohmann::json o = nlohmann::json::object();
-    o["day"] = r.day;
-    setIfPresent(o, "project", r.project);
-    setIfPresent(o, "project_id", r.projectId);
-    o["app_id"] = r.appId;
-    o["app_name"] = r.appName;
-    o["seconds"] = r.seconds;
+JsonRow jsonRow(const ExportedDailyTotal& r) {
+    JsonRow o;
+    o.add("day", r.day);
+    o.add("project", r.project);
+    o.add("project_id", r.projectId);
+    o.add("app_id", r.appId);
+    o.add("app_name", r.appName);
+    o.add("seconds", r.seconds);
     return o;
 }
 
@@ -191,7 +185,10 @@ void writeRows(std::ostream& out, ExportFormat format, const std::vector<std::st
     auto local = [&](Date d) { return timestamp(d, calendar.secondsFromGMT(d)); };
     JsonEnvelopeWriter json(out, rowsKey, local(exportedAt), local(interval.start),
                             local(interval.end));
-    rows([&](const Row& row) { json.row(jsonObject(row)); });
+    rows([&](const Row& row) {
+        JsonRow object = jsonRow(row);
+        json.row(object);
+    });
     json.finish();
 }
 

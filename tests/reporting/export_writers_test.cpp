@@ -62,13 +62,19 @@ TEST(ExportCsv, GuardsFormulasBeforeQuoting) {
 }
 
 TEST(ExportJson, EnvelopeSortsMembersAroundTheRows) {
-    auto write = [](const char* key, std::vector<nlohmann::json> rows) {
+    auto write = [](const char* key, std::vector<JsonRow> rows) {
         std::ostringstream out;
         JsonEnvelopeWriter json(out, key, "2024-03-05T10:00:00+01:00", "S", "E");
-        for (const auto& r : rows) json.row(r);
+        for (auto& r : rows) json.row(r);
         json.finish();
         return out.str();
     };
+    JsonRow first, second;
+    first.add("b", std::string("a/b"));
+    first.add("absent", std::optional<std::string>());
+    first.add("a", std::int64_t{1});
+    second.add("c", std::string("\"\n\x01"));
+    second.add("b", false);
     EXPECT_EQ(write("segments", {}),
               "{\n"
               "  \"exported_at\": \"2024-03-05T10:00:00+01:00\",\n"
@@ -80,7 +86,7 @@ TEST(ExportJson, EnvelopeSortsMembersAroundTheRows) {
               "  \"segments\": [],\n"
               "  \"version\": 1\n"
               "}");
-    EXPECT_EQ(write("daily_totals", {{{"b", "a/b"}, {"a", 1}}, {{"c", "\"\n"}}}),
+    EXPECT_EQ(write("daily_totals", {first, second}),
               "{\n"
               "  \"daily_totals\": [\n"
               "    {\n"
@@ -88,7 +94,8 @@ TEST(ExportJson, EnvelopeSortsMembersAroundTheRows) {
               "      \"b\": \"a/b\"\n"
               "    },\n"
               "    {\n"
-              "      \"c\": \"\\\"\\n\"\n"
+              "      \"b\": false,\n"
+              "      \"c\": \"\\\"\\n\\u0001\"\n"
               "    }\n"
               "  ],\n"
               "  \"exported_at\": \"2024-03-05T10:00:00+01:00\",\n"
