@@ -11,35 +11,13 @@
 #include "core/tracked_app.h"
 #include "db/pool.h"
 #include "db/records.h"
+#include "storage/schema.h"
 
 namespace kelto::testing {
 
 inline std::unique_ptr<db::Pool> openTestDatabase() {
     auto pool = db::Pool::inMemory();
-    pool->write([](db::Connection& db) {
-        db.exec(
-            "CREATE TABLE app (id TEXT PRIMARY KEY NOT NULL, name TEXT NOT NULL, category TEXT,"
-            " first_seen DOUBLE NOT NULL, last_seen DOUBLE NOT NULL, device_id TEXT NOT NULL,"
-            " created_at DOUBLE NOT NULL, updated_hlc TEXT NOT NULL,"
-            " deleted BOOLEAN NOT NULL DEFAULT 0)");
-        db.exec(
-            "CREATE TABLE activity_segment (id TEXT PRIMARY KEY NOT NULL, app_id TEXT NOT NULL,"
-            " started_at DOUBLE NOT NULL, ended_at DOUBLE NOT NULL, duration DOUBLE GENERATED"
-            " ALWAYS AS (ended_at - started_at) STORED, tz_offset INTEGER NOT NULL,"
-            " context_type TEXT, context_value TEXT, context_domain TEXT, context_root TEXT,"
-            " window_title TEXT, manual_project_id TEXT, manual_hlc TEXT, project_id TEXT,"
-            " rule_id TEXT, device_id TEXT NOT NULL, created_at DOUBLE NOT NULL,"
-            " updated_hlc TEXT NOT NULL, deleted BOOLEAN NOT NULL DEFAULT 0)");
-        db.exec(
-            "CREATE TABLE project (id TEXT PRIMARY KEY NOT NULL, parent_id TEXT, name TEXT NOT"
-            " NULL, color_hex TEXT NOT NULL, icon TEXT, sort_order DOUBLE NOT NULL DEFAULT 0,"
-            " archived BOOLEAN NOT NULL DEFAULT 0, device_id TEXT NOT NULL, created_at DOUBLE"
-            " NOT NULL, updated_hlc TEXT NOT NULL, deleted BOOLEAN NOT NULL DEFAULT 0)");
-        db.exec(
-            "CREATE TABLE daily_rollup (day TEXT NOT NULL, device_id TEXT NOT NULL, app_id TEXT,"
-            " project_id TEXT, seconds DOUBLE NOT NULL, PRIMARY KEY (day, device_id, app_id,"
-            " project_id))");
-    });
+    Schema::migrator().migrate(*pool);
     return pool;
 }
 
