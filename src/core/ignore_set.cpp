@@ -73,7 +73,12 @@ std::string IgnoreSet::normalizedDomain(std::string_view input) {
     std::string s = text::lowercased(text::trimmingWhitespaceAndNewlines(input));
     if (auto scheme = s.find("://"); scheme != std::string::npos) s.erase(0, scheme + 3);
     if (auto cut = s.find_first_of("/?#"); cut != std::string::npos) s.erase(cut);
-    if (auto port = s.rfind(':'); port != std::string::npos) s.erase(port);
+    // The colons of an IP literal ("[::1]") are no port.
+    const std::size_t literalEnd = s.starts_with('[') ? s.find(']') : 0;
+    if (auto port = s.rfind(':');
+        port != std::string::npos && literalEnd != std::string::npos && port >= literalEnd) {
+        s.erase(port);
+    }
     if (s.starts_with("www.")) s.erase(0, 4);
     return s;
 }

@@ -118,6 +118,8 @@ TEST(IgnoreSetNormalization, Domains) {
         {"x.com", "x.com"},
         {"", ""},
         {"  ", ""},
+        {"http://[::1]/", "[::1]"},
+        {"[2001:db8::1]:8443", "[2001:db8::1]"},
     };
     for (auto c : cases) EXPECT_EQ(IgnoreSet::normalizedDomain(c.in), c.out) << c.in;
 }
