@@ -1,11 +1,22 @@
 #pragma once
 
+#include <map>
 #include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "platform/fake/fake_accessibility.h"
 #include "tracking/context_provider.h"
+#include "tracking/project_root_resolver.h"
 
 namespace kelto {
+
+inline void PrintTo(const ActivityContext& c, std::ostream* os) {
+    auto text = [](const std::optional<std::string>& s) { return s ? "\"" + *s + "\"" : "none"; };
+    *os << "{" << static_cast<int>(c.type) << ", " << text(c.value) << ", " << text(c.domain)
+        << ", " << text(c.root) << ", " << text(c.windowTitle) << "}";
+}
 
 // One running application with a focused window, readable through a fake accessibility
 // service.
@@ -29,6 +40,19 @@ struct FakeWindow {
     AppIdentity app(std::string bundleID, std::string name = "App") const {
         return AppIdentity{pid, std::move(bundleID), std::move(name)};
     }
+};
+
+// Project roots over folder listings held in memory; the home folder is "/Users/me".
+struct FakeRoots {
+    std::map<std::string, std::vector<std::string>> folders;
+    ProjectRootResolver resolver{
+        "/Users/me",
+        [this](const std::string& folder) -> std::optional<std::vector<std::string>> {
+            auto it = folders.find(folder);
+            if (it == folders.end()) return std::nullopt;
+            return it->second;
+        },
+        [](const std::string&) { return true; }};
 };
 
 }  // namespace kelto

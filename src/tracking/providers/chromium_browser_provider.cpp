@@ -1,0 +1,57 @@
+#include "tracking/providers/chromium_browser_provider.h"
+
+#include <algorithm>
+
+#include "core/text.h"
+#include "tracking/providers/provider_support.h"
+
+namespace kelto {
+
+ChromiumBrowserProvider::ChromiumBrowserProvider(
+    ContextOptions options, ProjectRootResolver& roots,
+    std::shared_ptr<const platform::Accessibility> accessibility)
+    : options_(options), roots_(&roots), accessibility_(std::move(accessibility)) {}
+
+bool ChromiumBrowserProvider::canHandle(std::string_view bundleID) const {
+    return std::find(bundleIDs.begin(), bundleIDs.end(), bundleID) != bundleIDs.end();
+}
+
+std::optional<ActivityContext> ChromiumBrowserProvider::context(const AppIdentity& app) const {
+    auto window = focusedWindow(*accessibility_, app);
+    if (!window) return std::nullopt;
+    auto title = windowTitle(*window);
+    if (isPrivate(title)) return privateBrowsingContext();
+    if (title) title = pageTitle(*title, app.name);
+    if (auto document = window->document()) {
+        if (auto trimmed = nonBlank(*document)) {
+            if (auto context = ActivityContext::document(*trimmed, title, options_, *roots_)) {
+                return context;
+            }
+        }
+    }
+    return ActivityContext::title(title);
+}
+
+bool ChromiumBrowserProvider::isPrivate(const std::optional<std::string>& title) {
+    if (!title) return false;
+    if (containsText(text::lowercased(*title), "[inprivate]")) return true;
+    auto split = splitAtLast(*title, kHyphenSeparator);
+    if (!split) return false;
+    // Any closing parenthesis at the end counts, whatever it holds: "(Incognito)" is translated.
+    std::string tail = text::lowercased(split->tail);
+    return tail.ends_with(')') || containsText(tail, "incognito") ||
+           containsText(tail, "inprivate") || containsText(tail, "private");
+}
+
+std::string ChromiumBrowserProvider::pageTitle(const std::string& title, std::string_view appName) {
+    auto split = splitAtLast(title, kHyphenSeparator);
+    if (!split) return title;
+    std::size_t start = appName.find_first_not_of(' ');
+    if (start == std::string_view::npos) return title;
+    std::string_view rest = appName.substr(start);
+    std::string_view firstWord = rest.substr(0, rest.find(' '));
+    if (!text::lowercased(split->tail).starts_with(text::lowercased(firstWord))) return title;
+    return std::string(split->head);
+}
+
+}  // namespace kelto

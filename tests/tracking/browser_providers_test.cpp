@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include "fake_window.h"
+#include "tracking/providers/chromium_browser_provider.h"
+#include "tracking/providers/firefox_browser_provider.h"
+#include "tracking/providers/safari_provider.h"
+#include "tracking/providers/window_flag_cache.h"
+
+namespace kelto {
+namespace {
+
+using platform::FakeElement;
+
+const ActivityContext kPrivate{ContextType::title, "Private Browsing", std::nullopt, std::nullopt,
+                               std::nullopt};
+
+ActivityContext urlContext(std::string value, std::optional<std::string> domain,
+                           std::optional<std::string> title) {
+    return ActivityContext{ContextType::url, std::move(value), std::move(domain), std::nullopt,
+                           std::move(title)};
+}
+
+TEST(ChromiumBrowserProvider, PrivateWindowsByTitle) {
+    const std::string longTitle(100 * 1024, 'x');
+    const std::pair<std::optional<std::string>, bool> cases[] = {
+        {"New Tab - Google Chrome (Incognito)", true},
+        {"Report (final) - Google Chrome", false},
+        {"Docs - Work (Personal)", true},
+        {"Inbox - Microsoft\u200B Edge - InPrivate", true},
+        {"Mail - Private", true},
+        {"Bing and [InPrivate] tabs", true},
+        {"[INPRIVATE]", true},
+        {"ends with [inPrivate]", true},
+        {"Plain title", false},
+        {"Plain (Incognito)", false},                      // no " - "
+        {"A-B (Incognito)", false},                        // hyphen without spaces
+        {"Page \u2014 Google Chrome (Incognito)", false},  // em dash is not the separator
+        {"Incognito - Google Chrome", false},              // only the tail counts
+        {longTitle + " - Google Chrome", false},
+        {longTitle + " - Google Chrome (Incognito)", true},
+        {longTitle + "[InPrivate]", true},
+        {std::nullopt, false},
+    };
+    for (const auto& [title, expected] : cases) {
+        EXPECT_EQ(ChromiumBrowserProvider::isPrivate(title), expected)
+            << title.value_or("<none>").substr(0, 60);
+    }
+}
+
+TEST(ChromiumBrowserProvider, PageTitleDropsTheBrowserName) {
+    const struct {
+        const char* title;
+        const char* appName;
+        const char* expected;
+    } cases[] = {
+        {"Inbox - Google Chrome", "Google Chrome", "Inbox"},
+        {"Inbox - Google Chrome", "Brave Browser", "Inbox - Google Chrome"},
+        {"A - B", "Google Chrome", "A - B"},
+        {"a - b - Google Chrome", "Google Chrome", "a - b"},
+        {"Inbox - google chrome", "  GOOGLE  Chrome", "Inbox"},
+        {"Inbox - Google Chrome", "", "Inbox - Google Chrome"},
+        {"Inbox - Google Chrome", "   ", "Inbox - Google Chrome"},
+        {"Inbox \u2014 Google Chrome", "Google Chrome", "Inbox \u2014 Google Chrome"},
+        {"Inbox - Brave", "Brave Browser", "Inbox"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ChromiumBrowserProvider::pageTitle(c.title, c.appName), c.expected) << c.title;
+    }
+}
+
+struct ChromiumTest : ::testing::Test {
+    FakeWindow fake;
+    FakeRoots roots;
+    ChromiumBrowserProvider provider{ContextOptions{}, roots.resolver, fake.accessibility};
+    AppIdentity chrome = fake.app("com.google.Chrome", "Google Chrome");
+};
+
+TEST_F(ChromiumTest, ReadsTheAddressWithThePageTitle) {
+    fake.setTitle(" Inbox - Google Chrome ");
+    fake.setDocument(" https://Mail.Google.com/mail/u/0/?tab=rm#inbox \n");
+    EXPECT_EQ(provider.context(chrome),
+              urlContext("https://mail.google.com/mail/u/0/", "mail.google.com", "Inbox"));
+    EXPECT_EQ(fake.accessibility->lastTimeout(), 0.5f);
+}
+
+TEST_F(ChromiumTest, APrivateWindowHidesAddressAndTitle) {
+    fake.setTitle("New Tab - Google Chrome (Incognito)");
+    fake.setDocument("https://secret.example/");
+    EXPECT_EQ(provider.context(chrome), kPrivate);
+    EXPECT_EQ(fake.window->reads(), 1);  // the title only
+}
+
+TEST_F(ChromiumTest, DocumentsThatAreNoWebAddresses) {
+    roots.folders["/Users/me/notes"] = {".git"};
+    const struct {
+        const char* document;
+        std::optional<ActivityContext> expected;
+    } cases[] = {
+        {"file:///Users/me/notes/index.html",
+         ActivityContext{ContextType::file, "~/notes/index.html", std::nullopt, "~/notes",
+                         "Notes"}},
+        {"file:///x%20y/",
+         ActivityContext{ContextType::folder, "/x y", std::nullopt, std::nullopt, "Notes"}},
+        {"chrome://newtab", urlContext("chrome://newtab", std::nullopt, "Notes")},
+        {"javascript:alert(1)", urlContext("javascript:alert(1)", std::nullopt, "Notes")},
+        {"not a url", ActivityContext::title("Notes")},
+        {"   ", ActivityContext::title("Notes")},
+    };
+    fake.setTitle("Notes - Google Chrome");
+    for (const auto& c : cases) {
+        fake.setDocument(c.document);
+        EXPECT_EQ(provider.context(chrome), c.expected) << c.document;
+    }
+}
+
+TEST_F(ChromiumTest, WithoutWindowOrTitle) {
+    EXPECT_EQ(provider.context(chrome), std::nullopt);
+    fake.window->set("AXTitle", 12.0);
+    EXPECT_EQ(provider.context(chrome), std::nullopt);
+    fake.closeWindow();
+    fake.setDocument("https://example.com/");
+    EXPECT_EQ(provider.context(chrome), std::nullopt);
+}
+
+TEST(FirefoxBrowserProvider, TitlesWithTheEmDash) {
+    const struct {
+        const char* title;
+        bool isPrivate;
+        const char* pageTitle;
+    } cases[] = {
+        {"Page \u2014 Mozilla Firefox", false, "Page"},
+        {"Page \u2014 Mozilla Firefox Private Browsing", true, "Page"},
+        {"Page \u2014 Mozilla Firefox (PRIVATE BROWSING)", true, "Page"},
+        {"Page - Mozilla Firefox Private Browsing", false,
+         "Page - Mozilla Firefox Private Browsing"},
+        {"Page \u2013 Mozilla Firefox", false, "Page \u2013 Mozilla Firefox"},
+        {"Notes \u2014 Zen Browser", false, "Notes"},
+        {"Notes \u2014 Other", false, "Notes \u2014 Other"},
+        {"A \u2014 B \u2014 LibreWolf", false, "A \u2014 B"},
+        {"Private Browsing \u2014 Notes", false, "Private Browsing \u2014 Notes"},
+        {"Mozilla Firefox", false, "Mozilla Firefox"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FirefoxBrowserProvider::isPrivate(std::string(c.title)), c.isPrivate) << c.title;
+        EXPECT_EQ(FirefoxBrowserProvider::pageTitle(c.title), c.pageTitle) << c.title;
+    }
+    EXPECT_FALSE(FirefoxBrowserProvider::isPrivate(std::nullopt));
+}
+
+TEST(FirefoxBrowserProvider, Contexts) {
+    FakeWindow fake;
+    FirefoxBrowserProvider provider(fake.accessibility);
+    fake.setTitle("Page \u2014 Mozilla Firefox");
+    fake.setDocument("https://example.com/");
+    EXPECT_EQ(provider.context(fake.app("org.mozilla.firefox")), ActivityContext::title("Page"));
+    fake.setTitle("Page \u2014 Mozilla Firefox Private Browsing");
+    EXPECT_EQ(provider.context(fake.app("org.mozilla.firefox")), kPrivate);
+    fake.setTitle("  ");
+    EXPECT_EQ(provider.context(fake.app("org.mozilla.firefox")), std::nullopt);
+
+    // Tor Browser is private even without a window, and nothing is read.
+    fake.closeWindow();
+    int requests = fake.accessibility->applicationRequests();
+    EXPECT_EQ(provider.context(fake.app("org.torproject.torbrowser")), kPrivate);
+    EXPECT_EQ(fake.accessibility->applicationRequests(), requests);
+    EXPECT_EQ(provider.context(fake.app("org.mozilla.firefox")), std::nullopt);
+}
+
+// A Safari window: a toolbar holding the address field two levels down, and a web area.
+struct SafariTest : ::testing::Test {
+    FakeWindow fake;
+    std::shared_ptr<FakeElement> field =
+        FakeElement::make({{"AXIdentifier", "WEB_BROWSER_ADDRESS_AND_SEARCH_FIELD"},
+                           {"AXValue", " https://www.apple.com/mac/?x=1 "},
+                           {"AXFocused", false}});
+    std::shared_ptr<FakeElement> group = FakeElement::make({{"AXRole", "AXGroup"}});
+    std::shared_ptr<FakeElement> toolbar = FakeElement::make({{"AXRole", "AXToolbar"}});
+    std::shared_ptr<FakeElement> web = FakeElement::make({{"AXRole", "AXWebArea"}});
+    std::shared_ptr<WindowFlagCache> flags = std::make_shared<WindowFlagCache>(50);
+    SafariProvider provider{ContextOptions{}, fake.accessibility, flags};
+    AppIdentity safari = fake.app("com.apple.Safari", "Safari");
+
+    SafariTest() {
+        group->setChildren({field});
+        toolbar->setChildren({group});
+        fake.window->setChildren({FakeElement::make({{"AXRole", "AXButton"}}), toolbar, web});
+        fake.setTitle("Apple");
+    }
+};
+
+TEST_F(SafariTest, ReadsTheAddressField) {
+    EXPECT_EQ(provider.context(safari),
+              urlContext("https://www.apple.com/mac/", "apple.com", "Apple"));
+}
+
+TEST_F(SafariTest, FallsBackToTheTitle) {
+    field->set("AXFocused", true);  // the user is typing
+    EXPECT_EQ(provider.context(safari), ActivityContext::title("Apple"));
+    field->set("AXFocused", false);
+    field->set("AXValue", "not an address");
+    EXPECT_EQ(provider.context(safari), ActivityContext::title("Apple"));
+    field->set("AXValue", 1.0);
+    EXPECT_EQ(provider.context(safari), ActivityContext::title("Apple"));
+    field->set("AXValue", "https://apple.com/");
+    EXPECT_EQ(provider.context(safari), urlContext("https://apple.com/", "apple.com", "Apple"));
+    // Four levels below the toolbar is found, five is too deep.
+    auto outer = FakeElement::make();
+    auto inner = FakeElement::make();
+    outer->setChildren({inner});
+    inner->setChildren({group});
+    toolbar->setChildren({outer});
+    EXPECT_EQ(provider.context(safari)->type, ContextType::url);
+    auto wrapper = FakeElement::make();
+    wrapper->setChildren({field});
+    group->setChildren({wrapper});
+    EXPECT_EQ(provider.context(safari), ActivityContext::title("Apple"));
+    // Only a toolbar among the window's children is searched.
+    toolbar->set("AXRole", "AXGroup");
+    group->setChildren({field});
+    EXPECT_EQ(provider.context(safari), ActivityContext::title("Apple"));
+}
+
+TEST_F(SafariTest, PrivateWindowsByMarkOrTitle) {
+    const struct {
+        const char* identifier;  // of an element `depth` levels below the window, or none
+        int depth;
+        const char* title;
+        bool vanishes;
+        bool expected;
+    } cases[] = {
+        {"tab;isPrivate=true", 7, "Apple", false, true},
+        {"tab;isPrivate=true", 8, "Apple", false, false},
+        {"tab;isPrivate=false", 7, "Apple, Private Browsing", false, false},
+        {nullptr, 7, "Apple, Private Browsing", false, true},
+        {"tab;isPrivate=true", 8, "Apple, Private Browsing", false, true},
+        {nullptr, 7, "Apple, private browsing", false, false},
+        {nullptr, 7, nullptr, false, false},
+        {"tab;isPrivate=true", 3, "Apple", true, false},  // unreadable on the second read
+    };
+    for (const auto& c : cases) {
+        auto node = FakeElement::make();
+        if (c.identifier) node->set("AXIdentifier", c.identifier);
+        if (c.vanishes) node->vanishAfter(1);
+        for (int level = 1; level < c.depth; ++level) {
+            auto parent = FakeElement::make();
+            parent->setChildren({node});
+            node = parent;
+        }
+        fake.window->setChildren({node});
+        std::optional<std::string> title;
+        if (c.title) title = c.title;
+        auto window =
+            AXElement::application(*fake.accessibility, FakeWindow::pid, 0.5f).focusedWindow();
+        EXPECT_EQ(SafariProvider::isPrivate(*window, title), c.expected)
+            << (c.identifier ? c.identifier : "none") << " at " << c.depth;
+    }
+}
+
+TEST_F(SafariTest, MarksInsideWebAreasAreNotSeen) {
+    web->setChildren({FakeElement::make({{"AXIdentifier", "isPrivate=true"}})});
+    auto window =
+        AXElement::application(*fake.accessibility, FakeWindow::pid, 0.5f).focusedWindow();
+    EXPECT_FALSE(SafariProvider::isPrivate(*window, "Apple"));
+    web->set("AXRole", "AXScrollArea");
+    EXPECT_TRUE(SafariProvider::isPrivate(*window, "Apple"));
+}
+
+TEST_F(SafariTest, APrivateWindowIsCheckedOnceAndRemembered) {
+    auto mark = FakeElement::make({{"AXIdentifier", "isPrivate=true"}});
+    group->setChildren({field, mark});
+    EXPECT_EQ(provider.context(safari), kPrivate);
+    group->setChildren({field});
+    EXPECT_EQ(provider.context(safari), kPrivate);  // remembered for this window
+
+    // Another window is checked on its own.
+    auto other = FakeElement::make({{"AXTitle", "Other"}});
+    fake.application->set("AXFocusedWindow", other);
+    EXPECT_EQ(provider.context(safari), ActivityContext::title("Other"));
+}
+
+TEST(WindowFlagCache, KeepsTheMostRecentWindows) {
+    platform::FakeAccessibility accessibility;
+    auto root = FakeElement::make();
+    std::vector<std::shared_ptr<FakeElement>> nodes;
+    for (int i = 0; i < 51; ++i) nodes.push_back(FakeElement::make());
+    root->setChildren(nodes);
+    accessibility.setApplication(1, root);
+    auto windows = AXElement::application(accessibility, 1, 0.5f).children();
+    ASSERT_EQ(windows.size(), 51u);
+
+    WindowFlagCache cache(50);
+    int computed = 0;
+    auto flag = [&](int i) {
+        return cache.value(windows[i], [&] {
+            ++computed;
+            return i % 2 == 0;
+        });
+    };
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(flag(i), i % 2 == 0);
+    EXPECT_EQ(computed, 50);
+    EXPECT_TRUE(flag(0));
+    EXPECT_EQ(computed, 50);
+    flag(50);  // the 51st window pushes out the oldest
+    EXPECT_EQ(computed, 51);
+    flag(1);
+    EXPECT_EQ(computed, 51);
+    flag(0);
+    EXPECT_EQ(computed, 52);
+}
+
+}  // namespace
+}  // namespace kelto
