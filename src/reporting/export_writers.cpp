@@ -43,8 +43,14 @@ std::string timestamp(Date date, std::int64_t secondsFromGMT) {
                               magnitude % 3600 / 60);
 }
 
-std::string csvCell(const std::optional<std::string>& value) {
-    if (!value) return {};
+CsvWriter& CsvWriter::field(std::string_view value) {
+    append({}, value);
+    return *this;
+}
+
+CsvWriter& CsvWriter::cell(const std::optional<std::string>& value) {
+    if (!value) return field({});
+    bool formula = false;
     if (!value->empty()) {
         switch (value->front()) {
             case '=':
@@ -53,36 +59,42 @@ std::string csvCell(const std::optional<std::string>& value) {
             case '@':
             case '\t':
             case '\r':
-                return "'" + *value;
+                formula = true;
+                break;
             default:
                 break;
         }
     }
-    return *value;
+    append(formula ? "'" : "", *value);
+    return *this;
 }
 
-void CsvWriter::line(const std::vector<std::string>& fields) {
-    buffer_.clear();
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const std::string& field = fields[i];
-        if (i > 0) buffer_ += ',';
-        if (field.find_first_of(",\"\n\r") == std::string::npos) {
-            buffer_ += field;
-            continue;
-        }
-        buffer_ += '"';
-        for (std::size_t from = 0;;) {
-            const std::size_t quote = field.find('"', from);
-            buffer_.append(field, from,
-                           quote == std::string::npos ? std::string::npos : quote - from + 1);
-            if (quote == std::string::npos) break;
-            buffer_ += '"';
-            from = quote + 1;
-        }
-        buffer_ += '"';
-    }
+void CsvWriter::endLine() {
     buffer_ += "\r\n";
     out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+    lineStarted_ = false;
+}
+
+void CsvWriter::append(std::string_view prefix, std::string_view value) {
+    if (lineStarted_) buffer_ += ',';
+    lineStarted_ = true;
+    // The guard's apostrophe needs no quoting, so the value alone decides.
+    if (value.find_first_of(",\"\n\r") == std::string_view::npos) {
+        buffer_ += prefix;
+        buffer_ += value;
+        return;
+    }
+    buffer_ += '"';
+    buffer_ += prefix;
+    for (std::size_t from = 0;;) {
+        const std::size_t quote = value.find('"', from);
+        buffer_ += value.substr(from, quote == std::string_view::npos ? quote : quote - from + 1);
+        if (quote == std::string_view::npos) break;
+        buffer_ += '"';
+        from = quote + 1;
+    }
+    buffer_ += '"';
 }
 
 void JsonRow::add(std::string_view key, const std::string& value) {

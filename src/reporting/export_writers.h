@@ -20,19 +20,24 @@ namespace kelto::Exporter {
 // dropped so that the text always names the instant.
 std::string timestamp(Date date, std::int64_t secondsFromGMT);
 
-// A cell a spreadsheet would read as a formula ("=", "+", "-", "@", tab, carriage return)
-// gets an apostrophe in front; an absent value is empty.
-std::string csvCell(const std::optional<std::string>& value);
-
-// CSV with CRLF line ends; fields holding a comma, quote, LF or CR are quoted.
+// CSV with CRLF line ends; a field holding a comma, quote, LF or CR is quoted. A line is
+// written to the stream whole when it ends.
 class CsvWriter {
 public:
     explicit CsvWriter(std::ostream& out) : out_(out) {}
-    void line(const std::vector<std::string>& fields);
+    // A field as it stands.
+    CsvWriter& field(std::string_view value);
+    // A field a spreadsheet would read as a formula ("=", "+", "-", "@", tab, carriage return)
+    // gets an apostrophe in front; an absent value is empty.
+    CsvWriter& cell(const std::optional<std::string>& value);
+    void endLine();
 
 private:
+    void append(std::string_view prefix, std::string_view value);
+
     std::ostream& out_;
     std::string buffer_;
+    bool lineStarted_ = false;
 };
 
 // The members of one JSON row object, added in any order; an absent value adds nothing.

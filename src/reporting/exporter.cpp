@@ -48,7 +48,9 @@ const std::vector<std::string> kDailyColumns = {"day",    "project",  "project_i
 
 // Text read from the database; bytes that are not UTF-8 become U+FFFD.
 std::string text(const SQLite::Column& column) {
-    return text::validUtf8(column.getString());
+    // The text first, then its length, as SQLite asks.
+    const char* bytes = column.getText();
+    return text::validUtf8(std::string_view(bytes, static_cast<std::size_t>(column.getBytes())));
 }
 std::optional<std::string> optionalText(const SQLite::Column& column) {
     if (column.isNull()) return std::nullopt;
@@ -112,30 +114,16 @@ void eachDailyTotal(db::Connection& db, const DayRange& days,
     }
 }
 
-std::vector<std::string> csvFields(const ExportedSegment& r) {
-    return {r.id,
-            r.start,
-            r.end,
-            std::to_string(r.durationSeconds),
-            csvCell(r.appId),
-            csvCell(r.appName),
-            csvCell(r.project),
-            r.projectId.value_or(""),
-            r.manuallyAssigned ? "true" : "false",
-            r.contextType.value_or(""),
-            csvCell(r.context),
-            csvCell(r.domain),
-            csvCell(r.root),
-            csvCell(r.windowTitle)};
+void writeCsv(CsvWriter& csv, const ExportedSegment& r) {
+    csv.field(r.id).field(r.start).field(r.end).field(std::to_string(r.durationSeconds));
+    csv.cell(r.appId).cell(r.appName).cell(r.project).field(r.projectId.value_or(""));
+    csv.field(r.manuallyAssigned ? "true" : "false").field(r.contextType.value_or(""));
+    csv.cell(r.context).cell(r.domain).cell(r.root).cell(r.windowTitle).endLine();
 }
 
-std::vector<std::string> csvFields(const ExportedDailyTotal& r) {
-    return {r.day,
-            csvCell(r.project),
-            r.projectId.value_or(""),
-            csvCell(r.appId),
-            csvCell(r.appName),
-            std::to_string(r.seconds)};
+void writeCsv(CsvWriter& csv, const ExportedDailyTotal& r) {
+    csv.field(r.day).cell(r.project).field(r.projectId.value_or(""));
+    csv.cell(r.appId).cell(r.appName).field(std::to_string(r.seconds)).endLine();
 }
 
 JsonRow jsonRow(const ExportedSegment& r) {
@@ -178,8 +166,9 @@ void writeRows(std::ostream& out, ExportFormat format, const std::vector<std::st
                Date exportedAt, const Calendar& calendar) {
     if (format == ExportFormat::csv) {
         CsvWriter csv(out);
-        csv.line(header);
-        rows([&](const Row& row) { csv.line(csvFields(row)); });
+        for (const auto& name : header) csv.field(name);
+        csv.endLine();
+        rows([&](const Row& row) { writeCsv(csv, row); });
         return;
     }
     auto local = [&](Date d) { return timestamp(d, calendar.secondsFromGMT(d)); };

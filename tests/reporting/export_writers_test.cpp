@@ -53,12 +53,14 @@ TEST(ExportCsv, GuardsFormulasBeforeQuoting) {
     };
     for (const auto& c : cases) {
         std::ostringstream out;
-        CsvWriter(out).line({csvCell(c.value)});
+        CsvWriter(out).cell(c.value).endLine();
         EXPECT_EQ(out.str(), c.line) << c.value.value_or("(none)");
     }
     std::ostringstream out;
-    CsvWriter(out).line({"a", "", "b,c"});
-    EXPECT_EQ(out.str(), "a,,\"b,c\"\r\n");
+    CsvWriter csv(out);
+    csv.field("a").field("").field("=b,\"c\"").endLine();
+    csv.cell(std::nullopt).cell("x").endLine();
+    EXPECT_EQ(out.str(), "a,,\"=b,\"\"c\"\"\"\r\n,x\r\n");
 }
 
 TEST(ExportJson, EnvelopeSortsMembersAroundTheRows) {
