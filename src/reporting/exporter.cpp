@@ -14,30 +14,23 @@ namespace kelto::Exporter {
 namespace {
 
 const std::string kSegmentsSQL =
-    "SELECT s.id, s.app_id, COALESCE(a.name, s.app_id) AS app_name, "
-    "s.started_at, s.ended_at, "
-    "s.tz_offset,\n"
-    "       s.project_id, s.manual_project_id, s.context_type, "
-    "s.context_value, "
-    "s.context_domain,\n"
-    "       s.context_root, s.window_title\n"
-    "FROM activity_segment s\n"
-    "LEFT JOIN app a ON a.id = s.app_id\n"
-    "WHERE s.deleted = 0 AND s.started_at >= ? AND s.started_at < ?\n"
-    "ORDER BY s.started_at";
+    R"(SELECT s.id, s.app_id, COALESCE(a.name, s.app_id) AS app_name, s.started_at, s.ended_at, s.tz_offset,
+       s.project_id, s.manual_project_id, s.context_type, s.context_value, s.context_domain,
+       s.context_root, s.window_title
+FROM activity_segment s
+LEFT JOIN app a ON a.id = s.app_id
+WHERE s.deleted = 0 AND s.started_at >= ? AND s.started_at < ?
+ORDER BY s.started_at)";
 
-// HAVING tests the group's sum: a bare "seconds" there would name the rollup
-// column of one row.
+// HAVING tests the group's sum: a bare "seconds" there would name the rollup column of one row.
 const std::string kDailyTotalsSQL =
-    "SELECT r.day, r.project_id, r.app_id, "
-    "COALESCE(a.name, r.app_id) AS app_name, "
-    "SUM(r.seconds) AS seconds\n"
-    "FROM daily_rollup r\n"
-    "LEFT JOIN app a ON a.id = r.app_id\n"
-    "WHERE r.day BETWEEN ? AND ?\n"
-    "GROUP BY r.day, r.project_id, r.app_id\n"
-    "HAVING SUM(r.seconds) > 0\n"
-    "ORDER BY r.day, seconds DESC";
+    R"(SELECT r.day, r.project_id, r.app_id, COALESCE(a.name, r.app_id) AS app_name, SUM(r.seconds) AS seconds
+FROM daily_rollup r
+LEFT JOIN app a ON a.id = r.app_id
+WHERE r.day BETWEEN ? AND ?
+GROUP BY r.day, r.project_id, r.app_id
+HAVING SUM(r.seconds) > 0
+ORDER BY r.day, seconds DESC)";
 
 const std::vector<std::string> kSegmentColumns = {
     "id",       "start",   "end",        "duration_seconds",  "app_id",

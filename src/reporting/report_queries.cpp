@@ -94,14 +94,9 @@ std::optional<double> weekdayAverage(db::Connection& db, Date dayStart, const Ca
         placeholders += placeholders.empty() ? "?" : ",?";
     }
     // HAVING tests the day's sum, not the seconds of one of its rollup rows.
-    auto sums = db::fetchAll<double>(db,
-                                     "SELECT SUM(seconds) AS seconds FROM daily_rollup\n"
-                                     "WHERE day IN (" +
-                                         placeholders +
-                                         ")\n"
-                                         "GROUP BY day\n"
-                                         "HAVING SUM(seconds) >= ?",
-                                     keys, kMinimumDaySeconds);
+    const std::string sql = "SELECT SUM(seconds) AS seconds FROM daily_rollup\nWHERE day IN (" +
+                            placeholders + ")\nGROUP BY day\nHAVING SUM(seconds) >= ?";
+    const auto sums = db::fetchAll<double>(db, sql, keys, kMinimumDaySeconds);
     if (sums.empty()) return std::nullopt;
     double sum = 0;
     for (double s : sums) sum += s;
