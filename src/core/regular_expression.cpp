@@ -26,6 +26,17 @@ Compiled compilePattern(std::string_view pattern, bool caseInsensitive) {
     return out;
 }
 
+// A matcher over `input` (which must outlive it) that gives up after the time limit.
+std::unique_ptr<icu::RegexMatcher> timedMatcher(const icu::RegexPattern& pattern,
+                                                const icu::UnicodeString& input) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(input, status));
+    if (U_FAILURE(status) || !matcher) return nullptr;
+    matcher->setTimeLimit(RegularExpression::kTimeLimit, status);
+    if (U_FAILURE(status)) return nullptr;
+    return matcher;
+}
+
 }  // namespace
 
 RegularExpression::RegularExpression(std::unique_ptr<icu::RegexPattern> pattern)
@@ -53,15 +64,26 @@ std::optional<std::string> RegularExpression::compileError(std::string_view patt
 }
 
 bool RegularExpression::find(std::string_view text) const {
-    // The matcher refers to its input, which must outlive it.
     const icu::UnicodeString input = unicode(text);
+    auto matcher = timedMatcher(*pattern_, input);
+    if (!matcher) return false;
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(pattern_->matcher(input, status));
-    if (U_FAILURE(status) || !matcher) return false;
-    matcher->setTimeLimit(kTimeLimit, status);
-    if (U_FAILURE(status)) return false;
     bool found = matcher->find(status);
     return found && U_SUCCESS(status);
+}
+
+std::optional<std::string> RegularExpression::capture(std::string_view text, int group) const {
+    const icu::UnicodeString input = unicode(text);
+    auto matcher = timedMatcher(*pattern_, input);
+    if (!matcher) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    if (!matcher->find(status) || U_FAILURE(status)) return std::nullopt;
+    if (matcher->start(group, status) < 0 || U_FAILURE(status)) return std::nullopt;
+    icu::UnicodeString captured = matcher->group(group, status);
+    if (U_FAILURE(status)) return std::nullopt;
+    std::string out;
+    captured.toUTF8String(out);
+    return out;
 }
 
 }  // namespace kelto

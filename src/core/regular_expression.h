@@ -31,6 +31,9 @@ public:
     // Whether the expression matches anywhere in the text. A search that runs out of time or
     // memory counts as no match.
     bool find(std::string_view text) const;
+    // The text of capture group `group` in the first match; none without a match, when the
+    // group took no part in it, or when the search runs out of time or memory.
+    std::optional<std::string> capture(std::string_view text, int group) const;
 
     ~RegularExpression();
     RegularExpression(const RegularExpression&) = delete;

@@ -59,13 +59,8 @@ std::optional<std::string> percentDecoded(std::string_view s) {
     return out;
 }
 
-struct FilePath {
-    std::string path;
-    bool isDirectory = false;
-};
-
 // The decoded path of a "file:" URL (after "file:", with or without an authority).
-std::optional<FilePath> filePath(std::string_view afterScheme) {
+std::optional<FileURL> filePath(std::string_view afterScheme) {
     for (char c : afterScheme) {
         if (!isURLCharacter(c)) return std::nullopt;
     }
@@ -77,10 +72,20 @@ std::optional<FilePath> filePath(std::string_view afterScheme) {
     if (rest.empty()) return std::nullopt;
     auto decoded = percentDecoded(rest);
     if (!decoded) return std::nullopt;
-    return FilePath{std::move(*decoded), rest.ends_with('/')};
+    return FileURL{std::move(*decoded), rest.ends_with('/')};
+}
+
+bool isFileURL(std::string_view raw) {
+    auto scheme = schemeOf(raw);
+    return scheme && text::lowercased(*scheme) == "file";
 }
 
 }  // namespace
+
+std::optional<FileURL> fileURL(std::string_view raw) {
+    if (!isFileURL(raw)) return std::nullopt;
+    return filePath(raw.substr(raw.find(':') + 1));
+}
 
 std::optional<std::string> nonBlank(std::string_view s) {
     std::string trimmed = text::trimmingWhitespaceAndNewlines(s);
@@ -123,9 +128,8 @@ std::optional<ActivityContext> ActivityContext::document(std::string_view raw,
                                                          const std::optional<std::string>& title,
                                                          const ContextOptions& options,
                                                          ProjectRootResolver& roots) {
-    auto scheme = schemeOf(raw);
-    if (scheme && text::lowercased(*scheme) == "file") {
-        auto file = filePath(raw.substr(scheme->size() + 1));
+    if (isFileURL(raw)) {
+        auto file = fileURL(raw);
         if (!file) return std::nullopt;
         return path(file->path, file->isDirectory, title, std::nullopt, roots);
     }

@@ -49,6 +49,16 @@ struct ActivityContext {
     bool operator==(const ActivityContext&) const = default;
 };
 
+// A file address taken apart: its percent-decoded path, and whether it names a folder (its path
+// ends with "/").
+struct FileURL {
+    std::string path;
+    bool isDirectory = false;
+    bool operator==(const FileURL&) const = default;
+};
+// The path of a file address; none for other addresses and for texts that do not parse.
+std::optional<FileURL> fileURL(std::string_view raw);
+
 // The text without white space and line breaks at both ends; none when nothing remains.
 std::optional<std::string> nonBlank(std::string_view text);
 

@@ -3,21 +3,26 @@
 #include "tracking/providers/apple_script_runner.h"
 #include "tracking/providers/automation_access.h"
 #include "tracking/providers/chromium_browser_provider.h"
+#include "tracking/providers/finder_provider.h"
 #include "tracking/providers/firefox_browser_provider.h"
+#include "tracking/providers/generic_window_provider.h"
 #include "tracking/providers/safari_provider.h"
+#include "tracking/providers/terminal_provider.h"
 
 namespace kelto {
 
 ContextProviderRegistry ContextProviderRegistry::standard(
     const ContextOptions& options, ProjectRootResolver& roots,
-    std::shared_ptr<AutomationAccess> /*automation*/,
-    std::shared_ptr<AppleScriptRunner> /*scripts*/,
+    std::shared_ptr<AutomationAccess> automation, std::shared_ptr<AppleScriptRunner> scripts,
     std::shared_ptr<const platform::Accessibility> accessibility) {
     ContextProviderRegistry registry;
     registry.providers = {
         std::make_shared<ChromiumBrowserProvider>(options, roots, accessibility),
         std::make_shared<SafariProvider>(options, accessibility),
         std::make_shared<FirefoxBrowserProvider>(accessibility),
+        std::make_shared<FinderProvider>(roots, automation, scripts, accessibility),
+        std::make_shared<TerminalProvider>(roots, automation, scripts, accessibility),
+        std::make_shared<GenericWindowProvider>(options, roots, accessibility),
     };
     registry.accessibility = std::move(accessibility);
     return registry;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "context_printer.h"
+
 #include "tracking/activity_context.h"
 #include "tracking/project_root_resolver.h"
 

@@ -4,7 +4,11 @@
 #include <stdexcept>
 
 #include "fake_window.h"
+#include "platform/fake/fake_automation_scripts.h"
 #include "tracking/context_provider_registry.h"
+#include "tracking/providers/apple_script_runner.h"
+#include "tracking/providers/automation_access.h"
+#include "tracking/providers/finder_provider.h"
 
 namespace kelto {
 namespace {
@@ -64,6 +68,53 @@ TEST_F(RegistryTest, WithoutTrustNoProviderIsAsked) {
     registry.accessibility = nullptr;
     fake.accessibility->setTrusted(true);
     EXPECT_EQ(ask("com.other"), std::nullopt);
+}
+
+struct StandardRegistryTest : ::testing::Test {
+    FakeWindow fake;
+    FakeRoots roots;
+    std::shared_ptr<platform::FakeAutomationScripts> system =
+        std::make_shared<platform::FakeAutomationScripts>();
+    ContextProviderRegistry registry = ContextProviderRegistry::standard(
+        ContextOptions{}, roots.resolver, std::make_shared<AutomationAccess>(system),
+        std::make_shared<AppleScriptRunner>(system), fake.accessibility);
+
+    std::optional<ActivityContext> ask(std::string id) { return registry.context(fake.app(id)); }
+
+    StandardRegistryTest() {
+        system->setPermission("com.apple.finder", platform::AutomationScripts::kGranted);
+        system->setScript(std::string(FinderProvider::script), "/Users/me/Documents/");
+        fake.setTitle("Page \u2014 Mozilla Firefox");
+        fake.setDocument("file:///Users/me/notes.txt");
+    }
+};
+
+TEST_F(StandardRegistryTest, EachApplicationGoesToItsProvider) {
+    auto file = ActivityContext{ContextType::file, "~/notes.txt", std::nullopt, std::nullopt,
+                                "Page \u2014 Mozilla Firefox"};
+    EXPECT_EQ(ask("com.google.Chrome"), file);
+    EXPECT_EQ(ask("org.mozilla.firefox"), ActivityContext::title("Page"));
+    EXPECT_EQ(ask("com.apple.finder")->value, "~/Documents");
+    EXPECT_EQ(ask("com.apple.Terminal")->type, ContextType::folder);
+    EXPECT_EQ(ask("org.example.editor"), file);
+    EXPECT_EQ(ask("com.apple.safari"), file);  // ids are matched exactly
+}
+
+TEST_F(StandardRegistryTest, AProviderThatFindsNothingEndsTheLookup) {
+    fake.setTitle(" ");
+    EXPECT_EQ(ask("org.mozilla.firefox"), std::nullopt);  // the generic one would read the file
+    fake.closeWindow();
+    EXPECT_EQ(ask("com.google.Chrome"), std::nullopt);
+}
+
+TEST_F(StandardRegistryTest, WithoutTrustNothingIsRead) {
+    fake.accessibility->setTrusted(false);
+    for (const char* id : {"com.apple.finder", "org.torproject.torbrowser", "com.google.Chrome",
+                           "org.example.editor"}) {
+        EXPECT_EQ(ask(id), std::nullopt) << id;
+    }
+    EXPECT_EQ(fake.accessibility->applicationRequests(), 0);
+    EXPECT_EQ(system->permissionChecks("com.apple.finder"), 0);
 }
 
 }  // namespace

@@ -2,21 +2,15 @@
 
 #include <map>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "context_printer.h"
 #include "platform/fake/fake_accessibility.h"
 #include "tracking/context_provider.h"
 #include "tracking/project_root_resolver.h"
 
 namespace kelto {
-
-inline void PrintTo(const ActivityContext& c, std::ostream* os) {
-    auto text = [](const std::optional<std::string>& s) { return s ? "\"" + *s + "\"" : "none"; };
-    *os << "{" << static_cast<int>(c.type) << ", " << text(c.value) << ", " << text(c.domain)
-        << ", " << text(c.root) << ", " << text(c.windowTitle) << "}";
-}
 
 // One running application with a focused window, readable through a fake accessibility
 // service.

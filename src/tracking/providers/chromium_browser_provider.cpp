@@ -22,13 +22,7 @@ std::optional<ActivityContext> ChromiumBrowserProvider::context(const AppIdentit
     auto title = windowTitle(*window);
     if (isPrivate(title)) return privateBrowsingContext();
     if (title) title = pageTitle(*title, app.name);
-    if (auto document = window->document()) {
-        if (auto trimmed = nonBlank(*document)) {
-            if (auto context = ActivityContext::document(*trimmed, title, options_, *roots_)) {
-                return context;
-            }
-        }
-    }
+    if (auto context = documentContext(*window, title, options_, *roots_)) return context;
     return ActivityContext::title(title);
 }
 

@@ -13,6 +13,17 @@ std::optional<std::string> windowTitle(const AXElement& window) {
     return nonBlank(*title);
 }
 
+std::optional<ActivityContext> documentContext(const AXElement& window,
+                                               const std::optional<std::string>& title,
+                                               const ContextOptions& options,
+                                               ProjectRootResolver& roots) {
+    auto document = window.document();
+    if (!document) return std::nullopt;
+    auto trimmed = nonBlank(*document);
+    if (!trimmed) return std::nullopt;
+    return ActivityContext::document(*trimmed, title, options, roots);
+}
+
 ActivityContext privateBrowsingContext() {
     ActivityContext context;
     context.type = ContextType::title;

@@ -10,12 +10,21 @@
 
 namespace kelto {
 
+class ProjectRootResolver;
+
 // The focused window of an application, read with the providers' timeout.
 std::optional<AXElement> focusedWindow(const platform::Accessibility& accessibility,
                                        const AppIdentity& app);
 
 // A window's title without white space and line breaks at both ends; none when blank.
 std::optional<std::string> windowTitle(const AXElement& window);
+
+// The window's document as a file, folder or web address; none when it has none or it is no
+// usable address.
+std::optional<ActivityContext> documentContext(const AXElement& window,
+                                               const std::optional<std::string>& title,
+                                               const ContextOptions& options,
+                                               ProjectRootResolver& roots);
 
 // What a private browser window records instead of its address and page title.
 ActivityContext privateBrowsingContext();

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "platform/accessibility.h"
+#include "tracking/context_provider.h"
+
+namespace kelto {
+
+class AppleScriptRunner;
+class AutomationAccess;
+class ProjectRootResolver;
+
+// The file manager: the folder of its front window, asked by script when the user allows it.
+class FinderProvider : public ContextProvider {
+public:
+    static constexpr std::string_view bundleID = "com.apple.finder";
+    static constexpr std::string_view script =
+        "with timeout of 1 second\n"
+        "    tell application id \"com.apple.finder\"\n"
+        "        if (count of Finder windows) is 0 then return \"\"\n"
+        "        try\n"
+        "            return POSIX path of (target of front Finder window as alias)\n"
+        "        on error\n"
+        "            return \"\"\n"
+        "        end try\n"
+        "    end tell\n"
+        "end timeout";
+
+    FinderProvider(ProjectRootResolver& roots, std::shared_ptr<AutomationAccess> automation,
+                   std::shared_ptr<AppleScriptRunner> scripts,
+                   std::shared_ptr<const platform::Accessibility> accessibility);
+
+    bool canHandle(std::string_view bundleID) const override;
+    std::optional<ActivityContext> context(const AppIdentity& app) const override;
+
+private:
+    ProjectRootResolver* roots_;
+    std::shared_ptr<AutomationAccess> automation_;
+    std::shared_ptr<AppleScriptRunner> scripts_;
+    std::shared_ptr<const platform::Accessibility> accessibility_;
+};
+
+}  // namespace kelto

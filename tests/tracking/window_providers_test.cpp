@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include "fake_window.h"
+#include "platform/fake/fake_automation_scripts.h"
+#include "tracking/providers/apple_script_runner.h"
+#include "tracking/providers/automation_access.h"
+#include "tracking/providers/finder_provider.h"
+#include "tracking/providers/generic_window_provider.h"
+#include "tracking/providers/terminal_provider.h"
+
+namespace kelto {
+namespace {
+
+using platform::AutomationScripts;
+
+std::string lines(std::initializer_list<std::pair<int, const char*>> indentedLines) {
+    std::string out;
+    for (const auto& [spaces, text] : indentedLines) {
+        if (!out.empty()) out += '\n';
+        out += std::string(static_cast<std::size_t>(spaces), ' ') + text;
+    }
+    return out;
+}
+
+TEST(Scripts, AreExactlyTheTwoTexts) {
+    const std::string finder = lines({
+        {0, "with timeout of 1 second"},
+        {4, "tell application id \"com.apple.finder\""},
+        {8, "if (count of Finder windows) is 0 then return \"\""},
+        {8, "try"},
+        {12, "return POSIX path of (target of front Finder window as alias)"},
+        {8, "on error"},
+        {12, "return \"\""},
+        {8, "end try"},
+        {4, "end tell"},
+        {0, "end timeout"},
+    });
+    const std::string iTerm = lines({
+        {0, "with timeout of 1 second"},
+        {4, "tell application id \"com.googlecode.iterm2\""},
+        {8, "tell current session of current window"},
+        {12, "return variable named \"session.path\""},
+        {8, "end tell"},
+        {4, "end tell"},
+        {0, "end timeout"},
+    });
+    EXPECT_EQ(FinderProvider::script, finder);
+    EXPECT_EQ(FinderProvider::script.size(), 290u);
+    EXPECT_EQ(TerminalProvider::iTermScript, iTerm);
+    EXPECT_EQ(TerminalProvider::iTermScript.size(), 210u);
+}
+
+TEST(TerminalProvider, PathInTitle) {
+    const std::string longPrefix(100 * 1024, 'a');
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"me@host:~/src/app \u2014 zsh \u2014 80\u00D724", "~/src/app"},
+        {"vim notes.txt - /etc", "/etc"},
+        {"~/code \u2014 -zsh", "~/code"},
+        {"deploy@web-1:/var/www \u2014 ssh", "/var/www"},
+        {"x \u2013 /opt/en", "/opt/en"},
+        {"me@host:~/a \u2014 /b", "~/a"},
+        {"/b \u2014 me@host:~/a", "/b"},
+        {"me@host:\t /srv \t \u2014 zsh", "/srv"},
+        {"build - 12 warnings", std::nullopt},
+        {"~", "~"},
+        {"~bob/x", std::nullopt},
+        {"u@h:~bob/x", "~bob/x"},
+        {"user@host:", std::nullopt},
+        {"a@b:c", std::nullopt},
+        {"a@b:c \u2014 /tmp", "/tmp"},
+        {"my title@host:/p", std::nullopt},
+        {"x-/opt", std::nullopt},
+        {"~user", std::nullopt},
+        {"", std::nullopt},
+        {" \u2014  \u2014 ", std::nullopt},
+        {longPrefix + " \u2014 /tmp", "/tmp"},
+        {longPrefix + "@h:/tmp", "/tmp"},
+    };
+    for (const auto& [title, expected] : cases) {
+        EXPECT_EQ(TerminalProvider::path(title), expected) << title.substr(0, 60);
+    }
+}
+
+// A window of a scriptable application and the scripting around it.
+struct ProviderTest : ::testing::Test {
+    FakeWindow fake;
+    FakeRoots roots;
+    std::shared_ptr<platform::FakeAutomationScripts> system =
+        std::make_shared<platform::FakeAutomationScripts>();
+    std::shared_ptr<AutomationAccess> automation = std::make_shared<AutomationAccess>(system);
+    std::shared_ptr<AppleScriptRunner> scripts = std::make_shared<AppleScriptRunner>(system);
+
+    ActivityContext folder(std::string value, std::optional<std::string> root,
+                           std::optional<std::string> title) {
+        return ActivityContext{ContextType::folder, std::move(value), std::nullopt, std::move(root),
+                               std::move(title)};
+    }
+};
+
+struct FinderTest : ProviderTest {
+    FinderProvider provider{roots.resolver, automation, scripts, fake.accessibility};
+    AppIdentity finder = fake.app("com.apple.finder", "Finder");
+    const std::string script{FinderProvider::script};
+
+    FinderTest() { fake.setTitle("Documents"); }
+};
+
+TEST_F(FinderTest, TheFrontWindowsFolderWhenAllowed) {
+    system->setPermission("com.apple.finder", AutomationScripts::kGranted);
+    system->setScript(script, "/Users/me/Documents/\n");
+    EXPECT_EQ(provider.context(finder), folder("~/Documents", std::nullopt, "Documents"));
+    roots.folders["/Users/me/code/app"] = {".git"};
+    system->setScript(script, "/Users/me/code/app/src/");
+    EXPECT_EQ(provider.context(finder), folder("~/code/app/src", "~/code/app", "Documents"));
+    EXPECT_EQ(system->compiles(script), 1);
+}
+
+TEST_F(FinderTest, TheTitleWithoutPermissionOrAnswer) {
+    system->setScript(script, "/Users/me/Documents/");
+    for (int code : {AutomationScripts::kDenied, AutomationScripts::kConsentRequired,
+                     AutomationScripts::kProcessNotRunning, -1}) {
+        system->setPermission("com.apple.finder", code);
+        FinderProvider notAllowed(roots.resolver, std::make_shared<AutomationAccess>(system),
+                                  scripts, fake.accessibility);
+        EXPECT_EQ(notAllowed.context(finder), ActivityContext::title("Documents")) << code;
+    }
+    EXPECT_EQ(system->runs(script), 0);
+
+    system->setPermission("com.apple.finder", AutomationScripts::kGranted);
+    system->setScript(script, " ");  // no Finder window
+    EXPECT_EQ(provider.context(finder), ActivityContext::title("Documents"));
+    system->setScript(script, std::nullopt);
+    EXPECT_EQ(provider.context(finder), ActivityContext::title("Documents"));
+
+    // No focused window: nothing, before any script.
+    fake.closeWindow();
+    int runs = system->runs(script);
+    EXPECT_EQ(provider.context(finder), std::nullopt);
+    EXPECT_EQ(system->runs(script), runs);
+}
+
+struct TerminalTest : ProviderTest {
+    TerminalProvider provider{roots.resolver, automation, scripts, fake.accessibility};
+    const std::string script{TerminalProvider::iTermScript};
+};
+
+TEST_F(TerminalTest, TheDocumentIsAlwaysAFolder) {
+    roots.folders["/Users/me/code/app"] = {"package.json"};
+    fake.setTitle("~/elsewhere \u2014 zsh");
+    fake.setDocument("file:///Users/me/code/app");
+    EXPECT_EQ(provider.context(fake.app("com.apple.Terminal")),
+              folder("~/code/app", "~/code/app", "~/elsewhere \u2014 zsh"));
+    // Other addresses, and file addresses that do not parse, are passed over.
+    for (const char* document :
+         {"https://example.com/", " file:///Users/me/code/app", "file:///bad%zz"}) {
+        fake.setDocument(document);
+        EXPECT_EQ(provider.context(fake.app("com.apple.Terminal")),
+                  folder("~/elsewhere", std::nullopt, "~/elsewhere \u2014 zsh"))
+            << document;
+    }
+}
+
+TEST_F(TerminalTest, ITermSessionPathWhenAllowed) {
+    fake.setTitle("~/code \u2014 -zsh");
+    system->setPermission("com.googlecode.iterm2", AutomationScripts::kGranted);
+    system->setScript(script, " /Users/me/work\n");
+    EXPECT_EQ(provider.context(fake.app("com.googlecode.iterm2")),
+              folder("~/work", std::nullopt, "~/code \u2014 -zsh"));
+    // Other terminals never run it.
+    EXPECT_EQ(provider.context(fake.app("net.kovidgoyal.kitty")),
+              folder("~/code", std::nullopt, "~/code \u2014 -zsh"));
+    EXPECT_EQ(system->runs(script), 1);
+    EXPECT_EQ(system->permissionChecks("com.googlecode.iterm2"), 1);
+
+    // An answer that is no absolute path is ignored.
+    system->setScript(script, "~/work");
+    EXPECT_EQ(provider.context(fake.app("com.googlecode.iterm2")),
+              folder("~/code", std::nullopt, "~/code \u2014 -zsh"));
+}
+
+TEST_F(TerminalTest, TitleFallbacks) {
+    system->setScript(script, "/Users/me/work");  // not allowed: never run
+    const std::pair<const char*, std::optional<ActivityContext>> cases[] = {
+        {"~/code \u2014 -zsh", ActivityContext{ContextType::folder, "~/code", std::nullopt,
+                                               std::nullopt, "~/code \u2014 -zsh"}},
+        {"me@box:~bob/x \u2014 ssh", ActivityContext{ContextType::folder, "~bob/x", std::nullopt,
+                                                     std::nullopt, "me@box:~bob/x \u2014 ssh"}},
+        {"~", ActivityContext{ContextType::folder, "~", std::nullopt, std::nullopt, "~"}},
+        {"build - 12 warnings", ActivityContext::title("build - 12 warnings")},
+        {"  ", std::nullopt},
+    };
+    for (const auto& [title, expected] : cases) {
+        fake.setTitle(title);
+        EXPECT_EQ(provider.context(fake.app("com.googlecode.iterm2")), expected) << title;
+    }
+    EXPECT_EQ(system->runs(script), 0);
+    fake.closeWindow();
+    EXPECT_EQ(provider.context(fake.app("com.apple.Terminal")), std::nullopt);
+}
+
+TEST_F(ProviderTest, GenericWindowDocumentOrTitle) {
+    GenericWindowProvider provider(ContextOptions{}, roots.resolver, fake.accessibility);
+    AppIdentity editor = fake.app("org.example.editor");
+    roots.folders["/Users/me/code/app"] = {".git"};
+    EXPECT_EQ(provider.context(editor), std::nullopt);
+    fake.setTitle(" main.c ");
+    EXPECT_EQ(provider.context(editor), ActivityContext::title("main.c"));
+    fake.setDocument("file:///Users/me/code/app/src/main.c");
+    EXPECT_EQ(provider.context(editor), (ActivityContext{ContextType::file, "~/code/app/src/main.c",
+                                                         std::nullopt, "~/code/app", "main.c"}));
+    fake.setDocument("https://Example.com/a?b=1");
+    EXPECT_EQ(provider.context(editor), (ActivityContext{ContextType::url, "https://example.com/a",
+                                                         "example.com", std::nullopt, "main.c"}));
+    fake.setDocument("no address");
+    EXPECT_EQ(provider.context(editor), ActivityContext::title("main.c"));
+    fake.closeWindow();
+    EXPECT_EQ(provider.context(editor), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kelto
