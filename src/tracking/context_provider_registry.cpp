@@ -6,6 +6,7 @@
 #include "tracking/providers/finder_provider.h"
 #include "tracking/providers/firefox_browser_provider.h"
 #include "tracking/providers/generic_window_provider.h"
+#include "tracking/providers/jetbrains_provider.h"
 #include "tracking/providers/safari_provider.h"
 #include "tracking/providers/terminal_provider.h"
 
@@ -14,7 +15,8 @@ namespace kelto {
 ContextProviderRegistry ContextProviderRegistry::standard(
     const ContextOptions& options, ProjectRootResolver& roots,
     std::shared_ptr<AutomationAccess> automation, std::shared_ptr<AppleScriptRunner> scripts,
-    std::shared_ptr<const platform::Accessibility> accessibility) {
+    std::shared_ptr<const platform::Accessibility> accessibility,
+    std::shared_ptr<JetBrainsProjects> jetBrainsProjects) {
     ContextProviderRegistry registry;
     registry.providers = {
         std::make_shared<ChromiumBrowserProvider>(options, roots, accessibility),
@@ -22,6 +24,8 @@ ContextProviderRegistry ContextProviderRegistry::standard(
         std::make_shared<FirefoxBrowserProvider>(accessibility),
         std::make_shared<FinderProvider>(roots, automation, scripts, accessibility),
         std::make_shared<TerminalProvider>(roots, automation, scripts, accessibility),
+        std::make_shared<JetBrainsProvider>(options, roots, std::move(jetBrainsProjects),
+                                            accessibility),
         std::make_shared<GenericWindowProvider>(options, roots, accessibility),
     };
     registry.accessibility = std::move(accessibility);

@@ -6,6 +6,7 @@
 
 #include "platform/accessibility.h"
 #include "tracking/context_provider.h"
+#include "tracking/providers/jetbrains_projects.h"
 
 namespace kelto {
 
@@ -24,7 +25,8 @@ struct ContextProviderRegistry {
     static ContextProviderRegistry standard(
         const ContextOptions& options, ProjectRootResolver& roots,
         std::shared_ptr<AutomationAccess> automation, std::shared_ptr<AppleScriptRunner> scripts,
-        std::shared_ptr<const platform::Accessibility> accessibility);
+        std::shared_ptr<const platform::Accessibility> accessibility,
+        std::shared_ptr<JetBrainsProjects> jetBrainsProjects = JetBrainsProjects::shared());
 
     // What the application shows, or none. Blocking; call it off the GUI thread. Never fails:
     // a provider that finds nothing ends the lookup without falling through to the next.

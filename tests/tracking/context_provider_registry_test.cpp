@@ -77,7 +77,9 @@ struct StandardRegistryTest : ::testing::Test {
         std::make_shared<platform::FakeAutomationScripts>();
     ContextProviderRegistry registry = ContextProviderRegistry::standard(
         ContextOptions{}, roots.resolver, std::make_shared<AutomationAccess>(system),
-        std::make_shared<AppleScriptRunner>(system), fake.accessibility);
+        std::make_shared<AppleScriptRunner>(system), fake.accessibility,
+        std::make_shared<JetBrainsProjects>("/Users/me",
+                                            [] { return std::vector<std::string>{}; }));
 
     std::optional<ActivityContext> ask(std::string id) { return registry.context(fake.app(id)); }
 
@@ -96,6 +98,7 @@ TEST_F(StandardRegistryTest, EachApplicationGoesToItsProvider) {
     EXPECT_EQ(ask("org.mozilla.firefox"), ActivityContext::title("Page"));
     EXPECT_EQ(ask("com.apple.finder")->value, "~/Documents");
     EXPECT_EQ(ask("com.apple.Terminal")->type, ContextType::folder);
+    EXPECT_EQ(ask("com.jetbrains.intellij"), file);
     EXPECT_EQ(ask("org.example.editor"), file);
     EXPECT_EQ(ask("com.apple.safari"), file);  // ids are matched exactly
 }
