@@ -19,6 +19,13 @@ void bindValue(SQLite::Statement& statement, int index, const Value& value) {
         value);
 }
 
+std::string placeholders(std::size_t count) {
+    std::string out;
+    out.reserve(count * 2);
+    for (std::size_t i = 0; i < count; ++i) out += i == 0 ? "?" : ",?";
+    return out;
+}
+
 namespace detail {
 
 void bindOne(SQLite::Statement& st, int&, const NamedArguments& named) {

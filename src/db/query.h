@@ -93,6 +93,9 @@ void bindOne(SQLite::Statement& st, int& index, const T& v) {
 void checkArgumentCount(const SQLite::Statement& st, int bound);
 }  // namespace detail
 
+// "?,?,?": one parameter per value of an IN list.
+std::string placeholders(std::size_t count);
+
 // Prepares `sql` and binds the arguments.
 template <class... A>
 SQLite::Statement prepare(Connection& db, const std::string& sql, const A&... args) {

@@ -1,0 +1,264 @@
+#include "projects/project_store.h"
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
+#include "core/uuid_v7.h"
+#include "projects/project_tree.h"
+#include "projects/rule_applier.h"
+#include "storage/rollups.h"
+
+namespace kelto {
+namespace {
+
+constexpr int kBatchSize = 2000;
+// Long id lists are read in parts: SQLite builds differ in how many parameters they take.
+constexpr std::size_t kIDsPerStatement = 500;
+
+std::vector<Project> liveProjects(db::Connection& db) {
+    return db::fetchAll<Project>(db, "SELECT * FROM project WHERE deleted = 0");
+}
+
+// The segments with these ids, whatever their deleted flag; each once.
+std::vector<ActivitySegment> segmentsWithIDs(db::Connection& db,
+                                             const std::vector<std::string>& ids) {
+    std::set<std::string> seen;
+    db::Arguments unique;
+    for (const auto& id : ids) {
+        if (seen.insert(id).second) unique.emplace_back(id);
+    }
+    std::vector<ActivitySegment> out;
+    for (std::size_t start = 0; start < unique.size(); start += kIDsPerStatement) {
+        std::size_t end = std::min(unique.size(), start + kIDsPerStatement);
+        db::Arguments part(unique.begin() + static_cast<std::ptrdiff_t>(start),
+                           unique.begin() + static_cast<std::ptrdiff_t>(end));
+        auto rows = db::fetchAll<ActivitySegment>(
+            db,
+            "SELECT * FROM activity_segment WHERE id IN (" + db::placeholders(part.size()) + ")",
+            part);
+        std::move(rows.begin(), rows.end(), std::back_inserter(out));
+    }
+    return out;
+}
+
+// Conditions always go before their rule.
+void deleteRuleAndConditions(const ProjectRule& rule, const SyncWriter& writer) {
+    for (const auto& condition : db::fetchAll<RuleCondition>(
+             writer.db, "SELECT * FROM project_rule_condition WHERE rule_id = ? AND deleted = 0",
+             rule.id)) {
+        writer.deleteRecord(condition);
+    }
+    writer.deleteRecord(rule);
+}
+
+double placedPriority(double current, std::optional<double> after, std::optional<double> before) {
+    if (after && before) return (*after + *before) * 0.5;
+    if (after) return *after + 1.0;
+    if (before) return *before - 1.0;
+    return current;
+}
+
+// A mean (or a step of 1) that lands on a neighbour has run out of precision.
+bool hasRoom(double priority, std::optional<double> after, std::optional<double> before) {
+    return !(after && priority == *after) && !(before && priority == *before);
+}
+
+}  // namespace
+
+Project ProjectStore::createProject(const std::string& name, const std::string& colorHex,
+                                    const std::optional<std::string>& icon,
+                                    const std::optional<std::string>& parentID) {
+    Project stored = database_.write([&](SyncWriter& writer) {
+        auto largest = db::fetchOne<double>(
+            writer.db, "SELECT MAX(sort_order) FROM project WHERE deleted = 0 AND parent_id IS ?",
+            parentID);
+        Date now = currentDate();
+        Project project;
+        project.id = KeltoID::make(now);
+        project.parentID = parentID;
+        project.name = name;
+        project.colorHex = colorHex;
+        project.icon = icon;
+        project.sortOrder = largest ? *largest + 1 : 1;
+        project.createdAt = now;
+        return writer.save(project);
+    });
+    database_.reloadRules();
+    return stored;
+}
+
+void ProjectStore::updateProject(const Project& project) {
+    auto old = database_.write([&](SyncWriter& writer) {
+        auto stored =
+            db::fetchOne<Project>(writer.db, "SELECT * FROM project WHERE id = ?", project.id);
+        bool parentChanges = !stored || stored->parentID != project.parentID;
+        if (parentChanges && project.parentID &&
+            (*project.parentID == project.id ||
+             ProjectTree::descendantIDs(project.id, liveProjects(writer.db))
+                 .contains(*project.parentID))) {
+            throw std::invalid_argument(
+                "A project cannot be moved into itself or into one of its sub-projects.");
+        }
+        writer.save(project);
+        return stored;
+    });
+    database_.reloadRules();
+    if (changesRules(old, project)) RuleApplier::reapply(database_, std::nullopt, kBatchSize);
+}
+
+bool ProjectStore::changesRules(const std::optional<Project>& old, const Project& updated) {
+    return !old || old->archived != updated.archived || old->parentID != updated.parentID;
+}
+
+void ProjectStore::deleteProject(const Project& project) {
+    auto ids = database_.write([&](SyncWriter& writer) {
+        auto live = liveProjects(writer.db);
+        auto ids = ProjectTree::descendantIDs(project.id, live);
+        ids.insert(project.id);
+        for (const Project& p : live) {
+            if (ids.contains(p.id)) writer.deleteRecord(p);
+        }
+        db::Arguments idList(ids.begin(), ids.end());
+        for (const auto& rule : db::fetchAll<ProjectRule>(
+                 writer.db,
+                 "SELECT * FROM project_rule WHERE deleted = 0 AND project_id IN (" +
+                     db::placeholders(idList.size()) + ")",
+                 idList)) {
+            deleteRuleAndConditions(rule, writer);
+        }
+        return ids;
+    });
+    database_.reloadRules();
+    db::Arguments idList(ids.begin(), ids.end());
+    std::string marks = db::placeholders(idList.size());
+    db::Arguments twice = idList;
+    twice.insert(twice.end(), idList.begin(), idList.end());
+    reassign("project_id IN (" + marks + ") OR manual_project_id IN (" + marks + ")", twice);
+}
+
+ProjectRule ProjectStore::saveRule(const ProjectRule& rule,
+                                   const std::vector<RuleCondition>& conditions) {
+    ProjectRule stored = database_.write([&](SyncWriter& writer) {
+        ProjectRule saved = writer.save(rule);
+        std::set<std::string> kept;
+        for (const auto& condition : conditions) kept.insert(condition.id);
+        for (const auto& condition : db::fetchAll<RuleCondition>(
+                 writer.db,
+                 "SELECT * FROM project_rule_condition WHERE rule_id = ? AND deleted = 0",
+                 saved.id)) {
+            if (!kept.contains(condition.id)) writer.deleteRecord(condition);
+        }
+        for (RuleCondition condition : conditions) {
+            condition.ruleID = saved.id;
+            writer.save(std::move(condition));
+        }
+        return saved;
+    });
+    database_.reloadRules();
+    return stored;
+}
+
+void ProjectStore::deleteRule(const ProjectRule& rule) {
+    database_.write([&](SyncWriter& writer) { deleteRuleAndConditions(rule, writer); });
+    database_.reloadRules();
+    reassign("rule_id = ?", {rule.id});
+}
+
+void ProjectStore::setRuleEnabled(const ProjectRule& rule, bool enabled) {
+    ProjectRule changed = rule;
+    changed.enabled = enabled;
+    database_.write([&](SyncWriter& writer) { writer.save(changed); });
+    database_.reloadRules();
+}
+
+void ProjectStore::moveRule(const ProjectRule& rule, const std::optional<ProjectRule>& after,
+                            const std::optional<ProjectRule>& before) {
+    auto priorityOf = [](const std::optional<ProjectRule>& r) {
+        return r ? std::optional(r->priority) : std::nullopt;
+    };
+    database_.write([&](SyncWriter& writer) {
+        std::optional<double> afterPriority = priorityOf(after);
+        std::optional<double> beforePriority = priorityOf(before);
+        double priority = placedPriority(rule.priority, afterPriority, beforePriority);
+        if (!hasRoom(priority, afterPriority, beforePriority)) {
+            auto others = db::fetchAll<ProjectRule>(
+                writer.db,
+                "SELECT * FROM project_rule WHERE deleted = 0 AND id != ?\n"
+                "ORDER BY priority, created_at, id",
+                rule.id);
+            for (std::size_t i = 0; i < others.size(); ++i) {
+                ProjectRule& other = others[i];
+                double renumbered = static_cast<double>(i + 1);
+                if (after && other.id == after->id) afterPriority = renumbered;
+                if (before && other.id == before->id) beforePriority = renumbered;
+                if (other.priority != renumbered) {
+                    other.priority = renumbered;
+                    writer.save(other);
+                }
+            }
+            priority = placedPriority(rule.priority, afterPriority, beforePriority);
+        }
+        ProjectRule moved = rule;
+        moved.priority = priority;
+        writer.save(moved);
+    });
+    database_.reloadRules();
+}
+
+double ProjectStore::priorityForNewRule(const std::string& projectID) const {
+    return database_.writer().read([&](db::Connection& db) {
+        auto ancestors = ProjectTree::ancestorIDs(projectID, liveProjects(db));
+        auto rules = db::fetchAll<ProjectRule>(
+            db, "SELECT * FROM project_rule WHERE deleted = 0 ORDER BY priority");
+        if (rules.empty()) return 1.0;
+        for (std::size_t i = 0; i < rules.size(); ++i) {
+            if (!ancestors.contains(rules[i].projectID)) continue;
+            if (i == 0) return rules[i].priority - 1.0;
+            return (rules[i - 1].priority + rules[i].priority) * 0.5;
+        }
+        return rules.back().priority + 1.0;
+    });
+}
+
+void ProjectStore::assign(const std::vector<std::string>& segmentIDs,
+                          const std::optional<std::string>& projectID) {
+    if (segmentIDs.empty()) return;
+    database_.write([&](SyncWriter& writer) {
+        std::set<std::string> days;
+        for (ActivitySegment& segment : segmentsWithIDs(writer.db, segmentIDs)) {
+            segment.manualProjectID = projectID;
+            segment.manualHLC = writer.clock.now().description();
+            auto assignment = writer.rules->projectAssignment(segment);
+            segment.projectID = std::move(assignment.projectID);
+            segment.ruleID = std::move(assignment.ruleID);
+            days.insert(segment.dayKey());
+            writer.save(std::move(segment));
+        }
+        Rollups::rebuild(days, writer.db);
+    });
+}
+
+void ProjectStore::deleteSegments(const std::vector<std::string>& segmentIDs) {
+    if (segmentIDs.empty()) return;
+    database_.write([&](SyncWriter& writer) {
+        std::set<std::string> days;
+        for (ActivitySegment& segment : segmentsWithIDs(writer.db, segmentIDs)) {
+            days.insert(segment.dayKey());
+            writer.deleteRecord(std::move(segment));
+        }
+        Rollups::rebuild(days, writer.db);
+    });
+}
+
+void ProjectStore::reassign(const std::string& condition, const db::Arguments& arguments) {
+    auto rules = database_.rules().current();
+    database_.writer().write([&](db::Connection& db) {
+        auto segments = db::fetchAll<ActivitySegment>(
+            db, "SELECT * FROM activity_segment WHERE deleted = 0 AND (" + condition + ")",
+            arguments);
+        RuleApplier::update(segments, *rules, db);
+    });
+}
+
+}  // namespace kelto

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/project.h"
+#include "core/project_rule.h"
+#include "core/rule_condition.h"
+#include "db/query.h"
+#include "storage/app_database.h"
+
+namespace kelto {
+
+// The write side of projects, their rules and conditions, and of manual changes to recorded
+// activity. Each change is one write with sync bookkeeping; changes to projects, rules or
+// conditions then reload the rule cache, and those that change which rule decides re-attribute
+// the affected activity. Steps after the write run as their own transactions: when one fails
+// its error is thrown and the committed write stays.
+//
+// Names, colours and condition values are stored as given; the screens validate them.
+class ProjectStore {
+public:
+    explicit ProjectStore(AppDatabase& database) : database_(database) {}
+
+    AppDatabase& database() const { return database_; }
+
+    // A new project after its live siblings (archived ones included).
+    Project createProject(const std::string& name, const std::string& colorHex,
+                          const std::optional<std::string>& icon,
+                          const std::optional<std::string>& parentID);
+    // Stores every field as given. Archiving, unarchiving or moving to another parent re-applies
+    // the rules to all activity, so this may take long: call it off the GUI thread. Throws
+    // std::invalid_argument, storing nothing, when the new parent is the project itself or one
+    // of its sub-projects.
+    void updateProject(const Project& project);
+    // Whether the edit changes which rules are active: a new project, or a change of `archived`
+    // or of `parentID`.
+    static bool changesRules(const std::optional<Project>& old, const Project& updated);
+    // Tombstones the project, every project below it, and their rules and conditions; the
+    // activity that pointed at any of them falls back to the remaining rules.
+    void deleteProject(const Project& project);
+
+    // Stores the rule and replaces its live conditions with `conditions`, in that order. Past
+    // activity keeps its attribution.
+    ProjectRule saveRule(const ProjectRule& rule, const std::vector<RuleCondition>& conditions);
+    // Tombstones the rule and its conditions; the activity it decided falls back to the
+    // remaining rules.
+    void deleteRule(const ProjectRule& rule);
+    void setRuleEnabled(const ProjectRule& rule, bool enabled);
+    // Places the rule between `after` (directly before it, none at the top) and `before`
+    // (directly after it, none at the end). When the gap between the two has no room left,
+    // all live rules are first renumbered 1, 2, 3... in their order.
+    void moveRule(const ProjectRule& rule, const std::optional<ProjectRule>& after,
+                  const std::optional<ProjectRule>& before);
+    // A priority for a new rule of the project: before every rule of its ancestors, else after
+    // every rule.
+    double priorityForNewRule(const std::string& projectID) const;
+
+    // Sets the manual project of the segments (none clears it) and their attribution. Unknown
+    // ids are skipped.
+    void assign(const std::vector<std::string>& segmentIDs,
+                const std::optional<std::string>& projectID);
+    // Tombstones the segments: their context and window title are erased. Unknown ids are
+    // skipped.
+    void deleteSegments(const std::vector<std::string>& segmentIDs);
+
+private:
+    // Re-attributes, in one plain transaction, the live segments that satisfy `condition`.
+    void reassign(const std::string& condition, const db::Arguments& arguments);
+
+    AppDatabase& database_;
+};
+
+}  // namespace kelto

@@ -1,0 +1,100 @@
+#include "projects/project_suggestions.h"
+
+#include <algorithm>
+#include <set>
+
+#include "core/text.h"
+#include "core/uuid_v7.h"
+#include "projects/project_palette.h"
+#include "projects/rule_applier.h"
+#include "storage/local_settings.h"
+
+namespace kelto {
+
+std::string ProjectSuggestion::name() const {
+    return root == "~" ? root : text::lastPathComponent(root);
+}
+
+}  // namespace kelto
+
+namespace kelto::ProjectSuggestions {
+namespace {
+
+constexpr double kWindow = 1209600;  // fourteen days
+constexpr int kMinimumDays = 2;
+constexpr double kMinimumSeconds = 1800;
+constexpr int kBatchSize = 2000;
+
+const std::string kCandidates =
+    "SELECT context_root AS root,\n"
+    "       SUM(ended_at - started_at) AS seconds,\n"
+    "       COUNT(DISTINCT strftime('%Y-%m-%d', started_at + tz_offset, 'unixepoch')) AS days\n"
+    "FROM activity_segment\n"
+    "WHERE deleted = 0 AND project_id IS NULL AND context_root IS NOT NULL AND started_at >= ?\n"
+    "GROUP BY context_root\n"
+    "HAVING days >= ? AND seconds >= ?\n"
+    "ORDER BY seconds DESC";
+
+// A stored value that is not a list of texts counts as an empty list.
+std::set<std::string> dismissedRoots(db::Connection& db) {
+    auto roots = LocalSettings::value<std::vector<std::string>>(std::string(dismissedKey), db);
+    if (!roots) return {};
+    return {roots->begin(), roots->end()};
+}
+
+}  // namespace
+
+std::vector<ProjectSuggestion> suggestions(db::Connection& db, Date now, int limit) {
+    auto dismissed = dismissedRoots(db);
+    std::vector<ProjectSuggestion> out;
+    auto st = db::prepare(db, kCandidates, secondsSince1970(now) - kWindow, kMinimumDays,
+                          kMinimumSeconds);
+    while (st.executeStep() && std::cmp_less(out.size(), limit)) {
+        ProjectSuggestion suggestion{.root = st.getColumn("root").getString(),
+                                     .seconds = st.getColumn("seconds").getDouble(),
+                                     .days = st.getColumn("days").getInt()};
+        if (!dismissed.contains(suggestion.root)) out.push_back(std::move(suggestion));
+    }
+    return out;
+}
+
+Project accept(const ProjectSuggestion& suggestion, ProjectStore& store) {
+    AppDatabase& database = store.database();
+    auto colors = database.writer().read([](db::Connection& db) {
+        return db::fetchAll<std::string>(db, "SELECT color_hex FROM project WHERE deleted = 0");
+    });
+    Project project = store.createProject(suggestion.name(), ProjectPalette::next(colors),
+                                          std::nullopt, std::nullopt);
+
+    Date now = currentDate();
+    ProjectRule rule;
+    rule.id = KeltoID::make(now);
+    rule.projectID = project.id;
+    rule.priority = store.priorityForNewRule(project.id);
+    rule.enabled = true;
+    rule.matchMode = RuleMatchMode::all;
+    rule.createdAt = now;
+    RuleCondition condition;
+    condition.id = KeltoID::make(now);
+    condition.ruleID = rule.id;
+    condition.field = RuleField::path;
+    condition.op = RuleOperator::isUnder;
+    condition.value = suggestion.root;
+    condition.negate = false;
+    condition.createdAt = now;
+    store.saveRule(rule, {condition});
+
+    RuleApplier::reapply(database, std::nullopt, kBatchSize);
+    return project;
+}
+
+void dismiss(const ProjectSuggestion& suggestion, AppDatabase& database) {
+    database.writer().write([&](db::Connection& db) {
+        auto roots = dismissedRoots(db);
+        roots.insert(suggestion.root);
+        LocalSettings::set(std::vector<std::string>(roots.begin(), roots.end()),
+                           std::string(dismissedKey), db);
+    });
+}
+
+}  // namespace kelto::ProjectSuggestions
