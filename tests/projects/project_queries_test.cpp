@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "project_fixture.h"
+#include "projects/project_queries.h"
+
+namespace kelto {
+namespace {
+
+constexpr double kDay = 1704067200;  // 2024-01-01 00:00 UTC
+
+using testing::segment;
+
+Project named(std::string id, std::string name, double sortOrder = 1,
+              std::optional<std::string> parent = std::nullopt) {
+    Project p;
+    p.id = std::move(id);
+    p.name = std::move(name);
+    p.sortOrder = sortOrder;
+    p.parentID = std::move(parent);
+    return p;
+}
+
+std::vector<std::string> order(const std::vector<ProjectNode>& nodes) {
+    std::vector<std::string> out;
+    for (const auto& n : nodes) out.push_back(n.id());
+    return out;
+}
+
+class ProjectQueriesTest : public testing::ProjectFixture {
+protected:
+    void SetUp() override {
+        auto on = [](std::string id, std::optional<std::string> project, double start,
+                     double seconds) {
+            auto s = segment(std::move(id), "com.a", start, seconds);
+            s.projectID = std::move(project);
+            return s;
+        };
+        addSegments({on("1", "p", kDay, 10), on("2", "q", kDay + 60, 20),
+                     on("3", std::nullopt, kDay + 120, 30), on("4", "p", kDay + 86400, 40),
+                     on("5", "r", kDay + 2 * 86400, 50)});
+    }
+    const DayRange firstTwo{"2024-01-01", "2024-01-02"};
+};
+
+TEST_F(ProjectQueriesTest, SecondsPerProjectAndPerDayComeFromTheRollups) {
+    read([&](db::Connection& c) {
+        EXPECT_EQ(ProjectQueries::seconds(c, firstTwo),
+                  (ProjectSeconds{{std::nullopt, 30}, {"p", 50}, {"q", 20}}));
+        EXPECT_EQ(ProjectQueries::seconds(c, {"2023-01-01", "2023-12-31"}), ProjectSeconds{});
+
+        EXPECT_EQ(ProjectQueries::dailyTotals(c, {"p", "q", "r"}, firstTwo),
+                  (std::map<std::string, double>{{"2024-01-01", 30}, {"2024-01-02", 40}}));
+        EXPECT_EQ(ProjectQueries::dailyTotals(c, {}, firstTwo), (std::map<std::string, double>{}));
+        EXPECT_EQ(ProjectQueries::dailyTotals(c, {"r", "unknown"}, firstTwo),
+                  (std::map<std::string, double>{}));
+        EXPECT_EQ(ProjectQueries::total(c, {"p", "r"}, {"2024-01-01", "2024-01-03"}), 100);
+        EXPECT_EQ(ProjectQueries::total(c, {}, firstTwo), 0);
+    });
+}
+
+TEST(ProjectQueries, SiblingsGoBySortOrderThenByNameLowerCasedInTheLocale) {
+    struct Case {
+        std::vector<Project> projects;
+        std::string locale;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {{named("b", "beta"), named("a", "Alpha")}, "en_US", {"a", "b"}},
+        {{named("b", "beta", 1), named("a", "Alpha", 2)}, "en_US", {"b", "a"}},
+        // Equal after lower-casing, or canonically equivalent: input order.
+        {{named("1", "Beta"), named("2", "beta")}, "en_US", {"1", "2"}},
+        {{named("2", "beta"), named("1", "BETA")}, "en_US", {"2", "1"}},
+        {{named("nfd", "E\u0301"), named("nfc", "\u00C9")}, "en_US", {"nfd", "nfc"}},
+        {{named("nfc", "\u00C9"), named("nfd", "E\u0301")}, "en_US", {"nfc", "nfd"}},
+        // Code points, not collation: "é" (U+00E9) comes after "z".
+        {{named("e", "\u00E9clair"), named("z", "zebra")}, "en_US", {"z", "e"}},
+        // Turkish lower-cases "I" to dotless "ı", which comes after "i".
+        {{named("I", "Ia"), named("i", "ib")}, "en_US", {"I", "i"}},
+        {{named("I", "Ia"), named("i", "ib")}, "tr_TR", {"i", "I"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(order(ProjectQueries::tree(c.projects, {}, c.locale)), c.expected)
+            << c.projects.front().name << " " << c.locale;
+    }
+}
+
+TEST(ProjectQueries, TreeTotalsAndOrphansAndCycles) {
+    std::vector<Project> projects{named("root", "Root"),
+                                  named("child", "Child", 1, "root"),
+                                  named("leaf", "Leaf", 1, "child"),
+                                  named("orphan", "Orphan", 2, "archived-parent"),
+                                  named("x", "X", 1, "y"),
+                                  named("y", "Y", 1, "x")};
+    ProjectSeconds seconds{{"root", 1}, {"child", 10}, {"leaf", 100}, {std::nullopt, 7}};
+    auto nodes = ProjectQueries::tree(projects, seconds, "en_US");
+    ASSERT_EQ(order(nodes), (std::vector<std::string>{"root", "orphan"}));
+    const ProjectNode& root = nodes[0];
+    EXPECT_EQ(root.directSeconds, 1);
+    EXPECT_EQ(root.totalSeconds, 111);
+    ASSERT_TRUE(root.children);
+    const ProjectNode& child = root.children->front();
+    EXPECT_EQ(child.directSeconds, 10);
+    EXPECT_EQ(child.totalSeconds, 110);
+    const ProjectNode& leaf = child.children->front();
+    EXPECT_EQ(leaf.children, std::nullopt);
+    EXPECT_EQ(leaf.totalSeconds, 100);
+    EXPECT_EQ(nodes[1].directSeconds, 0);
+    EXPECT_EQ(nodes[1].children, std::nullopt);
+
+    auto flat = ProjectQueries::flattened(nodes);
+    std::vector<std::pair<std::string, int>> pairs;
+    for (const auto& entry : flat) pairs.emplace_back(entry.project.id, entry.depth);
+    EXPECT_EQ(pairs, (std::vector<std::pair<std::string, int>>{
+                         {"root", 0}, {"child", 1}, {"leaf", 2}, {"orphan", 0}}));
+    EXPECT_EQ(ProjectQueries::flattened(nodes, 2).front().depth, 2);
+
+    // A project can never be its own descendant, even through a self link.
+    EXPECT_EQ(ProjectQueries::tree({named("self", "Self", 1, "self")}, {}, "en_US").size(), 0u);
+}
+
+}  // namespace
+}  // namespace kelto
