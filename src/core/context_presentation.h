@@ -15,4 +15,15 @@ std::optional<std::string> shortLabel(std::optional<ContextType> type,
                                       std::optional<std::string_view> value,
                                       std::optional<std::string_view> domain);
 
+// Heading of a group of contexts keyed by domain or folder: "Windows" without a key; a folder
+// with the home folder written as "~"; a domain unchanged.
+std::string groupLabel(std::optional<std::string_view> key, std::string_view home);
+
+// Files and folders can always be revealed; an address only when its scheme is exactly "http"
+// or "https" as written (the value is outside input: nothing else is ever opened).
+bool canOpen(std::optional<ContextType> type, std::string_view value);
+
+// Title of the action that opens a context.
+std::string openTitle(std::optional<ContextType> type);
+
 }  // namespace kelto::ContextPresentation

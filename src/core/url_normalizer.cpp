@@ -1,178 +1,16 @@
 #include "core/url_normalizer.h"
 
-#include <unicode/utf8.h>
-
 #include "core/text.h"
+#include "core/url_components.h"
 
 namespace kelto::URLNormalizer {
 namespace {
-
-// A URL reference split by the generic syntax. Every part is kept as written: percent escapes
-// are never decoded or re-encoded.
-struct Components {
-    std::string scheme;
-    bool hasAuthority = false;
-    std::string host;                 // with the brackets of an IP literal
-    std::optional<std::string> port;  // digits as written, possibly empty
-    std::string path;
-    std::optional<std::string> query;
-    std::optional<std::string> fragment;
-};
-
-bool isAlpha(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool isHexDigit(char c) {
-    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-bool isUnreserved(char c) {
-    return isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_' || c == '~';
-}
-bool isSubDelim(char c) {
-    return std::string_view("!$&'()*+,;=").find(c) != std::string_view::npos;
-}
 
 std::string asciiLowercased(std::string_view s) {
     std::string out(s);
     for (char& c : out) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
-    return out;
-}
-
-// Valid UTF-8 without control characters or white space anywhere.
-bool hasOnlyUrlCharacters(std::string_view s) {
-    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
-    auto length = static_cast<int32_t>(s.size());
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(p, i, length, c);
-        if (c < 0x21 || (c >= 0x7F && c <= 0x9F)) return false;  // also invalid UTF-8 (< 0)
-        if (c > 0x7F && text::isWhitespaceOrNewline(static_cast<char32_t>(c))) return false;
-    }
-    return true;
-}
-
-bool isValidScheme(std::string_view s) {
-    if (s.empty() || !isAlpha(s.front())) return false;
-    for (char c : s) {
-        if (!isAlpha(c) && !isDigit(c) && c != '+' && c != '-' && c != '.') return false;
-    }
-    return true;
-}
-
-// reg-name; non-ASCII is let through for internationalised host names.
-bool isValidRegName(std::string_view s) {
-    for (char c : s) {
-        if (static_cast<unsigned char>(c) >= 0x80) continue;
-        if (!isUnreserved(c) && !isSubDelim(c) && c != '%') return false;
-    }
-    return true;
-}
-
-// The text between "[" and "]": an IPv6 address or an IPvFuture.
-bool isValidIPLiteral(std::string_view s) {
-    if (s.empty()) return false;
-    if (s.front() == 'v' || s.front() == 'V') {
-        size_t dot = s.find('.');
-        if (dot == std::string_view::npos || dot < 2 || dot + 1 == s.size()) return false;
-        for (char c : s.substr(1, dot - 1)) {
-            if (!isHexDigit(c)) return false;
-        }
-        for (char c : s.substr(dot + 1)) {
-            if (!isUnreserved(c) && !isSubDelim(c) && c != ':') return false;
-        }
-        return true;
-    }
-    if (s.find(':') == std::string_view::npos) return false;
-    for (char c : s) {
-        if (!isHexDigit(c) && c != ':' && c != '.') return false;
-    }
-    return true;
-}
-
-bool isValidPort(std::string_view s) {
-    unsigned value = 0;
-    for (char c : s) {
-        if (!isDigit(c)) return false;
-        value = value * 10 + static_cast<unsigned>(c - '0');
-        if (value > 65535) return false;
-    }
-    return true;
-}
-
-bool parseAuthority(std::string_view authority, Components& out) {
-    // User information ends at the last "@", so a stray "@" inside it is removed with it.
-    if (size_t at = authority.rfind('@'); at != std::string_view::npos) {
-        authority.remove_prefix(at + 1);
-    }
-    std::string_view host = authority;
-    std::optional<std::string_view> port;
-    if (authority.starts_with('[')) {
-        size_t close = authority.find(']');
-        if (close == std::string_view::npos) return false;
-        host = authority.substr(0, close + 1);
-        std::string_view rest = authority.substr(close + 1);
-        if (!rest.empty()) {
-            if (rest.front() != ':') return false;
-            port = rest.substr(1);
-        }
-        if (!isValidIPLiteral(host.substr(1, host.size() - 2))) return false;
-    } else {
-        if (size_t colon = authority.find(':'); colon != std::string_view::npos) {
-            host = authority.substr(0, colon);
-            port = authority.substr(colon + 1);
-        }
-        if (!isValidRegName(host)) return false;
-    }
-    if (port && !isValidPort(*port)) return false;
-    out.hasAuthority = true;
-    out.host = std::string(host);
-    if (port) out.port = std::string(*port);
-    return true;
-}
-
-// Absolute references only: a reference without a scheme gives no value.
-std::optional<Components> parse(std::string_view s) {
-    if (!hasOnlyUrlCharacters(s)) return std::nullopt;
-    size_t colon = s.find_first_of(":/?#");
-    if (colon == std::string_view::npos || s[colon] != ':') return std::nullopt;
-    Components c;
-    c.scheme = std::string(s.substr(0, colon));
-    if (!isValidScheme(c.scheme)) return std::nullopt;
-    std::string_view rest = s.substr(colon + 1);
-
-    if (size_t hash = rest.find('#'); hash != std::string_view::npos) {
-        c.fragment = std::string(rest.substr(hash + 1));
-        rest = rest.substr(0, hash);
-    }
-    if (size_t question = rest.find('?'); question != std::string_view::npos) {
-        c.query = std::string(rest.substr(question + 1));
-        rest = rest.substr(0, question);
-    }
-    if (rest.starts_with("//")) {
-        rest.remove_prefix(2);
-        size_t slash = rest.find('/');
-        if (slash == std::string_view::npos) slash = rest.size();
-        if (!parseAuthority(rest.substr(0, slash), c)) return std::nullopt;
-        rest.remove_prefix(slash);
-    }
-    c.path = std::string(rest);
-    return c;
-}
-
-std::string serialize(const Components& c) {
-    std::string out = c.scheme + ":";
-    if (c.hasAuthority) {
-        out += "//" + c.host;
-        if (c.port) out += ":" + *c.port;
-    }
-    out += c.path;
-    if (c.query) out += "?" + *c.query;
-    if (c.fragment) out += "#" + *c.fragment;
     return out;
 }
 
@@ -188,14 +26,14 @@ bool isDefaultPort(std::string_view scheme, std::string_view port) {
 std::optional<Result> normalize(std::string_view input, bool stripQuery) {
     std::string trimmed = text::trimmingWhitespaceAndNewlines(input);
     if (trimmed.empty()) return std::nullopt;
-    std::optional<Components> c = parse(trimmed);
+    std::optional<URLComponents> c = URLComponents::parse(trimmed);
     if (!c) return std::nullopt;
     c->scheme = asciiLowercased(c->scheme);
     if (stripQuery) {
         c->query.reset();
         c->fragment.reset();
     }
-    if (c->scheme != "http" && c->scheme != "https") return Result{serialize(*c), std::nullopt};
+    if (c->scheme != "http" && c->scheme != "https") return Result{c->string(), std::nullopt};
 
     if (!c->hasAuthority) return std::nullopt;
     c->host = text::lowercased(c->host);
@@ -204,7 +42,7 @@ std::optional<Result> normalize(std::string_view input, bool stripQuery) {
     if (c->path.empty()) c->path.push_back('/');
     std::string domain = c->host;
     if (domain.starts_with("www.")) domain.erase(0, 4);
-    return Result{serialize(*c), std::move(domain)};
+    return Result{c->string(), std::move(domain)};
 }
 
 }  // namespace kelto::URLNormalizer

@@ -35,5 +35,46 @@ TEST(ContextPresentation, ShortLabel) {
     }
 }
 
+TEST(ContextPresentation, GroupLabel) {
+    const std::string home = "/home/dev";
+    EXPECT_EQ(ContextPresentation::groupLabel(std::nullopt, home), "Windows");
+    EXPECT_EQ(ContextPresentation::groupLabel("/home/dev/Code/app", home), "~/Code/app");
+    EXPECT_EQ(ContextPresentation::groupLabel("/home/dev", home), "~");
+    EXPECT_EQ(ContextPresentation::groupLabel("/home/developer/x", home), "/home/developer/x");
+    EXPECT_EQ(ContextPresentation::groupLabel("~/Code", home), "~/Code");
+    EXPECT_EQ(ContextPresentation::groupLabel("example.com", home), "example.com");
+    EXPECT_EQ(ContextPresentation::groupLabel("/etc", "/"), "/etc");
+}
+
+TEST(ContextPresentation, OnlyWebAddressesAndPathsCanBeOpened) {
+    using T = ContextType;
+    const struct {
+        std::optional<ContextType> type;
+        std::string_view value;
+        bool open;
+    } cases[] = {
+        {T::url, "https://example.com/a", true},
+        {T::url, "http://example.com", true},
+        {T::url, "HTTP://example.com", false},
+        {T::url, "mailto:a@b.c", false},
+        {T::url, "file:///etc/passwd", false},
+        {T::url, "javascript:alert(1)", false},
+        {T::url, "http://exa mple", false},
+        {T::url, "example.com/x", false},
+        {T::folder, "~/deleted/long/ago", true},
+        {T::file, "", true},
+        {T::title, "https://example.com", false},
+        {T::none, "https://example.com", false},
+        {std::nullopt, "https://example.com", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ContextPresentation::canOpen(c.type, c.value), c.open) << c.value;
+    }
+    EXPECT_EQ(ContextPresentation::openTitle(T::url), "Open in Browser");
+    for (auto t : {std::optional<T>(T::file), std::optional<T>(T::title), std::optional<T>()}) {
+        EXPECT_EQ(ContextPresentation::openTitle(t), "Show in File Manager");
+    }
+}
+
 }  // namespace
 }  // namespace kelto
