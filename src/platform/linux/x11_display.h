@@ -1,0 +1,73 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/linux/window_application.h"
+
+struct _XDisplay;
+
+namespace kelto::platform {
+
+// One connection to the X server. Every call takes the connection's lock, so threads may share
+// it. An X error (such as a window destroyed between two reads) makes that read give nothing;
+// after the connection is lost every read gives nothing. Neither ends the process.
+class X11Display {
+public:
+    using WindowID = unsigned long;
+
+    // Connects to the display `name`, or to $DISPLAY when it is empty; null when no X server
+    // answers.
+    static std::shared_ptr<X11Display> open(const std::string& name = {});
+    ~X11Display();
+    X11Display(const X11Display&) = delete;
+    X11Display& operator=(const X11Display&) = delete;
+
+    // The name of the display this connection talks to.
+    const std::string& name() const { return name_; }
+    // False once the connection to the server has been lost.
+    bool isConnected() const { return connected_.load(); }
+    int fileDescriptor() const { return fd_; }
+
+    // The window the window manager marks active; none when it marks none.
+    std::optional<WindowID> activeWindow();
+    std::optional<std::int32_t> processID(WindowID window);
+    // _NET_WM_NAME, else WM_NAME; very long titles are cut.
+    std::optional<std::string> title(WindowID window);
+    // The GTK application id and WM_CLASS of the window (the program is left to the caller).
+    WindowFacts facts(WindowID window);
+    // Milliseconds since the last input, as seconds; none without the screen-saver extension.
+    std::optional<double> idleSeconds();
+
+    // Asks for the property changes of the root window; `takeActiveWindowChange()` reads them.
+    void watchRootProperties();
+    // Reads every event that has arrived; whether one of them changed the active window.
+    bool takeActiveWindowChange();
+    // Whether events wait in the connection's queue that a later read of the socket would not
+    // announce (replies read them off the socket along with themselves).
+    bool hasQueuedEvents();
+
+private:
+    struct Atoms;
+    struct Property;
+
+    X11Display(_XDisplay* display, std::string name);
+    std::optional<Property> property(WindowID window, unsigned long atom, long maxBytes);
+    std::optional<std::string> text(WindowID window, unsigned long atom, long maxBytes);
+    static void connectionLost(_XDisplay* display, void* self);
+
+    std::mutex mutex_;
+    _XDisplay* display_;
+    std::string name_;
+    int fd_;
+    WindowID root_;
+    std::unique_ptr<Atoms> atoms_;
+    bool hasScreenSaver_ = false;
+    std::atomic<bool> connected_{true};
+};
+
+}  // namespace kelto::platform

@@ -1,0 +1,85 @@
+#include "platform/linux/x11_workspace.h"
+
+#include <QSocketNotifier>
+
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "core/log.h"
+#include "core/text.h"
+#include "platform/linux/x11_display.h"
+
+namespace kelto::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The file name of the program a process runs; none when the process is gone or not ours to
+// inspect.
+std::optional<std::string> programName(std::int32_t pid) {
+    auto proc = fs::path("/proc") / std::to_string(pid);
+    std::error_code ec;
+    auto exe = fs::read_symlink(proc / "exe", ec);
+    if (!ec && !exe.filename().empty()) {
+        // A program replaced on disk since it started reads as "name (deleted)".
+        std::string name = exe.filename().string();
+        if (name.ends_with(" (deleted)")) name.resize(name.size() - 10);
+        return text::validUtf8(name);
+    }
+    std::ifstream comm(proc / "comm");
+    std::string name;
+    if (std::getline(comm, name) && !name.empty()) return text::validUtf8(name);
+    return std::nullopt;
+}
+
+}  // namespace
+
+X11Workspace::X11Workspace(std::shared_ptr<X11Display> display, std::shared_ptr<X11Display> events,
+                           const std::vector<fs::path>& applicationFolders, QObject* parent)
+    : Workspace(parent),
+      display_(std::move(display)),
+      events_(std::move(events)),
+      applications_(applicationFolders),
+      notifier_(new QSocketNotifier(events_->fileDescriptor(), QSocketNotifier::Read, this)) {
+    events_->watchRootProperties();
+    lastActive_ = events_->activeWindow();
+    connect(notifier_, &QSocketNotifier::activated, this, &X11Workspace::readEvents);
+}
+
+X11Workspace::~X11Workspace() = default;
+
+std::optional<RunningApplication> X11Workspace::frontmostApplication() const {
+    auto window = display_->activeWindow();
+    if (!window) return std::nullopt;
+    RunningApplication app;
+    app.pid = display_->processID(*window).value_or(0);
+    WindowFacts facts = display_->facts(*window);
+    if (app.pid > 0) facts.executable = programName(app.pid);
+    auto identified = identifyApplication(facts, applications_);
+    app.bundleIdentifier = std::move(identified.appID);
+    app.localizedName = std::move(identified.name);
+    return app;
+}
+
+void X11Workspace::readEvents() {
+    bool changed = false;
+    do {
+        changed = events_->takeActiveWindowChange() || changed;
+        if (!events_->isConnected()) {
+            notifier_->setEnabled(false);
+            log("tracking")->warn("No more application switches are seen: the X server is gone");
+            return;
+        }
+        if (!changed) return;
+        // Reading the new value may queue further events without the socket announcing them.
+        auto active = events_->activeWindow();
+        if (active != lastActive_) {
+            lastActive_ = active;
+            emit didActivateApplication();
+        }
+        changed = false;
+    } while (events_->hasQueuedEvents());
+}
+
+}  // namespace kelto::platform

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/linux/desktop_applications.h"
+#include "platform/workspace.h"
+
+class QSocketNotifier;
+
+namespace kelto::platform {
+
+class X11Display;
+
+// The frontmost application as the window manager marks it (_NET_ACTIVE_WINDOW), and a signal
+// whenever the active window changes. Lives on the GUI thread. `display` serves the reads and
+// may be shared; `events` is this workspace's own connection, watched for root-window changes.
+class X11Workspace : public Workspace {
+    Q_OBJECT
+public:
+    X11Workspace(std::shared_ptr<X11Display> display, std::shared_ptr<X11Display> events,
+                 const std::vector<std::filesystem::path>& applicationFolders =
+                     DesktopApplications::standardFolders(),
+                 QObject* parent = nullptr);
+    ~X11Workspace() override;
+
+    // The application of the active window: its pid (0 when the window names none), its app id
+    // and name. The id is absent when the window says nothing about its application.
+    std::optional<RunningApplication> frontmostApplication() const override;
+
+private:
+    void readEvents();
+
+    std::shared_ptr<X11Display> display_;
+    std::shared_ptr<X11Display> events_;
+    DesktopApplications applications_;
+    QSocketNotifier* notifier_;
+    std::optional<unsigned long> lastActive_;
+};
+
+}  // namespace kelto::platform

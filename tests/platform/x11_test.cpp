@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "platform/linux/x11_accessibility.h"
+#include "platform/linux/x11_display.h"
+#include "platform/linux/x11_idle_clock.h"
+#include "platform/linux/x11_workspace.h"
+#include "qt_application.h"
+#include "x11_test_desktop.h"
+#include "xvfb_server.h"
+
+namespace kelto::platform {
+namespace {
+
+using testing::X11TestDesktop;
+
+std::optional<std::string> titleOf(const Accessibility& accessibility, std::int32_t pid) {
+    auto app = accessibility.application(pid, 0.5f);
+    auto focused = app->attribute("AXFocusedWindow");
+    if (!focused) return std::nullopt;
+    auto window = std::get<AccessibilityElementRef>(focused->data);
+    auto title = window->attribute("AXTitle");
+    if (!title) return std::nullopt;
+    return std::get<std::string>(title->data);
+}
+
+class X11Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kelto::testing::qtApplication();
+        server_ = std::make_unique<testing::XvfbServer>();
+        if (server_->display().empty()) GTEST_SKIP() << server_->problem();
+        desktop_ = std::make_unique<X11TestDesktop>(server_->display());
+        ASSERT_TRUE(desktop_->isOpen());
+        display_ = X11Display::open(server_->display());
+        events_ = X11Display::open(server_->display());
+        ASSERT_TRUE(display_ && events_);
+        std::ofstream(apps_.filePath("org.example.Notes.desktop").toStdString())
+            << "[Desktop Entry]\nType=Application\nName=Notes\nStartupWMClass=notes-app\n";
+        workspace_ = std::make_unique<X11Workspace>(
+            display_, events_, std::vector<std::filesystem::path>{apps_.path().toStdString()});
+        accessibility_ = std::make_unique<X11Accessibility>(display_);
+    }
+
+    // Activates the window and waits until the workspace says so.
+    void activate(Window w) {
+        QSignalSpy spy(workspace_.get(), &Workspace::didActivateApplication);
+        desktop_->activate(w);
+        ASSERT_TRUE(spy.wait(10000));
+    }
+
+    QTemporaryDir apps_;
+    std::unique_ptr<testing::XvfbServer> server_;
+    std::unique_ptr<X11TestDesktop> desktop_;
+    std::shared_ptr<X11Display> display_, events_;
+    std::unique_ptr<X11Workspace> workspace_;
+    std::unique_ptr<X11Accessibility> accessibility_;
+};
+
+TEST_F(X11Test, FollowsTheActiveWindowAndItsApplication) {
+    const std::int32_t pid = getpid();
+    EXPECT_EQ(workspace_->frontmostApplication(), std::nullopt);
+    Window notes = desktop_->create({"Shopping list", {{"notes", "notes-app"}}});
+    Window calc = desktop_->create({"Calculator", {{"calc", "Calc"}}});
+
+    activate(notes);
+    EXPECT_EQ(workspace_->frontmostApplication(),
+              (RunningApplication{pid, "org.example.Notes", "Notes"}));
+    EXPECT_EQ(titleOf(*accessibility_, pid), "Shopping list");
+
+    activate(calc);
+    EXPECT_EQ(workspace_->frontmostApplication(), (RunningApplication{pid, "Calc", "Calc"}));
+    EXPECT_EQ(titleOf(*accessibility_, pid), "Calculator");
+    desktop_->setTitle(calc, "Calculator \xE2\x80\x93 42");
+    EXPECT_EQ(titleOf(*accessibility_, pid), "Calculator \xE2\x80\x93 42");
+
+    // Setting the same window again is no switch: only the next real one is announced.
+    QSignalSpy spy(workspace_.get(), &Workspace::didActivateApplication);
+    desktop_->activate(calc);
+    desktop_->activate(notes);
+    ASSERT_TRUE(spy.wait(10000));
+    QTest::qWait(50);
+    EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(X11Test, WindowsThatSayLittleOrTooMuch) {
+    const std::int32_t pid = getpid();
+    struct Case {
+        const char* what;
+        X11TestDesktop::WindowSpec window;
+        std::optional<RunningApplication> app;
+        std::optional<std::string> title;
+    } cases[] = {
+        {"no WM_CLASS",
+         {"Untitled"},
+         RunningApplication{pid, std::nullopt, std::nullopt},
+         "Untitled"},
+        {"no title",
+         {std::nullopt, {{"calc", "Calc"}}},
+         RunningApplication{pid, "Calc", "Calc"},
+         std::nullopt},
+        {"invalid UTF-8",
+         {"bad \xFF\xFE title", {{"calc", "Calc"}}},
+         RunningApplication{pid, "Calc", "Calc"},
+         "bad \xEF\xBF\xBD\xEF\xBF\xBD title"},
+        {"Latin-1 WM_NAME",
+         {"caf\xE9", {{"calc", "Calc"}}, std::nullopt, std::nullopt, true},
+         RunningApplication{pid, "Calc", "Calc"},
+         "caf\xC3\xA9"},
+        {"GTK application",
+         {"Doc", {{"x", "X"}}, "org.example.Editor"},
+         RunningApplication{pid, "org.example.Editor", "X"},
+         "Doc"},
+        {"no pid",
+         {"Mystery", {{"calc", "Calc"}}, std::nullopt, 0},
+         RunningApplication{0, "Calc", "Calc"},
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        Window w = desktop_->create(c.window);
+        activate(w);
+        EXPECT_EQ(workspace_->frontmostApplication(), c.app) << c.what;
+        EXPECT_EQ(titleOf(*accessibility_, pid), c.title) << c.what;
+    }
+    // A window without a pid is the focused window only of an application without one.
+    EXPECT_EQ(titleOf(*accessibility_, 0), "Mystery");
+}
+
+TEST_F(X11Test, AHugeTitleIsCutToValidText) {
+    std::string huge;
+    while (huge.size() < 100 * 1024) huge += "\xC3\xA9t\xC3\xA9 ";
+    Window w = desktop_->create({huge, {{"calc", "Calc"}}});
+    activate(w);
+    auto title = titleOf(*accessibility_, getpid());
+    ASSERT_TRUE(title);
+    EXPECT_LE(title->size(), 8u * 1024);
+    EXPECT_GT(title->size(), 1000u);
+    EXPECT_EQ(*title, huge.substr(0, title->size()));
+}
+
+TEST_F(X11Test, AWindowGoneBetweenTwoReadsGivesNothing) {
+    Window w = desktop_->create({"Closing", {{"calc", "Calc"}}});
+    activate(w);
+    auto app = accessibility_->application(getpid(), 0.5f);
+    auto focused = app->attribute("AXFocusedWindow");
+    ASSERT_TRUE(focused);
+    desktop_->destroy(w);
+    // The window manager has not yet moved the mark: the window it names no longer exists.
+    EXPECT_EQ(std::get<AccessibilityElementRef>(focused->data)->attribute("AXTitle"), std::nullopt);
+    EXPECT_EQ(workspace_->frontmostApplication(), RunningApplication{});
+    EXPECT_EQ(titleOf(*accessibility_, 0), std::nullopt);
+}
+
+TEST_F(X11Test, AnotherProcessesWindowIsNotTheApplicationsFocusedWindow) {
+    Window w = desktop_->create({"Someone else's", {{"calc", "Calc"}}, std::nullopt, 1});
+    activate(w);
+    EXPECT_EQ(titleOf(*accessibility_, getpid()), std::nullopt);
+    EXPECT_EQ(titleOf(*accessibility_, 1), "Someone else's");
+}
+
+TEST_F(X11Test, IdleTimeComesFromTheServer) {
+    X11IdleClock clock(display_);
+    double idle = clock.secondsSinceLastInput();
+    EXPECT_TRUE(std::isfinite(idle));
+    EXPECT_GE(idle, 0.0);
+}
+
+TEST_F(X11Test, ALostServerEndsNothingButTheReads) {
+    Window w = desktop_->create({"Last", {{"calc", "Calc"}}});
+    activate(w);
+    desktop_.reset();
+    server_->stop();
+    X11IdleClock clock(display_);
+    EXPECT_EQ(workspace_->frontmostApplication(), std::nullopt);
+    EXPECT_EQ(clock.secondsSinceLastInput(), 0.0);
+    EXPECT_EQ(titleOf(*accessibility_, getpid()), std::nullopt);
+    EXPECT_FALSE(display_->isConnected());
+    // The workspace notices on its own connection and stops listening.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !events_->isConnected(); }, 10000));
+    EXPECT_EQ(X11Display::open(server_->display()), nullptr);
+}
+
+}  // namespace
+}  // namespace kelto::platform

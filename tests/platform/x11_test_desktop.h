@@ -1,0 +1,100 @@
+#pragma once
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+
+namespace kelto::testing {
+
+// Plays the applications and the window manager on a test display: makes windows with the
+// properties applications set, and marks one active as a window manager does.
+class X11TestDesktop {
+public:
+    explicit X11TestDesktop(const std::string& display) : display_(XOpenDisplay(display.c_str())) {}
+    ~X11TestDesktop() {
+        if (display_) XCloseDisplay(display_);
+    }
+    X11TestDesktop(const X11TestDesktop&) = delete;
+    X11TestDesktop& operator=(const X11TestDesktop&) = delete;
+
+    bool isOpen() const { return display_ != nullptr; }
+
+    struct WindowSpec {
+        WindowSpec(std::optional<std::string> title = {},
+                   std::optional<std::pair<std::string, std::string>> wmClass = {},
+                   std::optional<std::string> gtkApplicationID = {}, std::optional<long> pid = {},
+                   bool legacyTitle = false)
+            : title(std::move(title)),
+              wmClass(std::move(wmClass)),
+              gtkApplicationID(std::move(gtkApplicationID)),
+              pid(pid),
+              legacyTitle(legacyTitle) {}
+
+        std::optional<std::string> title;
+        // WM_CLASS as instance and class; absent leaves it unset.
+        std::optional<std::pair<std::string, std::string>> wmClass;
+        std::optional<std::string> gtkApplicationID;
+        // _NET_WM_PID; this process's when absent, none when 0.
+        std::optional<long> pid;
+        // Set WM_NAME (Latin-1) instead of _NET_WM_NAME.
+        bool legacyTitle = false;
+    };
+
+    Window create(const WindowSpec& spec) {
+        Window w =
+            XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 100, 100, 0, 0, 0);
+        if (spec.title) {
+            setText(w, spec.legacyTitle ? "WM_NAME" : "_NET_WM_NAME",
+                    spec.legacyTitle ? XA_STRING : atom("UTF8_STRING"), *spec.title);
+        }
+        if (spec.wmClass) {
+            std::string value = spec.wmClass->first + '\0' + spec.wmClass->second + '\0';
+            setText(w, "WM_CLASS", XA_STRING, value);
+        }
+        if (spec.gtkApplicationID) {
+            setText(w, "_GTK_APPLICATION_ID", atom("UTF8_STRING"), *spec.gtkApplicationID);
+        }
+        long pid = spec.pid.value_or(getpid());
+        if (pid != 0) {
+            XChangeProperty(display_, w, atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(&pid), 1);
+        }
+        XFlush(display_);
+        return w;
+    }
+
+    // What a window manager does when a window gets the focus; the server tells every client
+    // that watches the root window.
+    void activate(Window w) {
+        long value = static_cast<long>(w);
+        XChangeProperty(display_, DefaultRootWindow(display_), atom("_NET_ACTIVE_WINDOW"),
+                        XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&value),
+                        1);
+        XSync(display_, False);
+    }
+
+    void destroy(Window w) {
+        XDestroyWindow(display_, w);
+        XSync(display_, False);
+    }
+
+    void setTitle(Window w, const std::string& title) {
+        setText(w, "_NET_WM_NAME", atom("UTF8_STRING"), title);
+        XSync(display_, False);
+    }
+
+private:
+    Atom atom(const char* name) { return XInternAtom(display_, name, False); }
+    void setText(Window w, const char* property, Atom type, const std::string& value) {
+        XChangeProperty(display_, w, atom(property), type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(value.data()),
+                        static_cast<int>(value.size()));
+    }
+
+    Display* display_;
+};
+
+}  // namespace kelto::testing
