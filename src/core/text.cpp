@@ -94,6 +94,12 @@ std::string trimmingWhitespace(std::string_view s) {
 std::string trimmingWhitespaceAndNewlines(std::string_view s) {
     return trim(s, isWhitespaceOrNewline);
 }
+std::string trimmingWhitespaceNewlinesAndControls(std::string_view s) {
+    return trim(s, [](char32_t c) {
+        auto category = u_charType(static_cast<UChar32>(c));
+        return isWhitespaceOrNewline(c) || category == U_CONTROL_CHAR || category == U_FORMAT_CHAR;
+    });
+}
 
 bool isBlank(std::string_view s) {
     return trimmingWhitespaceAndNewlines(s).empty();

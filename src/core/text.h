@@ -28,6 +28,8 @@ bool isWhitespace(char32_t c);
 bool isWhitespaceOrNewline(char32_t c);
 std::string trimmingWhitespace(std::string_view s);
 std::string trimmingWhitespaceAndNewlines(std::string_view s);
+// Also strips control and format characters (Cc, Cf) at both ends.
+std::string trimmingWhitespaceNewlinesAndControls(std::string_view s);
 // True when the text is empty or only white space and line breaks.
 bool isBlank(std::string_view s);
 

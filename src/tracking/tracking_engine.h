@@ -1,10 +1,48 @@
 #pragma once
 
+#include <QObject>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/ignore_set.h"
+#include "tracking/activity_recorder.h"
+#include "tracking/context_provider_registry.h"
 #include "tracking/segment_builder.h"
+#include "tracking/system_event_monitor.h"
+#include "tracking/tracking_status.h"
+
+class QThreadPool;
 
 namespace kelto {
 
-class TrackingEngine {
+namespace platform {
+class SystemEventSource;
+class Workspace;
+}  // namespace platform
+
+// The main loop: every few seconds it looks at the frontmost app, decides whether time may be
+// recorded now (pause, work hours, idle time, suspensions, ignore rules), reads what the app
+// shows off the GUI thread, and hands the result to the segment builder, saving whatever the
+// builder emits. Lives on the GUI thread; every property notifies only when its value changes
+// (`revision` on every successful save).
+class TrackingEngine : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(kelto::TrackingStatus status READ status NOTIFY statusChanged)
+    Q_PROPERTY(std::optional<kelto::CurrentActivity> current READ current NOTIFY currentChanged)
+    // Successful saves of segments since construction.
+    Q_PROPERTY(qint64 revision READ revision NOTIFY revisionChanged)
+    Q_PROPERTY(std::optional<kelto::Date> pausedUntil READ pausedUntil NOTIFY pausedUntilChanged)
+    Q_PROPERTY(std::optional<kelto::Date> trackAnywayUntil READ trackAnywayUntil NOTIFY
+                   trackAnywayUntilChanged)
+
 public:
     // Fixed at construction; preferences are read once at start-up.
     struct Configuration {
@@ -14,6 +52,119 @@ public:
         double idleThreshold = 300.0;
         SegmentBuilder::Configuration segments;
     };
+
+    // What the engine reads of the desktop and the system.
+    struct Platform {
+        platform::Workspace& workspace;
+        platform::SystemEventSource& systemEvents;
+        // Seconds since the user's last input.
+        std::function<double()> idleSeconds;
+        // This program's own app id, never tracked; none skips that test.
+        std::optional<std::string> ownAppID;
+        // The wall clock and the user's current calendar, both read anew at each use.
+        std::function<Date()> now = currentDate;
+        std::function<Calendar()> calendar = Calendar::current;
+        // Where context fetches run; none: a shared pool of low-priority threads.
+        QThreadPool* fetchPool = nullptr;
+    };
+
+    // App ids that are never tracked, compared exactly.
+    static constexpr std::array<std::string_view, 2> alwaysIgnored{"com.apple.loginwindow",
+                                                                   "com.apple.ScreenSaver.Engine"};
+
+    // Loads the pause state; starts nothing and requests no pass.
+    TrackingEngine(AppDatabase& database, Configuration configuration,
+                   ContextProviderRegistry providers, Platform platform, QObject* parent = nullptr);
+    // A context fetch still running is left to finish; its result is dropped.
+    ~TrackingEngine() override;
+
+    const TrackingStatus& status() const { return status_; }
+    const std::optional<CurrentActivity>& current() const { return current_; }
+    qint64 revision() const { return revision_; }
+    std::optional<Date> pausedUntil() const { return pausedUntil_; }
+    std::optional<Date> trackAnywayUntil() const { return trackAnywayUntil_; }
+
+    // Starts the sampling timer and the system-event observers and requests a pass at once. A
+    // second call does nothing.
+    void start();
+    // Ends sampling and closes (and saves) the open segment; the status stays as it is.
+    void stop();
+    // Pauses recording until `until`, closing the open segment now.
+    void pause(Date until);
+    // Ends a manual pause.
+    void resume();
+    // Records outside work hours for `seconds` from now.
+    void trackAnyway(double seconds);
+    void stopTrackingAnyway();
+    // Requests a pass at once, so that changed rules apply.
+    void refresh();
+
+    // The name an app is shown and stored with: its localized name trimmed, or its id when
+    // nothing remains.
+    static std::string displayName(const std::optional<std::string>& localizedName,
+                                   const std::string& appID);
+
+signals:
+    void statusChanged();
+    void currentChanged();
+    void revisionChanged();
+    void pausedUntilChanged();
+    void trackAnywayUntilChanged();
+
+private:
+    // What a pass keeps across its context fetch.
+    struct Pass {
+        Date now;
+        std::shared_ptr<const TrackingGates> gates;
+        std::string appID;
+        std::string name;
+    };
+    struct FetchReturn;
+
+    void handle(const SystemEventMonitor::Event& event);
+    void requestSample();
+    // Up to the context fetch; the rest runs in `finishPass` when the context is back.
+    void sample();
+    void finishPass(const Pass& pass, const std::optional<ActivityContext>& context);
+    void endPass();
+    void fetchContext(Pass pass, AppIdentity app);
+    bool passesGates(const TrackingGates& gates, Date now);
+    TrackingGates::Decision decision(const TrackingGates& gates, Date now) const;
+    void expirePauseState(Date t);
+    void loadPauseState();
+    void persistPauseState();
+    void finishSegment(Date t);
+    void updateCurrent();
+    void save(const std::vector<ActivitySegment>& segments);
+
+    void setStatus(TrackingStatus status);
+    void setCurrent(std::optional<CurrentActivity> current);
+    void setPausedUntil(std::optional<Date> date);
+    void setTrackAnywayUntil(std::optional<Date> date);
+
+    AppDatabase& database_;
+    const Configuration configuration_;
+    ActivityRecorder recorder_;
+    ContextProviderRegistry providers_;
+    Platform platform_;
+    SystemEventMonitor events_;
+    SegmentBuilder builder_;
+    QTimer timer_;
+    std::set<SuspendReason> suspensions_;
+    bool isSampling_ = false;
+    bool sampleRequested_ = false;
+    ActivityRecorder::AppNames appNames_;
+    std::shared_ptr<FetchReturn> fetchReturn_;
+
+    TrackingStatus status_;
+    std::optional<CurrentActivity> current_;
+    qint64 revision_ = 0;
+    std::optional<Date> pausedUntil_;
+    std::optional<Date> trackAnywayUntil_;
 };
+
+// The context side of an ignore test: a file or folder gives its path and its project root, a
+// web address its domain.
+IgnoreSubject ignoreSubject(const ActivityContext& context, std::string appID);
 
 }  // namespace kelto

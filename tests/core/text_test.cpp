@@ -21,6 +21,7 @@ TEST(Text, TwoWhitespaceSets) {
     EXPECT_EQ(text::trimmingWhitespace(" \t a b \n"), "a b \n");
     EXPECT_EQ(text::trimmingWhitespaceAndNewlines("\u2028 a b \n\u0085"), "a b");
     EXPECT_EQ(text::trimmingWhitespaceAndNewlines("\u200Bx"), "\u200Bx");
+    EXPECT_EQ(text::trimmingWhitespaceNewlinesAndControls("\u200B\x01 a\x7F b\u00AD\t"), "a\x7F b");
     EXPECT_TRUE(text::isBlank(" \n\t\u00A0"));
     EXPECT_FALSE(text::isBlank("\uFEFF"));
 }

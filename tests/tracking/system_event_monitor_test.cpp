@@ -80,10 +80,6 @@ TEST_F(SystemEventMonitorTest, StopRemovesEveryObserver) {
 }
 
 TEST_F(SystemEventMonitorTest, EventsFromAnotherThreadArriveOnTheMonitorsThread) {
-    int argc = 1;
-    char name[] = "tracking_tests";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
     QThread* handlerThread = nullptr;
     monitor.start([&](const Event& e) {
         handlerThread = QThread::currentThread();

@@ -1,0 +1,85 @@
+#include "tracking/activity_recorder.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "core/tracked_app.h"
+#include "storage/rollups.h"
+
+namespace kelto {
+namespace {
+
+// The app row is rewritten at most this often just to move `lastSeen` on.
+constexpr double kLastSeenRefresh = 3600.0;
+
+}  // namespace
+
+void ActivityRecorder::record(const std::vector<ActivitySegment>& segments,
+                              const AppNames& appNames, Date now) const {
+    if (segments.empty()) return;
+    database_.write([&](SyncWriter& writer) { write(segments, appNames, now, writer); });
+}
+
+void ActivityRecorder::write(const std::vector<ActivitySegment>& segments, const AppNames& appNames,
+                             Date now, const SyncWriter& writer) {
+    saveApps(segments, appNames, now, writer);
+    for (const auto& segment : segments) saveSegment(segment, writer);
+    // Skipped segments count too: their day may have lost time since the last rebuild.
+    std::set<std::string> days;
+    for (const auto& segment : segments) days.insert(segment.dayKey());
+    Rollups::rebuild(days, writer.db);
+}
+
+void ActivityRecorder::saveApps(const std::vector<ActivitySegment>& segments,
+                                const AppNames& appNames, Date now, const SyncWriter& writer) {
+    std::map<std::string, Date> firstSeen;
+    for (const auto& segment : segments) {
+        auto [it, inserted] = firstSeen.try_emplace(segment.appID, segment.startedAt);
+        if (!inserted) it->second = std::min(it->second, segment.startedAt);
+    }
+    for (const auto& [appID, earliest] : firstSeen) {
+        auto named = appNames.find(appID);
+        const std::string& name = named == appNames.end() ? appID : named->second;
+        auto stored = db::fetchOne<TrackedApp>(writer.db, "SELECT * FROM app WHERE id = ?", appID);
+        if (!stored) {
+            writer.save(TrackedApp{.id = appID,
+                                   .name = name,
+                                   .category = std::nullopt,
+                                   .firstSeen = earliest,
+                                   .lastSeen = now,
+                                   .deviceID = {},
+                                   .createdAt = now,
+                                   .updatedHLC = {},
+                                   .deleted = false});
+            continue;
+        }
+        if (stored->name == name && secondsBetween(stored->lastSeen, now) < kLastSeenRefresh &&
+            !stored->deleted) {
+            continue;
+        }
+        stored->name = name;
+        stored->lastSeen = now;
+        stored->deleted = false;
+        writer.save(std::move(*stored));
+    }
+}
+
+void ActivityRecorder::saveSegment(ActivitySegment segment, const SyncWriter& writer) {
+    auto stored = db::fetchOne<ActivitySegment>(
+        writer.db, "SELECT * FROM activity_segment WHERE id = ?", segment.id);
+    // Deleted by the user while it was still being recorded: it stays deleted.
+    if (stored && stored->deleted) return;
+    if (stored) {
+        segment.manualProjectID = stored->manualProjectID;
+        segment.manualHLC = stored->manualHLC;
+    }
+    auto assignment = writer.rules->projectAssignment(segment);
+    segment.projectID = std::move(assignment.projectID);
+    segment.ruleID = std::move(assignment.ruleID);
+    // However the batch came about, a stored segment never ends before it starts.
+    segment.endedAt = std::max(segment.endedAt, segment.startedAt);
+    writer.save(std::move(segment));
+}
+
+}  // namespace kelto

@@ -1,0 +1,402 @@
+#include "tracking/tracking_engine.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <mutex>
+
+#include "core/log.h"
+#include "core/text.h"
+#include "platform/workspace.h"
+#include "storage/local_settings.h"
+
+namespace kelto {
+namespace {
+
+const std::string kPausedUntilKey = "tracking.pausedUntil";
+const std::string kTrackAnywayUntilKey = "tracking.trackAnywayUntil";
+
+// Context reads wait on other applications; they never compete with the user interface.
+QThreadPool& sharedFetchPool() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool(QCoreApplication::instance());
+        p->setThreadPriority(QThread::LowPriority);
+        return p;
+    }();
+    return *pool;
+}
+
+int timerMilliseconds(double seconds) {
+    double ms = seconds * 1000.0;
+    if (!std::isfinite(ms)) return 2000;
+    return static_cast<int>(std::clamp(std::round(ms), 1.0, static_cast<double>(INT_MAX)));
+}
+
+std::string describe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+}  // namespace
+
+// Lets a fetch that outlives its engine drop its result: the engine clears the pointer under
+// the mutex before it goes away, and the fetch posts its result only while holding it.
+struct TrackingEngine::FetchReturn {
+    std::mutex mutex;
+    TrackingEngine* engine;
+};
+
+TrackingEngine::TrackingEngine(AppDatabase& database, Configuration configuration,
+                               ContextProviderRegistry providers, Platform platform,
+                               QObject* parent)
+    : QObject(parent),
+      database_(database),
+      configuration_(std::move(configuration)),
+      recorder_(database),
+      providers_(std::move(providers)),
+      platform_(std::move(platform)),
+      events_(platform_.workspace, platform_.systemEvents, this),
+      builder_(configuration_.segments),
+      timer_(this),
+      fetchReturn_(std::make_shared<FetchReturn>()) {
+    fetchReturn_->engine = this;
+    timer_.setTimerType(Qt::CoarseTimer);
+    connect(&timer_, &QTimer::timeout, this, &TrackingEngine::requestSample);
+    loadPauseState();
+}
+
+TrackingEngine::~TrackingEngine() {
+    std::lock_guard lock(fetchReturn_->mutex);
+    fetchReturn_->engine = nullptr;
+}
+
+// --- commands ----------------------------------------------------------------------------
+
+void TrackingEngine::start() {
+    if (timer_.isActive()) return;
+    QPointer<TrackingEngine> self(this);
+    events_.start([self](const SystemEventMonitor::Event& event) {
+        if (self) self->handle(event);
+    });
+    timer_.start(timerMilliseconds(configuration_.samplingInterval));
+    requestSample();
+}
+
+void TrackingEngine::stop() {
+    timer_.stop();
+    events_.stop();
+    finishSegment(platform_.now());
+}
+
+void TrackingEngine::pause(Date until) {
+    setPausedUntil(until);
+    persistPauseState();
+    setStatus(TrackingStatus::paused(until));
+    finishSegment(platform_.now());
+}
+
+void TrackingEngine::resume() {
+    setPausedUntil(std::nullopt);
+    persistPauseState();
+    requestSample();
+}
+
+void TrackingEngine::trackAnyway(double seconds) {
+    setTrackAnywayUntil(platform_.now() + seconds);
+    persistPauseState();
+    requestSample();
+}
+
+void TrackingEngine::stopTrackingAnyway() {
+    setTrackAnywayUntil(std::nullopt);
+    persistPauseState();
+    requestSample();
+}
+
+void TrackingEngine::refresh() {
+    requestSample();
+}
+
+void TrackingEngine::handle(const SystemEventMonitor::Event& event) {
+    using Kind = SystemEventMonitor::Event::Kind;
+    switch (event.kind) {
+        case Kind::suspend:
+            if (event.reason) suspensions_.insert(*event.reason);
+            setStatus(TrackingStatus::of(TrackingStatus::Kind::suspended));
+            finishSegment(platform_.now());
+            break;
+        case Kind::resume:
+            if (event.reason) suspensions_.erase(*event.reason);
+            if (suspensions_.empty()) requestSample();
+            break;
+        case Kind::appActivated:
+            requestSample();
+            break;
+        case Kind::willTerminate:
+            stop();
+            break;
+    }
+}
+
+// --- passes ------------------------------------------------------------------------------
+
+void TrackingEngine::requestSample() {
+    if (isSampling_) {
+        sampleRequested_ = true;
+        return;
+    }
+    isSampling_ = true;
+    QMetaObject::invokeMethod(this, &TrackingEngine::sample, Qt::QueuedConnection);
+}
+
+void TrackingEngine::endPass() {
+    isSampling_ = false;
+    if (sampleRequested_) {
+        sampleRequested_ = false;
+        requestSample();
+    }
+}
+
+void TrackingEngine::sample() {
+    // A suspension has already set the status and closed the segment.
+    if (!suspensions_.empty()) return endPass();
+    const Date now = platform_.now();
+    auto gates = database_.gates().current();
+    if (!passesGates(*gates, now)) return endPass();
+
+    double idle = platform_.idleSeconds();
+    if (idle >= configuration_.idleThreshold) {
+        setStatus(TrackingStatus::of(TrackingStatus::Kind::idle));
+        // The segment ends at the user's last input.
+        finishSegment(now - idle);
+        return endPass();
+    }
+
+    auto app = platform_.workspace.frontmostApplication();
+    if (!app || !app->bundleIdentifier || app->bundleIdentifier->empty()) {
+        setStatus(TrackingStatus::of(TrackingStatus::Kind::noFrontmostApp));
+        finishSegment(now);
+        return endPass();
+    }
+    const std::string& id = *app->bundleIdentifier;
+    std::string name = displayName(app->localizedName, id);
+
+    bool ignored =
+        std::find(alwaysIgnored.begin(), alwaysIgnored.end(), id) != alwaysIgnored.end() ||
+        (platform_.ownAppID && id == *platform_.ownAppID) ||
+        gates->ignores.match(IgnoreSubject{.appID = id}, now, platform_.calendar());
+    if (ignored) {
+        setStatus(TrackingStatus::ignoredApp(std::move(name)));
+        finishSegment(now);
+        return endPass();
+    }
+
+    AppIdentity identity{app->pid, id, name};
+    fetchContext(Pass{now, std::move(gates), id, std::move(name)}, std::move(identity));
+}
+
+void TrackingEngine::fetchContext(Pass pass, AppIdentity app) {
+    QThreadPool& pool = platform_.fetchPool ? *platform_.fetchPool : sharedFetchPool();
+    // The fetch gets copies of plain values only.
+    pool.start([providers = providers_, app = std::move(app), pass = std::move(pass),
+                back = fetchReturn_] {
+        auto context = providers.context(app);
+        std::lock_guard lock(back->mutex);
+        if (!back->engine) return;
+        // Queued on the engine: dropped with the event queue if the engine goes away first.
+        QMetaObject::invokeMethod(
+            back->engine,
+            [engine = back->engine, pass, context] { engine->finishPass(pass, context); },
+            Qt::QueuedConnection);
+    });
+}
+
+void TrackingEngine::finishPass(const Pass& pass, const std::optional<ActivityContext>& context) {
+    // What changed during the fetch: a moment in which recording was not allowed records
+    // nothing.
+    if (!suspensions_.empty()) return endPass();
+    auto fresh = database_.gates().current();
+    if (decision(*fresh, platform_.now()).kind != TrackingGates::Decision::Kind::track) {
+        return endPass();
+    }
+
+    if (context) {
+        auto rule = pass.gates->ignores.match(ignoreSubject(*context, pass.appID), pass.now,
+                                              platform_.calendar());
+        if (rule) {
+            setStatus(TrackingStatus::ignoredContext(rule->kind));
+            finishSegment(pass.now);
+            return endPass();
+        }
+    }
+
+    appNames_[pass.appID] = pass.name;
+    auto closed = builder_.observe(ActivitySnapshot{pass.appID, context, pass.now});
+    setStatus(TrackingStatus::of(TrackingStatus::Kind::tracking));
+    updateCurrent();
+    save(closed);
+    endPass();
+}
+
+TrackingGates::Decision TrackingEngine::decision(const TrackingGates& gates, Date now) const {
+    return gates.decision(now, pausedUntil_, trackAnywayUntil_, platform_.calendar());
+}
+
+bool TrackingEngine::passesGates(const TrackingGates& gates, Date now) {
+    expirePauseState(now);
+    auto d = decision(gates, now);
+    using Kind = TrackingGates::Decision::Kind;
+    switch (d.kind) {
+        case Kind::track:
+            return true;
+        case Kind::paused:
+            setStatus(TrackingStatus::paused(*d.date));
+            break;
+        case Kind::outsideWorkHours:
+            setStatus(TrackingStatus::outsideWorkHours(d.date));
+            break;
+    }
+    finishSegment(now);
+    return false;
+}
+
+// --- pause state -------------------------------------------------------------------------
+
+void TrackingEngine::expirePauseState(Date t) {
+    // "Not later than t": a date that compares with nothing (NaN) has expired too.
+    bool cleared = false;
+    if (pausedUntil_ && !(*pausedUntil_ > t)) {
+        setPausedUntil(std::nullopt);
+        cleared = true;
+    }
+    if (trackAnywayUntil_ && !(*trackAnywayUntil_ > t)) {
+        setTrackAnywayUntil(std::nullopt);
+        cleared = true;
+    }
+    if (cleared) persistPauseState();
+}
+
+void TrackingEngine::loadPauseState() {
+    const Date t = platform_.now();
+    std::optional<Date> paused, trackAnyway;
+    try {
+        database_.writer().read([&](db::Connection& db) {
+            paused = LocalSettings::value<Date>(kPausedUntilKey, db);
+            trackAnyway = LocalSettings::value<Date>(kTrackAnywayUntilKey, db);
+        });
+    } catch (...) {
+        // Unreadable counts as no pause.
+        paused.reset();
+        trackAnyway.reset();
+    }
+    setPausedUntil(paused && *paused > t ? paused : std::nullopt);
+    setTrackAnywayUntil(trackAnyway && *trackAnyway > t ? trackAnyway : std::nullopt);
+}
+
+void TrackingEngine::persistPauseState() {
+    try {
+        database_.writer().write([&](db::Connection& db) {
+            LocalSettings::set(pausedUntil_, kPausedUntilKey, db);
+            LocalSettings::set(trackAnywayUntil_, kTrackAnywayUntilKey, db);
+        });
+    } catch (...) {
+        log("tracking")
+            ->error("Could not save the pause state: {}", describe(std::current_exception()));
+    }
+}
+
+// --- segments ----------------------------------------------------------------------------
+
+void TrackingEngine::finishSegment(Date t) {
+    auto closed = builder_.stop(t);
+    updateCurrent();
+    save(closed);
+}
+
+void TrackingEngine::updateCurrent() {
+    auto open = builder_.openSegment();
+    if (!open) return setCurrent(std::nullopt);
+    auto named = appNames_.find(open->appID);
+    setCurrent(CurrentActivity{.segmentID = open->id,
+                               .appID = open->appID,
+                               .appName = named == appNames_.end() ? open->appID : named->second,
+                               .title = open->windowTitle,
+                               .startedAt = open->startedAt});
+}
+
+void TrackingEngine::save(const std::vector<ActivitySegment>& segments) {
+    if (segments.empty()) return;
+    try {
+        recorder_.record(segments, appNames_, platform_.now());
+    } catch (...) {
+        // The builder has moved on: closed segments of this batch are lost, the open one is
+        // saved again at its next flush.
+        log("tracking")->error("Could not save activity: {}", describe(std::current_exception()));
+        return;
+    }
+    ++revision_;
+    emit revisionChanged();
+}
+
+std::string TrackingEngine::displayName(const std::optional<std::string>& localizedName,
+                                        const std::string& appID) {
+    if (!localizedName) return appID;
+    std::string name = text::trimmingWhitespaceNewlinesAndControls(*localizedName);
+    return name.empty() ? appID : name;
+}
+
+// --- properties --------------------------------------------------------------------------
+
+void TrackingEngine::setStatus(TrackingStatus status) {
+    if (status_ == status) return;
+    status_ = std::move(status);
+    emit statusChanged();
+}
+
+void TrackingEngine::setCurrent(std::optional<CurrentActivity> current) {
+    if (current_ == current) return;
+    current_ = std::move(current);
+    emit currentChanged();
+}
+
+void TrackingEngine::setPausedUntil(std::optional<Date> date) {
+    if (pausedUntil_ == date) return;
+    pausedUntil_ = date;
+    emit pausedUntilChanged();
+}
+
+void TrackingEngine::setTrackAnywayUntil(std::optional<Date> date) {
+    if (trackAnywayUntil_ == date) return;
+    trackAnywayUntil_ = date;
+    emit trackAnywayUntilChanged();
+}
+
+IgnoreSubject ignoreSubject(const ActivityContext& context, std::string appID) {
+    IgnoreSubject subject{.appID = std::move(appID)};
+    switch (context.type) {
+        case ContextType::file:
+        case ContextType::folder:
+            if (context.value) subject.paths.push_back(*context.value);
+            if (context.root) subject.paths.push_back(*context.root);
+            break;
+        case ContextType::url:
+            subject.domain = context.domain;
+            break;
+        case ContextType::title:
+        case ContextType::none:
+            break;
+    }
+    return subject;
+}
+
+}  // namespace kelto

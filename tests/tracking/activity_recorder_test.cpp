@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include "core/project.h"
+#include "core/project_rule.h"
+#include "core/rule_condition.h"
+#include "recording_support.h"
+#include "storage/rollups.h"
+#include "tracking/activity_recorder.h"
+
+namespace kelto {
+namespace {
+
+using testing::memoryDatabase;
+using testing::readOne;
+using testing::rowCount;
+using testing::segment;
+using testing::storedApps;
+using testing::storedSegments;
+
+// 2024-03-05 09:00:00 UTC.
+constexpr double kNine = 1709629200.0;
+
+class RecorderTest : public ::testing::Test {
+protected:
+    std::unique_ptr<AppDatabase> database = memoryDatabase();
+    ActivityRecorder recorder{*database};
+    Date now = dateFromSecondsSince1970(kNine + 7200);
+
+    void record(const std::vector<ActivitySegment>& segments,
+                const ActivityRecorder::AppNames& names = {}) {
+        recorder.record(segments, names, now);
+    }
+    std::int64_t changes(const std::string& table) {
+        return readOne<std::int64_t>(
+            *database, "SELECT COUNT(*) FROM change_log WHERE table_name = '" + table + "'");
+    }
+    double rollupSeconds(const std::string& day) {
+        return database->writer().read([&](db::Connection& c) {
+            return db::fetchOne<double>(c, "SELECT SUM(seconds) FROM daily_rollup WHERE day = ?",
+                                        day)
+                .value_or(0.0);
+        });
+    }
+};
+
+TEST_F(RecorderTest, AnEmptyBatchOpensNoTransaction) {
+    testing::setReadOnly(*database, true);
+    EXPECT_NO_THROW(record({}));
+    testing::setReadOnly(*database, false);
+    EXPECT_EQ(rowCount(*database, "change_log"), 0);
+}
+
+TEST_F(RecorderTest, ANewAppIsRegisteredOnceWithItsEarliestStart) {
+    record({segment("s2", "com.a", kNine + 1800, 60), segment("s1", "com.a", kNine, 60)},
+           {{"com.a", "Alpha"}});
+    auto apps = storedApps(*database);
+    ASSERT_EQ(apps.size(), 1u);
+    EXPECT_EQ(apps[0].name, "Alpha");
+    EXPECT_EQ(apps[0].firstSeen, dateFromSecondsSince1970(kNine));
+    EXPECT_EQ(apps[0].lastSeen, now);
+    EXPECT_EQ(apps[0].createdAt, now);
+    EXPECT_EQ(apps[0].deviceID, database->localDevice().id);
+    EXPECT_EQ(changes("app"), 1);
+
+    auto stored = storedSegments(*database);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].deviceID, database->localDevice().id);
+    EXPECT_FALSE(stored[0].updatedHLC.empty());
+    EXPECT_EQ(changes("activity_segment"), 2);
+    EXPECT_EQ(rollupSeconds("2024-03-05"), 120.0);
+
+    // An app the names map does not know is named by its id.
+    record({segment("s3", "org.unnamed", kNine, 10)});
+    EXPECT_EQ(storedApps(*database).back().name, "org.unnamed");
+}
+
+TEST_F(RecorderTest, AStoredAppIsRewrittenOnlyWhenItsRowIsStale) {
+    record({segment("s1", "com.a", kNine, 60)}, {{"com.a", "Alpha"}});
+    const Date registered = now;
+    struct Case {
+        const char* name;
+        double later;
+        std::string appName;
+        bool tombstone;
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"seen 3599 s ago", 3599, "Alpha", false, false},
+        {"seen an hour ago", 3600, "Alpha", false, true},
+        {"renamed", 10, "Alpha 2", false, true},
+        {"tombstoned", 10, "Alpha", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto app = storedApps(*database)[0];
+        app.name = "Alpha";
+        app.lastSeen = registered;
+        app.deleted = c.tombstone;
+        database->writer().write([&](db::Connection& db) { db::save(db, app); });
+        auto before = changes("app");
+        now = registered + c.later;
+        record({segment("s1", "com.a", kNine, 60)}, {{"com.a", c.appName}});
+        auto after = storedApps(*database)[0];
+        EXPECT_EQ(changes("app") - before, c.rewritten ? 1 : 0);
+        EXPECT_EQ(after.lastSeen, c.rewritten ? now : registered);
+        EXPECT_EQ(after.name, c.appName);
+        EXPECT_FALSE(after.deleted);
+        EXPECT_EQ(after.firstSeen, dateFromSecondsSince1970(kNine));
+    }
+}
+
+TEST_F(RecorderTest, ASegmentDeletedWhileOpenStaysDeletedAndItsDayIsRebuilt) {
+    record({segment("s1", "com.a", kNine, 60), segment("s2", "com.a", kNine + 100, 60)});
+    database->write([](SyncWriter& w) {
+        auto rows = db::fetchAll<ActivitySegment>(w.db, "SELECT * FROM activity_segment");
+        for (auto& row : rows) {
+            if (row.id == "s1") w.deleteRecord(row);
+        }
+    });
+    EXPECT_EQ(rollupSeconds("2024-03-05"), 120.0);  // stale until the next rebuild
+    auto hlcBefore = storedSegments(*database)[0].updatedHLC;
+
+    record({segment("s1", "com.a", kNine, 90)});
+    auto s1 = storedSegments(*database)[0];
+    EXPECT_TRUE(s1.deleted);
+    EXPECT_EQ(s1.updatedHLC, hlcBefore);
+    EXPECT_EQ(s1.contextValue, std::nullopt);
+    EXPECT_EQ(rollupSeconds("2024-03-05"), 60.0);
+}
+
+TEST_F(RecorderTest, ProjectsComeFromTheManualChoiceOnTheStoredRowElseFromTheRules) {
+    database->write([](SyncWriter& w) {
+        for (const char* id : {"manual", "ruled"}) {
+            Project project;
+            project.id = id;
+            project.name = id;
+            project.colorHex = "#112233";
+            w.save(project);
+        }
+        ProjectRule rule;
+        rule.id = "r1";
+        rule.projectID = "ruled";
+        w.save(rule);
+        RuleCondition condition;  // app equals
+        condition.id = "c1";
+        condition.ruleID = "r1";
+        condition.value = "com.a";
+        w.save(condition);
+    });
+    database->reloadRules();
+
+    record({segment("s1", "com.a", kNine, 60)});
+    auto s1 = storedSegments(*database)[0];
+    EXPECT_EQ(s1.projectID, "ruled");
+    EXPECT_EQ(s1.ruleID, "r1");
+
+    // The user assigns the open segment on the timeline; the next save keeps the choice.
+    s1.manualProjectID = "manual";
+    s1.manualHLC = "stamp";
+    database->writer().write([&](db::Connection& db) { db::save(db, s1); });
+    record({segment("s1", "com.a", kNine, 90)});
+    s1 = storedSegments(*database)[0];
+    EXPECT_EQ(s1.manualProjectID, "manual");
+    EXPECT_EQ(s1.manualHLC, "stamp");
+    EXPECT_EQ(s1.projectID, "manual");
+    EXPECT_EQ(s1.ruleID, std::nullopt);
+    EXPECT_EQ(s1.endedAt, dateFromSecondsSince1970(kNine + 90));
+
+    // Removed there, it stays removed even when the batch still carries it.
+    s1.manualProjectID.reset();
+    s1.manualHLC = "later";
+    database->writer().write([&](db::Connection& db) { db::save(db, s1); });
+    auto carried = segment("s1", "com.a", kNine, 120);
+    carried.manualProjectID = "manual";
+    record({carried});
+    EXPECT_EQ(storedSegments(*database)[0].projectID, "ruled");
+}
+
+TEST_F(RecorderTest, AFailureInTheRollupStepLeavesNothingOfTheBatch) {
+    database->writer().write([](db::Connection& db) {
+        db.exec(
+            "CREATE TRIGGER no_rollups BEFORE INSERT ON daily_rollup "
+            "BEGIN SELECT RAISE(ABORT, 'rollups unavailable'); END");
+    });
+    EXPECT_THROW(record({segment("s1", "com.a", kNine, 60)}), SQLite::Exception);
+    EXPECT_EQ(rowCount(*database, "app"), 0);
+    EXPECT_EQ(rowCount(*database, "activity_segment"), 0);
+    EXPECT_EQ(rowCount(*database, "change_log"), 0);
+}
+
+TEST_F(RecorderTest, EveryTouchedLocalDayIsRebuilt) {
+    // Both start in Berlin (+1 h): 23:59:58 on the 5th and 00:00:01 on the 6th.
+    record({segment("late", "com.a", kNine + 14 * 3600 - 2, 2, 3600),
+            segment("early", "com.a", kNine + 14 * 3600 + 1, 30, 3600)});
+    EXPECT_EQ(rollupSeconds("2024-03-05"), 2.0);
+    EXPECT_EQ(rollupSeconds("2024-03-06"), 30.0);
+}
+
+TEST_F(RecorderTest, ASegmentNeverEndsBeforeItsStart) {
+    auto backwards = segment("s1", "com.a", kNine, 60);
+    backwards.endedAt = backwards.startedAt - 30.0;  // the wall clock stepped back
+    record({backwards});
+    auto stored = storedSegments(*database)[0];
+    EXPECT_EQ(stored.endedAt, stored.startedAt);
+    EXPECT_EQ(rollupSeconds("2024-03-05"), 0.0);
+}
+
+}  // namespace
+}  // namespace kelto

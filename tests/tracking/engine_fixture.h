@@ -1,0 +1,200 @@
+#pragma once
+
+// A tracking engine over an in-memory database and hand-driven fakes: the clock, the idle time,
+// the frontmost app, the system events and a context provider whose fetches can be held open.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QThreadPool>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/ignore_rule.h"
+#include "core/schedule.h"
+#include "core/schedule_window.h"
+#include "platform/fake/fake_accessibility.h"
+#include "platform/fake/fake_system_event_source.h"
+#include "platform/fake/fake_workspace.h"
+#include "recording_support.h"
+#include "storage/local_settings.h"
+#include "tracking/tracking_engine.h"
+
+namespace kelto::testing {
+
+// Answers every app with one context; while held, each fetch waits until released.
+class ScriptedProvider : public ContextProvider {
+public:
+    bool canHandle(std::string_view) const override { return true; }
+    std::optional<ActivityContext> context(const AppIdentity& app) const override {
+        std::unique_lock lock(mutex_);
+        asked_.push_back(app);
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return !held_; });
+        return answer_;
+    }
+
+    void answer(std::optional<ActivityContext> context) {
+        std::lock_guard lock(mutex_);
+        answer_ = std::move(context);
+    }
+    void hold() {
+        std::lock_guard lock(mutex_);
+        held_ = true;
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        held_ = false;
+        changed_.notify_all();
+    }
+    std::vector<AppIdentity> asked() const {
+        std::lock_guard lock(mutex_);
+        return asked_;
+    }
+    // Waits until the n-th fetch has begun; the deadline only keeps a broken test from hanging.
+    void waitAsked(std::size_t n) const {
+        std::unique_lock lock(mutex_);
+        bool arrived =
+            changed_.wait_for(lock, std::chrono::seconds(30), [&] { return asked_.size() >= n; });
+        ASSERT_TRUE(arrived) << "no context fetch began";
+    }
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    mutable std::vector<AppIdentity> asked_;
+    std::optional<ActivityContext> answer_;
+    bool held_ = false;
+};
+
+// 2024-03-05 10:00:00 UTC, a Tuesday.
+inline const Date kBase = dateFromSecondsSince1970(1709632800.0);
+inline const Calendar kUTC("UTC");
+
+class EngineTest : public ::testing::Test {
+protected:
+    QThreadPool pool;
+    std::unique_ptr<AppDatabase> database = memoryDatabase();
+    platform::FakeWorkspace workspace;
+    platform::FakeSystemEventSource system;
+    std::shared_ptr<ScriptedProvider> provider = std::make_shared<ScriptedProvider>();
+    std::shared_ptr<platform::FakeAccessibility> accessibility =
+        std::make_shared<platform::FakeAccessibility>();
+    Date clock = kBase;
+    double idle = 0;
+    // Passes that got past their first checks: each reads the idle time once.
+    int passes = 0;
+    int currentNotices = 0;
+    std::unique_ptr<TrackingEngine> engine;
+
+    void SetUp() override {
+        workspace.setFrontmost(platform::RunningApplication{7, "org.editor", "Editor"});
+        makeEngine();
+    }
+    void TearDown() override {
+        provider->release();
+        engine.reset();
+        pool.waitForDone();
+    }
+
+    static TrackingEngine::Configuration configuration() {
+        TrackingEngine::Configuration c;
+        c.samplingInterval = 3600;  // the tests request every pass themselves
+        c.segments.calendar = kUTC;
+        return c;
+    }
+
+    void makeEngine() {
+        engine.reset();
+        TrackingEngine::Platform platform{.workspace = workspace,
+                                          .systemEvents = system,
+                                          .idleSeconds =
+                                              [this] {
+                                                  ++passes;
+                                                  return idle;
+                                              },
+                                          .ownAppID = "kelto",
+                                          .now = [this] { return clock; },
+                                          .calendar = [] { return kUTC; },
+                                          .fetchPool = &pool};
+        engine = std::make_unique<TrackingEngine>(
+            *database, configuration(), ContextProviderRegistry{{provider}, accessibility},
+            std::move(platform));
+        QObject::connect(engine.get(), &TrackingEngine::currentChanged,
+                         [this] { ++currentNotices; });
+    }
+
+    // Runs queued passes and fetches until nothing is left; no fetch may be held.
+    void settle() {
+        for (int round = 0; round < 10; ++round) {
+            QCoreApplication::processEvents();
+            pool.waitForDone();
+            QCoreApplication::processEvents();
+        }
+    }
+    // One pass at `seconds` after kBase.
+    void passAt(double seconds) {
+        clock = kBase + seconds;
+        engine->refresh();
+        settle();
+    }
+    // Starts a pass whose context fetch stays open until the provider is released.
+    void holdPass() {
+        provider->hold();
+        auto before = provider->asked().size();
+        engine->refresh();
+        QCoreApplication::processEvents();
+        provider->waitAsked(before + 1);
+    }
+
+    std::vector<std::pair<double, double>> storedSpans() {
+        std::vector<std::pair<double, double>> out;
+        for (const auto& s : storedSegments(*database)) {
+            out.emplace_back(secondsBetween(kBase, s.startedAt), secondsBetween(kBase, s.endedAt));
+        }
+        return out;
+    }
+
+    void ignore(IgnoreKind kind, std::string value) {
+        database->write([&](SyncWriter& w) {
+            IgnoreRule rule;
+            rule.id = "ignore-" + value;
+            rule.kind = kind;
+            rule.value = std::move(value);
+            w.save(rule);
+        });
+        database->reloadGates();
+    }
+    // Work hours of one weekly window on Tuesdays (kBase's weekday).
+    void workHoursOnTuesday(int startMinute, int endMinute) {
+        database->write([&](SyncWriter& w) {
+            LocalSettings::set(true, "workHours.enabled", w.db);
+            Schedule schedule;
+            schedule.id = "work";
+            schedule.kind = ScheduleKind::workHours;
+            w.save(schedule);
+            ScheduleWindow window;
+            window.id = "tuesday";
+            window.scheduleID = "work";
+            window.weekday = 3;
+            window.startMinute = startMinute;
+            window.endMinute = endMinute;
+            w.save(window);
+        });
+        database->reloadGates();
+    }
+    std::optional<Date> storedSetting(const std::string& key) {
+        return database->writer().read(
+            [&](db::Connection& c) { return LocalSettings::value<Date>(key, c); });
+    }
+};
+
+inline TrackingStatus statusOf(TrackingStatus::Kind kind) {
+    return TrackingStatus::of(kind);
+}
+
+}  // namespace kelto::testing

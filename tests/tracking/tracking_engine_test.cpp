@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <functional>
+
+#include "engine_fixture.h"
+
+namespace kelto {
+namespace {
+
+using Kind = TrackingStatus::Kind;
+using platform::RunningApplication;
+using testing::EngineTest;
+using testing::kBase;
+using testing::statusOf;
+using testing::storedSegments;
+using Spans = std::vector<std::pair<double, double>>;
+
+TEST_F(EngineTest, TracksTheFrontmostAppAndSavesWhatTheBuilderEmits) {
+    workspace.setFrontmost(RunningApplication{7, "org.editor", " Editor\n\u200B"});
+    provider->answer(ActivityContext::title("Notes"));
+    EXPECT_EQ(engine->status(), statusOf(Kind::starting));
+
+    passAt(0);
+    EXPECT_EQ(engine->status(), statusOf(Kind::tracking));
+    ASSERT_TRUE(engine->current());
+    EXPECT_EQ(engine->current()->appID, "org.editor");
+    EXPECT_EQ(engine->current()->appName, "Editor");
+    EXPECT_EQ(engine->current()->title, "Notes");
+    EXPECT_EQ(engine->current()->startedAt, kBase);
+    EXPECT_EQ(provider->asked(), (std::vector<AppIdentity>{{7, "org.editor", "Editor"}}));
+    EXPECT_EQ(engine->revision(), 0);
+
+    passAt(2);  // only extends: nothing to notify
+    EXPECT_EQ(currentNotices, 1);
+    EXPECT_EQ(engine->revision(), 0);
+    passAt(4);
+    EXPECT_EQ(engine->revision(), 1);
+    EXPECT_EQ(storedSpans(), (Spans{{0, 4}}));
+    EXPECT_EQ(testing::storedApps(*database).at(0).name, "Editor");
+
+    // A blank name gives way to the app id, shown and stored.
+    workspace.setFrontmost(RunningApplication{8, "org.blank", " \t"});
+    provider->answer(std::nullopt);
+    passAt(6);
+    passAt(10);
+    EXPECT_EQ(engine->current()->appName, "org.blank");
+    EXPECT_EQ(engine->current()->title, std::nullopt);
+    EXPECT_EQ(testing::storedApps(*database).at(0).name, "org.blank");
+    EXPECT_EQ(storedSegments(*database).back().contextType, ContextType::none);
+}
+
+TEST_F(EngineTest, RequestsDuringAPassGiveExactlyOneMorePass) {
+    provider->hold();
+    engine->start();
+    QCoreApplication::processEvents();
+    provider->waitAsked(1);
+    engine->start();  // no second timer, observers or pass
+    for (int i = 0; i < 5; ++i) engine->refresh();
+    for (int i = 0; i < 3; ++i) workspace.activate(RunningApplication{9, "org.other", "Other"});
+    engine->resume();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(passes, 1);
+
+    auto timers = engine->findChildren<QTimer*>();
+    ASSERT_EQ(timers.size(), 1);
+    EXPECT_TRUE(timers[0]->isActive());
+    EXPECT_EQ(timers[0]->interval(), 3600 * 1000);
+    EXPECT_EQ(timers[0]->timerType(), Qt::CoarseTimer);
+
+    provider->release();
+    settle();
+    EXPECT_EQ(passes, 2);
+    EXPECT_EQ(provider->asked().size(), 2u);
+    EXPECT_EQ(engine->current()->appID, "org.other");
+}
+
+TEST_F(EngineTest, SuspensionsCountPerReasonAndEndTheOpenSegment) {
+    engine->start();
+    settle();
+    passAt(4);
+    clock = kBase + 6;
+    emit system.screenIsLocked();
+    EXPECT_EQ(engine->status(), statusOf(Kind::suspended));
+    EXPECT_EQ(engine->current(), std::nullopt);
+    EXPECT_EQ(storedSpans(), (Spans{{0, 6}}));
+
+    emit system.screensDidSleep();
+    emit system.screensDidSleep();
+    const int before = passes;
+    passAt(8);  // ends at its first step
+    emit system.screenIsUnlocked();
+    settle();
+    EXPECT_EQ(passes, before);
+    EXPECT_EQ(engine->status(), statusOf(Kind::suspended));
+
+    clock = kBase + 20;
+    emit system.screensDidWake();  // the last reason ends: one pass
+    settle();
+    EXPECT_EQ(passes, before + 1);
+    EXPECT_EQ(engine->status(), statusOf(Kind::tracking));
+    EXPECT_EQ(engine->current()->startedAt, kBase + 20);
+}
+
+TEST_F(EngineTest, WhatChangesDuringAFetchDropsItsResult) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        TrackingStatus status;
+    };
+    const Case cases[] = {
+        {"system sleep", [&] { emit system.willSleep(); }, statusOf(Kind::suspended)},
+        {"pause", [&] { engine->pause(kBase + 600); }, TrackingStatus::paused(kBase + 600)},
+        {"work hours reloaded", [&] { workHoursOnTuesday(11 * 60, 12 * 60); },
+         statusOf(Kind::starting)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        database = testing::memoryDatabase();
+        provider = std::make_shared<testing::ScriptedProvider>();
+        makeEngine();
+        provider->hold();
+        engine->start();
+        QCoreApplication::processEvents();
+        provider->waitAsked(1);
+        c.meanwhile();
+        provider->release();
+        settle();
+        EXPECT_EQ(engine->status(), c.status);
+        EXPECT_EQ(engine->current(), std::nullopt);
+        engine->stop();
+        EXPECT_TRUE(storedSegments(*database).empty());
+    }
+}
+
+TEST_F(EngineTest, IdleTimeCutsTheOpenSegmentBackToTheLastInput) {
+    passAt(0);
+    passAt(4);
+    passAt(10);
+    idle = 400;
+    passAt(500);
+    EXPECT_EQ(engine->status(), statusOf(Kind::idle));
+    EXPECT_EQ(engine->current(), std::nullopt);
+    EXPECT_EQ(storedSpans(), (Spans{{0, 100}}));
+    const int saved = engine->revision();
+    passAt(502);  // still idle: nothing changes
+    EXPECT_EQ(engine->revision(), saved);
+
+    idle = 0;
+    passAt(510);
+    passAt(514);
+    idle = 1e12;  // never before the segment's own start
+    passAt(520);
+    EXPECT_EQ(storedSpans(), (Spans{{0, 100}, {510, 510}}));
+}
+
+TEST_F(EngineTest, IgnoredAndMissingAppsEndTheOpenSegment) {
+    ignore(IgnoreKind::app, "COM.chat");
+    struct Case {
+        const char* name;
+        std::optional<RunningApplication> app;
+        TrackingStatus status;
+    };
+    const Case cases[] = {
+        {"login window", RunningApplication{1, "com.apple.loginwindow", "loginwindow"},
+         TrackingStatus::ignoredApp("loginwindow")},
+        {"screen saver", RunningApplication{1, "com.apple.ScreenSaver.Engine", "ScreenSaver"},
+         TrackingStatus::ignoredApp("ScreenSaver")},
+        {"this program", RunningApplication{1, "kelto", "Kelto"},
+         TrackingStatus::ignoredApp("Kelto")},
+        {"ignore rule", RunningApplication{1, "com.chat", "Chat"},
+         TrackingStatus::ignoredApp("Chat")},
+        {"ignore rule, blank name", RunningApplication{1, "com.chat", "\n"},
+         TrackingStatus::ignoredApp("com.chat")},
+        {"no app id", RunningApplication{1, std::nullopt, "Window"},
+         statusOf(Kind::noFrontmostApp)},
+        {"no frontmost app", std::nullopt, statusOf(Kind::noFrontmostApp)},
+    };
+    double t = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        workspace.setFrontmost(RunningApplication{7, "org.editor", "Editor"});
+        passAt(t);
+        passAt(t + 4);
+        const auto asked = provider->asked().size();
+        workspace.setFrontmost(c.app);
+        passAt(t + 6);
+        EXPECT_EQ(engine->status(), c.status);
+        EXPECT_EQ(engine->current(), std::nullopt);
+        EXPECT_EQ(storedSpans().back(), std::make_pair(t, t + 6));
+        EXPECT_EQ(provider->asked().size(), asked);
+        t += 100;
+    }
+    for (const auto& s : storedSegments(*database)) EXPECT_EQ(s.appID, "org.editor");
+}
+
+TEST_F(EngineTest, IgnoredContextsEndTheOpenSegment) {
+    ignore(IgnoreKind::path, "~/secret");
+    ignore(IgnoreKind::domain, "news.example");
+    struct Case {
+        const char* name;
+        ActivityContext context;
+        IgnoreKind kind;
+    };
+    ActivityContext inRoot{ContextType::file, "~/notes/a.md", std::nullopt, "~/secret", "a.md"};
+    ActivityContext page{ContextType::url, "https://www.news.example/today", "news.example",
+                         std::nullopt, "Today"};
+    const Case cases[] = {
+        {"project root under an ignored folder", inRoot, IgnoreKind::path},
+        {"ignored website", page, IgnoreKind::domain},
+    };
+    double t = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        provider->answer(ActivityContext::title("Work"));
+        passAt(t);
+        passAt(t + 4);
+        provider->answer(c.context);
+        passAt(t + 6);
+        EXPECT_EQ(engine->status(), TrackingStatus::ignoredContext(c.kind));
+        EXPECT_EQ(engine->current(), std::nullopt);
+        EXPECT_EQ(storedSpans().back(), std::make_pair(t, t + 6));
+        t += 100;
+    }
+    // Another page of the same browser is recorded.
+    provider->answer(ActivityContext{ContextType::url, "https://docs.example/", "docs.example",
+                                     std::nullopt, "Docs"});
+    passAt(t);
+    EXPECT_EQ(engine->status(), statusOf(Kind::tracking));
+}
+
+TEST(IgnoreSubject, ContextsGiveTheirPathsOrTheirDomain) {
+    ActivityContext file{ContextType::file, "~/p/a.txt", std::nullopt, "~/p", "a.txt"};
+    EXPECT_EQ(ignoreSubject(file, "app").paths, (std::vector<std::string>{"~/p/a.txt", "~/p"}));
+    ActivityContext folder{ContextType::folder, "~/p", std::nullopt, std::nullopt, std::nullopt};
+    EXPECT_EQ(ignoreSubject(folder, "app").paths, (std::vector<std::string>{"~/p"}));
+    ActivityContext url{ContextType::url, "https://a.example/", "a.example", "~/p", "A"};
+    EXPECT_EQ(ignoreSubject(url, "app"), (IgnoreSubject{"app", "a.example", {}}));
+    EXPECT_EQ(ignoreSubject(*ActivityContext::title("T"), "app"), (IgnoreSubject{"app"}));
+}
+
+TEST_F(EngineTest, OutsideWorkHoursTracksOnlyDuringATrackAnywayPeriod) {
+    workHoursOnTuesday(11 * 60, 12 * 60);
+    passAt(0);
+    EXPECT_EQ(engine->status(), TrackingStatus::outsideWorkHours(kBase + 3600));
+    EXPECT_EQ(engine->current(), std::nullopt);
+
+    engine->trackAnyway(60);
+    settle();
+    EXPECT_EQ(engine->trackAnywayUntil(), kBase + 60);
+    EXPECT_EQ(storedSetting("tracking.trackAnywayUntil"), kBase + 60);
+    EXPECT_EQ(engine->status(), statusOf(Kind::tracking));
+    for (double t = 2; t < 60; t += 2) passAt(t);
+
+    passAt(61);  // the period has ended
+    EXPECT_EQ(engine->trackAnywayUntil(), std::nullopt);
+    EXPECT_EQ(storedSetting("tracking.trackAnywayUntil"), std::nullopt);
+    EXPECT_EQ(engine->status(), TrackingStatus::outsideWorkHours(kBase + 3600));
+    EXPECT_EQ(storedSpans(), (Spans{{0, 61}}));
+
+    passAt(3600);  // work hours begin
+    EXPECT_EQ(engine->status(), statusOf(Kind::tracking));
+}
+
+TEST_F(EngineTest, APauseOutlivesTheEngineUntilItEnds) {
+    passAt(0);
+    passAt(4);
+    clock = kBase + 5;
+    engine->pause(kBase + 600);
+    EXPECT_EQ(engine->status(), TrackingStatus::paused(kBase + 600));
+    EXPECT_EQ(storedSpans(), (Spans{{0, 5}}));
+    EXPECT_EQ(storedSetting("tracking.pausedUntil"), kBase + 600);
+    passAt(10);
+    EXPECT_EQ(engine->current(), std::nullopt);
+
+    makeEngine();
+    EXPECT_EQ(engine->pausedUntil(), kBase + 600);
+    EXPECT_EQ(engine->status(), statusOf(Kind::starting));
+
+    clock = kBase + 700;  // passed by the next start: dropped in memory only
+    makeEngine();
+    EXPECT_EQ(engine->pausedUntil(), std::nullopt);
+    EXPECT_EQ(storedSetting("tracking.pausedUntil"), kBase + 600);
+    passAt(700);
+    EXPECT_EQ(engine->status(), statusOf(Kind::tracking));
+
+    // A pause whose end has passed shows at once and ends with the next pass.
+    engine->pause(kBase + 650);
+    EXPECT_EQ(engine->status(), TrackingStatus::paused(kBase + 650));
+    passAt(702);
+    EXPECT_EQ(engine->pausedUntil(), std::nullopt);
+    EXPECT_EQ(storedSetting("tracking.pausedUntil"), std::nullopt);
+    EXPECT_EQ(engine->status(), statusOf(Kind::tracking));
+
+    engine->pause(kBase + 900);
+    engine->resume();
+    settle();
+    EXPECT_EQ(engine->pausedUntil(), std::nullopt);
+    EXPECT_EQ(storedSetting("tracking.pausedUntil"), std::nullopt);
+    EXPECT_EQ(engine->status(), statusOf(Kind::tracking));
+}
+
+TEST_F(EngineTest, AFailedSaveIsLoggedAndTrackingGoesOn) {
+    testing::LogCapture log("tracking");
+    passAt(0);
+    testing::setReadOnly(*database, true);
+    passAt(4);
+    EXPECT_EQ(log.occurrences("[error] Could not save activity: "), 1) << log.text();
+    EXPECT_EQ(engine->revision(), 0);
+    EXPECT_EQ(engine->status(), statusOf(Kind::tracking));
+
+    // The pause holds for this run even when it cannot be stored.
+    engine->pause(kBase + 600);
+    EXPECT_EQ(log.occurrences("[error] Could not save the pause state: "), 1) << log.text();
+    EXPECT_EQ(engine->pausedUntil(), kBase + 600);
+    EXPECT_EQ(engine->status(), TrackingStatus::paused(kBase + 600));
+
+    testing::setReadOnly(*database, false);
+    engine->resume();
+    settle();
+    passAt(40);
+    passAt(44);
+    EXPECT_EQ(engine->revision(), 1);
+    EXPECT_EQ(storedSpans(), (Spans{{40, 44}}));
+}
+
+TEST_F(EngineTest, StopClosesAndSavesTheOpenSegmentOnce) {
+    engine->start();
+    settle();
+    passAt(4);
+    clock = kBase + 10;
+    engine->stop();
+    EXPECT_EQ(engine->revision(), 2);
+    EXPECT_EQ(storedSpans(), (Spans{{0, 10}}));
+    EXPECT_EQ(engine->current(), std::nullopt);
+    EXPECT_EQ(engine->status(), statusOf(Kind::tracking));
+    EXPECT_FALSE(engine->findChild<QTimer*>()->isActive());
+
+    engine->stop();
+    emit system.screenIsLocked();  // no longer observed
+    EXPECT_EQ(engine->revision(), 2);
+    EXPECT_EQ(engine->status(), statusOf(Kind::tracking));
+
+    // Termination stops a started engine the same way.
+    clock = kBase + 20;
+    engine->start();
+    settle();
+    passAt(24);
+    emit system.willTerminate();
+    EXPECT_EQ(storedSpans().back(), std::make_pair(20.0, 24.0));
+    EXPECT_FALSE(engine->findChild<QTimer*>()->isActive());
+}
+
+TEST_F(EngineTest, AClockThatStepsBackNeverStoresANegativeSpan) {
+    for (double t : {10.0, 10.0, 14.0, 8.0, 12.0, 3.0, 50.0}) passAt(t);
+    clock = kBase + 1;
+    engine->stop();
+    EXPECT_GE(engine->revision(), 2);
+    for (const auto& s : storedSegments(*database)) {
+        EXPECT_GE(s.endedAt, s.startedAt) << s.id;
+    }
+}
+
+TEST_F(EngineTest, AResultArrivingAfterTheEngineIsGoneIsDropped) {
+    holdPass();
+    engine.reset();
+    provider->release();
+    pool.waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(storedSegments(*database).empty());
+}
+
+}  // namespace
+}  // namespace kelto
