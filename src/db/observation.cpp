@@ -11,6 +11,8 @@ bool intersects(const std::set<std::string>& a, const std::set<std::string>& b) 
 }  // namespace
 
 void ObservationCore::deliverError(std::string message) {
+    std::lock_guard callback(callbackMutex);
+    if (cancelled) return;
     executor([self = shared_from_this(), message = std::move(message)] {
         std::lock_guard callback(self->callbackMutex);
         if (self->cancelled || !self->onError) return;
@@ -19,7 +21,7 @@ void ObservationCore::deliverError(std::string message) {
 }
 
 void ObservationCore::cancel() {
-    // Waits for a callback running on another thread; re-entrant from a callback.
+    // Waits for an executor call or callback on another thread; re-entrant from a callback.
     std::lock_guard callback(callbackMutex);
     cancelled = true;
 }

@@ -34,7 +34,7 @@ struct ObservationCore : std::enable_shared_from_this<ObservationCore> {
 
     Executor executor;
     std::function<void(const std::string&)> onError;
-    std::recursive_mutex callbackMutex;
+    std::recursive_mutex callbackMutex;  // held around executor calls and callbacks
     std::atomic<bool> cancelled{false};
 
     std::mutex mutex;
@@ -67,7 +67,8 @@ public:
             scheduled_ = true;
         }
         auto self = std::static_pointer_cast<TypedObservation>(shared_from_this());
-        executor([self] { self->deliverPending(); });
+        std::lock_guard callback(callbackMutex);
+        if (!cancelled) executor([self] { self->deliverPending(); });
     }
 
 private:
@@ -102,8 +103,9 @@ private:
 // is never delivered; while the executor is slow, values coalesce to the latest; a fetch error
 // is delivered once to `onError` and ends the observation. After cancel() returns no callback
 // runs (it waits for one running on another thread; called from a callback it just stops the
-// rest). A fetch already running finishes on its worker and its result is dropped, so the fetch
-// function must own what it captures.
+// rest), and the executor is not called any more either; an executor must therefore not block
+// on the thread that cancels. A fetch already running finishes on its worker and its result is
+// dropped, so the fetch function must own what it captures.
 class Observation {
 public:
     Observation() = default;

@@ -95,8 +95,43 @@ TEST_F(ObservationTest, ABurstOfCommitsCoalescesToTheLatestValue) {
     // Deliveries wait for this thread, so at most one is queued however many fetches ran.
     EXPECT_LE(inbox.queued(), 1u);
     inbox.runUntil([&] { return values.back() == 1000; });
-    EXPECT_LE(values.size(), 3u);
-    EXPECT_LT(fetches, 1000);
+    // The start value, the one queued during the burst, the fetch running at its end, and the
+    // fetch queued after it.
+    EXPECT_LE(values.size(), 4u);
+}
+
+// On disk, so that writes go on while the fetch holds its reader.
+TEST(ObservationOnDisk, CommitsDuringAFetchCostOneMoreFetch) {
+    TemporaryFolder folder;
+    auto pool = Pool::open(folder.path() / "test.sqlite");
+    pool->write([](Connection& db) { db.exec("CREATE TABLE a (x)"); });
+    Inbox inbox;
+    std::vector<std::int64_t> values;
+    std::atomic<int> fetches{0};
+    std::atomic<bool> holdNext{false};
+    std::promise<void> started, release;
+    auto releaseFuture = release.get_future().share();
+    auto observation = pool->observe(
+        [&, releaseFuture](Connection& db) {
+            ++fetches;
+            if (holdNext.exchange(false)) {
+                started.set_value();
+                releaseFuture.wait();
+            }
+            return *fetchOne<std::int64_t>(db, "SELECT COUNT(*) FROM a");
+        },
+        inbox.executor(), [&](const std::int64_t& v) { values.push_back(v); });
+    inbox.runUntil([&] { return values.size() == 1; });
+
+    holdNext = true;
+    auto insert = [&] { pool->write([](Connection& db) { db.exec("INSERT INTO a VALUES (1)"); }); };
+    insert();
+    started.get_future().wait();
+    for (int i = 1; i < 1000; ++i) insert();
+    release.set_value();
+    inbox.runUntil([&] { return values.back() == 1000; });
+    EXPECT_EQ(values, (std::vector<std::int64_t>{0, 1000}));
+    EXPECT_LE(fetches, 3);
 }
 
 TEST_F(ObservationTest, AFetchErrorIsReportedOnceAndEndsTheObservation) {
