@@ -57,8 +57,7 @@ private:
 void rebuild(const std::set<std::string>& days, db::Connection& db) {
     if (days.empty()) return;
     db::Arguments keys(days.begin(), days.end());
-    std::string placeholders;
-    for (std::size_t i = 0; i < keys.size(); ++i) placeholders += i == 0 ? "?" : ",?";
+    std::string placeholders = db::placeholders(keys.size());
     db::execute(db, "DELETE FROM daily_rollup WHERE day IN (" + placeholders + ")", keys);
 
     DayParser parser;
