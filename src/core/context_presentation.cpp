@@ -1,5 +1,6 @@
 #include "core/context_presentation.h"
 
+#include "core/portable_path.h"
 #include "core/text.h"
 #include "core/url_components.h"
 
@@ -55,6 +56,17 @@ bool canOpen(std::optional<ContextType> type, std::string_view value) {
 
 std::string openTitle(std::optional<ContextType> type) {
     return type == ContextType::url ? "Open in Browser" : "Show in File Manager";
+}
+
+void open(std::optional<ContextType> type, std::string_view value, std::string_view home,
+          const OpenActions& actions) {
+    if (!canOpen(type, value)) return;
+    if (type == ContextType::url) {
+        if (actions.openURL) actions.openURL(std::string(value));
+        return;
+    }
+    std::string path = PortablePath::absolute(value, home);
+    if (path.starts_with('/') && actions.revealFile) actions.revealFile(path);
 }
 
 }  // namespace kelto::ContextPresentation

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,5 +26,16 @@ bool canOpen(std::optional<ContextType> type, std::string_view value);
 
 // Title of the action that opens a context.
 std::string openTitle(std::optional<ContextType> type);
+
+// What opening a context may do: open a web address, or reveal a path in the file manager.
+struct OpenActions {
+    std::function<void(const std::string& url)> openURL;
+    std::function<void(const std::string& absolutePath)> revealFile;
+};
+
+// Opens a context: a web address that `canOpen` allows goes to `openURL`; a file or folder is
+// made absolute against `home` and revealed, never opened. Anything else does nothing.
+void open(std::optional<ContextType> type, std::string_view value, std::string_view home,
+          const OpenActions& actions);
 
 }  // namespace kelto::ContextPresentation

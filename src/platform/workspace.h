@@ -27,6 +27,11 @@ public:
     // The application that owns the active window, if any.
     virtual std::optional<RunningApplication> frontmostApplication() const = 0;
 
+    // Opens an address with the desktop's default handler.
+    virtual void openURL(const std::string& url);
+    // Shows a file or folder selected in the file manager; never opens or runs it.
+    virtual void revealFile(const std::string& absolutePath);
+
 signals:
     // Some application became the active one.
     void didActivateApplication();

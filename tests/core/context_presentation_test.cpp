@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/context_presentation.h"
 
 namespace kelto {
@@ -53,18 +56,12 @@ TEST(ContextPresentation, OnlyWebAddressesAndPathsCanBeOpened) {
         std::string_view value;
         bool open;
     } cases[] = {
-        {T::url, "https://example.com/a", true},
-        {T::url, "http://example.com", true},
-        {T::url, "HTTP://example.com", false},
-        {T::url, "mailto:a@b.c", false},
-        {T::url, "file:///etc/passwd", false},
-        {T::url, "javascript:alert(1)", false},
-        {T::url, "http://exa mple", false},
-        {T::url, "example.com/x", false},
-        {T::folder, "~/deleted/long/ago", true},
-        {T::file, "", true},
-        {T::title, "https://example.com", false},
-        {T::none, "https://example.com", false},
+        {T::url, "https://example.com/a", true},      {T::url, "http://example.com", true},
+        {T::url, "HTTP://example.com", false},        {T::url, "mailto:a@b.c", false},
+        {T::url, "file:///etc/passwd", false},        {T::url, "javascript:alert(1)", false},
+        {T::url, "http://exa mple", false},           {T::url, "example.com/x", false},
+        {T::folder, "~/deleted/long/ago", true},      {T::file, "", true},
+        {T::title, "https://example.com", false},     {T::none, "https://example.com", false},
         {std::nullopt, "https://example.com", false},
     };
     for (const auto& c : cases) {
@@ -74,6 +71,26 @@ TEST(ContextPresentation, OnlyWebAddressesAndPathsCanBeOpened) {
     for (auto t : {std::optional<T>(T::file), std::optional<T>(T::title), std::optional<T>()}) {
         EXPECT_EQ(ContextPresentation::openTitle(t), "Show in File Manager");
     }
+}
+
+TEST(ContextPresentation, OpenRevealsPathsAndOpensOnlyWebAddresses) {
+    using T = ContextType;
+    std::vector<std::string> opened, revealed;
+    ContextPresentation::OpenActions actions{
+        [&](const std::string& url) { opened.push_back(url); },
+        [&](const std::string& path) { revealed.push_back(path); }};
+    const std::string home = "/home/dev";
+    ContextPresentation::open(T::url, "https://example.com/a?b", home, actions);
+    ContextPresentation::open(T::url, "javascript:alert(1)", home, actions);
+    ContextPresentation::open(T::url, "file:///etc/passwd", home, actions);
+    ContextPresentation::open(T::file, "~/Code/app/run.sh", home, actions);
+    ContextPresentation::open(T::folder, "~", home, actions);
+    ContextPresentation::open(T::folder, "/srv/data/", home, actions);
+    ContextPresentation::open(T::file, "relative/x", home, actions);
+    ContextPresentation::open(T::title, "/etc", home, actions);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/a?b"});
+    EXPECT_EQ(revealed,
+              (std::vector<std::string>{"/home/dev/Code/app/run.sh", "/home/dev", "/srv/data/"}));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/workspace.h"
 
 namespace kelto::platform {
@@ -10,6 +13,11 @@ public:
     using Workspace::Workspace;
 
     std::optional<RunningApplication> frontmostApplication() const override { return frontmost_; }
+    void openURL(const std::string& url) override { openedURLs.push_back(url); }
+    void revealFile(const std::string& path) override { revealedFiles.push_back(path); }
+
+    std::vector<std::string> openedURLs;
+    std::vector<std::string> revealedFiles;
 
     void setFrontmost(std::optional<RunningApplication> app) { frontmost_ = std::move(app); }
     // Brings an application to the front and says so.
