@@ -9,6 +9,7 @@
 #include "core/hybrid_logical_clock.h"
 #include "db/pool.h"
 #include "platform/system_info.h"
+#include "storage/deleted_segments.h"
 #include "storage/rule_cache.h"
 #include "storage/sync_writer.h"
 #include "storage/tracking_gates.h"
@@ -51,6 +52,8 @@ public:
     const std::optional<std::filesystem::path>& location() const { return location_; }
     RuleCache& rules() const { return *rules_; }
     GateCache& gates() const { return *gates_; }
+    // Segments removed during this run that the tracking engine may still save again.
+    DeletedSegments& deletedSegments() const { return *deletedSegments_; }
 
     // Runs `body(SyncWriter&)` in one write transaction and returns its result; an exception
     // rolls back everything the body wrote, change-log rows included, and is rethrown.
@@ -89,6 +92,7 @@ private:
     std::optional<std::filesystem::path> location_;
     std::unique_ptr<RuleCache> rules_;
     std::unique_ptr<GateCache> gates_;
+    std::unique_ptr<DeletedSegments> deletedSegments_ = std::make_unique<DeletedSegments>();
 };
 
 }  // namespace kelto

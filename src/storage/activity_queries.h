@@ -1,0 +1,48 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/date.h"
+#include "core/day_key.h"
+#include "db/query.h"
+#include "storage/app_usage.h"
+#include "storage/context_breakdown.h"
+#include "storage/timeline_segment.h"
+
+// The read side of recorded activity. Each query runs on the connection of the caller's read
+// and throws the database's errors. Exact intervals are half-open and read live segments,
+// clipped to the interval; whole days read the daily rollups.
+namespace kelto::ActivityQueries {
+
+// Seconds per day key.
+using DayTotals = std::map<std::string, double>;
+
+// Clipped seconds per app in the interval, most first, then by name; `excludingSegment` is
+// left out (the open segment that the caller adds itself).
+std::vector<AppUsage> appUsage(db::Connection& db, const DateInterval& interval,
+                               const std::optional<std::string>& excludingSegment);
+// Rollup seconds per app over the days; apps whose sum is not positive are left out.
+std::vector<AppUsage> appUsage(db::Connection& db, const DayRange& days);
+
+// Rollup seconds per day of one app (or all); days without rollups are absent.
+DayTotals dailyTotals(db::Connection& db, const std::optional<std::string>& appID,
+                      const DayRange& days);
+// Rollup seconds per app and day.
+std::map<std::string, DayTotals> dailyTotalsByApp(db::Connection& db, const DayRange& days);
+
+// Ids of the app's live segments that overlap the interval, in no particular order.
+std::vector<std::string> segmentIDs(db::Connection& db, const std::string& appID,
+                                    const DateInterval& interval);
+
+// Live segments overlapping the interval, clipped to it, by start.
+std::vector<TimelineSegment> timelineSegments(db::Connection& db, const DateInterval& interval,
+                                              const std::optional<std::string>& appID);
+
+// The app's contexts in the interval, grouped.
+std::vector<ContextGroup> contextBreakdown(db::Connection& db, const std::string& appID,
+                                           const DateInterval& interval);
+
+}  // namespace kelto::ActivityQueries

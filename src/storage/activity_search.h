@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/activity_segment.h"
+#include "core/date.h"
+#include "db/query.h"
+
+namespace kelto {
+
+// The live segments of one local day, app and context that matched a search.
+struct SearchResult {
+    std::string day;
+    // Start of the group's earliest segment.
+    Date firstStart;
+    std::string appID;
+    std::string appName;
+    // Type, value and title of the group's earliest segment.
+    std::optional<ContextType> type;
+    std::optional<std::string> value;
+    std::optional<std::string> title;
+    // Full, unclipped lengths of the group's segments.
+    double seconds = 0;
+
+    // day "|" app "|" value, else title, else "".
+    std::string id() const;
+    // The context's short label, else the title, else the app name.
+    std::string label() const;
+    bool operator==(const SearchResult&) const = default;
+};
+
+}  // namespace kelto
+
+namespace kelto::ActivitySearch {
+
+// Live segments whose context value, window title or app name contains the text (ASCII letters
+// in any case, everything else exactly), one row per local day, app and context: newest day
+// first, then most seconds; at most `limit` rows. Blank text gives no rows and runs nothing.
+std::vector<SearchResult> search(db::Connection& db, std::string_view text, std::int64_t limit);
+
+// The text with "\", "%" and "_" escaped by a backslash, for LIKE ... ESCAPE '\'.
+std::string escapeLike(std::string_view text);
+
+}  // namespace kelto::ActivitySearch

@@ -1,0 +1,26 @@
+#include "storage/deleted_segments.h"
+
+#include <algorithm>
+
+namespace kelto {
+
+void DeletedSegments::add(const std::vector<Entry>& segments, Date now) {
+    const Date horizon = now - kLongestSegment;
+    std::lock_guard lock(mutex_);
+    std::erase_if(startedAt_, [&](const auto& entry) { return entry.second <= horizon; });
+    for (const auto& segment : segments) {
+        if (segment.startedAt > horizon) startedAt_.insert_or_assign(segment.id, segment.startedAt);
+    }
+}
+
+bool DeletedSegments::contains(std::string_view id) const {
+    std::lock_guard lock(mutex_);
+    return startedAt_.find(id) != startedAt_.end();
+}
+
+std::size_t DeletedSegments::size() const {
+    std::lock_guard lock(mutex_);
+    return startedAt_.size();
+}
+
+}  // namespace kelto

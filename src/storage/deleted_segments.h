@@ -1,0 +1,41 @@
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/date.h"
+
+namespace kelto {
+
+// Recent segments that were removed during this run. The tracking engine may still hold one of
+// them open and save it again; once its row is gone, only this memory tells the recorder not to
+// insert it anew. Thread-safe.
+//
+//     // in the recorder's write, for a segment that has no stored row:
+//     if (database.deletedSegments().contains(segment.id)) continue;  // never write it again
+class DeletedSegments {
+public:
+    // No segment lasts longer: none spans its local midnight, and the longest day has 25 hours.
+    // A segment that started earlier than this before now cannot be open any more.
+    static constexpr double kLongestSegment = 90000;
+
+    struct Entry {
+        std::string id;
+        Date startedAt;
+    };
+
+    // Remembers the segments that may still be open at `now`, and forgets those that no longer
+    // can be.
+    void add(const std::vector<Entry>& segments, Date now);
+    bool contains(std::string_view id) const;
+    std::size_t size() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::string, Date, std::less<>> startedAt_;
+};
+
+}  // namespace kelto

@@ -1,0 +1,107 @@
+#include "storage/maintenance_scheduler.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "core/calendar.h"
+#include "core/log.h"
+#include "storage/data_maintenance.h"
+
+namespace kelto {
+namespace {
+
+// Below the tracking engine and the screens: maintenance can wait.
+constexpr int kNiceness = 10;
+
+void lowerThisThreadsPriority() {
+    // Linux keeps a nice value per thread.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kNiceness);
+}
+
+}  // namespace
+
+MaintenanceScheduler::MaintenanceScheduler(AppDatabase& database, IntegerPreference preference,
+                                           std::unique_ptr<ContinuousClock> clock)
+    : database_(database), preference_(std::move(preference)), clock_(std::move(clock)) {}
+
+MaintenanceScheduler::~MaintenanceScheduler() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    clock_->interrupt();
+    if (thread_.joinable()) thread_.join();
+    for (auto& request : requests_) request.set_value();
+}
+
+void MaintenanceScheduler::start() {
+    {
+        std::lock_guard lock(mutex_);
+        if (started_) return;
+        started_ = true;
+        ensureThread();
+    }
+    clock_->interrupt();
+}
+
+std::future<void> MaintenanceScheduler::runNow() {
+    std::future<void> done;
+    {
+        std::lock_guard lock(mutex_);
+        requests_.emplace_back();
+        done = requests_.back().get_future();
+        ensureThread();
+    }
+    clock_->interrupt();
+    return done;
+}
+
+void MaintenanceScheduler::ensureThread() {
+    if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
+}
+
+void MaintenanceScheduler::loop() {
+    lowerThisThreadsPriority();
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        if (!requests_.empty()) {
+            auto request = std::move(requests_.front());
+            requests_.pop_front();
+            lock.unlock();
+            pass();
+            request.set_value();
+            lock.lock();
+        } else if (started_ && (!nextPass_ || clock_->now() >= *nextPass_)) {
+            lock.unlock();
+            pass();
+            const double next = clock_->now() + kInterval;
+            lock.lock();
+            nextPass_ = next;
+        } else {
+            const auto deadline = started_ ? nextPass_ : std::nullopt;
+            lock.unlock();
+            clock_->wait(deadline);
+            lock.lock();
+        }
+    }
+}
+
+void MaintenanceScheduler::pass() {
+    auto logger = log("maintenance");
+    try {
+        const std::int64_t days = preference_(kRetentionDaysKey).value_or(0);
+        DataMaintenance maintenance(database_);
+        maintenance.purgeTombstones();
+        database_.compactChangeLog();
+        const std::int64_t removed =
+            maintenance.applyRetention(days, currentDate(), Calendar::current());
+        if (removed > 0) logger->info("Retention removed {} segments", removed);
+        database_.truncateWAL();
+    } catch (const std::exception& e) {
+        logger->error("Maintenance failed: {}", e.what());
+    } catch (...) {
+        logger->error("Maintenance failed: unknown error");
+    }
+}
+
+}  // namespace kelto
