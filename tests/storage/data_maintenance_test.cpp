@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "activity_fixture.h"
+#include "storage/data_maintenance.h"
+
+namespace kelto {
+namespace {
+
+using testing::FileDatabase;
+using testing::Inbox;
+using testing::segment;
+
+constexpr double kDay = 86400;
+// 2024-03-10 00:00 UTC.
+constexpr double kMarch10 = 1710028800;
+
+DateInterval interval(double start, double end) {
+    return {dateFromSecondsSince1970(start), dateFromSecondsSince1970(end)};
+}
+
+class DataMaintenanceTest : public ::testing::Test {
+protected:
+    // Saves through the sync writer, so every segment has its change-log row.
+    void save(std::vector<ActivitySegment> segments) {
+        database->write([&](SyncWriter& w) {
+            std::set<std::string> days;
+            for (const auto& s : segments) {
+                w.save(s);
+                days.insert(s.dayKey());
+            }
+            Rollups::rebuild(days, w.db);
+        });
+    }
+    void addSyncServer() {
+        database.exec("INSERT INTO sync_state (server_id, server_url) VALUES ('s', 'https://x')");
+    }
+    std::vector<std::string> ids() {
+        return database.fetch<std::string>("SELECT id FROM activity_segment ORDER BY id");
+    }
+    std::vector<std::string> rollups() {
+        return database.fetch<std::string>(
+            "SELECT day || ' ' || app_id || ' ' || seconds FROM daily_rollup ORDER BY day, app_id");
+    }
+    std::int64_t freePages() { return database.count("PRAGMA freelist_count"); }
+    // Leaves free pages in the file and frames in the write-ahead log.
+    void leaveFreePages() {
+        std::vector<ActivitySegment> filler;
+        for (int i = 0; i < 300; ++i) {
+            auto s = segment("filler" + std::to_string(i), "com.filler", 1000 + i, 1);
+            s.windowTitle = std::string(500, 'x');
+            filler.push_back(s);
+        }
+        database.insert(filler);
+        database.exec("DELETE FROM activity_segment WHERE app_id = 'com.filler'");
+        ASSERT_GT(freePages(), 0);
+    }
+
+    DataMaintenance maintenance() { return DataMaintenance(*database); }
+
+    FileDatabase database;
+};
+
+TEST_F(DataMaintenanceTest, DeletingEverythingRemovesSegmentsTheirLogAndAllRollups) {
+    auto tomb = segment("tomb", "com.a", kMarch10 + 50, 5);
+    save({segment("a", "com.a", kMarch10, 10), segment("b", "com.b", kMarch10 + kDay, 10), tomb});
+    database->write([&](SyncWriter& w) { w.deleteRecord(tomb); });
+    database.exec("INSERT INTO daily_rollup VALUES ('2001-01-01', 'dev', 'com.old', NULL, 5)");
+    Project project;
+    project.id = "p";
+    project.name = "P";
+    database->write([&](SyncWriter& w) { w.save(project); });
+    leaveFreePages();
+
+    EXPECT_EQ(maintenance().deleteActivity(std::nullopt), 2);
+    EXPECT_TRUE(ids().empty());
+    EXPECT_TRUE(rollups().empty());
+    EXPECT_EQ(database.fetch<std::string>("SELECT table_name FROM change_log"),
+              std::vector<std::string>{"project"});
+    EXPECT_EQ(freePages(), 0);          // vacuumed
+    EXPECT_EQ(database.walSize(), 0u);  // checkpointed and truncated
+}
+
+TEST_F(DataMaintenanceTest, DeletingAnIntervalTakesSegmentsThatStartedInIt) {
+    const double start = kMarch10 + 10 * 3600;
+    save({segment("before", "com.a", start - 600, 1200),  // runs into the interval: stays
+          segment("first", "com.a", start, 60), segment("inside", "com.b", start + 100, 60),
+          segment("end", "com.a", start + 3600, 60),  // starts at the end: stays
+          segment("other day", "com.c", kMarch10 + 2 * kDay, 30)});
+    database.exec("UPDATE daily_rollup SET seconds = 999 WHERE day = '2024-03-12'");
+
+    EXPECT_EQ(maintenance().deleteActivity(interval(start, start + 3600)), 2);
+    EXPECT_EQ(ids(), (std::vector<std::string>{"before", "end", "other day"}));
+    EXPECT_EQ(rollups(),
+              (std::vector<std::string>{"2024-03-10 com.a 1260.0", "2024-03-12 com.c 999.0"}));
+    EXPECT_EQ(database.count("SELECT COUNT(*) FROM change_log"), 3);
+    // A start after the end deletes nothing.
+    EXPECT_EQ(maintenance().deleteActivity(interval(start + 3600, start - kDay)), 0);
+    EXPECT_EQ(ids().size(), 3u);
+}
+
+TEST_F(DataMaintenanceTest, NothingToDeleteMeansNoVacuumAndNoCheckpoint) {
+    save({segment("a", "com.a", kMarch10, 10)});
+    leaveFreePages();
+    const auto free = freePages();
+    const auto wal = database.walSize();
+    EXPECT_EQ(maintenance().deleteActivity(interval(kMarch10 + 100, kMarch10 + 200)), 0);
+    EXPECT_EQ(freePages(), free);
+    EXPECT_EQ(database.walSize(), wal);
+    EXPECT_GT(wal, 0u);
+}
+
+TEST_F(DataMaintenanceTest, AFailingHardDeletionChangesNothing) {
+    save({segment("a", "com.a", kMarch10, 10), segment("b", "com.a", kMarch10 + 20, 10)});
+    database.exec(
+        "CREATE TRIGGER refuse BEFORE DELETE ON activity_segment WHEN OLD.id = 'b' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_THROW(maintenance().deleteActivity(std::nullopt), SQLite::Exception);
+    EXPECT_EQ(ids().size(), 2u);
+    EXPECT_EQ(database.count("SELECT COUNT(*) FROM change_log"), 2);
+    EXPECT_EQ(rollups(), std::vector<std::string>{"2024-03-10 com.a 20.0"});
+}
+
+TEST_F(DataMaintenanceTest, WithASyncServerDeletionsBecomeTombstonesInBatches) {
+    std::vector<ActivitySegment> segments;
+    for (int i = 0; i < 1200; ++i) {
+        segments.push_back(
+            segment("s" + std::to_string(1000 + i), "com.a", kMarch10 + (i % 3) * kDay + i, 1));
+    }
+    save(segments);
+    addSyncServer();
+    // The third batch fails: the first two stay committed, with their rollups.
+    database.exec(
+        "CREATE TRIGGER third BEFORE UPDATE OF deleted ON activity_segment WHEN NEW.deleted = 1 "
+        "AND (SELECT COUNT(*) FROM activity_segment WHERE deleted = 1) >= 1000 "
+        "BEGIN SELECT RAISE(ABORT, 'third batch'); END");
+    EXPECT_THROW(maintenance().deleteActivity(std::nullopt), SQLite::Exception);
+    EXPECT_EQ(database.count("SELECT COUNT(*) FROM activity_segment WHERE deleted = 1"), 1000);
+    EXPECT_EQ(database.count("SELECT CAST(SUM(seconds) AS INTEGER) FROM daily_rollup"), 200);
+
+    database.exec("DROP TRIGGER third");
+    EXPECT_EQ(maintenance().deleteActivity(std::nullopt), 200);
+    EXPECT_EQ(database.count("SELECT COUNT(*) FROM activity_segment WHERE deleted = 1"), 1200);
+    EXPECT_EQ(
+        database.count("SELECT COUNT(*) FROM activity_segment WHERE context_value IS NOT NULL "
+                       "OR window_title IS NOT NULL OR context_type IS NOT NULL"),
+        0);
+    EXPECT_EQ(database.count("SELECT COUNT(*) FROM change_log WHERE op = 'delete'"), 1200);
+    EXPECT_TRUE(rollups().empty());
+
+    // Retention and purging leave a synced database alone.
+    EXPECT_EQ(maintenance().applyRetention(1, dateFromSecondsSince1970(kMarch10 + 30 * kDay),
+                                           Calendar("UTC")),
+              0);
+    maintenance().purgeTombstones();
+    EXPECT_EQ(ids().size(), 1200u);
+}
+
+TEST_F(DataMaintenanceTest, RetentionCountsCalendarDaysAcrossAClockChange) {
+    // Berlin, 15:00 on 9 April 2024, the 100th day: 90 days back is midnight starting 10 January,
+    // 23:00 UTC on the 9th. Clocks went forward on 31 March in between.
+    const Calendar berlin("Europe/Berlin");
+    const Date now = berlin.date(2024, 4, 9, 15);
+    const double cutoff = secondsSince1970(berlin.date(2024, 1, 10));
+    ASSERT_EQ(cutoff, 1704841200);
+    save({segment("old", "com.a", cutoff - 30 * kDay, 60),
+          segment("just before", "com.a", cutoff - 1800, 60, 3600),
+          segment("at the cut", "com.a", cutoff, 60, 3600)});
+    const auto rollupsBefore = rollups();
+
+    EXPECT_EQ(maintenance().applyRetention(90, now, berlin), 2);
+    EXPECT_EQ(ids(), std::vector<std::string>{"at the cut"});
+    EXPECT_EQ(rollups(), rollupsBefore);
+    EXPECT_EQ(database.count("SELECT COUNT(*) FROM change_log"), 1);
+}
+
+TEST_F(DataMaintenanceTest, RetentionKeepsEverythingForDaysItCannotUse) {
+    save({segment("a", "com.a", 0, 60), segment("b", "com.a", kMarch10, 60)});
+    const Date now = dateFromSecondsSince1970(kMarch10 + 100 * kDay);
+    for (std::int64_t days :
+         {std::int64_t{0}, std::int64_t{-1}, std::int64_t{INT_MIN}, std::int64_t{100000},
+          std::int64_t{INT_MAX}, std::int64_t{INT_MAX} + 1, std::int64_t{INT64_MAX}}) {
+        EXPECT_EQ(maintenance().applyRetention(days, now, Calendar("UTC")), 0) << days;
+        EXPECT_EQ(ids().size(), 2u) << days;
+    }
+    EXPECT_EQ(maintenance().applyRetention(10000, now, Calendar("UTC")), 1);
+}
+
+TEST_F(DataMaintenanceTest, PurgeRemovesOnlyTombstonesAndTheirLog) {
+    auto tomb = segment("tomb", "com.a", kMarch10, 5);
+    save({segment("live", "com.a", kMarch10 + 10, 5), tomb});
+    database->write([&](SyncWriter& w) { w.deleteRecord(tomb); });
+    maintenance().purgeTombstones();
+    EXPECT_EQ(ids(), std::vector<std::string>{"live"});
+    EXPECT_EQ(database.fetch<std::string>("SELECT record_id FROM change_log"),
+              std::vector<std::string>{"live"});
+}
+
+// The engine may still hold a deleted segment open; once its row is gone, the database
+// remembers it so that the recorder does not insert it again.
+TEST_F(DataMaintenanceTest, RemovedRecentSegmentsAreRemembered) {
+    const double now = secondsSince1970(currentDate());
+    auto purged = segment("purged", "com.a", now - 500, 5);
+    save({segment("open", "com.a", now - 120, 100), segment("old", "com.a", now - 2 * kDay, 5),
+          purged, segment("kept", "com.a", now - 50, 5)});
+    database->write([&](SyncWriter& w) { w.deleteRecord(purged); });
+    auto& deleted = database->deletedSegments();
+
+    maintenance().purgeTombstones();
+    EXPECT_TRUE(deleted.contains("purged"));
+    EXPECT_EQ(maintenance().deleteActivity(interval(now - 3 * kDay, now - 60)), 2);
+    EXPECT_TRUE(deleted.contains("open"));
+    EXPECT_FALSE(deleted.contains("old"));  // too old to be open
+    EXPECT_FALSE(deleted.contains("kept"));
+}
+
+TEST_F(DataMaintenanceTest, TombstonedRecentSegmentsAreRememberedToo) {
+    const double now = secondsSince1970(currentDate());
+    save({segment("open", "com.a", now - 120, 100)});
+    addSyncServer();
+    EXPECT_EQ(maintenance().deleteActivity(std::nullopt), 1);
+    EXPECT_TRUE(database->deletedSegments().contains("open"));
+}
+
+TEST(DeletedSegments, ForgetsWhatCanNoLongerBeOpen) {
+    DeletedSegments deleted;
+    const auto at = dateFromSecondsSince1970;
+    deleted.add({{"a", at(100000)}, {"ancient", at(0)}}, at(100000 + 100));
+    EXPECT_TRUE(deleted.contains("a"));
+    EXPECT_FALSE(deleted.contains("ancient"));
+    deleted.add({{"b", at(180000)}}, at(100000 + DeletedSegments::kLongestSegment));
+    EXPECT_FALSE(deleted.contains("a"));
+    EXPECT_TRUE(deleted.contains("b"));
+    EXPECT_EQ(deleted.size(), 1u);
+}
+
+TEST_F(DataMaintenanceTest, AnObserverSeesTheDeletion) {
+    save({segment("a", "com.a", kMarch10, 10), segment("b", "com.a", kMarch10 + 20, 10)});
+    Inbox inbox;
+    std::vector<std::int64_t> counts;
+    std::vector<std::string> errors;
+    auto observation = database->observe(
+        [](db::Connection& db) {
+            return *db::fetchOne<std::int64_t>(db, "SELECT COUNT(*) FROM activity_segment");
+        },
+        inbox.executor(), [&](const std::int64_t& n) { counts.push_back(n); },
+        [&](const std::string& e) { errors.push_back(e); });
+    inbox.runUntil([&] { return counts.size() == 1; });
+    EXPECT_EQ(maintenance().deleteActivity(std::nullopt), 2);
+    inbox.runUntil([&] { return counts.back() == 0; });
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(freePages(), 0);
+}
+
+}  // namespace
+}  // namespace kelto
