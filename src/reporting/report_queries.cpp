@@ -87,15 +87,14 @@ double total(db::Connection& db, const DayRange& days) {
 
 std::optional<double> weekdayAverage(db::Connection& db, Date dayStart, const Calendar& calendar) {
     db::Arguments keys;
-    std::string placeholders;
     for (int k = 1; k <= kWeekdayAverageWeeks; ++k) {
         keys.emplace_back(
             DayKey::string(calendar.adding(CalendarUnit::weekOfYear, -k, dayStart), calendar));
-        placeholders += placeholders.empty() ? "?" : ",?";
     }
     // HAVING tests the day's sum, not the seconds of one of its rollup rows.
     const std::string sql = "SELECT SUM(seconds) AS seconds FROM daily_rollup\nWHERE day IN (" +
-                            placeholders + ")\nGROUP BY day\nHAVING SUM(seconds) >= ?";
+                            db::placeholders(keys.size()) +
+                            ")\nGROUP BY day\nHAVING SUM(seconds) >= ?";
     const auto sums = db::fetchAll<double>(db, sql, keys, kMinimumDaySeconds);
     if (sums.empty()) return std::nullopt;
     double sum = 0;
