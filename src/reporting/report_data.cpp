@@ -1,0 +1,61 @@
+#include "reporting/report_data.h"
+
+#include <algorithm>
+
+namespace kelto {
+
+std::map<std::string, double> ReportData::daily() const {
+    std::map<std::string, double> out;
+    for (const auto& [day, projects] : dailyByProject) {
+        double sum = 0;
+        for (const auto& [project, seconds] : projects) sum += seconds;
+        out.emplace(day, sum);
+    }
+    return out;
+}
+
+ProjectSeconds ReportData::projectSeconds() const {
+    ProjectSeconds out;
+    for (const auto& [day, projects] : dailyByProject) {
+        for (const auto& [project, seconds] : projects) out[project] += seconds;
+    }
+    if (meetingAdjustment) {
+        for (const auto& [project, delta] : *meetingAdjustment) {
+            double& value = out[project];
+            value = std::max(0.0, value + delta);
+        }
+    }
+    return out;
+}
+
+namespace ReportQueries {
+
+ReportData load(db::Connection& db, const PeriodSelection& selection, Date now,
+                const Calendar& calendar) {
+    const DateInterval interval = selection.interval(calendar);
+    const DayRange days = selection.dayRange(calendar);
+    const std::vector<StatSegment> segments = statSegments(db, interval);
+    const Date elapsedEnd = std::min(interval.end, std::max(interval.start, now));
+    const std::vector<Date> elapsedDays =
+        calendar.starts(CalendarUnit::day, DateInterval{interval.start, elapsedEnd});
+
+    ReportData report;
+    report.projects = db::fetchAll<Project>(db, "SELECT * FROM project WHERE deleted = 0");
+    report.appUsage = ActivityQueries::appUsage(db, days);
+    report.dailyByProject = dailyByProject(db, days);
+    report.stats = ActivityStats(segments, calendar);
+    report.hourlyByProject = HourlyDistribution::buckets(
+        segments, [](const StatSegment& s) { return s.projectID; }, calendar);
+    report.hourlyByApp = HourlyDistribution::buckets(
+        segments, [](const StatSegment& s) { return std::optional(s.appID); }, calendar);
+    report.previousTotal = total(db, comparisonDays(selection, now, calendar));
+    report.isLoaded = true;
+    report.dailyStats = DailyStats(report.daily(), elapsedDays, calendar);
+    if (selection.period == Period::day) {
+        report.weekdayAverage = weekdayAverage(db, interval.start, calendar);
+    }
+    return report;
+}
+
+}  // namespace ReportQueries
+}  // namespace kelto
