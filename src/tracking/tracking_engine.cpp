@@ -171,8 +171,9 @@ void TrackingEngine::sample() {
     // A suspension has already set the status and closed the segment.
     if (!suspensions_.empty()) return endPass();
     const Date now = platform_.now();
+    const Calendar calendar = platform_.calendar();
     auto gates = database_.gates().current();
-    if (!passesGates(*gates, now)) return endPass();
+    if (!passesGates(*gates, now, calendar)) return endPass();
 
     double idle = platform_.idleSeconds();
     if (idle >= configuration_.idleThreshold) {
@@ -194,7 +195,7 @@ void TrackingEngine::sample() {
     bool ignored =
         std::find(alwaysIgnored.begin(), alwaysIgnored.end(), id) != alwaysIgnored.end() ||
         (platform_.ownAppID && id == *platform_.ownAppID) ||
-        gates->ignores.match(IgnoreSubject{.appID = id}, now, platform_.calendar());
+        gates->ignores.match(IgnoreSubject{.appID = id}, now, calendar);
     if (ignored) {
         setStatus(TrackingStatus::ignoredApp(std::move(name)));
         finishSegment(now);
@@ -225,14 +226,15 @@ void TrackingEngine::finishPass(const Pass& pass, const std::optional<ActivityCo
     // What changed during the fetch: a moment in which recording was not allowed records
     // nothing.
     if (!suspensions_.empty()) return endPass();
+    const Calendar calendar = platform_.calendar();
     auto fresh = database_.gates().current();
-    if (decision(*fresh, platform_.now()).kind != TrackingGates::Decision::Kind::track) {
+    if (decision(*fresh, platform_.now(), calendar).kind != TrackingGates::Decision::Kind::track) {
         return endPass();
     }
 
     if (context) {
-        auto rule = pass.gates->ignores.match(ignoreSubject(*context, pass.appID), pass.now,
-                                              platform_.calendar());
+        auto rule =
+            pass.gates->ignores.match(ignoreSubject(*context, pass.appID), pass.now, calendar);
         if (rule) {
             setStatus(TrackingStatus::ignoredContext(rule->kind));
             finishSegment(pass.now);
@@ -248,13 +250,14 @@ void TrackingEngine::finishPass(const Pass& pass, const std::optional<ActivityCo
     endPass();
 }
 
-TrackingGates::Decision TrackingEngine::decision(const TrackingGates& gates, Date now) const {
-    return gates.decision(now, pausedUntil_, trackAnywayUntil_, platform_.calendar());
+TrackingGates::Decision TrackingEngine::decision(const TrackingGates& gates, Date now,
+                                                 const Calendar& calendar) const {
+    return gates.decision(now, pausedUntil_, trackAnywayUntil_, calendar);
 }
 
-bool TrackingEngine::passesGates(const TrackingGates& gates, Date now) {
+bool TrackingEngine::passesGates(const TrackingGates& gates, Date now, const Calendar& calendar) {
     expirePauseState(now);
-    auto d = decision(gates, now);
+    auto d = decision(gates, now, calendar);
     using Kind = TrackingGates::Decision::Kind;
     switch (d.kind) {
         case Kind::track:

@@ -128,8 +128,9 @@ private:
     void finishPass(const Pass& pass, const std::optional<ActivityContext>& context);
     void endPass();
     void fetchContext(Pass pass, AppIdentity app);
-    bool passesGates(const TrackingGates& gates, Date now);
-    TrackingGates::Decision decision(const TrackingGates& gates, Date now) const;
+    bool passesGates(const TrackingGates& gates, Date now, const Calendar& calendar);
+    TrackingGates::Decision decision(const TrackingGates& gates, Date now,
+                                     const Calendar& calendar) const;
     void expirePauseState(Date t);
     void loadPauseState();
     void persistPauseState();
