@@ -18,13 +18,15 @@ constexpr double kLastSeenRefresh = 3600.0;
 void ActivityRecorder::record(const std::vector<ActivitySegment>& segments,
                               const AppNames& appNames, Date now) const {
     if (segments.empty()) return;
-    database_.write([&](SyncWriter& writer) { write(segments, appNames, now, writer); });
+    database_.write([&](SyncWriter& writer) {
+        write(segments, appNames, now, writer, database_.deletedSegments());
+    });
 }
 
 void ActivityRecorder::write(const std::vector<ActivitySegment>& segments, const AppNames& appNames,
-                             Date now, const SyncWriter& writer) {
+                             Date now, const SyncWriter& writer, const DeletedSegments& deleted) {
     saveApps(segments, appNames, now, writer);
-    for (const auto& segment : segments) saveSegment(segment, writer);
+    for (const auto& segment : segments) saveSegment(segment, writer, deleted);
     // Skipped segments count too: their day may have lost time since the last rebuild.
     std::set<std::string> days;
     for (const auto& segment : segments) days.insert(segment.dayKey());
@@ -65,11 +67,13 @@ void ActivityRecorder::saveApps(const std::vector<ActivitySegment>& segments,
     }
 }
 
-void ActivityRecorder::saveSegment(ActivitySegment segment, const SyncWriter& writer) {
+void ActivityRecorder::saveSegment(ActivitySegment segment, const SyncWriter& writer,
+                                   const DeletedSegments& deleted) {
     auto stored = db::fetchOne<ActivitySegment>(
         writer.db, "SELECT * FROM activity_segment WHERE id = ?", segment.id);
-    // Deleted by the user while it was still being recorded: it stays deleted.
-    if (stored && stored->deleted) return;
+    // Deleted by the user while it was still being recorded: it stays deleted, whether a
+    // tombstone is left or the row is gone.
+    if (stored ? stored->deleted : deleted.contains(segment.id)) return;
     if (stored) {
         segment.manualProjectID = stored->manualProjectID;
         segment.manualHLC = stored->manualHLC;

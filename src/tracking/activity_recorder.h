@@ -27,10 +27,11 @@ public:
 
 private:
     static void write(const std::vector<ActivitySegment>& segments, const AppNames& appNames,
-                      Date now, const SyncWriter& writer);
+                      Date now, const SyncWriter& writer, const DeletedSegments& deleted);
     static void saveApps(const std::vector<ActivitySegment>& segments, const AppNames& appNames,
                          Date now, const SyncWriter& writer);
-    static void saveSegment(ActivitySegment segment, const SyncWriter& writer);
+    static void saveSegment(ActivitySegment segment, const SyncWriter& writer,
+                            const DeletedSegments& deleted);
 
     AppDatabase& database_;
 };

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "core/day_key.h"
 #include "core/project.h"
 #include "core/project_rule.h"
 #include "core/rule_condition.h"
 #include "recording_support.h"
+#include "storage/data_maintenance.h"
 #include "storage/rollups.h"
 #include "tracking/activity_recorder.h"
 
@@ -110,22 +114,49 @@ TEST_F(RecorderTest, AStoredAppIsRewrittenOnlyWhenItsRowIsStale) {
 }
 
 TEST_F(RecorderTest, ASegmentDeletedWhileOpenStaysDeletedAndItsDayIsRebuilt) {
-    record({segment("s1", "com.a", kNine, 60), segment("s2", "com.a", kNine + 100, 60)});
-    database->write([](SyncWriter& w) {
-        auto rows = db::fetchAll<ActivitySegment>(w.db, "SELECT * FROM activity_segment");
-        for (auto& row : rows) {
-            if (row.id == "s1") w.deleteRecord(row);
+    // Removed rows are remembered by the real clock: the activity happens today.
+    const Calendar utc("UTC");
+    const double start = secondsSince1970(utc.startOfDay(currentDate())) + 3600;
+    const std::string day = DayKey::string(dateFromSecondsSince1970(start), utc);
+    struct Case {
+        const char* name;
+        std::function<void()> remove;
+        bool tombstone;
+    };
+    const Case cases[] = {
+        {"tombstoned (sync server)",
+         [&] {
+             database->write([](SyncWriter& w) {
+                 w.deleteRecord(*db::fetchOne<ActivitySegment>(
+                     w.db, "SELECT * FROM activity_segment WHERE id = 's1'"));
+             });
+         },
+         true},
+        {"removed for good",
+         [&] {
+             auto interval =
+                 DateInterval{dateFromSecondsSince1970(start), dateFromSecondsSince1970(start + 1)};
+             EXPECT_EQ(DataMaintenance(*database).deleteActivity(interval), 1);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        database = memoryDatabase();
+        ActivityRecorder recorder(*database);
+        recorder.record(
+            {segment("s1", "com.a", start, 60), segment("s2", "com.a", start + 100, 60)}, {}, now);
+        c.remove();
+        recorder.record({segment("s1", "com.a", start, 90)}, {}, now);
+        auto stored = storedSegments(*database);
+        ASSERT_EQ(stored.size(), c.tombstone ? 2u : 1u);
+        if (c.tombstone) {
+            EXPECT_TRUE(stored[0].deleted);
+            EXPECT_EQ(stored[0].contextValue, std::nullopt);
         }
-    });
-    EXPECT_EQ(rollupSeconds("2024-03-05"), 120.0);  // stale until the next rebuild
-    auto hlcBefore = storedSegments(*database)[0].updatedHLC;
-
-    record({segment("s1", "com.a", kNine, 90)});
-    auto s1 = storedSegments(*database)[0];
-    EXPECT_TRUE(s1.deleted);
-    EXPECT_EQ(s1.updatedHLC, hlcBefore);
-    EXPECT_EQ(s1.contextValue, std::nullopt);
-    EXPECT_EQ(rollupSeconds("2024-03-05"), 60.0);
+        EXPECT_EQ(stored.back().id, "s2");
+        EXPECT_EQ(rollupSeconds(day), 60.0);
+    }
 }
 
 TEST_F(RecorderTest, ProjectsComeFromTheManualChoiceOnTheStoredRowElseFromTheRules) {

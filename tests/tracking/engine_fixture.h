@@ -84,6 +84,8 @@ protected:
     std::shared_ptr<ScriptedProvider> provider = std::make_shared<ScriptedProvider>();
     std::shared_ptr<platform::FakeAccessibility> accessibility =
         std::make_shared<platform::FakeAccessibility>();
+    // What `passAt` and `storedSpans` count from.
+    Date origin = kBase;
     Date clock = kBase;
     double idle = 0;
     // Passes that got past their first checks: each reads the idle time once.
@@ -136,9 +138,9 @@ protected:
             QCoreApplication::processEvents();
         }
     }
-    // One pass at `seconds` after kBase.
+    // One pass at `seconds` after the origin.
     void passAt(double seconds) {
-        clock = kBase + seconds;
+        clock = origin + seconds;
         engine->refresh();
         settle();
     }
@@ -154,7 +156,8 @@ protected:
     std::vector<std::pair<double, double>> storedSpans() {
         std::vector<std::pair<double, double>> out;
         for (const auto& s : storedSegments(*database)) {
-            out.emplace_back(secondsBetween(kBase, s.startedAt), secondsBetween(kBase, s.endedAt));
+            out.emplace_back(secondsBetween(origin, s.startedAt),
+                             secondsBetween(origin, s.endedAt));
         }
         return out;
     }

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine_fixture.h"
+#include "storage/data_maintenance.h"
 
 namespace kelto {
 namespace {
@@ -360,6 +361,23 @@ TEST_F(EngineTest, AClockThatStepsBackNeverStoresANegativeSpan) {
     for (const auto& s : storedSegments(*database)) {
         EXPECT_GE(s.endedAt, s.startedAt) << s.id;
     }
+}
+
+TEST_F(EngineTest, ASegmentDeletedWhileOpenIsNeverSavedAgain) {
+    // Removed rows are remembered by the real clock: the activity happens today.
+    origin = testing::kUTC.startOfDay(currentDate()) + 3600.0;
+    passAt(0);
+    passAt(4);
+    ASSERT_EQ(storedSpans(), (Spans{{0, 4}}));
+    const auto saves = engine->revision();
+    EXPECT_EQ(DataMaintenance(*database).deleteActivity(DateInterval{origin, origin + 60}), 1);
+
+    for (double t = 6; t <= 40; t += 2) passAt(t);  // a flush falls due at 34
+    clock = origin + 42;
+    engine->stop();
+    EXPECT_EQ(engine->revision(), saves + 2);
+    EXPECT_TRUE(storedSegments(*database).empty());
+    EXPECT_EQ(testing::rowCount(*database, "daily_rollup"), 0);
 }
 
 TEST_F(EngineTest, AResultArrivingAfterTheEngineIsGoneIsDropped) {
