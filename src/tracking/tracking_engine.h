@@ -57,9 +57,9 @@ public:
     struct Platform {
         platform::Workspace& workspace;
         platform::SystemEventSource& systemEvents;
-        // Seconds since the user's last input.
+        // Seconds since the user's last input (an IdleMonitor in the application); required.
         std::function<double()> idleSeconds;
-        // This program's own app id, never tracked; none skips that test.
+        // This program's own app id ("kelto" on Linux), never tracked; none skips that test.
         std::optional<std::string> ownAppID;
         // The wall clock and the user's current calendar, both read anew at each use.
         std::function<Date()> now = currentDate;

@@ -231,6 +231,21 @@ TEST_F(EngineTest, IgnoredContextsEndTheOpenSegment) {
     EXPECT_EQ(engine->status(), statusOf(Kind::tracking));
 }
 
+TEST(TrackingEngine, DisplayNamesAreTrimmedOrFallBackToTheAppID) {
+    struct Case {
+        std::optional<std::string> name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {std::nullopt, "org.app"},    {"", "org.app"},
+        {" \t\n\u2028", "org.app"},   {"\x01Mail\u200B", "Mail"},
+        {" Mail  App ", "Mail  App"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TrackingEngine::displayName(c.name, "org.app"), c.shown) << c.shown;
+    }
+}
+
 TEST(IgnoreSubject, ContextsGiveTheirPathsOrTheirDomain) {
     ActivityContext file{ContextType::file, "~/p/a.txt", std::nullopt, "~/p", "a.txt"};
     EXPECT_EQ(ignoreSubject(file, "app").paths, (std::vector<std::string>{"~/p/a.txt", "~/p"}));
