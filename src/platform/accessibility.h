@@ -38,6 +38,9 @@ public:
     virtual ~Accessibility() = default;
     // Whether the user allows this program to read other applications' windows.
     virtual bool isProcessTrusted() const = 0;
+    // Asks for that permission where the desktop lets a program ask, then tells whether it
+    // is given.
+    virtual bool requestProcessTrust() const { return isProcessTrusted(); }
     // The element of a running application. Every read through it, and through the elements
     // reached from it, gives up after `timeout` seconds.
     virtual AccessibilityElementRef application(std::int32_t pid, float timeout) const = 0;

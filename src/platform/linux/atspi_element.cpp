@@ -1,0 +1,35 @@
+#include "platform/linux/atspi_element.h"
+
+#include "platform/linux/atspi_attributes.h"
+#include "platform/linux/atspi_support.h"
+
+namespace kelto::platform {
+
+AtspiElement::AtspiElement(_AtspiAccessible* element, float timeout)
+    : element_(element), timeout_(timeout) {
+    if (!element_) return;
+    auto guard = atspi::lock();
+    const auto* object = reinterpret_cast<const AtspiObject*>(element_);
+    if (object->app && object->app->bus_name) busName_ = object->app->bus_name;
+    if (object->path) path_ = object->path;
+}
+
+AtspiElement::~AtspiElement() {
+    if (!element_) return;
+    auto guard = atspi::lock();
+    g_object_unref(element_);
+}
+
+std::optional<AccessibilityValue> AtspiElement::attribute(std::string_view name) const {
+    if (!element_) return std::nullopt;
+    auto guard = atspi::lock();
+    return atspi::readAttribute(element_, name, timeout_);
+}
+
+bool AtspiElement::isSameElement(const AccessibilityElement& other) const {
+    const auto* element = dynamic_cast<const AtspiElement*>(&other);
+    return element && element_ && element->element_ && busName_ == element->busName_ &&
+           path_ == element->path_;
+}
+
+}  // namespace kelto::platform
