@@ -11,7 +11,9 @@
 #include "desktop_session.h"
 #include "local_web_server.h"
 #include "platform/linux/atspi_accessibility.h"
+#include "platform/linux/desktop_accessibility.h"
 #include "platform/linux/linux_automation_scripts.h"
+#include "platform/linux/x11_accessibility.h"
 #include "tracking/context_provider_registry.h"
 #include "tracking/project_root_resolver.h"
 #include "tracking/providers/apple_script_runner.h"
@@ -124,8 +126,14 @@ TEST_F(BrowserDesktop, ReadsAddressesDocumentsAndPrivateWindowsOfARealBrowser) {
     // Trust is the switch of the bus: off on a new desktop, on once asked for.
     EXPECT_FALSE(accessibility->isProcessTrusted());
     EXPECT_EQ(registry.context({1, kChromiumID, "Chromium"}), std::nullopt);
+    EXPECT_NE(
+        dynamic_cast<platform::X11Accessibility*>(platform::desktopAccessibility(nullptr).get()),
+        nullptr);
     ASSERT_TRUE(accessibility->requestProcessTrust());
     EXPECT_TRUE(accessibility->isProcessTrusted());
+    EXPECT_NE(
+        dynamic_cast<platform::AtspiAccessibility*>(platform::desktopAccessibility(nullptr).get()),
+        nullptr);
 
     auto pid = chromium({server.url("/page.html")});
     ASSERT_TRUE(pid);
@@ -240,6 +248,10 @@ TEST(AtspiAccessibility, WithoutAnAccessibilityBusNothingIsTrustedOrRead) {
     auto accessibility = std::make_shared<platform::AtspiAccessibility>();
     EXPECT_FALSE(accessibility->isProcessTrusted());
     EXPECT_FALSE(accessibility->requestProcessTrust());
+    // Titles from X11 are still read then.
+    EXPECT_NE(
+        dynamic_cast<platform::X11Accessibility*>(platform::desktopAccessibility(nullptr).get()),
+        nullptr);
     ProjectRootResolver roots("/nonexistent-home");
     auto registry = standardRegistry(accessibility, roots);
     EXPECT_EQ(registry.context({getpid(), kChromiumID, "Chromium"}), std::nullopt);
