@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "core/text.h"
+#include "storage/activity_queries.h"
 
 namespace kelto::ProjectQueries {
 
@@ -45,6 +46,15 @@ double total(db::Connection& db, const std::set<std::string>& projectIDs, const 
     auto totals = dailyTotals(db, projectIDs, days);
     return std::accumulate(totals.begin(), totals.end(), 0.0,
                            [](double sum, const auto& entry) { return sum + entry.second; });
+}
+
+std::vector<TimelineSegment> segments(db::Connection& db, const std::set<std::string>& projectIDs,
+                                      const DateInterval& interval) {
+    auto all = ActivityQueries::timelineSegments(db, interval, std::nullopt);
+    std::erase_if(all, [&](const TimelineSegment& s) {
+        return !s.projectID || !projectIDs.contains(*s.projectID);
+    });
+    return all;
 }
 
 namespace {

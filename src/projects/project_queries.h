@@ -9,6 +9,7 @@
 #include "core/day_key.h"
 #include "core/project.h"
 #include "db/query.h"
+#include "storage/timeline_segment.h"
 
 namespace kelto {
 
@@ -49,6 +50,9 @@ std::map<std::string, double> dailyTotals(db::Connection& db,
                                           const std::set<std::string>& projectIDs,
                                           const DayRange& days);
 double total(db::Connection& db, const std::set<std::string>& projectIDs, const DayRange& days);
+// The live segments of the projects that overlap the interval, clipped to it, by start.
+std::vector<TimelineSegment> segments(db::Connection& db, const std::set<std::string>& projectIDs,
+                                      const DateInterval& interval);
 
 // The projects as a forest: a project whose parent is not in the list is a root. Siblings go by
 // `sortOrder`, then by name lower-cased in `locale` (ICU's default locale when none) and

@@ -58,6 +58,21 @@ TEST_F(ProjectQueriesTest, SecondsPerProjectAndPerDayComeFromTheRollups) {
     });
 }
 
+TEST_F(ProjectQueriesTest, SegmentsOfProjectsAreClippedAndNeverUnassigned) {
+    DateInterval interval{dateFromSecondsSince1970(kDay + 5),
+                          dateFromSecondsSince1970(kDay + 86410)};
+    auto found = read([&](db::Connection& c) {
+        return ProjectQueries::segments(c, {"p", "r", "unknown"}, interval);
+    });
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].id, "1");
+    EXPECT_EQ(found[0].startedAt, interval.start);
+    EXPECT_EQ(found[1].id, "4");
+    EXPECT_EQ(found[1].endedAt, interval.end);
+    EXPECT_TRUE(
+        read([&](db::Connection& c) { return ProjectQueries::segments(c, {}, interval); }).empty());
+}
+
 TEST(ProjectQueries, SiblingsGoBySortOrderThenByNameLowerCasedInTheLocale) {
     struct Case {
         std::vector<Project> projects;
