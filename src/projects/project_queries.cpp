@@ -3,6 +3,7 @@
 #include <unicode/locid.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <numeric>
 #include <unordered_map>

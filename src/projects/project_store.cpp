@@ -1,6 +1,7 @@
 #include "projects/project_store.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <stdexcept>
 

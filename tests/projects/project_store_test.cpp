@@ -355,6 +355,22 @@ TEST_F(ProjectStoreTest, ManualAssignmentWinsWhileItsProjectIsLive) {
     EXPECT_EQ(rollups(kDayKey), (std::map<std::optional<std::string>, double>{{ruled.id, 30}}));
 }
 
+TEST_F(ProjectStoreTest, LongIdListsAreTakenWhole) {
+    Project p = project("P");
+    std::vector<ActivitySegment> segments;
+    std::vector<std::string> ids;
+    for (int i = 0; i < 1201; ++i) {
+        segments.push_back(segment("s" + std::to_string(i), "com.a", kDay + i, 1));
+        ids.push_back(segments.back().id);
+    }
+    addSegments(segments);
+    store_.assign(ids, p.id);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM activity_segment WHERE project_id IS NOT NULL"), 1201);
+    store_.deleteSegments(ids);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM activity_segment WHERE deleted = 0"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM change_log"), 1 + 2 * 1201);
+}
+
 TEST_F(ProjectStoreTest, DeletedSegmentsLoseTheirContextAndTheirTime) {
     Project p = project("P");
     auto kept = segment("kept", "com.a", kDay, 10);
