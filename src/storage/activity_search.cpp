@@ -43,6 +43,9 @@ std::vector<SearchResult> search(db::Connection& db, std::string_view text, std:
     const std::string trimmed = text::trimmingWhitespaceAndNewlines(text);
     if (trimmed.empty()) return {};
     const std::string pattern = "%" + escapeLike(trimmed) + "%";
+    // Every live segment is read, so the test of each row is kept cheap: the app name is matched
+    // once per app rather than joined and matched per segment (an app without a row goes by its
+    // bundle identifier), and a window title equal to the context value is not matched twice.
     auto st = db::prepare(
         db,
         "SELECT " + std::string(Rollups::dayExpression) +
@@ -53,8 +56,11 @@ std::vector<SearchResult> search(db::Connection& db, std::string_view text, std:
             "FROM activity_segment s\n"
             "LEFT JOIN app a ON a.id = s.app_id\n"
             "WHERE s.deleted = 0\n"
-            "  AND (s.context_value LIKE :p ESCAPE '\\' OR s.window_title LIKE :p ESCAPE '\\'\n"
-            "       OR COALESCE(a.name, s.app_id) LIKE :p ESCAPE '\\')\n"
+            "  AND (s.context_value LIKE :p ESCAPE '\\'\n"
+            "       OR (s.window_title IS NOT s.context_value AND s.window_title LIKE :p ESCAPE "
+            "'\\')\n"
+            "       OR s.app_id IN (SELECT id FROM app WHERE name LIKE :p ESCAPE '\\')\n"
+            "       OR (s.app_id LIKE :p ESCAPE '\\' AND s.app_id NOT IN (SELECT id FROM app)))\n"
             "GROUP BY day, s.app_id, COALESCE(s.context_value, s.window_title, '')\n"
             "ORDER BY day DESC, seconds DESC\n"
             "LIMIT :limit",

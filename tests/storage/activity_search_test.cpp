@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "activity_fixture.h"
 #include "storage/activity_search.h"
 
@@ -120,6 +122,74 @@ TEST_F(ActivitySearchTest, TheLimitKeepsTheFirstRowsInOrder) {
     EXPECT_EQ(rows.front().title, "match 309");
     EXPECT_EQ(rows.back().title, "match 10");
     EXPECT_EQ(search("match", 5).size(), 5u);
+}
+
+// The statement matches app names once per app and skips a title equal to the context value;
+// the plain form below, which joins and matches every row, must give the same rows.
+TEST_F(ActivitySearchTest, TheCheaperRowTestFindsTheSameRows) {
+    const std::string plain =
+        "SELECT " + std::string(Rollups::dayExpression) +
+        " AS day, MIN(s.started_at) AS first_start, s.app_id,\n"
+        "       COALESCE(a.name, s.app_id) AS app_name, s.context_type, s.context_value, "
+        "s.window_title,\n"
+        "       SUM(s.ended_at - s.started_at) AS seconds\n"
+        "FROM activity_segment s\n"
+        "LEFT JOIN app a ON a.id = s.app_id\n"
+        "WHERE s.deleted = 0\n"
+        "  AND (s.context_value LIKE :p ESCAPE '\\' OR s.window_title LIKE :p ESCAPE '\\'\n"
+        "       OR COALESCE(a.name, s.app_id) LIKE :p ESCAPE '\\')\n"
+        "GROUP BY day, s.app_id, COALESCE(s.context_value, s.window_title, '')\n"
+        "ORDER BY day DESC, seconds DESC\n"
+        "LIMIT :limit";
+    database.exec(
+        "INSERT INTO app (id, name, first_seen, last_seen, device_id, created_at, updated_hlc, "
+        "deleted) VALUES ('com.one', 'Mail 100%', 0, 0, 'd', 0, '', 0), "
+        "('com.two', 'Zed_Edit', 0, 0, 'd', 0, '', 0), ('com.gone', 'Old Q', 0, 0, 'd', 0, '', 1)");
+    const char* apps[] = {"com.one", "com.two", "com.gone", "org.rowless", "net.q_x"};
+    const char* texts[] = {"Inbox", "100% done", "a_b", "C:\\tmp", "q", "Quarterly", "mail"};
+    std::mt19937_64 random(3);
+    std::vector<ActivitySegment> segments;
+    for (int i = 0; i < 400; ++i) {
+        auto s = segment("s" + std::to_string(i), apps[random() % 5],
+                         kMarch10 + static_cast<double>(random() % (4 * 86400)),
+                         static_cast<double>(random() % 500));
+        auto pick = [&]() -> std::optional<std::string> {
+            if (random() % 5 == 0) return std::nullopt;
+            return std::string(texts[random() % 7]) + " " + std::to_string(random() % 3);
+        };
+        s.contextValue = pick();
+        s.windowTitle = random() % 3 == 0 ? s.contextValue : pick();
+        s.deleted = random() % 15 == 0;
+        segments.push_back(s);
+    }
+    database.insert(segments);
+
+    auto key = [](const SearchResult& r) { return r.id() + "|" + std::to_string(r.seconds); };
+    for (const char* query :
+         {"a",   "e",    "q",    "Q",   "%",   "_",   "\\",   "0",   "1",   "com",     "rowless",
+          "one", "Mail", "100%", "Zed", "d_E", "Old", "gone", "q_x", "tmp", "Inbox 2", "nothing"}) {
+        database.read([&](db::Connection& db) {
+            std::vector<std::string> expected, got;
+            auto st = db::prepare(
+                db, plain,
+                db::NamedArguments{{":p", "%" + ActivitySearch::escapeLike(query) + "%"},
+                                   {":limit", std::int64_t{100000}}});
+            while (st.executeStep()) {
+                expected.push_back(st.getColumn("day").getString() + "|" +
+                                   st.getColumn("app_id").getString() + "|" +
+                                   (st.getColumn("context_value").isNull()
+                                        ? (st.getColumn("window_title").isNull()
+                                               ? std::string()
+                                               : st.getColumn("window_title").getString())
+                                        : st.getColumn("context_value").getString()) +
+                                   "|" + std::to_string(st.getColumn("seconds").getDouble()));
+            }
+            for (const auto& r : ActivitySearch::search(db, query, 100000)) got.push_back(key(r));
+            std::sort(expected.begin(), expected.end());
+            std::sort(got.begin(), got.end());
+            EXPECT_EQ(got, expected) << query;
+        });
+    }
 }
 
 TEST_F(ActivitySearchTest, AnOverlongTextIsAClearError) {
