@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "storage/segment_limits.h"
+
 namespace kelto::ActivityQueries {
 namespace {
 
-// No stored segment lasts longer than this: none spans its local midnight, and the longest
-// local day has 25 hours. A segment that ends after an interval's start therefore started less
-// than this before it, which bounds the index range the interval statements read.
-constexpr double kLongestSegment = 90000;
+// A segment that ends after an interval's start started less than the longest segment before
+// it: that bounds the index range the interval statements read.
+constexpr double kLongestSegment = kLongestSegmentSeconds;
 
 std::optional<std::string> optionalText(const SQLite::Column& column) {
     if (column.isNull()) return std::nullopt;
@@ -22,10 +23,6 @@ std::vector<AppUsage> readUsage(SQLite::Statement& st) {
                                st.getColumn("seconds").getDouble()});
     }
     return out;
-}
-
-db::Value optionalArgument(const std::optional<std::string>& text) {
-    return db::argument(text);
 }
 
 }  // namespace
@@ -50,7 +47,7 @@ std::vector<AppUsage> appUsage(db::Connection& db, const DateInterval& interval,
                     db::NamedArguments{{":start", start},
                                        {":end", secondsSince1970(interval.end)},
                                        {":earliest", start - kLongestSegment},
-                                       {":excluded", optionalArgument(excludingSegment)}});
+                                       {":excluded", db::argument(excludingSegment)}});
     return readUsage(st);
 }
 
@@ -79,7 +76,7 @@ DayTotals dailyTotals(db::Connection& db, const std::optional<std::string>& appI
         "WHERE day BETWEEN :first AND :last AND (:app IS NULL OR app_id = :app)\n"
         "GROUP BY day",
         db::NamedArguments{
-            {":first", days.first}, {":last", days.last}, {":app", optionalArgument(appID)}});
+            {":first", days.first}, {":last", days.last}, {":app", db::argument(appID)}});
     DayTotals out;
     while (st.executeStep()) {
         out[st.getColumn("day").getString()] = st.getColumn("seconds").getDouble();
@@ -133,7 +130,7 @@ std::vector<TimelineSegment> timelineSegments(db::Connection& db, const DateInte
                     db::NamedArguments{{":start", start},
                                        {":end", end},
                                        {":earliest", start - kLongestSegment},
-                                       {":app", optionalArgument(appID)}});
+                                       {":app", db::argument(appID)}});
     std::vector<TimelineSegment> out;
     while (st.executeStep()) {
         auto type = optionalText(st.getColumn("context_type"));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/date.h"
+#include "storage/segment_limits.h"
 
 namespace kelto {
 
@@ -18,9 +19,8 @@ namespace kelto {
 //     if (database.deletedSegments().contains(segment.id)) continue;  // never write it again
 class DeletedSegments {
 public:
-    // No segment lasts longer: none spans its local midnight, and the longest day has 25 hours.
     // A segment that started earlier than this before now cannot be open any more.
-    static constexpr double kLongestSegment = 90000;
+    static constexpr double kLongestSegment = kLongestSegmentSeconds;
 
     struct Entry {
         std::string id;

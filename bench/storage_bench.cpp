@@ -1,0 +1,228 @@
+// Queries, search and maintenance over a database written by make_dataset:
+//
+//     storage_bench --dataset=PATH [benchmark flags]
+//
+// The latest day is the day of the newest segment in Europe/Berlin. Deleting and retention run
+// on fresh copies of the file.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/day_key.h"
+#include "platform/fake/fake_system_info.h"
+#include "storage/activity_queries.h"
+#include "storage/activity_search.h"
+#include "storage/app_database.h"
+#include "storage/data_maintenance.h"
+#include "storage/rollups.h"
+
+namespace kelto {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path datasetPath;
+
+std::unique_ptr<AppDatabase> open(const fs::path& file) {
+    return std::make_unique<AppDatabase>(db::Pool::open(file, AppDatabase::configuration()), file,
+                                         "Bench Mac", platform::FakeSystemInfo("Bench Mac"));
+}
+
+struct Dataset {
+    Calendar calendar{"Europe/Berlin", "de_DE"};
+    std::unique_ptr<AppDatabase> database = open(datasetPath);
+    DateInterval latestDay;
+    DateInterval firstYear;
+    std::string latestKey;
+
+    Dataset() {
+        auto [first, last] = database->writer().read([](db::Connection& db) {
+            auto st =
+                db::prepare(db, "SELECT MIN(started_at), MAX(started_at) FROM activity_segment");
+            st.executeStep();
+            return std::pair(st.getColumn(0).getDouble(), st.getColumn(1).getDouble());
+        });
+        const Date start = calendar.startOfDay(dateFromSecondsSince1970(last));
+        latestDay = {start, calendar.adding(CalendarUnit::day, 1, start)};
+        latestKey = DayKey::string(start, calendar);
+        const Date firstDay = calendar.startOfDay(dateFromSecondsSince1970(first));
+        firstYear = {firstDay, calendar.adding(CalendarUnit::year, 1, firstDay)};
+    }
+
+    // The days from `count` - 1 days before the latest day to the latest day.
+    DayRange lastDays(int count) const {
+        return {DayKey::string(calendar.adding(CalendarUnit::day, 1 - count, latestDay.start),
+                               calendar),
+                latestKey};
+    }
+
+    template <class F>
+    auto read(F&& f) const {
+        return database->writer().read(std::forward<F>(f));
+    }
+};
+
+const Dataset& dataset() {
+    static const Dataset data;
+    return data;
+}
+
+void BM_AppUsageToday(benchmark::State& state) {
+    const auto& d = dataset();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(d.read([&](db::Connection& db) {
+            return ActivityQueries::appUsage(db, d.latestDay, std::nullopt);
+        }));
+    }
+}
+
+void BM_AppUsageDays(benchmark::State& state) {
+    const auto& d = dataset();
+    const DayRange days = d.lastDays(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            d.read([&](db::Connection& db) { return ActivityQueries::appUsage(db, days); }));
+    }
+}
+
+void BM_AppUsageWeekInterval(benchmark::State& state) {
+    const auto& d = dataset();
+    const DateInterval week{d.calendar.adding(CalendarUnit::day, -6, d.latestDay.start),
+                            d.latestDay.end};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(d.read(
+            [&](db::Connection& db) { return ActivityQueries::appUsage(db, week, std::nullopt); }));
+    }
+}
+
+void BM_TimelineLatestDay(benchmark::State& state) {
+    const auto& d = dataset();
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        auto segments = d.read([&](db::Connection& db) {
+            return ActivityQueries::timelineSegments(db, d.latestDay, std::nullopt);
+        });
+        rows = segments.size();
+        benchmark::DoNotOptimize(segments);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+void BM_DailyTotalsYear(benchmark::State& state) {
+    const auto& d = dataset();
+    const DayRange year = d.lastDays(365);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(d.read([&](db::Connection& db) {
+            return ActivityQueries::dailyTotals(db, std::nullopt, year);
+        }));
+    }
+}
+
+void BM_Search(benchmark::State& state, const char* text) {
+    const auto& d = dataset();
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        auto results =
+            d.read([&](db::Connection& db) { return ActivitySearch::search(db, text, 300); });
+        rows = results.size();
+        benchmark::DoNotOptimize(results);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+void BM_RollupsRebuildTwoDays(benchmark::State& state) {
+    const auto& d = dataset();
+    const DayRange days = d.lastDays(2);
+    for (auto _ : state) {
+        d.database->writer().write([&](db::Connection& db) {
+            Rollups::rebuild({days.first, days.last}, db);
+        });
+    }
+}
+
+// Runs `operation` on a fresh copy of the dataset; only the operation is timed.
+template <class F>
+void onCopies(benchmark::State& state, F&& operation) {
+    const auto& d = dataset();
+    d.database->truncateWAL();
+    const fs::path copy = fs::temp_directory_path() / "kelto-bench-copy.sqlite";
+    std::int64_t removed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(copy.string() + suffix);
+        fs::copy_file(datasetPath, copy);
+        auto database = open(copy);
+        state.ResumeTiming();
+        removed = operation(*database, d);
+        state.PauseTiming();
+        database.reset();
+        state.ResumeTiming();
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(copy.string() + suffix);
+    state.counters["removed"] = static_cast<double>(removed);
+}
+
+void BM_DeleteActivityMonth(benchmark::State& state) {
+    onCopies(state, [](AppDatabase& database, const Dataset& d) {
+        const DateInterval month{d.calendar.adding(CalendarUnit::month, -1, d.latestDay.end),
+                                 d.latestDay.end};
+        return DataMaintenance(database).deleteActivity(month);
+    });
+}
+
+void BM_ApplyRetentionYear(benchmark::State& state) {
+    onCopies(state, [](AppDatabase& database, const Dataset& d) {
+        // The period that reaches back to the end of the first year, so that year goes (all but
+        // the latest day of a one-year set).
+        int days = 1;
+        while (d.calendar.adding(CalendarUnit::day, -(days + 1), d.latestDay.start) >=
+               d.firstYear.end) {
+            ++days;
+        }
+        return DataMaintenance(database).applyRetention(days, d.latestDay.start + 12 * 3600.0,
+                                                        d.calendar);
+    });
+}
+
+BENCHMARK(BM_AppUsageToday)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppUsageDays)->Arg(7)->Arg(365)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppUsageWeekInterval)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimelineLatestDay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DailyTotalsYear)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, selective, "quarterly forecast")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, one_letter, "e")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RollupsRebuildTwoDays)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteActivityMonth)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplyRetentionYear)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kelto
+
+int main(int argc, char** argv) {
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--dataset=", 10) == 0) {
+            kelto::datasetPath = argv[i] + 10;
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    if (kelto::datasetPath.empty() || !std::filesystem::exists(kelto::datasetPath)) {
+        std::cerr << "usage: storage_bench --dataset=PATH [benchmark flags]\n"
+                     "(make one with: make_dataset --years 3 PATH)\n";
+        return 2;
+    }
+    int count = static_cast<int>(rest.size());
+    benchmark::Initialize(&count, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(count, rest.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
