@@ -4,6 +4,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 
@@ -127,31 +128,66 @@ bool isUnder(std::string_view v, std::string_view c, RuleField field) {
     }
 }
 
-bool passes(std::string_view v, const RuleSet::CompiledCondition& c) {
+// The subject's candidate values and their folded and lower-cased forms, each made at most
+// once per match however many conditions read them.
+class SubjectKeys {
+public:
+    explicit SubjectKeys(const RuleSubject& subject) : subject_(subject) {}
+
+    const std::vector<std::string_view>& values(RuleField field) {
+        auto& v = values_[index(field)];
+        if (!v) v = subject_.values(field);
+        return *v;
+    }
+    const std::string& folded(RuleField field, size_t i) {
+        auto& key = folded_[index(field)][i];
+        if (!key) key = text::matchKey(values(field)[i]);
+        return *key;
+    }
+    const std::string& lowered(RuleField field, size_t i) {
+        auto& key = lowered_[index(field)][i];
+        if (!key) key = text::lowercased(values(field)[i]);
+        return *key;
+    }
+
+private:
+    static constexpr size_t kFields = EnumTexts<RuleField>::values.size();
+    // A field has at most two candidate values.
+    using Keys = std::array<std::optional<std::string>, 2>;
+    static size_t index(RuleField field) { return static_cast<size_t>(field); }
+
+    const RuleSubject& subject_;
+    std::array<std::optional<std::vector<std::string_view>>, kFields> values_;
+    std::array<Keys, kFields> folded_;
+    std::array<Keys, kFields> lowered_;
+};
+
+bool passes(SubjectKeys& keys, size_t i, const RuleSet::CompiledCondition& c) {
     if (c.value.empty()) return false;
     switch (c.op) {
         case RuleOperator::equals:
-            return text::matchKey(v) == c.key;
+            return keys.folded(c.field, i) == c.key;
         case RuleOperator::contains:
-            return keyContains(text::matchKey(v), c.key);
+            return keyContains(keys.folded(c.field, i), c.key);
         case RuleOperator::startsWith: {
-            std::string key = text::matchKey(v);
+            const std::string& key = keys.folded(c.field, i);
             return startsWith(key, c.key) && endsOnCharacterBoundary(key, c.key.size());
         }
         case RuleOperator::endsWith:
-            return endsWith(text::matchKey(v), c.key);
+            return endsWith(keys.folded(c.field, i), c.key);
         case RuleOperator::matchesRegex:
-            return c.regex && c.regex->find(v);
+            return c.regex && c.regex->find(keys.values(c.field)[i]);
         case RuleOperator::isUnder:
-            return isUnder(text::lowercased(v), c.lowered, c.field);
+            return isUnder(keys.lowered(c.field, i), c.lowered, c.field);
     }
     return false;
 }
 
-bool holds(const RuleSet::CompiledCondition& condition, const RuleSubject& subject) {
+bool holds(const RuleSet::CompiledCondition& condition, SubjectKeys& keys) {
     bool passed = false;
-    for (std::string_view v : subject.values(condition.field)) {
-        if (passes(v, condition)) {
+    const size_t count = keys.values(condition.field).size();
+    for (size_t i = 0; i < count; ++i) {
+        if (passes(keys, i, condition)) {
             passed = true;
             break;
         }
@@ -160,9 +196,9 @@ bool holds(const RuleSet::CompiledCondition& condition, const RuleSubject& subje
 }
 
 bool ruleMatches(RuleMatchMode mode, const std::vector<RuleSet::CompiledCondition>& conditions,
-                 const RuleSubject& subject) {
+                 SubjectKeys& keys) {
     if (conditions.empty()) return false;
-    auto holdsFor = [&subject](const RuleSet::CompiledCondition& c) { return holds(c, subject); };
+    auto holdsFor = [&keys](const RuleSet::CompiledCondition& c) { return holds(c, keys); };
     switch (mode) {
         case RuleMatchMode::all:
             return std::all_of(conditions.begin(), conditions.end(), holdsFor);
@@ -231,8 +267,9 @@ const RuleSet& RuleSet::empty() {
 }
 
 std::optional<RuleMatch> RuleSet::match(const RuleSubject& subject) const {
+    SubjectKeys keys(subject);
     for (const CompiledRule& rule : rules_) {
-        if (ruleMatches(rule.matchMode, rule.conditions, subject)) {
+        if (ruleMatches(rule.matchMode, rule.conditions, keys)) {
             return RuleMatch{rule.projectID, rule.id};
         }
     }
@@ -253,7 +290,8 @@ bool RuleSet::matches(const ProjectRule& rule, const std::vector<RuleCondition>&
     for (const RuleCondition& c : conditions) {
         if (!c.deleted) live.push_back(&c);
     }
-    return ruleMatches(rule.matchMode, compileAll(live, homeDirectory()), subject);
+    SubjectKeys keys(subject);
+    return ruleMatches(rule.matchMode, compileAll(live, homeDirectory()), keys);
 }
 
 std::optional<std::string> RuleSet::regexError(std::string_view pattern) {
