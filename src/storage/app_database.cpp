@@ -39,8 +39,19 @@ fs::path dataHome() {
     return fs::path(home) / ".local" / "share";
 }
 
-// Creates the folder and any missing parents, each readable by the owner only.
-void createPrivateFolders(const fs::path& folder) {
+// Creates an empty database file readable by the owner only; an existing file is kept as is.
+void createPrivateFile(const fs::path& file) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+    } else if (errno != EEXIST) {
+        throwFileError("Could not create the database file", file);
+    }
+}
+
+}  // namespace
+
+void AppDatabase::createPrivateFolders(const fs::path& folder) {
     fs::path path;
     for (const auto& part : folder) {
         path /= part;
@@ -53,18 +64,6 @@ void createPrivateFolders(const fs::path& folder) {
         throwFileError("Could not create the folder", folder);
     }
 }
-
-// Creates an empty database file readable by the owner only; an existing file is kept as is.
-void createPrivateFile(const fs::path& file) {
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        ::close(fd);
-    } else if (errno != EEXIST) {
-        throwFileError("Could not create the database file", file);
-    }
-}
-
-}  // namespace
 
 fs::path AppDatabase::defaultLocation() {
     return dataHome() / "Kelto" / "kelto.sqlite";

@@ -26,6 +26,9 @@ class AppDatabase {
 public:
     // $XDG_DATA_HOME (or ~/.local/share) + "Kelto" + "kelto.sqlite".
     static std::filesystem::path defaultLocation();
+    // Creates the folder and any missing parents, each readable by the owner only; a failure
+    // is thrown.
+    static void createPrivateFolders(const std::filesystem::path& folder);
     // Opens the file above, creating its folder (0700) and the file (0600) when missing; the
     // device is named after the computer. Errors are thrown as the file system or SQLite report
     // them.

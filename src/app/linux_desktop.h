@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/app_state.h"
+
+namespace kelto {
+
+namespace platform {
+class Accessibility;
+class LinuxAutomationScripts;
+class LinuxSystemInfo;
+class LogindEventSource;
+class X11Display;
+class X11IdleClock;
+class X11Workspace;
+}  // namespace platform
+
+// The Linux backends the program runs on: the X11 desktop, the login manager and the host's
+// facts. Lives on the GUI thread.
+class LinuxDesktop {
+public:
+    // Connects to the X display of $DISPLAY; null when there is none, with the reason in
+    // `problem`.
+    static std::unique_ptr<LinuxDesktop> open(std::string& problem);
+    ~LinuxDesktop();
+
+    AppState::Platform platform(const platform::UserDefaults& defaults) const;
+
+private:
+    LinuxDesktop() = default;
+
+    std::shared_ptr<platform::X11Display> display_;
+    std::unique_ptr<platform::X11Workspace> workspace_;
+    std::unique_ptr<platform::LogindEventSource> systemEvents_;
+    std::shared_ptr<platform::X11IdleClock> idleClock_;
+    std::shared_ptr<platform::Accessibility> accessibility_;
+    std::shared_ptr<platform::LinuxAutomationScripts> automation_;
+    std::unique_ptr<platform::LinuxSystemInfo> systemInfo_;
+};
+
+}  // namespace kelto

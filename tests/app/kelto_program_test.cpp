@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/x11_test_desktop.h"
+#include "platform/xvfb_server.h"
+
+extern char** environ;
+
+namespace kelto {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The program, started with its own environment; its error output goes to a file.
+class Program {
+public:
+    Program(const std::vector<std::string>& environment, const std::string& errorFile) {
+        std::vector<char*> env;
+        for (const auto& entry : environment) env.push_back(const_cast<char*>(entry.c_str()));
+        env.push_back(nullptr);
+        const char* argv[] = {KELTO_PROGRAM, nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (posix_spawn(&pid_, KELTO_PROGRAM, &actions, nullptr, const_cast<char**>(argv),
+                        env.data()) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Program() {
+        if (pid_ > 0 && !status_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    bool started() const { return pid_ > 0; }
+    void signal(int number) { kill(pid_, number); }
+    bool isRunning() {
+        collect(WNOHANG);
+        return !status_;
+    }
+    // The exit code once the program has ended by itself; none when it was killed.
+    std::optional<int> exitCode() {
+        // A safety net against a hang, not a measurement.
+        for (int i = 0; i < 600 && !status_; ++i) {
+            collect(WNOHANG);
+            if (!status_) std::this_thread::sleep_for(50ms);
+        }
+        if (!status_ || !WIFEXITED(*status_)) return std::nullopt;
+        return WEXITSTATUS(*status_);
+    }
+
+private:
+    void collect(int options) {
+        int status = 0;
+        if (!status_ && waitpid(pid_, &status, options) == pid_) status_ = status;
+    }
+
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+std::string contents(const std::string& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The end of the only segment in the database; none until there is one.
+std::optional<double> segmentEnd(const std::string& database) {
+    try {
+        SQLite::Database db(database, SQLite::OPEN_READONLY);
+        SQLite::Statement query(db, "SELECT ended_at FROM activity_segment WHERE deleted = 0");
+        if (!query.executeStep()) return std::nullopt;
+        return query.getColumn(0).getDouble();
+    } catch (const SQLite::Exception&) {
+        return std::nullopt;
+    }
+}
+
+template <class F>
+bool waitFor(F condition) {
+    for (int i = 0; i < 600; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return condition();
+}
+
+TEST(KeltoProgram, WithoutADisplayItSaysWhyAndFails) {
+    QTemporaryDir home;
+    auto errors = home.filePath("errors").toStdString();
+    Program kelto({"HOME=" + home.path().toStdString()}, errors);
+    ASSERT_TRUE(kelto.started());
+    EXPECT_EQ(kelto.exitCode(), 1);
+    EXPECT_NE(contents(errors).find("DISPLAY is not set"), std::string::npos) << contents(errors);
+}
+
+// Runs until SIGTERM, which saves the open segment; a second copy meanwhile refuses to run.
+TEST(KeltoProgram, SigtermSavesTheOpenSegment) {
+    kelto::testing::XvfbServer server;
+    if (server.display().empty()) GTEST_SKIP() << server.problem();
+    kelto::testing::X11TestDesktop desktop(server.display());
+    ASSERT_TRUE(desktop.isOpen());
+    desktop.activate(desktop.create({"Notes", {{"notes", "Notes"}}}));
+
+    QTemporaryDir home;
+    auto root = home.path().toStdString();
+    std::filesystem::create_directories(root + "/config/Kelto");
+    std::ofstream(root + "/config/Kelto/Kelto.conf")
+        << "[General]\ntracking.samplingInterval=1\ntracking.minimumSegmentSeconds=1\n";
+    std::vector<std::string> environment{"HOME=" + root, "DISPLAY=" + server.display(),
+                                         "XDG_DATA_HOME=" + root + "/data",
+                                         "XDG_CONFIG_HOME=" + root + "/config"};
+    auto database = root + "/data/Kelto/kelto.sqlite";
+
+    Program first(environment, root + "/first-errors");
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(waitFor([&] { return segmentEnd(database).has_value(); }))
+        << contents(root + "/first-errors");
+    double firstSave = *segmentEnd(database);
+
+    Program second(environment, root + "/second-errors");
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_NE(contents(root + "/second-errors").find("already running"), std::string::npos)
+        << contents(root + "/second-errors");
+    EXPECT_TRUE(first.isRunning());
+
+    // Well before the next periodic save, only the quit can move the end.
+    std::this_thread::sleep_for(2s);
+    first.signal(SIGTERM);
+    EXPECT_EQ(first.exitCode(), 0) << contents(root + "/first-errors");
+    auto end = segmentEnd(database);
+    ASSERT_TRUE(end);
+    EXPECT_GE(*end, firstSave + 1.5);
+}
+
+}  // namespace
+}  // namespace kelto

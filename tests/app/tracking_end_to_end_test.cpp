@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <fstream>
+#include <map>
+
+#include "app/app_state.h"
+#include "platform/fake/fake_system_event_source.h"
+#include "platform/fake/fake_system_info.h"
+#include "platform/fake/fake_user_defaults.h"
+#include "platform/linux/linux_automation_scripts.h"
+#include "platform/linux/x11_accessibility.h"
+#include "platform/linux/x11_display.h"
+#include "platform/linux/x11_idle_clock.h"
+#include "platform/linux/x11_workspace.h"
+#include "platform/qt_application.h"
+#include "platform/x11_test_desktop.h"
+#include "platform/xvfb_server.h"
+#include "scoped_environment.h"
+#include "tracking/tracking_engine.h"
+
+namespace kelto {
+namespace {
+
+using testing::X11TestDesktop;
+
+struct SegmentRow {
+    std::string appID;
+    std::string contextType;
+    std::optional<std::string> contextValue;
+    std::optional<std::string> title;
+    double seconds;
+};
+
+std::vector<SegmentRow> segments(SQLite::Database& db) {
+    SQLite::Statement query(db,
+                            "SELECT app_id, context_type, context_value, window_title, "
+                            "ended_at - started_at FROM activity_segment WHERE deleted = 0 "
+                            "ORDER BY started_at");
+    std::vector<SegmentRow> rows;
+    auto text = [&](int i) -> std::optional<std::string> {
+        if (query.getColumn(i).isNull()) return std::nullopt;
+        return query.getColumn(i).getString();
+    };
+    while (query.executeStep()) {
+        rows.push_back({query.getColumn(0).getString(), query.getColumn(1).getString(), text(2),
+                        text(3), query.getColumn(4).getDouble()});
+    }
+    return rows;
+}
+
+std::map<std::string, double> byApp(SQLite::Database& db, const char* sql) {
+    SQLite::Statement query(db, sql);
+    std::map<std::string, double> out;
+    while (query.executeStep()) {
+        out[query.getColumn(0).getString()] = query.getColumn(1).getDouble();
+    }
+    return out;
+}
+
+// The real engine, providers and database on a real X server: two applications take turns at
+// the front as a window manager would mark them.
+TEST(TrackingEndToEnd, RecordsTheApplicationsThatTakeTurnsAtTheFront) {
+    kelto::testing::qtApplication();
+    kelto::testing::XvfbServer server;
+    if (server.display().empty()) GTEST_SKIP() << server.problem();
+    QTemporaryDir home;
+    kelto::testing::ScopedEnvironment dataHome("XDG_DATA_HOME",
+                                               home.filePath("data").toStdString());
+    auto applications = home.filePath("applications").toStdString();
+    std::filesystem::create_directories(applications);
+    std::ofstream(applications + "/org.example.Writer.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Writer\nStartupWMClass=writer\n";
+
+    X11TestDesktop desktop(server.display());
+    ASSERT_TRUE(desktop.isOpen());
+    Window writer = desktop.create({"Report.odt - Writer", {{"writer", "writer"}}});
+    Window browser = desktop.create(
+        {"Release notes \xE2\x80\x94 Mozilla Firefox", {{"Navigator", "firefox-esr"}}});
+    desktop.activate(writer);
+
+    auto display = platform::X11Display::open(server.display());
+    ASSERT_TRUE(display);
+    platform::X11Workspace workspace(display, platform::X11Display::open(server.display()),
+                                     {applications});
+    platform::FakeSystemEventSource systemEvents;
+    platform::FakeSystemInfo systemInfo("Test Machine", "Model 1");
+    platform::FakeUserDefaults defaults;
+    defaults.set("tracking.samplingInterval", 1.0);
+    defaults.set("tracking.minimumSegmentSeconds", 1.0);
+
+    AppState state({workspace, systemEvents, std::make_shared<platform::X11IdleClock>(display),
+                    std::make_shared<platform::X11Accessibility>(display),
+                    std::make_shared<platform::LinuxAutomationScripts>(), systemInfo, defaults});
+    ASSERT_EQ(state.startupError(), std::nullopt);
+    EXPECT_NE(state.maintenance(), nullptr);
+    TrackingEngine& engine = *state.tracking();
+    auto isCurrent = [&](const char* appID, qint64 revision) {
+        return engine.current() && engine.current()->appID == appID &&
+               engine.revision() >= revision;
+    };
+
+    // Saved once it has lasted the minimum; the switch closes it and the next one is saved too.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isCurrent("org.example.Writer", 1); }, 20000));
+    EXPECT_EQ(engine.current()->appName, "Writer");
+    desktop.activate(browser);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isCurrent("org.mozilla.firefox", 3); }, 20000));
+    emit systemEvents.willTerminate();
+    EXPECT_EQ(engine.current(), std::nullopt);
+
+    SQLite::Database db(home.filePath("data/Kelto/kelto.sqlite").toStdString(),
+                        SQLite::OPEN_READONLY);
+    auto rows = segments(db);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].appID, "org.example.Writer");
+    EXPECT_EQ(rows[0].contextType, "title");
+    EXPECT_EQ(rows[0].contextValue, "Report.odt - Writer");
+    EXPECT_EQ(rows[0].title, "Report.odt - Writer");
+    // The browser's own provider took the browser's name off the page title.
+    EXPECT_EQ(rows[1].appID, "org.mozilla.firefox");
+    EXPECT_EQ(rows[1].contextValue, "Release notes");
+    EXPECT_EQ(rows[1].title, "Release notes");
+    for (const auto& row : rows) EXPECT_GE(row.seconds, 1.0) << row.appID;
+
+    SQLite::Statement apps(db, "SELECT id, name FROM app ORDER BY id");
+    std::vector<std::pair<std::string, std::string>> names;
+    while (apps.executeStep()) names.emplace_back(apps.getColumn(0), apps.getColumn(1));
+    EXPECT_EQ(names,
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"org.example.Writer", "Writer"}, {"org.mozilla.firefox", "firefox-esr"}}));
+
+    auto rollups = byApp(db, "SELECT app_id, SUM(seconds) FROM daily_rollup GROUP BY app_id");
+    ASSERT_EQ(rollups.size(), 2u);
+    EXPECT_NEAR(rollups["org.example.Writer"], rows[0].seconds, 1e-6);
+    EXPECT_NEAR(rollups["org.mozilla.firefox"], rows[1].seconds, 1e-6);
+}
+
+}  // namespace
+}  // namespace kelto
