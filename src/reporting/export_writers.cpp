@@ -1,5 +1,6 @@
 #include "reporting/export_writers.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 namespace kelto::Exporter {
 namespace {
@@ -15,8 +17,19 @@ constexpr std::int64_t kMaxOffset = 18 * 3600;
 // Keeps the year within what std::chrono::year holds.
 constexpr double kMaxSeconds = 1e12;
 
+// The JSON string of valid UTF-8 text. Text without a quote, backslash or control character is
+// its own JSON form; anything else goes through the JSON library.
 std::string quotedJSON(const std::string& s) {
-    return nlohmann::json(s).dump();
+    const bool plain = std::none_of(s.begin(), s.end(), [](char c) {
+        return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+    });
+    if (!plain) return nlohmann::json(s).dump();
+    std::string out;
+    out.reserve(s.size() + 2);
+    out += '"';
+    out += s;
+    out += '"';
+    return out;
 }
 
 }  // namespace
@@ -33,14 +46,21 @@ std::string timestamp(Date date, std::int64_t secondsFromGMT) {
     const auto day = floor<days>(instant);
     const year_month_day ymd{day};
     const hh_mm_ss time{instant - day};
-    std::string text =
-        fmt::format("{:04d}-{:02d}-{:02d}T{:02d}:{:02d}:{:02d}", static_cast<int>(ymd.year()),
-                    static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                    time.hours().count(), time.minutes().count(), time.seconds().count());
-    if (secondsFromGMT == 0) return text + "Z";
+    std::string text;
+    text.reserve(25);
+    fmt::format_to(std::back_inserter(text),
+                   FMT_COMPILE("{:04d}-{:02d}-{:02d}T{:02d}:{:02d}:{:02d}"),
+                   static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                   static_cast<unsigned>(ymd.day()), time.hours().count(), time.minutes().count(),
+                   time.seconds().count());
+    if (secondsFromGMT == 0) {
+        text += 'Z';
+        return text;
+    }
     const std::int64_t magnitude = std::llabs(secondsFromGMT);
-    return text + fmt::format("{}{:02d}:{:02d}", secondsFromGMT < 0 ? '-' : '+', magnitude / 3600,
-                              magnitude % 3600 / 60);
+    fmt::format_to(std::back_inserter(text), FMT_COMPILE("{}{:02d}:{:02d}"),
+                   secondsFromGMT < 0 ? '-' : '+', magnitude / 3600, magnitude % 3600 / 60);
+    return text;
 }
 
 CsvWriter& CsvWriter::field(std::string_view value) {
@@ -138,8 +158,11 @@ JsonEnvelopeWriter::JsonEnvelopeWriter(std::ostream& out, std::string rowsKey,
 
 void JsonEnvelopeWriter::row(JsonRow& row) {
     auto& members = row.members_;
-    std::sort(members.begin(), members.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
+    // Rows are built in key order; sorting is for any that are not.
+    if (!std::is_sorted(members.begin(), members.end(), byKey)) {
+        std::sort(members.begin(), members.end(), byKey);
+    }
     buffer_.assign(firstRow_ ? "\n    {" : ",\n    {");
     firstRow_ = false;
     for (std::size_t i = 0; i < members.size(); ++i) {

@@ -43,6 +43,7 @@ private:
 // The members of one JSON row object, added in any order; an absent value adds nothing.
 class JsonRow {
 public:
+    JsonRow() { members_.reserve(16); }
     void add(std::string_view key, const std::string& value);
     void add(std::string_view key, const std::optional<std::string>& value);
     void add(std::string_view key, std::int64_t value);

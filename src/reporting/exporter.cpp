@@ -119,32 +119,33 @@ void writeCsv(CsvWriter& csv, const ExportedDailyTotal& r) {
     csv.cell(r.appId).cell(r.appName).field(std::to_string(r.seconds)).endLine();
 }
 
+// Members in code-point order of their names, as the file lists them.
 JsonRow jsonRow(const ExportedSegment& r) {
     JsonRow o;
-    o.add("id", r.id);
-    o.add("start", r.start);
-    o.add("end", r.end);
-    o.add("duration_seconds", r.durationSeconds);
     o.add("app_id", r.appId);
     o.add("app_name", r.appName);
+    o.add("context", r.context);
+    o.add("context_type", r.contextType);
+    o.add("domain", r.domain);
+    o.add("duration_seconds", r.durationSeconds);
+    o.add("end", r.end);
+    o.add("id", r.id);
+    o.add("manually_assigned", r.manuallyAssigned);
     o.add("project", r.project);
     o.add("project_id", r.projectId);
-    o.add("manually_assigned", r.manuallyAssigned);
-    o.add("context_type", r.contextType);
-    o.add("context", r.context);
-    o.add("domain", r.domain);
     o.add("root", r.root);
+    o.add("start", r.start);
     o.add("window_title", r.windowTitle);
     return o;
 }
 
 JsonRow jsonRow(const ExportedDailyTotal& r) {
     JsonRow o;
+    o.add("app_id", r.appId);
+    o.add("app_name", r.appName);
     o.add("day", r.day);
     o.add("project", r.project);
     o.add("project_id", r.projectId);
-    o.add("app_id", r.appId);
-    o.add("app_name", r.appName);
     o.add("seconds", r.seconds);
     return o;
 }

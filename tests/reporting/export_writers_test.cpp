@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <sstream>
 
 #include "reporting/export_writers.h"
@@ -108,6 +110,29 @@ TEST(ExportJson, EnvelopeSortsMembersAroundTheRows) {
               "  },\n"
               "  \"version\": 1\n"
               "}");
+}
+
+TEST(ExportJson, StringsAreWrittenAsTheJsonLibraryWritesThem) {
+    const std::string texts[] = {"plain",
+                                 "a/b",
+                                 "caf\xC3\xA9 \xF0\x9F\x98\x80",
+                                 "del \x7F",
+                                 "tab\there",
+                                 "back\\slash",
+                                 "\"quoted\"",
+                                 "line\r\nbreak",
+                                 std::string("nul\0byte", 8),
+                                 ""};
+    for (const auto& text : texts) {
+        std::ostringstream out;
+        JsonEnvelopeWriter json(out, "rows", "", "", "");
+        JsonRow row;
+        row.add("k", text);
+        json.row(row);
+        json.finish();
+        EXPECT_NE(out.str().find("\"k\": " + nlohmann::json(text).dump() + "\n"), std::string::npos)
+            << out.str();
+    }
 }
 
 }  // namespace
