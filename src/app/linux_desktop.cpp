@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 
+#include "platform/fallback_accessibility.h"
 #include "platform/linux/desktop_accessibility.h"
 #include "platform/linux/linux_automation_scripts.h"
 #include "platform/linux/linux_system_info.h"
 #include "platform/linux/logind_event_source.h"
+#include "platform/linux/x11_accessibility.h"
 #include "platform/linux/x11_display.h"
 #include "platform/linux/x11_idle_clock.h"
 #include "platform/linux/x11_workspace.h"
@@ -33,6 +35,11 @@ std::unique_ptr<LinuxDesktop> LinuxDesktop::open(std::string& problem) {
     desktop->systemEvents_ = std::make_unique<platform::LogindEventSource>();
     desktop->idleClock_ = std::make_shared<platform::X11IdleClock>(display);
     desktop->accessibility_ = platform::desktopAccessibility(display);
+    // Applications that do not speak to the accessibility bus still show their titles.
+    if (!dynamic_cast<platform::X11Accessibility*>(desktop->accessibility_.get())) {
+        desktop->accessibility_ = std::make_shared<platform::FallbackAccessibility>(
+            desktop->accessibility_, std::make_shared<platform::X11Accessibility>(display));
+    }
     desktop->automation_ = std::make_shared<platform::LinuxAutomationScripts>();
     desktop->systemInfo_ = std::make_unique<platform::LinuxSystemInfo>();
     return desktop;

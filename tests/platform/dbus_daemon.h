@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "child_process.h"
+
 extern char** environ;
 
 namespace kelto::testing {
@@ -50,8 +52,7 @@ public:
     }
     ~DBusDaemon() {
         if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
+        endChild(pid_);
     }
     DBusDaemon(const DBusDaemon&) = delete;
     DBusDaemon& operator=(const DBusDaemon&) = delete;

@@ -26,12 +26,12 @@ public:
         WindowSpec(std::optional<std::string> title = {},
                    std::optional<std::pair<std::string, std::string>> wmClass = {},
                    std::optional<std::string> gtkApplicationID = {}, std::optional<long> pid = {},
-                   bool legacyTitle = false)
+                   const char* wmNameType = nullptr)
             : title(std::move(title)),
               wmClass(std::move(wmClass)),
               gtkApplicationID(std::move(gtkApplicationID)),
               pid(pid),
-              legacyTitle(legacyTitle) {}
+              wmNameType(wmNameType) {}
 
         std::optional<std::string> title;
         // WM_CLASS as instance and class; absent leaves it unset.
@@ -39,16 +39,16 @@ public:
         std::optional<std::string> gtkApplicationID;
         // _NET_WM_PID; this process's when absent, none when 0.
         std::optional<long> pid;
-        // Set WM_NAME (Latin-1) instead of _NET_WM_NAME.
-        bool legacyTitle = false;
+        // Set WM_NAME with this type ("STRING", "COMPOUND_TEXT") instead of _NET_WM_NAME.
+        const char* wmNameType;
     };
 
     Window create(const WindowSpec& spec) {
         Window w =
             XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 100, 100, 0, 0, 0);
         if (spec.title) {
-            setText(w, spec.legacyTitle ? "WM_NAME" : "_NET_WM_NAME",
-                    spec.legacyTitle ? XA_STRING : atom("UTF8_STRING"), *spec.title);
+            setText(w, spec.wmNameType ? "WM_NAME" : "_NET_WM_NAME",
+                    atom(spec.wmNameType ? spec.wmNameType : "UTF8_STRING"), *spec.title);
         }
         if (spec.wmClass) {
             std::string value = spec.wmClass->first + '\0' + spec.wmClass->second + '\0';

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "child_process.h"
+
 extern char** environ;
 
 namespace kelto::testing {
@@ -64,8 +66,7 @@ public:
     // Ends the server now, as when it crashes.
     void stop() {
         if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
+        endChild(pid_);
         pid_ = -1;
     }
 

@@ -30,7 +30,8 @@ WindowApplication identifyApplication(const WindowFacts& window,
     }
     app.name = entry && entry->name ? entry->name : window.className;
 
-    for (const auto& id : {app.appID, window.className, window.classInstance, window.executable}) {
+    // The instance part of WM_CLASS is left out: users rename it freely.
+    for (const auto& id : {app.appID, window.className, window.executable}) {
         if (!id) continue;
         if (auto alias = providerAppID(*id)) {
             app.appID = std::move(alias);

@@ -58,6 +58,7 @@ private:
     X11Display(_XDisplay* display, std::string name);
     std::optional<Property> property(WindowID window, unsigned long atom, long maxBytes);
     std::optional<std::string> text(WindowID window, unsigned long atom, long maxBytes);
+    std::string fromCompoundText(const std::string& bytes, bool truncated);
     static void connectionLost(_XDisplay* display, void* self);
 
     std::mutex mutex_;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/accessibility.h"
+
+namespace kelto::platform {
+
+// Reads through `primary`, and takes the focused window from `fallback` for an application of
+// which `primary` shows none (one that does not take part in the primary service). Trust is
+// the primary's.
+class FallbackAccessibility : public Accessibility {
+public:
+    FallbackAccessibility(std::shared_ptr<const Accessibility> primary,
+                          std::shared_ptr<const Accessibility> fallback);
+
+    bool isProcessTrusted() const override { return primary_->isProcessTrusted(); }
+    bool requestProcessTrust() const override { return primary_->requestProcessTrust(); }
+    AccessibilityElementRef application(std::int32_t pid, float timeout) const override;
+
+private:
+    std::shared_ptr<const Accessibility> primary_;
+    std::shared_ptr<const Accessibility> fallback_;
+};
+
+}  // namespace kelto::platform
