@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/day_key.h"
+#include "dataset_main.h"
 #include "platform/fake/fake_system_info.h"
 #include "storage/activity_queries.h"
 #include "storage/activity_search.h"
@@ -206,23 +207,5 @@ BENCHMARK(BM_ApplyRetentionYear)->Iterations(3)->Unit(benchmark::kMillisecond);
 }  // namespace kelto
 
 int main(int argc, char** argv) {
-    std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--dataset=", 10) == 0) {
-            kelto::datasetPath = argv[i] + 10;
-        } else {
-            rest.push_back(argv[i]);
-        }
-    }
-    if (kelto::datasetPath.empty() || !std::filesystem::exists(kelto::datasetPath)) {
-        std::cerr << "usage: storage_bench --dataset=PATH [benchmark flags]\n"
-                     "(make one with: make_dataset --years 3 PATH)\n";
-        return 2;
-    }
-    int count = static_cast<int>(rest.size());
-    benchmark::Initialize(&count, rest.data());
-    if (benchmark::ReportUnrecognizedArguments(count, rest.data())) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kelto::bench::runWithDataset(argc, argv, "storage_bench", kelto::datasetPath);
 }
