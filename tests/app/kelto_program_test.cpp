@@ -127,7 +127,9 @@ TEST(KeltoProgram, SigtermSavesTheOpenSegment) {
         << "[General]\ntracking.samplingInterval=1\ntracking.minimumSegmentSeconds=1\n";
     std::vector<std::string> environment{"HOME=" + root, "DISPLAY=" + server.display(),
                                          "XDG_DATA_HOME=" + root + "/data",
-                                         "XDG_CONFIG_HOME=" + root + "/config"};
+                                         "XDG_CONFIG_HOME=" + root + "/config",
+                                         // No bus of its own for the desktop's services.
+                                         "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"};
     auto database = root + "/data/Kelto/kelto.sqlite";
 
     Program first(environment, root + "/first-errors");

@@ -95,7 +95,7 @@ TEST_F(X11Test, WindowsThatSayLittleOrTooMuch) {
     const std::int32_t pid = getpid();
     struct Case {
         const char* what;
-        X11TestDesktop::WindowSpec window;
+        X11TestDesktop::WindowSetup window;
         std::optional<RunningApplication> app;
         std::optional<std::string> title;
     } cases[] = {

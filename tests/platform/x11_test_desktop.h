@@ -22,11 +22,11 @@ public:
 
     bool isOpen() const { return display_ != nullptr; }
 
-    struct WindowSpec {
-        WindowSpec(std::optional<std::string> title = {},
-                   std::optional<std::pair<std::string, std::string>> wmClass = {},
-                   std::optional<std::string> gtkApplicationID = {}, std::optional<long> pid = {},
-                   const char* wmNameType = nullptr)
+    struct WindowSetup {
+        WindowSetup(std::optional<std::string> title = {},
+                    std::optional<std::pair<std::string, std::string>> wmClass = {},
+                    std::optional<std::string> gtkApplicationID = {}, std::optional<long> pid = {},
+                    const char* wmNameType = nullptr)
             : title(std::move(title)),
               wmClass(std::move(wmClass)),
               gtkApplicationID(std::move(gtkApplicationID)),
@@ -43,21 +43,21 @@ public:
         const char* wmNameType;
     };
 
-    Window create(const WindowSpec& spec) {
+    Window create(const WindowSetup& setup) {
         Window w =
             XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 100, 100, 0, 0, 0);
-        if (spec.title) {
-            setText(w, spec.wmNameType ? "WM_NAME" : "_NET_WM_NAME",
-                    atom(spec.wmNameType ? spec.wmNameType : "UTF8_STRING"), *spec.title);
+        if (setup.title) {
+            setText(w, setup.wmNameType ? "WM_NAME" : "_NET_WM_NAME",
+                    atom(setup.wmNameType ? setup.wmNameType : "UTF8_STRING"), *setup.title);
         }
-        if (spec.wmClass) {
-            std::string value = spec.wmClass->first + '\0' + spec.wmClass->second + '\0';
+        if (setup.wmClass) {
+            std::string value = setup.wmClass->first + '\0' + setup.wmClass->second + '\0';
             setText(w, "WM_CLASS", XA_STRING, value);
         }
-        if (spec.gtkApplicationID) {
-            setText(w, "_GTK_APPLICATION_ID", atom("UTF8_STRING"), *spec.gtkApplicationID);
+        if (setup.gtkApplicationID) {
+            setText(w, "_GTK_APPLICATION_ID", atom("UTF8_STRING"), *setup.gtkApplicationID);
         }
-        long pid = spec.pid.value_or(getpid());
+        long pid = setup.pid.value_or(getpid());
         if (pid != 0) {
             XChangeProperty(display_, w, atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
                             reinterpret_cast<unsigned char*>(&pid), 1);
