@@ -6,23 +6,44 @@
 #include <unicode/smpdtfmt.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 namespace kelto::DateFormat {
+namespace {
+
+// The locale's pattern for a skeleton; building a pattern generator costs a quarter of a
+// millisecond, so each pattern is looked up once.
+std::optional<icu::UnicodeString> pattern(const std::string& locale, std::string_view skeleton) {
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, std::string>, icu::UnicodeString> cache;
+    auto key = std::pair(locale, std::string(skeleton));
+    std::lock_guard lock(mutex);
+    if (auto found = cache.find(key); found != cache.end()) return found->second;
+
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(icu::Locale(locale.c_str()), status));
+    if (U_FAILURE(status)) return std::nullopt;
+    icu::UnicodeString best =
+        generator->getBestPattern(icu::UnicodeString::fromUTF8(key.second), status);
+    if (U_FAILURE(status)) return std::nullopt;
+    cache.emplace(std::move(key), best);
+    return best;
+}
+
+}  // namespace
 
 std::string skeleton(Date date, std::string_view skeleton, const Calendar& calendar) {
     const double seconds = secondsSince1970(date);
     if (!std::isfinite(seconds)) return {};
-    const icu::Locale locale(calendar.locale().c_str());
+    const auto best = pattern(calendar.locale(), skeleton);
+    if (!best) return {};
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(locale, status));
-    if (U_FAILURE(status)) return {};
-    icu::UnicodeString pattern =
-        generator->getBestPattern(icu::UnicodeString::fromUTF8(icu::StringPiece(
-                                      skeleton.data(), static_cast<int32_t>(skeleton.size()))),
-                                  status);
-    icu::SimpleDateFormat format(pattern, locale, status);
+    icu::SimpleDateFormat format(*best, icu::Locale(calendar.locale().c_str()), status);
     if (U_FAILURE(status)) return {};
     format.adoptCalendar(calendar.makeIcuCalendar().release());
     icu::UnicodeString text;
