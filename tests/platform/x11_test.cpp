@@ -193,7 +193,8 @@ TEST_F(X11Test, ALostServerEndsNothingButTheReads) {
     EXPECT_FALSE(display_->isConnected());
     // The workspace notices on its own connection and stops listening.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !events_->isConnected(); }, 10000));
-    EXPECT_EQ(X11Display::open(server_->display()), nullptr);
+    // Reopening the old display name is not tested: a server of a test running in parallel may
+    // already have taken its number.
 }
 
 }  // namespace
