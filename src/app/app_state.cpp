@@ -1,5 +1,6 @@
 #include "app/app_state.h"
 
+#include "calendar/calendar_service.h"
 #include "core/log.h"
 #include "platform/user_defaults.h"
 #include "schedules/schedule_store.h"
@@ -14,6 +15,12 @@
 #include "tracking/tracking_preferences.h"
 
 namespace kelto {
+namespace {
+
+// The app id the desktop gives the program's own windows (their window class).
+constexpr std::string_view kOwnAppID = "kelto";
+
+}  // namespace
 
 AppState::AppState(const Platform& platform)
     : automation_(std::make_shared<AutomationAccess>(platform.automation)),
@@ -41,7 +48,11 @@ AppState::AppState(const Platform& platform)
         TrackingEngine::Platform{.workspace = platform.workspace,
                                  .systemEvents = platform.systemEvents,
                                  .idleSeconds = IdleMonitor(platform.idleClock),
-                                 .ownAppID = std::nullopt});
+                                 .ownAppID = std::string(kOwnAppID)});
+
+    if (platform.eventStore) {
+        calendar_ = std::make_unique<CalendarService>(*database_, platform.eventStore);
+    }
 
     const platform::UserDefaults& defaults = platform.defaults;
     maintenance_ = std::make_unique<MaintenanceScheduler>(

@@ -9,12 +9,14 @@ namespace kelto {
 class AppDatabase;
 class AppleScriptRunner;
 class AutomationAccess;
+class CalendarService;
 class MaintenanceScheduler;
 class TrackingEngine;
 
 namespace platform {
 class Accessibility;
 class AutomationScripts;
+class EventStore;
 class IdleClock;
 class SystemEventSource;
 class SystemInfo;
@@ -37,6 +39,7 @@ public:
         std::shared_ptr<platform::AutomationScripts> automation;
         const platform::SystemInfo& systemInfo;
         const platform::UserDefaults& defaults;
+        std::shared_ptr<platform::EventStore> eventStore;
     };
 
     explicit AppState(const Platform& platform);
@@ -47,6 +50,7 @@ public:
     // Absent after a database failure, like every service that needs the database.
     AppDatabase* database() const { return database_.get(); }
     TrackingEngine* tracking() const { return tracking_.get(); }
+    CalendarService* calendar() const { return calendar_.get(); }
     MaintenanceScheduler* maintenance() const { return maintenance_.get(); }
     // Why the database could not be opened.
     const std::optional<std::string>& startupError() const { return startupError_; }
@@ -57,6 +61,7 @@ private:
     std::shared_ptr<AppleScriptRunner> scripts_;
     std::unique_ptr<AppDatabase> database_;
     std::unique_ptr<TrackingEngine> tracking_;
+    std::unique_ptr<CalendarService> calendar_;
     std::unique_ptr<MaintenanceScheduler> maintenance_;
     std::optional<std::string> startupError_;
 };

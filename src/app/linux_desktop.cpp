@@ -5,6 +5,7 @@
 #include "platform/fallback_accessibility.h"
 #include "platform/linux/desktop_accessibility.h"
 #include "platform/linux/linux_automation_scripts.h"
+#include "platform/linux/linux_event_store.h"
 #include "platform/linux/linux_system_info.h"
 #include "platform/linux/logind_event_source.h"
 #include "platform/linux/x11_accessibility.h"
@@ -42,6 +43,8 @@ std::unique_ptr<LinuxDesktop> LinuxDesktop::open(std::string& problem) {
     }
     desktop->automation_ = std::make_shared<platform::LinuxAutomationScripts>();
     desktop->systemInfo_ = std::make_unique<platform::LinuxSystemInfo>();
+    desktop->eventStore_ =
+        std::make_shared<platform::LinuxEventStore>(platform::LinuxEventStore::Folders::standard());
     return desktop;
 }
 
@@ -49,7 +52,7 @@ LinuxDesktop::~LinuxDesktop() = default;
 
 AppState::Platform LinuxDesktop::platform(const platform::UserDefaults& defaults) const {
     return {*workspace_, *systemEvents_, idleClock_, accessibility_,
-            automation_, *systemInfo_,   defaults};
+            automation_, *systemInfo_,   defaults,   eventStore_};
 }
 
 }  // namespace kelto

@@ -10,6 +10,7 @@ namespace kelto {
 namespace platform {
 class Accessibility;
 class LinuxAutomationScripts;
+class LinuxEventStore;
 class LinuxSystemInfo;
 class LogindEventSource;
 class X11Display;
@@ -38,6 +39,7 @@ private:
     std::shared_ptr<platform::Accessibility> accessibility_;
     std::shared_ptr<platform::LinuxAutomationScripts> automation_;
     std::unique_ptr<platform::LinuxSystemInfo> systemInfo_;
+    std::shared_ptr<platform::LinuxEventStore> eventStore_;
 };
 
 }  // namespace kelto
