@@ -6,7 +6,10 @@
 #include <optional>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "core/activity_segment.h"
+#include "core/calendar.h"
 #include "core/project.h"
 #include "core/tracked_app.h"
 #include "db/pool.h"
@@ -98,6 +101,21 @@ public:
 
 private:
     std::unique_ptr<db::Pool> pool_ = openTestDatabase();
+};
+
+// Report tests over such a database, with dates written in Berlin's wall time.
+class BerlinActivityTest : public ::testing::Test {
+protected:
+    template <class F>
+    auto read(F&& body) {
+        return fx.pool().read(std::forward<F>(body));
+    }
+    double at(int y, int m, int d, int h = 0, int min = 0) {
+        return secondsSince1970(berlin.date(y, m, d, h, min));
+    }
+
+    ActivityFixture fx;
+    Calendar berlin{"Europe/Berlin", "de_DE"};
 };
 
 }  // namespace kelto::testing

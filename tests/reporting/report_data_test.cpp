@@ -8,19 +8,7 @@ namespace {
 
 using testing::ActivityFixture;
 
-class ReportDataTest : public ::testing::Test {
-protected:
-    template <class F>
-    auto read(F&& body) {
-        return fx.pool().read(std::forward<F>(body));
-    }
-    double at(int y, int m, int d, int h = 0, int min = 0) {
-        return secondsSince1970(berlin.date(y, m, d, h, min));
-    }
-
-    ActivityFixture fx;
-    Calendar berlin{"Europe/Berlin", "de_DE"};
-};
+using ReportDataTest = testing::BerlinActivityTest;
 
 TEST(ReportData, ProjectSecondsFoldInMeetingsButNeverGoBelowZero) {
     ReportData report;

@@ -10,19 +10,7 @@ namespace {
 
 using testing::ActivityFixture;
 
-class ReportQueriesTest : public ::testing::Test {
-protected:
-    template <class F>
-    auto read(F&& body) {
-        return fx.pool().read(std::forward<F>(body));
-    }
-    double at(int y, int m, int d, int h = 0, int min = 0) {
-        return secondsSince1970(berlin.date(y, m, d, h, min));
-    }
-
-    ActivityFixture fx;
-    Calendar berlin{"Europe/Berlin", "de_DE"};
-};
+using ReportQueriesTest = testing::BerlinActivityTest;
 
 TEST_F(ReportQueriesTest, StatSegmentsAreTheOverlappingOnesClipped) {
     fx.segment({.id = "across-start",
