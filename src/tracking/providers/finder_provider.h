@@ -4,17 +4,12 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/accessibility.h"
-#include "tracking/context_provider.h"
+#include "tracking/providers/scripted_provider.h"
 
 namespace kelto {
 
-class AppleScriptRunner;
-class AutomationAccess;
-class ProjectRootResolver;
-
 // The file manager: the folder of its front window, asked by script when the user allows it.
-class FinderProvider : public ContextProvider {
+class FinderProvider : public ScriptedProvider {
 public:
     static constexpr std::string_view bundleID = "com.apple.finder";
     static constexpr std::string_view script =
@@ -29,18 +24,10 @@ public:
         "    end tell\n"
         "end timeout";
 
-    FinderProvider(ProjectRootResolver& roots, std::shared_ptr<AutomationAccess> automation,
-                   std::shared_ptr<AppleScriptRunner> scripts,
-                   std::shared_ptr<const platform::Accessibility> accessibility);
+    using ScriptedProvider::ScriptedProvider;
 
     bool canHandle(std::string_view bundleID) const override;
     std::optional<ActivityContext> context(const AppIdentity& app) const override;
-
-private:
-    ProjectRootResolver* roots_;
-    std::shared_ptr<AutomationAccess> automation_;
-    std::shared_ptr<AppleScriptRunner> scripts_;
-    std::shared_ptr<const platform::Accessibility> accessibility_;
 };
 
 }  // namespace kelto

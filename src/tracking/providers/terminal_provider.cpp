@@ -7,8 +7,6 @@
 #include "core/regular_expression.h"
 #include "core/text.h"
 #include "tracking/project_root_resolver.h"
-#include "tracking/providers/apple_script_runner.h"
-#include "tracking/providers/automation_access.h"
 #include "tracking/providers/provider_support.h"
 
 namespace kelto {
@@ -51,41 +49,30 @@ const RegularExpression& remotePrompt() {
 
 }  // namespace
 
-TerminalProvider::TerminalProvider(ProjectRootResolver& roots,
-                                   std::shared_ptr<AutomationAccess> automation,
-                                   std::shared_ptr<AppleScriptRunner> scripts,
-                                   std::shared_ptr<const platform::Accessibility> accessibility)
-    : roots_(&roots),
-      automation_(std::move(automation)),
-      scripts_(std::move(scripts)),
-      accessibility_(std::move(accessibility)) {}
-
 bool TerminalProvider::canHandle(std::string_view bundleID) const {
     return std::find(bundleIDs.begin(), bundleIDs.end(), bundleID) != bundleIDs.end();
 }
 
 std::optional<ActivityContext> TerminalProvider::context(const AppIdentity& app) const {
-    auto window = focusedWindow(*accessibility_, app);
+    auto window = focusedWindow(accessibility(), app);
     if (!window) return std::nullopt;
     auto title = windowTitle(*window);
     auto folder = [&](const std::string& path) {
-        return ActivityContext::path(path, true, title, std::nullopt, *roots_);
+        return ActivityContext::path(path, true, title, std::nullopt, roots());
     };
     // A terminal's document is its working directory, with or without a trailing slash.
     if (auto document = window->document()) {
         if (auto file = fileURL(*document)) return folder(file->path);
     }
-    if (app.bundleID == iTermBundleID &&
-        automation_->status(std::string(iTermBundleID)) == AutomationPermission::granted) {
-        if (auto answer = scripts_->string(std::string(iTermScript))) {
-            if (auto session = nonBlank(*answer); session && session->starts_with('/')) {
-                return folder(*session);
-            }
+    if (app.bundleID == iTermBundleID) {
+        if (auto session = askByScript(iTermBundleID, iTermScript);
+            session && session->starts_with('/')) {
+            return folder(*session);
         }
     }
     if (title) {
         if (auto found = path(*title))
-            return folder(PortablePath::absolute(*found, roots_->home()));
+            return folder(PortablePath::absolute(*found, roots().home()));
     }
     return ActivityContext::title(title);
 }

@@ -6,17 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/accessibility.h"
-#include "tracking/context_provider.h"
+#include "tracking/providers/scripted_provider.h"
 
 namespace kelto {
 
-class AppleScriptRunner;
-class AutomationAccess;
-class ProjectRootResolver;
-
 // Terminals: the working directory from the window's document, iTerm2's session or the title.
-class TerminalProvider : public ContextProvider {
+class TerminalProvider : public ScriptedProvider {
 public:
     static constexpr std::array<std::string_view, 9> bundleIDs{
         "com.apple.Terminal",    "com.googlecode.iterm2",  "dev.warp.Warp-Stable",
@@ -32,9 +27,7 @@ public:
         "    end tell\n"
         "end timeout";
 
-    TerminalProvider(ProjectRootResolver& roots, std::shared_ptr<AutomationAccess> automation,
-                     std::shared_ptr<AppleScriptRunner> scripts,
-                     std::shared_ptr<const platform::Accessibility> accessibility);
+    using ScriptedProvider::ScriptedProvider;
 
     bool canHandle(std::string_view bundleID) const override;
     std::optional<ActivityContext> context(const AppIdentity& app) const override;
@@ -42,12 +35,6 @@ public:
     // The first part of a title that is a path ("~", "~/…", "/…"), also behind a remote prompt
     // ("user@host:path"); the title is cut at em dashes, en dashes and " - ".
     static std::optional<std::string> path(std::string_view title);
-
-private:
-    ProjectRootResolver* roots_;
-    std::shared_ptr<AutomationAccess> automation_;
-    std::shared_ptr<AppleScriptRunner> scripts_;
-    std::shared_ptr<const platform::Accessibility> accessibility_;
 };
 
 }  // namespace kelto
