@@ -1,0 +1,186 @@
+#include "mainwindow/timeline/timeline_layout.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace kelto::TimelineLayout {
+namespace {
+
+template <class T, class Less>
+std::vector<const T*> sortedPointers(const std::vector<T>& items, Less less) {
+    std::vector<const T*> sorted;
+    sorted.reserve(items.size());
+    for (const T& item : items) sorted.push_back(&item);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](const T* a, const T* b) { return less(*a, *b); });
+    return sorted;
+}
+
+}  // namespace
+
+std::string otherAppsTitle() { return "Other apps"; }
+
+DateInterval visibleRange(const std::vector<TimelineSegment>& segments,
+                          const std::vector<CalendarEvent>& events, DateInterval day, Date now,
+                          const Calendar& calendar) {
+    std::optional<Date> earliest, latest;
+    auto consider = [&](Date start, Date end) {
+        if (!(end > day.start && start < day.end)) return;
+        earliest = earliest ? std::min(*earliest, start) : start;
+        latest = latest ? std::max(*latest, end) : end;
+    };
+    for (const auto& s : segments) consider(s.startedAt, s.endedAt);
+    for (const auto& e : events) {
+        if (!e.isAllDay) consider(e.start, e.end);
+    }
+    if (day.start <= now && now <= day.end) {
+        earliest = std::min(earliest.value_or(now), now);
+        latest = std::max(latest.value_or(now), now);
+    }
+    if (!earliest || !latest) {
+        // Elapsed hours, not wall-clock fields: on a spring-forward day 8 hours after midnight
+        // is 09:00.
+        return {calendar.adding(CalendarUnit::hour, 8, day.start),
+                calendar.adding(CalendarUnit::hour, 18, day.start)};
+    }
+    auto earliestHour = calendar.dateInterval(CalendarUnit::hour, *earliest);
+    auto latestHour = calendar.dateInterval(CalendarUnit::hour, *latest - 1.0);
+    const Date lower = earliestHour ? earliestHour->start : *earliest;
+    const Date upper = latestHour ? latestHour->end : *latest;
+    return {std::max(lower, day.start), std::min(day.end, std::max(upper, lower + 3600.0))};
+}
+
+std::vector<TimelineBlock> blocks(const std::vector<TimelineSegment>& segments,
+                                  double minimumDuration) {
+    auto sorted = sortedPointers(segments, [](const TimelineSegment& a, const TimelineSegment& b) {
+        return a.startedAt < b.startedAt;
+    });
+    std::vector<TimelineBlock> result;
+    for (const TimelineSegment* s : sorted) {
+        if (!result.empty()) {
+            TimelineBlock& last = result.back();
+            if (last.appID() == s->appID && last.projectID() == s->projectID &&
+                secondsBetween(last.end(), s->startedAt) <= minimumDuration &&
+                (last.duration() < minimumDuration || s->duration() < minimumDuration)) {
+                last.append(*s);
+                continue;
+            }
+        }
+        result.emplace_back(*s);
+    }
+    return result;
+}
+
+std::vector<TimelineColumn> columns(const std::vector<TimelineSegment>& segments, int limit) {
+    limit = std::max(limit, 1);
+    std::vector<TimelineColumn> lanes;
+    std::unordered_map<std::string, std::size_t> laneOfApp;
+    for (const auto& s : segments) {
+        auto [it, added] = laneOfApp.try_emplace(s.appID, lanes.size());
+        if (added) lanes.push_back({s.appID, s.appName, 0, {}});
+        TimelineColumn& lane = lanes[it->second];
+        lane.seconds += s.duration();
+        lane.segments.push_back(s);
+    }
+    std::stable_sort(lanes.begin(), lanes.end(),
+                     [](const TimelineColumn& a, const TimelineColumn& b) {
+                         return a.seconds > b.seconds;
+                     });
+    if (lanes.size() <= static_cast<std::size_t>(limit)) return lanes;
+
+    TimelineColumn other{std::nullopt, otherAppsTitle(), 0, {}};
+    for (auto lane = lanes.begin() + (limit - 1); lane != lanes.end(); ++lane) {
+        other.seconds += lane->seconds;
+        std::move(lane->segments.begin(), lane->segments.end(), std::back_inserter(other.segments));
+    }
+    std::stable_sort(other.segments.begin(), other.segments.end(),
+                     [](const TimelineSegment& a, const TimelineSegment& b) {
+                         return a.startedAt < b.startedAt;
+                     });
+    lanes.resize(limit - 1);
+    lanes.push_back(std::move(other));
+    return lanes;
+}
+
+std::vector<EventSlot> eventSlots(const std::vector<CalendarEvent>& events) {
+    std::vector<const CalendarEvent*> timed;
+    for (const auto& e : events) {
+        if (!e.isAllDay) timed.push_back(&e);
+    }
+    std::stable_sort(timed.begin(), timed.end(), [](const CalendarEvent* a, const CalendarEvent* b) {
+        if (a->start != b->start) return a->start < b->start;
+        return a->id < b->id;
+    });
+
+    std::vector<EventSlot> result;
+    result.reserve(timed.size());
+    std::size_t clusterBegin = 0;
+    std::optional<Date> clusterEnd;
+    // The latest end of the events placed in each column of the current cluster: a column is
+    // free for an event once all of its events have ended by the event's start.
+    std::vector<Date> columnEnds;
+    auto closeCluster = [&] {
+        const int count = static_cast<int>(columnEnds.size());
+        for (std::size_t i = clusterBegin; i < result.size(); ++i) result[i].columnCount = count;
+        clusterBegin = result.size();
+        columnEnds.clear();
+    };
+    for (const CalendarEvent* e : timed) {
+        if (clusterEnd && e->start >= *clusterEnd) closeCluster();
+        std::size_t column = 0;
+        while (column < columnEnds.size() && columnEnds[column] > e->start) ++column;
+        if (column == columnEnds.size()) {
+            columnEnds.push_back(e->end);
+        } else {
+            columnEnds[column] = std::max(columnEnds[column], e->end);
+        }
+        result.push_back({*e, static_cast<int>(column), 1});
+        clusterEnd = clusterEnd ? std::max(*clusterEnd, e->end) : e->end;
+    }
+    closeCluster();
+    return result;
+}
+
+std::optional<TimelineBlock> neighbour(const std::set<std::string>& selectedIDs,
+                                       const std::vector<TimelineBlock>& blocks, int step) {
+    if (blocks.empty()) return std::nullopt;
+    auto sorted = sortedPointers(blocks, [](const TimelineBlock& a, const TimelineBlock& b) {
+        if (a.start() != b.start()) return a.start() < b.start();
+        return a.id() < b.id();
+    });
+    std::optional<std::ptrdiff_t> first, last;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        const auto& segments = sorted[i]->segments();
+        bool selected = std::any_of(segments.begin(), segments.end(), [&](const auto& s) {
+            return selectedIDs.contains(s.id);
+        });
+        if (!selected) continue;
+        if (!first) first = static_cast<std::ptrdiff_t>(i);
+        last = static_cast<std::ptrdiff_t>(i);
+    }
+    const auto lastPosition = static_cast<std::ptrdiff_t>(sorted.size()) - 1;
+    std::ptrdiff_t target;
+    if (step > 0) {
+        target = last ? *last + step : 0;
+    } else {
+        target = first ? *first + step : lastPosition;
+    }
+    return *sorted[std::clamp<std::ptrdiff_t>(target, 0, lastPosition)];
+}
+
+std::vector<TimelineGap> gaps(const std::vector<TimelineBlock>& blocks, double minimum) {
+    auto sorted = sortedPointers(blocks, [](const TimelineBlock& a, const TimelineBlock& b) {
+        return a.start() < b.start();
+    });
+    std::vector<TimelineGap> result;
+    std::optional<Date> latestEnd;
+    for (const TimelineBlock* b : sorted) {
+        if (latestEnd && secondsBetween(*latestEnd, b->start()) >= minimum) {
+            result.push_back({*latestEnd, b->start()});
+        }
+        latestEnd = std::max(latestEnd.value_or(b->end()), b->end());
+    }
+    return result;
+}
+
+}  // namespace kelto::TimelineLayout
