@@ -14,6 +14,28 @@
 
 namespace kelto::ProjectQueries {
 
+std::vector<Project> liveProjects(db::Connection& db) {
+    return db::fetchAll<Project>(db, "SELECT * FROM project WHERE deleted = 0");
+}
+
+ProjectRules rules(db::Connection& db, const std::string& projectID) {
+    ProjectRules out;
+    out.rules = db::fetchAll<ProjectRule>(
+        db, "SELECT * FROM project_rule WHERE project_id = ? AND deleted = 0 ORDER BY priority",
+        projectID);
+    if (out.rules.empty()) return out;
+    // The rules are named by a subquery rather than an id list: no parameter limit to mind.
+    const auto conditions = db::fetchAll<RuleCondition>(
+        db,
+        "SELECT * FROM project_rule_condition\n"
+        "WHERE deleted = 0\n"
+        "  AND rule_id IN (SELECT id FROM project_rule WHERE project_id = ? AND deleted = 0)\n"
+        "ORDER BY created_at",
+        projectID);
+    for (const auto& c : conditions) out.conditions[c.ruleID].push_back(c);
+    return out;
+}
+
 ProjectSeconds seconds(db::Connection& db, const DayRange& days) {
     ProjectSeconds out;
     auto st = db::prepare(db,

@@ -8,6 +8,8 @@
 
 #include "core/day_key.h"
 #include "core/project.h"
+#include "core/project_rule.h"
+#include "core/rule_condition.h"
 #include "db/query.h"
 #include "storage/timeline_segment.h"
 
@@ -30,6 +32,15 @@ struct ProjectNode {
     bool operator==(const ProjectNode&) const = default;
 };
 
+// A project's own live rules with their live conditions.
+struct ProjectRules {
+    // By priority.
+    std::vector<ProjectRule> rules;
+    // Rule id to its conditions, oldest first; rules without conditions have no entry.
+    std::map<std::string, std::vector<RuleCondition>> conditions;
+    bool operator==(const ProjectRules&) const = default;
+};
+
 // A project of a flattened tree with its depth below the roots.
 struct IndentedProject {
     Project project;
@@ -42,6 +53,10 @@ struct IndentedProject {
 // The read side of projects. Time figures come from the daily rollups; the database functions
 // run inside the caller's read and throw its errors.
 namespace kelto::ProjectQueries {
+
+// Projects not deleted, archived ones included, in stored order.
+std::vector<Project> liveProjects(db::Connection& db);
+ProjectRules rules(db::Connection& db, const std::string& projectID);
 
 // Seconds per project over the days.
 ProjectSeconds seconds(db::Connection& db, const DayRange& days);

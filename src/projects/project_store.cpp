@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/uuid_v7.h"
+#include "projects/project_queries.h"
 #include "projects/project_tree.h"
 #include "projects/rule_applier.h"
 #include "storage/rollups.h"
@@ -16,10 +17,6 @@ namespace {
 constexpr int kBatchSize = 2000;
 // Long id lists are read in parts: SQLite builds differ in how many parameters they take.
 constexpr std::size_t kIDsPerStatement = 500;
-
-std::vector<Project> liveProjects(db::Connection& db) {
-    return db::fetchAll<Project>(db, "SELECT * FROM project WHERE deleted = 0");
-}
 
 // The segments with these ids, whatever their deleted flag; each once.
 std::vector<ActivitySegment> segmentsWithIDs(db::Connection& db,
@@ -96,7 +93,7 @@ void ProjectStore::updateProject(const Project& project) {
         bool parentChanges = !stored || stored->parentID != project.parentID;
         if (parentChanges && project.parentID &&
             (*project.parentID == project.id ||
-             ProjectTree::descendantIDs(project.id, liveProjects(writer.db))
+             ProjectTree::descendantIDs(project.id, ProjectQueries::liveProjects(writer.db))
                  .contains(*project.parentID))) {
             throw std::invalid_argument(
                 "A project cannot be moved into itself or into one of its sub-projects.");
@@ -114,7 +111,7 @@ bool ProjectStore::changesRules(const std::optional<Project>& old, const Project
 
 void ProjectStore::deleteProject(const Project& project) {
     auto ids = database_.write([&](SyncWriter& writer) {
-        auto live = liveProjects(writer.db);
+        auto live = ProjectQueries::liveProjects(writer.db);
         auto ids = ProjectTree::descendantIDs(project.id, live);
         ids.insert(project.id);
         for (const Project& p : live) {
@@ -209,7 +206,7 @@ void ProjectStore::moveRule(const ProjectRule& rule, const std::optional<Project
 
 double ProjectStore::priorityForNewRule(const std::string& projectID) const {
     return database_.writer().read([&](db::Connection& db) {
-        auto ancestors = ProjectTree::ancestorIDs(projectID, liveProjects(db));
+        auto ancestors = ProjectTree::ancestorIDs(projectID, ProjectQueries::liveProjects(db));
         auto rules = db::fetchAll<ProjectRule>(
             db, "SELECT * FROM project_rule WHERE deleted = 0 ORDER BY priority");
         if (rules.empty()) return 1.0;

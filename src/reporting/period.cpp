@@ -32,6 +32,30 @@ CalendarUnit component(Period period) {
     return CalendarUnit::day;
 }
 
+CalendarUnit bucketUnit(Period period) {
+    switch (period) {
+        case Period::day:
+            return CalendarUnit::hour;
+        case Period::week:
+        case Period::month:
+            return CalendarUnit::day;
+        case Period::year:
+            return CalendarUnit::month;
+    }
+    return CalendarUnit::day;
+}
+
+std::string_view bucketName(Period period) {
+    switch (bucketUnit(period)) {
+        case CalendarUnit::hour:
+            return "hour";
+        case CalendarUnit::month:
+            return "month";
+        default:
+            return "day";
+    }
+}
+
 DateInterval PeriodSelection::interval(const Calendar& calendar) const {
     if (auto unit = calendar.dateInterval(component(period), anchor)) return *unit;
     return DateInterval{anchor, anchor + 86400.0};

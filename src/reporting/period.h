@@ -23,6 +23,10 @@ struct EnumTexts<Period> {
 std::string_view title(Period period);
 // The calendar unit a period is measured and stepped in.
 CalendarUnit component(Period period);
+// One bar of the period's trend: its word as a localizable key ("hour", "day", "month") and
+// its calendar unit.
+std::string_view bucketName(Period period);
+CalendarUnit bucketUnit(Period period);
 
 // One concrete span: the unit of `period` that contains `anchor`. The anchor is kept as given,
 // so two selections of one day with different anchors differ.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "projects/project_queries.h"
+
 namespace kelto {
 
 std::map<std::string, double> ReportData::daily() const {
@@ -12,6 +14,10 @@ std::map<std::string, double> ReportData::daily() const {
         out.emplace(day, sum);
     }
     return out;
+}
+
+double ReportData::totalSeconds() const {
+    return kelto::totalSeconds(appUsage);
 }
 
 ProjectSeconds ReportData::projectSeconds() const {
@@ -40,7 +46,7 @@ ReportData load(db::Connection& db, const PeriodSelection& selection, Date now,
         calendar.starts(CalendarUnit::day, DateInterval{interval.start, elapsedEnd});
 
     ReportData report;
-    report.projects = db::fetchAll<Project>(db, "SELECT * FROM project WHERE deleted = 0");
+    report.projects = ProjectQueries::liveProjects(db);
     report.appUsage = ActivityQueries::appUsage(db, days);
     report.dailyByProject = dailyByProject(db, days);
     report.stats = ActivityStats(segments, calendar);

@@ -39,6 +39,8 @@ struct ReportData {
 
     // Day key to seconds, unassigned time included.
     std::map<std::string, double> daily() const;
+    // The period's total: the seconds of `appUsage`.
+    double totalSeconds() const;
     // The period's seconds per project with the meeting adjustment; never below zero.
     ProjectSeconds projectSeconds() const;
 

@@ -93,6 +93,11 @@ std::vector<ScheduleStore::IgnoreSchedule> ScheduleStore::ignoreSchedules(db::Co
     return out;
 }
 
+std::vector<IgnoreRule> ScheduleStore::ignoreRules(db::Connection& db) {
+    return db::fetchAll<IgnoreRule>(
+        db, "SELECT * FROM ignore_rule WHERE deleted = 0 ORDER BY kind, value");
+}
+
 Schedule ScheduleStore::saveSchedule(const Schedule& schedule, const std::vector<Window>& windows) {
     return write([&](SyncWriter& writer) {
         Schedule stored = writer.save(schedule);

@@ -55,6 +55,9 @@ public:
     // unscheduled.
     void deleteSchedule(const Schedule& schedule);
 
+    // The live ignore rules of every device, enabled or not, by kind text, then value (byte
+    // order).
+    static std::vector<IgnoreRule> ignoreRules(db::Connection& db);
     // Stores the rule with its value in normal form: a bare host for a website, a home-relative
     // path for a folder. Throws std::invalid_argument when nothing usable is left of the value.
     IgnoreRule saveIgnoreRule(IgnoreRule rule);

@@ -153,6 +153,15 @@ std::vector<TimelineSegment> timelineSegments(db::Connection& db, const DateInte
     return out;
 }
 
+std::vector<ActivitySegment> segmentsStartedSince(db::Connection& db, Date since) {
+    return db::fetchAll<ActivitySegment>(
+        db, "SELECT * FROM activity_segment WHERE deleted = 0 AND started_at >= ?", since);
+}
+
+std::vector<TrackedApp> liveApps(db::Connection& db) {
+    return db::fetchAll<TrackedApp>(db, "SELECT * FROM app WHERE deleted = 0 ORDER BY name");
+}
+
 std::vector<ContextGroup> contextBreakdown(db::Connection& db, const std::string& appID,
                                            const DateInterval& interval) {
     return ContextBreakdown::group(timelineSegments(db, interval, appID));

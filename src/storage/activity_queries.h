@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/activity_segment.h"
 #include "core/date.h"
 #include "core/day_key.h"
+#include "core/tracked_app.h"
 #include "db/query.h"
 #include "storage/app_usage.h"
 #include "storage/context_breakdown.h"
@@ -40,6 +42,12 @@ std::vector<std::string> segmentIDs(db::Connection& db, const std::string& appID
 // Live segments overlapping the interval, clipped to it, by start.
 std::vector<TimelineSegment> timelineSegments(db::Connection& db, const DateInterval& interval,
                                               const std::optional<std::string>& appID);
+
+// Live segments that started at or after `since`, whole, in no particular order.
+std::vector<ActivitySegment> segmentsStartedSince(db::Connection& db, Date since);
+
+// Apps not deleted, by name in byte order (upper case first).
+std::vector<TrackedApp> liveApps(db::Connection& db);
 
 // The app's contexts in the interval, grouped.
 std::vector<ContextGroup> contextBreakdown(db::Connection& db, const std::string& appID,

@@ -21,7 +21,7 @@ namespace kelto {
 // constructor and never replaced, so one instance is shared by every thread.
 //
 //     db.write([&](SyncWriter& w) { w.save(segment); });               // one transaction
-//     db.writer().read([&](db::Connection& c) { return query(c); });   // plain reads
+//     db.pool().read([&](db::Connection& c) { return query(c); });     // plain reads
 class AppDatabase {
 public:
     // $XDG_DATA_HOME (or ~/.local/share) + "Kelto" + "kelto.sqlite".
@@ -49,6 +49,8 @@ public:
     // The hardware model up to its first NUL byte; none when absent or not UTF-8.
     static std::optional<std::string> hardwareModel(const platform::SystemInfo& system);
 
+    // The connections: reads, and writes that need no sync bookkeeping.
+    db::Pool& pool() const { return *writer_; }
     db::Pool& writer() const { return *writer_; }
     const Device& localDevice() const { return localDevice_; }
     HybridLogicalClock& clock() const { return *clock_; }

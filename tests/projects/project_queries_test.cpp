@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "project_fixture.h"
 #include "projects/project_queries.h"
 
@@ -71,6 +73,59 @@ TEST_F(ProjectQueriesTest, SegmentsOfProjectsAreClippedAndNeverUnassigned) {
     EXPECT_EQ(found[1].endedAt, interval.end);
     EXPECT_TRUE(
         read([&](db::Connection& c) { return ProjectQueries::segments(c, {}, interval); }).empty());
+}
+
+TEST_F(ProjectQueriesTest, LiveProjectsKeepArchivedOnesAndDropDeletedOnes) {
+    auto kept = project("Kept");
+    auto archived = project("Archived");
+    archived.archived = true;
+    store_.updateProject(archived);
+    store_.deleteProject(project("Gone"));
+    auto live = read([](db::Connection& c) { return ProjectQueries::liveProjects(c); });
+    std::set<std::string> ids;
+    for (const auto& p : live) ids.insert(p.id);
+    EXPECT_EQ(ids, (std::set<std::string>{kept.id, archived.id}));
+}
+
+TEST_F(ProjectQueriesTest, ProjectRulesGoByPriorityWithTheirConditionsOldestFirst) {
+    auto mine = project("Mine");
+    auto other = project("Other");
+    auto condition = [](std::string id, double createdAt) {
+        auto c = appCondition(std::move(id), "com.a");
+        c.createdAt = dateFromSecondsSince1970(createdAt);
+        return c;
+    };
+    ProjectRule second;
+    second.id = "second";
+    second.projectID = mine.id;
+    second.priority = 5;
+    store_.saveRule(second, {condition("late", 300), condition("early", 100)});
+    ProjectRule first = second;
+    first.id = "first";
+    first.priority = 2;
+    store_.saveRule(first, {condition("only", 200)});
+    ProjectRule gone = second;
+    gone.id = "gone";
+    gone.priority = 1;
+    store_.saveRule(gone, {condition("gone.c", 50)});
+    store_.deleteRule(gone);
+    appRule(other.id, "com.b", 0, "foreign");
+
+    auto found = read([&](db::Connection& c) { return ProjectQueries::rules(c, mine.id); });
+    ASSERT_EQ(found.rules.size(), 2u);
+    EXPECT_EQ(found.rules[0].id, "first");
+    EXPECT_EQ(found.rules[1].id, "second");
+    auto ids = [&](const std::string& rule) {
+        std::vector<std::string> out;
+        for (const auto& c : found.conditions[rule]) out.push_back(c.id);
+        return out;
+    };
+    EXPECT_EQ(ids("second"), (std::vector<std::string>{"early", "late"}));
+    EXPECT_EQ(ids("first"), (std::vector<std::string>{"only"}));
+    EXPECT_EQ(found.conditions.size(), 2u);
+
+    EXPECT_EQ(read([&](db::Connection& c) { return ProjectQueries::rules(c, "none"); }),
+              ProjectRules{});
 }
 
 TEST(ProjectQueries, SiblingsGoBySortOrderThenByNameLowerCasedInTheLocale) {

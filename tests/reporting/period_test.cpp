@@ -122,5 +122,20 @@ TEST(PeriodSelection, EqualityComparesExactAnchors) {
     EXPECT_EQ(title(Period::week), "Week");
 }
 
+TEST(Period, TrendBarsAreHoursOfADayDaysOfAWeekOrMonthAndMonthsOfAYear) {
+    struct Case {
+        Period period;
+        std::string_view name;
+        CalendarUnit unit;
+    } cases[] = {{Period::day, "hour", CalendarUnit::hour},
+                 {Period::week, "day", CalendarUnit::day},
+                 {Period::month, "day", CalendarUnit::day},
+                 {Period::year, "month", CalendarUnit::month}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(bucketName(c.period), c.name) << toString(c.period);
+        EXPECT_EQ(bucketUnit(c.period), c.unit) << toString(c.period);
+    }
+}
+
 }  // namespace
 }  // namespace kelto

@@ -17,6 +17,7 @@ TEST(ReportData, ProjectSecondsFoldInMeetingsButNeverGoBelowZero) {
     EXPECT_EQ(report.daily(),
               (std::map<std::string, double>{{"2024-03-05", 70}, {"2024-03-06", 40}}));
     EXPECT_EQ(report.projectSeconds(), (ProjectSeconds{{"A", 100}, {std::nullopt, 10}}));
+    EXPECT_EQ(report.totalSeconds(), 0);
     report.meetingAdjustment = ProjectSeconds{{"A", -150}, {"B", 300}, {"C", -5}};
     EXPECT_EQ(report.projectSeconds(),
               (ProjectSeconds{{"A", 0}, {"B", 300}, {"C", 0}, {std::nullopt, 10}}));
@@ -62,6 +63,7 @@ TEST_F(ReportLoadTest, ADayReportHoldsEveryFigure) {
     EXPECT_EQ(report.appUsage[0].appID, "B");
     EXPECT_EQ(report.appUsage[0].seconds, 2500);
     EXPECT_EQ(report.appUsage[1].name, "Alpha");
+    EXPECT_EQ(report.totalSeconds(), 2500 + 2400);
     EXPECT_EQ(report.dailyByProject, (std::map<std::string, ProjectSeconds>{
                                          {"2024-03-05", {{"p", 2400}, {std::nullopt, 2500}}}}));
     EXPECT_EQ(report.stats.trackedSeconds, 4800);

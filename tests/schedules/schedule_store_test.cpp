@@ -217,6 +217,33 @@ TEST_F(ScheduleStoreTest, IgnoreValuesAreStoredInNormalForm) {
     }
 }
 
+TEST_F(ScheduleStoreTest, IgnoreRulesAreListedByKindThenValueInByteOrder) {
+    struct Row {
+        const char* id;
+        IgnoreKind kind;
+        const char* value;
+    } rows[] = {{"1", IgnoreKind::path, "~/b"},          {"2", IgnoreKind::app, "org.zed"},
+                {"3", IgnoreKind::domain, "b.example"},  {"4", IgnoreKind::app, "Org.Zed"},
+                {"5", IgnoreKind::domain, "a.example"}, {"6", IgnoreKind::app, "com.gone"}};
+    IgnoreRule last;
+    for (const auto& r : rows) {
+        IgnoreRule rule;
+        rule.id = r.id;
+        rule.kind = r.kind;
+        rule.value = r.value;
+        rule.enabled = std::string_view(r.id) != "4";
+        last = store_.saveIgnoreRule(rule);
+    }
+    store_.deleteIgnoreRule(last);
+
+    auto listed = database_->pool().read(
+        [](db::Connection& c) { return ScheduleStore::ignoreRules(c); });
+    std::vector<std::string> ids;
+    for (const auto& rule : listed) ids.push_back(rule.id);
+    // Upper case sorts before lower case; a disabled rule is listed, a deleted one is not.
+    EXPECT_EQ(ids, (std::vector<std::string>{"4", "2", "5", "3", "1"}));
+}
+
 TEST_F(ScheduleStoreTest, AFailedWriteStoresNothingAndKeepsTheGates) {
     database_->writer().write([](db::Connection& c) {
         c.exec(

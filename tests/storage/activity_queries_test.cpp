@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 #include "activity_fixture.h"
 #include "printers.h"
@@ -239,6 +240,30 @@ TEST_F(ActivityQueriesTest, TheLowerStartBoundChangesNoResult) {
         });
     }
     EXPECT_GT(nonEmpty, 20);
+}
+
+TEST_F(ActivityQueriesTest, RecentSegmentsAndAppsLeaveOutDeletedRows) {
+    auto gone = segment("gone", "com.a", kMarch10 + 10, 60);
+    gone.deleted = true;
+    database.insert({segment("before", "com.a", kMarch10 - 0.5, 60),
+                     segment("at", "com.a", kMarch10, 60), gone,
+                     segment("later", "com.b", kMarch10 + kDay, 60)});
+    database.exec(
+        "INSERT INTO app (id, name, first_seen, last_seen, device_id, created_at, updated_hlc, "
+        "deleted) VALUES ('com.a', 'apple', 0, 0, 'd', 0, '', 0), "
+        "('com.b', 'Zebra', 0, 0, 'd', 0, '', 0), ('com.c', 'Gone', 0, 0, 'd', 0, '', 1)");
+
+    auto recent = database.read([](db::Connection& db) {
+        return ActivityQueries::segmentsStartedSince(db, dateFromSecondsSince1970(kMarch10));
+    });
+    std::set<std::string> ids;
+    for (const auto& s : recent) ids.insert(s.id);
+    EXPECT_EQ(ids, (std::set<std::string>{"at", "later"}));
+
+    auto apps = database.read([](db::Connection& db) { return ActivityQueries::liveApps(db); });
+    ASSERT_EQ(apps.size(), 2u);
+    EXPECT_EQ(apps[0].name, "Zebra");
+    EXPECT_EQ(apps[1].name, "apple");
 }
 
 TEST_F(ActivityQueriesTest, ContextBreakdownGroupsTheAppsTimeline) {
