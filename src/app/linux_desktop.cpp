@@ -3,7 +3,10 @@
 #include <cstdlib>
 
 #include "platform/fallback_accessibility.h"
+#include "platform/linux/atspi_accessibility.h"
 #include "platform/linux/desktop_accessibility.h"
+#include "platform/linux/desktop_privacy_settings.h"
+#include "platform/linux/freedesktop_notifier.h"
 #include "platform/linux/linux_automation_scripts.h"
 #include "platform/linux/linux_event_store.h"
 #include "platform/linux/linux_system_info.h"
@@ -15,19 +18,29 @@
 
 namespace kelto {
 
-std::unique_ptr<LinuxDesktop> LinuxDesktop::open(std::string& problem) {
+std::optional<std::string> LinuxDesktop::displayProblem() {
     const char* name = std::getenv("DISPLAY");
     if (!name || !name[0]) {
-        problem =
-            "DISPLAY is not set. Kelto records the windows of an X display (X11 or "
-            "XWayland) and needs one to run.";
+        return "DISPLAY is not set. Kelto records the windows of an X display (X11 or "
+               "XWayland) and needs one to run.";
+    }
+    if (!platform::X11Display::open()) {
+        return std::string("Could not connect to the X display \"") + name + "\".";
+    }
+    return std::nullopt;
+}
+
+std::unique_ptr<LinuxDesktop> LinuxDesktop::open(std::string& problem) {
+    if (auto why = displayProblem()) {
+        problem = *why;
         return nullptr;
     }
     auto display = platform::X11Display::open();
     // Application switches come on a connection of their own.
     auto events = platform::X11Display::open();
     if (!display || !events) {
-        problem = std::string("Could not connect to the X display \"") + name + "\".";
+        problem = std::string("Could not connect to the X display \"") + std::getenv("DISPLAY") +
+                  "\".";
         return nullptr;
     }
     std::unique_ptr<LinuxDesktop> desktop(new LinuxDesktop);
@@ -41,6 +54,9 @@ std::unique_ptr<LinuxDesktop> LinuxDesktop::open(std::string& problem) {
         desktop->accessibility_ = std::make_shared<platform::FallbackAccessibility>(
             desktop->accessibility_, std::make_shared<platform::X11Accessibility>(display));
     }
+    desktop->accessibilityBus_ = std::make_shared<platform::AtspiAccessibility>();
+    desktop->privacySettings_ = std::make_shared<platform::DesktopPrivacySettings>();
+    desktop->notifier_ = std::make_shared<platform::FreedesktopNotifier>();
     desktop->automation_ = std::make_shared<platform::LinuxAutomationScripts>();
     desktop->systemInfo_ = std::make_unique<platform::LinuxSystemInfo>();
     desktop->eventStore_ =
@@ -51,8 +67,19 @@ std::unique_ptr<LinuxDesktop> LinuxDesktop::open(std::string& problem) {
 LinuxDesktop::~LinuxDesktop() = default;
 
 AppState::Platform LinuxDesktop::platform(const platform::UserDefaults& defaults) const {
-    return {*workspace_, *systemEvents_, idleClock_, accessibility_,
-            automation_, *systemInfo_,   defaults,   eventStore_};
+    // No application on Linux takes scripted commands, so no automation target is installed.
+    return {.workspace = *workspace_,
+            .systemEvents = *systemEvents_,
+            .idleClock = idleClock_,
+            .accessibility = accessibility_,
+            .automation = automation_,
+            .systemInfo = *systemInfo_,
+            .defaults = defaults,
+            .eventStore = eventStore_,
+            .permissions = {.accessibility = accessibilityBus_,
+                            .settings = privacySettings_,
+                            .isInstalled = [](const std::string&) { return false; }},
+            .notifier = notifier_};
 }
 
 }  // namespace kelto

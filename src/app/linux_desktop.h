@@ -1,14 +1,17 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "app/app_state.h"
+#include "shell/app_state.h"
 
 namespace kelto {
 
 namespace platform {
 class Accessibility;
+class DesktopPrivacySettings;
+class FreedesktopNotifier;
 class LinuxAutomationScripts;
 class LinuxEventStore;
 class LinuxSystemInfo;
@@ -22,6 +25,9 @@ class X11Workspace;
 // facts. Lives on the GUI thread.
 class LinuxDesktop {
 public:
+    // Why the X display of $DISPLAY cannot be used; none when it can. Needs no Qt application,
+    // which could not start without a display either.
+    static std::optional<std::string> displayProblem();
     // Connects to the X display of $DISPLAY; null when there is none, with the reason in
     // `problem`.
     static std::unique_ptr<LinuxDesktop> open(std::string& problem);
@@ -37,6 +43,10 @@ private:
     std::unique_ptr<platform::LogindEventSource> systemEvents_;
     std::shared_ptr<platform::X11IdleClock> idleClock_;
     std::shared_ptr<platform::Accessibility> accessibility_;
+    // The accessibility bus alone: the permission screens ask it, whatever reads the windows.
+    std::shared_ptr<platform::Accessibility> accessibilityBus_;
+    std::shared_ptr<platform::DesktopPrivacySettings> privacySettings_;
+    std::shared_ptr<platform::FreedesktopNotifier> notifier_;
     std::shared_ptr<platform::LinuxAutomationScripts> automation_;
     std::unique_ptr<platform::LinuxSystemInfo> systemInfo_;
     std::shared_ptr<platform::LinuxEventStore> eventStore_;

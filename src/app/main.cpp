@@ -1,16 +1,16 @@
-#include <QCoreApplication>
+#include <QApplication>
 
 #include <cstdio>
 #include <exception>
 #include <optional>
 #include <variant>
 
-#include "app/app_state.h"
-#include "app/instance_lock.h"
 #include "app/linux_desktop.h"
-#include "app/quit_signals.h"
 #include "core/log.h"
 #include "platform/qt/settings_user_defaults.h"
+#include "shell/app_state.h"
+#include "shell/instance_lock.h"
+#include "shell/quit_signals.h"
 #include "storage/app_database.h"
 
 namespace {
@@ -31,7 +31,15 @@ std::optional<std::variant<kelto::InstanceLock, kelto::InstanceLock::Refusal>> l
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    // The application object needs the display too, and would end the process without a word.
+    if (auto problem = kelto::LinuxDesktop::displayProblem()) {
+        std::fprintf(stderr, "kelto: %s\n", problem->c_str());
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Kelto");
+    // The program lives in the tray: closing its last window does not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     std::string problem;
     auto desktop = kelto::LinuxDesktop::open(problem);

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <map>
 
-#include "app/app_state.h"
+#include "shell/app_state.h"
 #include "platform/fake/fake_system_event_source.h"
 #include "platform/fake/fake_system_info.h"
 #include "platform/fake/fake_user_defaults.h"
@@ -20,7 +20,7 @@
 #include "platform/qt_application.h"
 #include "platform/x11_test_desktop.h"
 #include "platform/xvfb_server.h"
-#include "scoped_environment.h"
+#include "support/scoped_environment.h"
 #include "tracking/tracking_engine.h"
 
 namespace kelto {

@@ -2,17 +2,15 @@
 
 // Reading back and breaking a test database, and catching what the tracking logger says.
 
-#include <spdlog/sinks/ostream_sink.h>
-
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "core/log.h"
 #include "core/tracked_app.h"
 #include "db/records.h"
 #include "storage/storage_test_support.h"
+#include "support/log_capture.h"
 
 namespace kelto::testing {
 
@@ -38,28 +36,5 @@ inline void setReadOnly(AppDatabase& database, bool readOnly) {
         c.exec(readOnly ? "PRAGMA query_only = 1" : "PRAGMA query_only = 0");
     });
 }
-
-// Collects the messages of one logger while it exists.
-class LogCapture {
-public:
-    explicit LogCapture(const std::string& category) : logger_(kelto::log(category)) {
-        logger_->sinks().push_back(std::make_shared<spdlog::sinks::ostream_sink_mt>(text_));
-    }
-    ~LogCapture() { logger_->sinks().pop_back(); }
-    std::string text() const { return text_.str(); }
-    // How often the text occurs.
-    int occurrences(const std::string& needle) const {
-        std::string all = text();
-        int n = 0;
-        for (auto at = all.find(needle); at != std::string::npos; at = all.find(needle, at + 1)) {
-            ++n;
-        }
-        return n;
-    }
-
-private:
-    std::ostringstream text_;
-    std::shared_ptr<spdlog::logger> logger_;
-};
 
 }  // namespace kelto::testing

@@ -1,7 +1,10 @@
-#include "app/app_state.h"
+#include "shell/app_state.h"
+
+#include <cstdlib>
 
 #include "calendar/calendar_service.h"
 #include "core/log.h"
+#include "platform/no_updater.h"
 #include "platform/user_defaults.h"
 #include "schedules/schedule_store.h"
 #include "storage/app_database.h"
@@ -20,16 +23,40 @@ namespace {
 // The app id the desktop gives the program's own windows (their window class).
 constexpr std::string_view kOwnAppID = "kelto";
 
+PermissionsManager::System permissionSystem(const AppState::Platform& platform) {
+    PermissionsManager::System system = platform.permissions;
+    if (!system.accessibility) system.accessibility = platform.accessibility;
+    if (!system.isInstalled) system.isInstalled = [](const std::string&) { return false; };
+    return system;
+}
+
 }  // namespace
+
+bool AppState::isRunningTests() { return std::getenv(kTestHarnessVariable) != nullptr; }
 
 AppState::AppState(const Platform& platform)
     : automation_(std::make_shared<AutomationAccess>(platform.automation)),
       scripts_(std::make_shared<AppleScriptRunner>(platform.automation)) {
+    const bool testing = isRunningTests();
+    permissions_ = std::make_unique<PermissionsManager>(automation_, permissionSystem(platform));
+    updates_ = std::make_unique<UpdateManager>(
+        !testing, platform.updater ? platform.updater : std::make_shared<platform::NoUpdater>(),
+        platform.notifier);
+
+    if (testing) {
+        try {
+            database_ = AppDatabase::inMemory(kTestDeviceName, platform.systemInfo);
+        } catch (const std::exception&) {
+        }
+        return;
+    }
+
     try {
         database_ = AppDatabase::openOnDisk(platform.systemInfo);
     } catch (const std::exception& e) {
         startupError_ = e.what();
         log("app")->error("Could not open the database: {}", e.what());
+        permissions_->startMonitoring();
         return;
     }
 
@@ -54,13 +81,16 @@ AppState::AppState(const Platform& platform)
         calendar_ = std::make_unique<CalendarService>(*database_, platform.eventStore);
     }
 
+    // The tray title comes here: after the calendar, before maintenance and the engine's start.
+
     const platform::UserDefaults& defaults = platform.defaults;
     maintenance_ = std::make_unique<MaintenanceScheduler>(
         *database_, [&defaults](std::string_view key) { return defaults.integerValue(key); });
     maintenance_->start();
 
-    // Last, so that the first sample finds every other service in place.
+    // Last of the services, so that the first sample finds every other one in place.
     tracking_->start();
+    permissions_->startMonitoring();
 }
 
 AppState::~AppState() = default;

@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "shell/permissions_manager.h"
+#include "shell/update_manager.h"
+
 namespace kelto {
 
 class AppDatabase;
@@ -18,16 +21,19 @@ class Accessibility;
 class AutomationScripts;
 class EventStore;
 class IdleClock;
+class Notifier;
 class SystemEventSource;
 class SystemInfo;
+class Updater;
 class UserDefaults;
 class Workspace;
 }  // namespace platform
 
-// The root of the running program: creating it is the whole start-up. It opens the database,
-// makes every long-lived service in a fixed order and starts the ones that run by themselves;
-// a database that cannot be opened becomes `startupError` instead of ending the process.
-// Nothing is replaced later. Lives on the GUI thread.
+// The root of the running program: creating it is the whole start-up. It makes every
+// long-lived service in a fixed order and starts the ones that run by themselves; a database
+// that cannot be opened becomes `startupError` instead of ending the process. Under the test
+// harness ($KELTO_TEST_HARNESS set) only the permissions, the updates and an in-memory database
+// exist, and nothing runs. Nothing is replaced later. Lives on the GUI thread.
 class AppState {
 public:
     // What the services read of the desktop and the system; must outlive the state.
@@ -39,15 +45,27 @@ public:
         std::shared_ptr<platform::AutomationScripts> automation;
         const platform::SystemInfo& systemInfo;
         const platform::UserDefaults& defaults;
-        std::shared_ptr<platform::EventStore> eventStore;
+        std::shared_ptr<platform::EventStore> eventStore = {};
+        // Where the permissions come from; its accessibility defaults to the one above.
+        PermissionsManager::System permissions = {};
+        // None: this build cannot update itself.
+        std::shared_ptr<platform::Updater> updater = {};
+        std::shared_ptr<platform::Notifier> notifier = {};
     };
+
+    static constexpr const char* kTestHarnessVariable = "KELTO_TEST_HARNESS";
+    static constexpr const char* kTestDeviceName = "Test Mac";
 
     explicit AppState(const Platform& platform);
     ~AppState();
     AppState(const AppState&) = delete;
     AppState& operator=(const AppState&) = delete;
 
-    // Absent after a database failure, like every service that needs the database.
+    // Always present.
+    PermissionsManager& permissions() const { return *permissions_; }
+    UpdateManager& updates() const { return *updates_; }
+    // Absent after a database failure, like every service that needs the database (and, but
+    // for the database, under the test harness).
     AppDatabase* database() const { return database_.get(); }
     TrackingEngine* tracking() const { return tracking_.get(); }
     CalendarService* calendar() const { return calendar_.get(); }
@@ -55,10 +73,14 @@ public:
     // Why the database could not be opened.
     const std::optional<std::string>& startupError() const { return startupError_; }
 
+    static bool isRunningTests();
+
 private:
     // One permission cache for the providers and the permission screens.
     std::shared_ptr<AutomationAccess> automation_;
     std::shared_ptr<AppleScriptRunner> scripts_;
+    std::unique_ptr<PermissionsManager> permissions_;
+    std::unique_ptr<UpdateManager> updates_;
     std::unique_ptr<AppDatabase> database_;
     std::unique_ptr<TrackingEngine> tracking_;
     std::unique_ptr<CalendarService> calendar_;

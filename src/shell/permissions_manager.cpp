@@ -1,0 +1,138 @@
+#include "shell/permissions_manager.h"
+
+#include <QPointer>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include "platform/accessibility.h"
+#include "platform/privacy_settings.h"
+
+namespace kelto {
+namespace {
+
+// Runs `work` on a pool thread and hands its result to `done` on `receiver`'s thread, unless
+// the receiver is gone by then.
+template <class Work, class Done>
+void offThread(QObject* receiver, Work work, Done done, QThread::Priority priority) {
+    QPointer<QObject> guard(receiver);
+    QThreadPool::globalInstance()->start(
+        [guard, work = std::move(work), done = std::move(done)]() mutable {
+            auto result = work();
+            if (!guard) return;
+            QMetaObject::invokeMethod(
+                guard.data(),
+                [guard, done = std::move(done), result = std::move(result)]() mutable {
+                    if (guard) done(std::move(result));
+                },
+                Qt::QueuedConnection);
+        },
+        priority);
+}
+
+}  // namespace
+
+PermissionsManager::PermissionsManager(std::shared_ptr<AutomationAccess> access, System system,
+                                       Now now, QObject* parent)
+    : QObject(parent),
+      access_(std::move(access)),
+      system_(std::move(system)),
+      now_(std::move(now)),
+      targets_(AutomationTarget::installed(system_.isInstalled)) {
+    state_.accessibilityTrusted = system_.accessibility->isProcessTrusted();
+    poll_.setSingleShot(true);
+    connect(&poll_, &QTimer::timeout, this, &PermissionsManager::refresh);
+    connect(this, &PermissionsManager::refreshed, this, [this] {
+        if (monitoring_) poll_.start(pollInterval());
+    });
+}
+
+PermissionsManager::~PermissionsManager() = default;
+
+void PermissionsManager::startMonitoring() {
+    if (monitoring_) return;
+    monitoring_ = true;
+    refresh();
+}
+
+int PermissionsManager::pollInterval() const {
+    return state_.accessibilityTrusted ? kTrustedPollMs : kUntrustedPollMs;
+}
+
+void PermissionsManager::refresh() {
+    if (refreshing_) return;
+    refreshing_ = true;
+    std::vector<std::string> ids;
+    for (const auto& target : targets_) ids.push_back(target.bundleID);
+    struct Reading {
+        bool trusted;
+        std::map<std::string, AutomationPermission> automation;
+    };
+    offThread(
+        this,
+        [accessibility = system_.accessibility, access = access_, ids] {
+            Reading reading{accessibility->isProcessTrusted(), {}};
+            for (const auto& id : ids) reading.automation[id] = access->status(id);
+            return reading;
+        },
+        [this](Reading reading) {
+            refreshing_ = false;
+            State next = state_;
+            next.accessibilityTrusted = reading.trusted;
+            next.suggestsRelaunch =
+                shouldSuggestRelaunch(reading.trusted, accessibilityRequestedAt_, now_());
+            next.automation = std::move(reading.automation);
+            apply(std::move(next));
+            emit refreshed();
+        },
+        QThread::LowPriority);
+}
+
+void PermissionsManager::requestAccessibility() {
+    if (!accessibilityRequestedAt_) accessibilityRequestedAt_ = now_();
+    offThread(
+        this, [accessibility = system_.accessibility] { return accessibility->requestProcessTrust(); },
+        [this](bool trusted) {
+            State next = state_;
+            next.accessibilityTrusted = trusted;
+            apply(std::move(next));
+        },
+        QThread::NormalPriority);
+}
+
+void PermissionsManager::requestAutomation(const std::string& bundleID) {
+    offThread(
+        this, [access = access_, bundleID] { return access->request(bundleID); },
+        [this, bundleID](AutomationPermission answer) {
+            state_.automation[bundleID] = answer;
+            // The answer of a prompt always reaches the rows, changed or not.
+            emit changed();
+        },
+        QThread::HighPriority);
+}
+
+AutomationPermission PermissionsManager::automationStatus(const std::string& bundleID) const {
+    auto found = state_.automation.find(bundleID);
+    return found == state_.automation.end() ? AutomationPermission::unknown : found->second;
+}
+
+bool PermissionsManager::openAccessibilitySettings() {
+    return system_.settings && system_.settings->open(platform::PrivacySettings::Pane::accessibility);
+}
+
+bool PermissionsManager::openAutomationSettings() {
+    return system_.settings && system_.settings->open(platform::PrivacySettings::Pane::automation);
+}
+
+bool PermissionsManager::shouldSuggestRelaunch(bool trusted, std::optional<Date> requestedAt,
+                                               Date now) {
+    if (trusted || !requestedAt) return false;
+    return secondsBetween(*requestedAt, now) >= kRelaunchDelay;
+}
+
+void PermissionsManager::apply(State next) {
+    if (next == state_) return;
+    state_ = std::move(next);
+    emit changed();
+}
+
+}  // namespace kelto
