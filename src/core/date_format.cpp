@@ -54,3 +54,21 @@ std::string skeleton(Date date, std::string_view skeleton, const Calendar& calen
 }
 
 }  // namespace kelto::DateFormat
+
+namespace kelto::DateFormat {
+
+std::string shortTime(Date date, const Calendar& calendar) {
+    const double seconds = secondsSince1970(date);
+    if (!std::isfinite(seconds)) return {};
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createTimeInstance(
+        icu::DateFormat::kShort, icu::Locale(calendar.locale().c_str())));
+    if (!format) return {};
+    format->adoptCalendar(calendar.makeIcuCalendar().release());
+    icu::UnicodeString text;
+    format->format(seconds * 1000.0, text);
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+}  // namespace kelto::DateFormat

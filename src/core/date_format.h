@@ -13,3 +13,11 @@ namespace kelto::DateFormat {
 std::string skeleton(Date date, std::string_view skeleton, const Calendar& calendar);
 
 }  // namespace kelto::DateFormat
+
+namespace kelto::DateFormat {
+
+// The locale's short time style ("5:00\u202FPM" in en_US, "17:00" in de_DE) in the calendar's
+// time zone.
+std::string shortTime(Date date, const Calendar& calendar);
+
+}  // namespace kelto::DateFormat

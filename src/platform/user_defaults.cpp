@@ -80,12 +80,12 @@ std::optional<std::string> UserDefaults::stringValue(std::string_view key) const
 
 void UserDefaults::set(std::string_view key, const DefaultsValue& value) {
     write(key, value);
-    emit changed();
+    emit changed(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
 }
 
 void UserDefaults::remove(std::string_view key) {
     erase(key);
-    emit changed();
+    emit changed(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
 }
 
 }  // namespace kelto::platform

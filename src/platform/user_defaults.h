@@ -16,7 +16,7 @@ using DefaultsValue = std::variant<bool, std::int64_t, double, std::string>;
 // The user's preference store. Typed reads give no value when the key is absent or its value
 // does not read as that type, so "absent" stays distinct from false and 0. Backends may keep
 // every value as text; the coercions below are the one definition for all of them. Every write
-// emits `changed()`. Thread-safe.
+// and removal emits `changed(key)`. Thread-safe.
 class UserDefaults : public QObject {
     Q_OBJECT
 public:
@@ -38,7 +38,7 @@ public:
     void remove(std::string_view key);
 
 signals:
-    void changed();
+    void changed(const QString& key);
 
 protected:
     virtual std::optional<DefaultsValue> read(std::string_view key) const = 0;

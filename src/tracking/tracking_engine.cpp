@@ -10,6 +10,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "core/error_text.h"
 #include "core/log.h"
 #include "core/text.h"
 #include "platform/workspace.h"
@@ -35,16 +36,6 @@ int timerMilliseconds(double seconds) {
     double ms = seconds * 1000.0;
     if (!std::isfinite(ms)) return 2000;
     return static_cast<int>(std::clamp(std::round(ms), 1.0, static_cast<double>(INT_MAX)));
-}
-
-std::string describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
 }
 
 }  // namespace
@@ -314,7 +305,7 @@ void TrackingEngine::persistPauseState() {
         });
     } catch (...) {
         log("tracking")
-            ->error("Could not save the pause state: {}", describe(std::current_exception()));
+            ->error("Could not save the pause state: {}", currentErrorText());
     }
 }
 
@@ -344,7 +335,7 @@ void TrackingEngine::save(const std::vector<ActivitySegment>& segments) {
     } catch (...) {
         // The builder has moved on: closed segments of this batch are lost, the open one is
         // saved again at its next flush.
-        log("tracking")->error("Could not save activity: {}", describe(std::current_exception()));
+        log("tracking")->error("Could not save activity: {}", currentErrorText());
         return;
     }
     ++revision_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -120,13 +121,14 @@ TEST_F(SettingsUserDefaultsTest, EveryWriteNotifies) {
     std::unique_ptr<UserDefaults> stores[] = {std::make_unique<SettingsUserDefaults>(file()),
                                               std::make_unique<FakeUserDefaults>()};
     for (auto& d : stores) {
-        int changes = 0;
-        QObject::connect(d.get(), &UserDefaults::changed, [&] { ++changes; });
+        QStringList changes;
+        QObject::connect(d.get(), &UserDefaults::changed,
+                         [&](const QString& key) { changes << key; });
         d->set("a", true);
         d->set("a", true);  // unchanged value: still a write
         d->remove("a");
         d->remove("missing");
-        EXPECT_EQ(changes, 4);
+        EXPECT_EQ(changes, QStringList({"a", "a", "a", "missing"}));
     }
 }
 

@@ -1,0 +1,76 @@
+#include "shell/kit/content_unavailable.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "shell/kit/plain_text.h"
+#include "shell/kit/symbols.h"
+#include "shell/kit/text_style.h"
+
+namespace kelto::kit {
+namespace {
+
+constexpr int kSymbolSize = 40;
+
+}  // namespace
+
+ContentUnavailable::ContentUnavailable(QWidget* parent)
+    : QWidget(parent),
+      symbolLabel_(new QLabel(this)),
+      titleLabel_(plainLabel({}, this)),
+      descriptionLabel_(plainLabel({}, this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(8);
+    layout->addStretch(1);
+    layout->addWidget(symbolLabel_, 0, Qt::AlignHCenter);
+    layout->addSpacing(4);
+    layout->addWidget(titleLabel_, 0, Qt::AlignHCenter);
+    layout->addWidget(descriptionLabel_, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+
+    symbolLabel_->setFixedSize(kSymbolSize, kSymbolSize);
+    QFont titleFont = kit::font(TextStyle::title3);
+    titleFont.setWeight(QFont::Bold);
+    titleLabel_->setFont(titleFont);
+    titleLabel_->setAlignment(Qt::AlignHCenter);
+    titleLabel_->setWordWrap(true);
+    descriptionLabel_->setAlignment(Qt::AlignHCenter);
+    descriptionLabel_->setWordWrap(true);
+    descriptionLabel_->setMaximumWidth(420);
+    setSecondary(descriptionLabel_);
+}
+
+ContentUnavailable::ContentUnavailable(const QString& title, std::string_view symbol,
+                                       const QString& description, QWidget* parent)
+    : ContentUnavailable(parent) {
+    setContent(title, symbol, description);
+}
+
+void ContentUnavailable::setContent(const QString& title, std::string_view symbol,
+                                    const QString& description) {
+    symbol_ = std::string(symbol);
+    titleLabel_->setText(title);
+    descriptionLabel_->setText(description);
+    descriptionLabel_->setVisible(!description.isEmpty());
+    symbolLabel_->setVisible(!symbol_.empty());
+    updateSymbol();
+}
+
+QString ContentUnavailable::title() const { return titleLabel_->text(); }
+
+QString ContentUnavailable::description() const { return descriptionLabel_->text(); }
+
+void ContentUnavailable::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) updateSymbol();
+}
+
+void ContentUnavailable::updateSymbol() {
+    if (symbol_.empty()) return;
+    const QIcon icon = symbolIcon(symbol_, palette().color(QPalette::PlaceholderText));
+    symbolLabel_->setPixmap(icon.pixmap(QSize(kSymbolSize, kSymbolSize), devicePixelRatioF()));
+}
+
+}  // namespace kelto::kit

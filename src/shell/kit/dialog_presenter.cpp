@@ -1,0 +1,102 @@
+#include "shell/kit/dialog_presenter.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+#include <algorithm>
+
+#include "shell/kit/localization.h"
+#include "shell/kit/plain_text.h"
+
+namespace kelto::kit {
+namespace {
+
+std::vector<QPointer<QMessageBox>>& openBoxes() {
+    static std::vector<QPointer<QMessageBox>> boxes;
+    std::erase_if(boxes, [](const QPointer<QMessageBox>& box) { return box.isNull(); });
+    return boxes;
+}
+
+const char* kConfirmButton = "keltoConfirmButton";
+
+QMessageBox* present(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                     const QString& message) {
+    auto* box = new QMessageBox(parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    box->setIcon(icon);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowTitle(title);
+    box->setText(title);
+    box->setInformativeText(message);
+    return box;
+}
+
+void track(QMessageBox* box) {
+    openBoxes().emplace_back(box);
+    box->open();
+}
+
+}  // namespace
+
+QMessageBox* DialogPresenter::confirm(QWidget* parent, const Confirmation& confirmation,
+                                      std::function<void()> onConfirm,
+                                      std::function<void()> onCancel) {
+    QMessageBox* box = present(parent, confirmation.destructive ? QMessageBox::Warning
+                                                                : QMessageBox::Question,
+                               confirmation.title, confirmation.message);
+    QPushButton* go = box->addButton(mnemonicSafe(confirmation.confirmTitle),
+                                     confirmation.destructive ? QMessageBox::DestructiveRole
+                                                              : QMessageBox::AcceptRole);
+    QPushButton* cancel = box->addButton(mnemonicSafe(L("Cancel")), QMessageBox::RejectRole);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    box->setProperty(kConfirmButton, QVariant::fromValue(static_cast<QObject*>(go)));
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [box, go, onConfirm = std::move(onConfirm), onCancel = std::move(onCancel)] {
+                         if (box->clickedButton() == go) {
+                             if (onConfirm) onConfirm();
+                         } else if (onCancel) {
+                             onCancel();
+                         }
+                     });
+    track(box);
+    return box;
+}
+
+QMessageBox* DialogPresenter::alert(QWidget* parent, const QString& title, const QString& message,
+                                    std::function<void()> onDismiss) {
+    QMessageBox* box = present(parent, QMessageBox::Warning, title, message);
+    QPushButton* ok = box->addButton(mnemonicSafe(L("OK")), QMessageBox::AcceptRole);
+    box->setDefaultButton(ok);
+    box->setEscapeButton(ok);
+    box->setProperty(kConfirmButton, QVariant::fromValue(static_cast<QObject*>(ok)));
+    QObject::connect(box, &QMessageBox::finished, box, [onDismiss = std::move(onDismiss)] {
+        if (onDismiss) onDismiss();
+    });
+    track(box);
+    return box;
+}
+
+std::vector<QMessageBox*> DialogPresenter::openDialogs() {
+    std::vector<QMessageBox*> out;
+    for (const auto& box : openBoxes()) {
+        if (box->isVisible()) out.push_back(box);
+    }
+    return out;
+}
+
+bool DialogPresenter::answer(bool confirm) {
+    const auto open = openDialogs();
+    if (open.empty()) return false;
+    QMessageBox* box = open.back();
+    auto* button = qobject_cast<QAbstractButton*>(box->property(kConfirmButton).value<QObject*>());
+    if (!confirm) button = box->escapeButton();
+    if (!button) return false;
+    button->click();
+    return true;
+}
+
+}  // namespace kelto::kit

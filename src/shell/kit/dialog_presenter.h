@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QMessageBox;
+class QWidget;
+
+namespace kelto::kit {
+
+// Confirmations and alerts as window-modal message boxes opened with open(), never exec(), so
+// no nested event loop runs while they are up. Texts are shown as plain text. The answer comes
+// back through the callbacks; tests find the open dialogs here and answer them.
+class DialogPresenter {
+public:
+    struct Confirmation {
+        QString title;
+        QString message;       // may be empty
+        QString confirmTitle;  // the button that goes ahead ("Delete", "Remove")
+        bool destructive = false;
+    };
+
+    // Asks for confirmation over `parent`'s window. `onConfirm` runs when the user confirms,
+    // `onCancel` (if given) when the dialog is cancelled or closed any other way.
+    static QMessageBox* confirm(QWidget* parent, const Confirmation& confirmation,
+                                std::function<void()> onConfirm,
+                                std::function<void()> onCancel = {});
+
+    // Shows an alert with one "OK" button; `onDismiss` runs when it closes.
+    static QMessageBox* alert(QWidget* parent, const QString& title, const QString& message,
+                              std::function<void()> onDismiss = {});
+
+    // The dialogs open right now, oldest first.
+    static std::vector<QMessageBox*> openDialogs();
+    // Answers the newest open dialog: the confirm button (or OK) when `confirm` is true, else
+    // cancel. False when no dialog is open.
+    static bool answer(bool confirm);
+};
+
+}  // namespace kelto::kit

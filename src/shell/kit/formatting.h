@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/calendar.h"
+#include "core/date.h"
+
+// Dates, times and numbers for display, through ICU in the calendar's or the user's locale
+// (never QLocale: its weekday numbering, spaces and rounding differ).
+namespace kelto::kit::format {
+
+// A date by field skeleton ("EEEdMMMy" gives "Sat, Dec 12, 2026" in en_US).
+QString date(Date date, std::string_view skeleton, const Calendar& calendar);
+// The locale's short time ("5:00\u202FPM" in en_US, "17:00" in de_DE).
+QString shortTime(Date date, const Calendar& calendar);
+// A fraction as a percentage, half-even ("46%"; de_DE "46\u00A0%").
+QString percent(double fraction, const std::string& locale, int maximumFractionDigits = 0);
+QString percent(double fraction, int maximumFractionDigits = 0);
+// A whole number with the locale's grouping ("1,234,567").
+QString grouped(std::int64_t value, const std::string& locale);
+QString grouped(std::int64_t value);
+// The compact duration ("45s", "12m", "3h 05m").
+QString duration(double seconds);
+
+// The user's locale for numbers (ICU's default locale).
+std::string userLocale();
+
+}  // namespace kelto::kit::format

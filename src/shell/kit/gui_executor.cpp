@@ -1,0 +1,13 @@
+#include "shell/kit/gui_executor.h"
+
+#include "shell/kit/queued_delivery.h"
+
+namespace kelto::kit {
+
+db::Executor guiExecutor(QObject* context) {
+    return [delivery = QueuedDelivery::to(context)](std::function<void()> call) {
+        delivery->post(std::move(call));
+    };
+}
+
+}  // namespace kelto::kit

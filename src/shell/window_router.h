@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+
+namespace kelto {
+
+// Opens the program's windows by id and brings an open one to the front instead of making a
+// second. Each window's area registers the factory that builds it. GUI thread.
+class WindowRouter : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString main = QStringLiteral("main");
+    static inline const QString settings = QStringLiteral("settings");
+    static inline const QString onboarding = QStringLiteral("onboarding");
+
+    using Factory = std::function<QWidget*()>;
+
+    using QObject::QObject;
+
+    // Replaces an earlier factory of the id; a window it made stays as it is.
+    void registerWindow(const QString& id, Factory factory);
+    bool isRegistered(const QString& id) const;
+
+    // Shows the window of `id`, made by its factory when none is open, raised and activated.
+    // Null for an id without a factory or a factory that made nothing.
+    QWidget* open(const QString& id);
+    // The window of `id` while it exists (shown or hidden), else null.
+    QWidget* window(const QString& id) const;
+
+signals:
+    void opened(const QString& id, QWidget* window);
+
+private:
+    struct Entry {
+        Factory factory;
+        QPointer<QWidget> window;
+    };
+    std::map<QString, Entry> entries_;
+};
+
+}  // namespace kelto
