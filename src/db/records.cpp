@@ -33,3 +33,19 @@ std::string updateSQL(std::string_view table, const std::vector<std::string>& co
 }
 
 }  // namespace kelto::db::detail
+
+namespace kelto::db {
+
+std::string columnText(const SQLite::Statement& row, const std::string& name) {
+    for (int i = 0; i < row.getColumnCount(); ++i) {
+        if (name == row.getColumnName(i)) {
+            auto value = columnValue(row, i);
+            if (auto* text = std::get_if<std::string>(&value)) return *text;
+            if (auto* number = std::get_if<std::int64_t>(&value)) return std::to_string(*number);
+            return {};
+        }
+    }
+    return {};
+}
+
+}  // namespace kelto::db

@@ -66,4 +66,26 @@ std::vector<R> fetchAll(Connection& db) {
     return fetchAll<R>(db, "SELECT * FROM " + std::string(tableName<R>()));
 }
 
+// The rows of `sql` (bound to `args`) that decode as R, in order. A row that does not (an
+// enumeration text this version does not know, say) is left out and handed to
+// `skipped(const SQLite::Statement& row, const coding::DecodingError&)`; database errors throw.
+template <Record R, class OnSkip, class... A>
+std::vector<R> fetchDecodable(Connection& db, OnSkip&& skipped, const std::string& sql,
+                              const A&... args) {
+    auto st = prepare(db, sql, args...);
+    auto indexes = columnIndexes(st, detail::recordColumns<R>());
+    std::vector<R> out;
+    while (st.executeStep()) {
+        try {
+            out.push_back(decodeRow<R>(st, indexes));
+        } catch (const coding::DecodingError& e) {
+            skipped(static_cast<const SQLite::Statement&>(st), e);
+        }
+    }
+    return out;
+}
+
+// The text of the named column of the current row; empty when it is NULL or absent.
+std::string columnText(const SQLite::Statement& row, const std::string& name);
+
 }  // namespace kelto::db

@@ -49,6 +49,24 @@ void createPrivateFile(const fs::path& file) {
     }
 }
 
+// Sets the owner-only mode again at every open: a file or folder left by an older version, a
+// copy or a restore may be open to others.
+void keepPrivate(const fs::path& path, mode_t mode) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return;
+        throwFileError("Could not read the file's permissions", path);
+    }
+    if ((info.st_mode & 07777) == mode) return;
+    if (::chmod(path.c_str(), mode) != 0) throwFileError("Could not make the file private", path);
+}
+
+// The database and the write-ahead-log and shared-memory files beside it, which hold the same
+// data.
+void keepDatabaseFilesPrivate(const fs::path& file) {
+    for (const char* suffix : {"", "-wal", "-shm"}) keepPrivate(file.string() + suffix, 0600);
+}
+
 }  // namespace
 
 void AppDatabase::createPrivateFolders(const fs::path& folder) {
@@ -72,9 +90,19 @@ fs::path AppDatabase::defaultLocation() {
 std::unique_ptr<AppDatabase> AppDatabase::openOnDisk(const platform::SystemInfo& system) {
     auto file = defaultLocation();
     createPrivateFolders(file.parent_path());
+    keepPrivate(file.parent_path(), 0700);
     createPrivateFile(file);
-    auto pool = db::Pool::open(file, configuration());
-    return std::make_unique<AppDatabase>(std::move(pool), file, computerName(system), system);
+    keepDatabaseFilesPrivate(file);
+    try {
+        auto pool = db::Pool::open(file, configuration());
+        keepDatabaseFilesPrivate(file);  // opening may have made the log files
+        return std::make_unique<AppDatabase>(std::move(pool), file, computerName(system), system);
+    } catch (const fs::filesystem_error&) {
+        throw;
+    } catch (const std::exception& e) {
+        // SQLite's texts do not say which file they are about; the start-up error must.
+        throw db::Error(file.string() + ": " + e.what());
+    }
 }
 
 std::unique_ptr<AppDatabase> AppDatabase::inMemory(const std::string& deviceName,
@@ -112,6 +140,9 @@ AppDatabase::AppDatabase(std::unique_ptr<db::Pool> writer, std::optional<fs::pat
     Schema::migrator().migrate(*writer_);
     std::optional<std::string> newest;
     localDevice_ = writer_->write([&](db::Connection& db) {
+        // A read-only file opens and begins write transactions without complaint; only a write
+        // statement fails. Fail here, at start-up, rather than at every save.
+        db.exec("UPDATE device SET is_local = is_local WHERE 0");
         auto device = registerLocalDevice(db, deviceName, system);
         newest = db::fetchOne<std::string>(db, "SELECT MAX(hlc) FROM change_log");
         return device;

@@ -1,5 +1,7 @@
 #include "storage/rule_cache.h"
 
+#include <set>
+
 #include "db/records.h"
 
 namespace kelto {
@@ -12,9 +14,14 @@ std::shared_ptr<const RuleSet> RuleCache::current() const {
 }
 
 void RuleCache::reload(db::Connection& db) {
-    auto projects = db::fetchAll<Project>(db);
-    auto rules = db::fetchAll<ProjectRule>(db);
-    auto conditions = db::fetchAll<RuleCondition>(db);
+    auto projects = undecodable_.fetchAll<Project>(db);
+    auto rules = undecodable_.fetchAll<ProjectRule>(db);
+    // Without one of its conditions a rule would match more than it says: leave it out whole.
+    std::set<std::string> incomplete;
+    auto conditions = undecodable_.fetchAllTelling<RuleCondition>(db, [&](const SQLite::Statement& row) {
+        incomplete.insert(db::columnText(row, "rule_id"));
+    });
+    std::erase_if(rules, [&](const ProjectRule& r) { return incomplete.contains(r.id); });
     auto compiled = std::make_shared<const RuleSet>(projects, rules, conditions);
     std::lock_guard lock(mutex_);
     ruleSet_.swap(compiled);  // the old set is freed after the lock

@@ -5,6 +5,7 @@
 
 #include "core/rule_set.h"
 #include "db/query.h"
+#include "storage/undecodable_rows.h"
 
 namespace kelto {
 
@@ -16,12 +17,14 @@ public:
 
     std::shared_ptr<const RuleSet> current() const;
     // Compiles every project, rule and condition row (tombstones included; the rule set drops
-    // them). A fetch error is thrown before the swap, so the previous rules stay.
+    // them). Rows this version cannot decode are left out, and so is a rule with such a
+    // condition. A fetch error is thrown before the swap, so the previous rules stay.
     void reload(db::Connection& db);
 
 private:
     mutable std::mutex mutex_;
     std::shared_ptr<const RuleSet> ruleSet_;
+    UndecodableRows undecodable_;
 };
 
 }  // namespace kelto

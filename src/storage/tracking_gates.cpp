@@ -12,19 +12,21 @@
 
 namespace kelto {
 
-TrackingGates TrackingGates::load(db::Connection& db, const std::string& deviceID) {
+TrackingGates TrackingGates::load(db::Connection& db, const std::string& deviceID,
+                                  UndecodableRows& undecodable) {
     bool enabled = LocalSettings::value<bool>("workHours.enabled", db).value_or(false);
 
     std::map<std::string, std::vector<ScheduleWindow>> windows;
-    for (auto& w :
-         db::fetchAll<ScheduleWindow>(db, "SELECT * FROM schedule_window WHERE deleted = 0")) {
+    for (auto& w : undecodable.fetchAll<ScheduleWindow>(
+             db, "SELECT * FROM schedule_window WHERE deleted = 0")) {
         windows[w.scheduleID].push_back(std::move(w));
     }
     auto windowsOf = [&](const std::string& scheduleID) {
         auto it = windows.find(scheduleID);
         return WeeklySchedule(it == windows.end() ? std::vector<ScheduleWindow>{} : it->second);
     };
-    auto schedules = db::fetchAll<Schedule>(db, "SELECT * FROM schedule WHERE deleted = 0");
+    auto schedules =
+        undecodable.fetchAll<Schedule>(db, "SELECT * FROM schedule WHERE deleted = 0");
 
     TrackingGates gates;
     if (enabled) {
@@ -36,7 +38,7 @@ TrackingGates TrackingGates::load(db::Connection& db, const std::string& deviceI
     for (const auto& s : schedules) {
         if (s.kind == ScheduleKind::ignore) ignoreSchedules.emplace(s.id, windowsOf(s.id));
     }
-    gates.ignores = IgnoreSet(db::fetchAll<IgnoreRule>(db), ignoreSchedules, deviceID);
+    gates.ignores = IgnoreSet(undecodable.fetchAll<IgnoreRule>(db), ignoreSchedules, deviceID);
     return gates;
 }
 
@@ -50,7 +52,7 @@ TrackingGates::Decision TrackingGates::decision(Date at, std::optional<Date> pau
 }
 
 void GateCache::reload(db::Connection& db, const std::string& deviceID) {
-    auto loaded = std::make_shared<const TrackingGates>(TrackingGates::load(db, deviceID));
+    auto loaded = std::make_shared<const TrackingGates>(TrackingGates::load(db, deviceID, undecodable_));
     std::lock_guard lock(mutex_);
     gates_.swap(loaded);  // the old gates are freed after the lock
 }

@@ -9,6 +9,7 @@
 #include "core/ignore_set.h"
 #include "core/weekly_schedule.h"
 #include "db/query.h"
+#include "storage/undecodable_rows.h"
 
 namespace kelto {
 
@@ -38,8 +39,11 @@ struct TrackingGates {
     static TrackingGates open() { return {}; }
 
     // Reads the gates of the device: "workHours.enabled", the live schedules and windows and the
-    // ignore rules. Database errors are thrown; missing or unreadable settings never are.
-    static TrackingGates load(db::Connection& db, const std::string& deviceID);
+    // ignore rules. Database errors are thrown; missing or unreadable settings never are, and
+    // rows this version cannot decode are left out (an ignore rule whose schedule is left out
+    // goes with it).
+    static TrackingGates load(db::Connection& db, const std::string& deviceID,
+                              UndecodableRows& undecodable);
 
     // A pause in force wins; then inside work hours (or none) tracks; then track-anyway; else
     // outside work hours with their next start.
@@ -64,6 +68,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::shared_ptr<const TrackingGates> gates_;
+    UndecodableRows undecodable_;
 };
 
 }  // namespace kelto

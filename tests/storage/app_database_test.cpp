@@ -1,9 +1,13 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <future>
 #include <sstream>
@@ -18,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::FakeSystemInfo;
+using ::testing::HasSubstr;
 using testing::Inbox;
 using testing::memoryDatabase;
 using testing::readOne;
@@ -42,6 +47,15 @@ protected:
     void TearDown() override { unsetenv("XDG_DATA_HOME"); }
     fs::path home() const { return folder.path() / "share"; }
     fs::path file() const { return home() / "Kelto" / "kelto.sqlite"; }
+    // The start-up error of opening the database; empty when it opens.
+    static std::string openError() {
+        try {
+            AppDatabase::openOnDisk(FakeSystemInfo());
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return {};
+    }
 
     TemporaryFolder folder;
 };
@@ -91,7 +105,7 @@ TEST_F(DataHome, AnUnusableDataFolderIsReported) {
 TEST_F(DataHome, AFileThatIsNoDatabaseOrIsTruncatedIsReportedAndLeftUntouched) {
     fs::create_directories(file().parent_path());
     std::ofstream(file(), std::ios::binary) << std::string(4096, 'k');
-    EXPECT_THROW(AppDatabase::openOnDisk(FakeSystemInfo()), SQLite::Exception);
+    EXPECT_THAT(openError(), HasSubstr(file().string()));
     EXPECT_EQ(contents(file()), std::string(4096, 'k'));
     fs::remove(file());
 
@@ -104,8 +118,43 @@ TEST_F(DataHome, AFileThatIsNoDatabaseOrIsTruncatedIsReportedAndLeftUntouched) {
     }
     fs::resize_file(file(), fs::file_size(file()) / 2);
     std::string truncated = contents(file());
-    EXPECT_THROW(AppDatabase::openOnDisk(FakeSystemInfo()), SQLite::Exception);
+    EXPECT_THAT(openError(), HasSubstr(file().string()));
     EXPECT_EQ(contents(file()), truncated);
+}
+
+TEST_F(DataHome, EveryOpenMakesTheFolderAndAllDatabaseFilesPrivateAgain) {
+    AppDatabase::openOnDisk(FakeSystemInfo());
+    // Another program keeps the log files in place while the modes are loosened.
+    auto other = db::Pool::open(file());
+    other->write([](db::Connection& db) { db.exec("CREATE TABLE loose (x)"); });
+    const fs::path files[] = {file(), file().string() + "-wal", file().string() + "-shm"};
+    ASSERT_EQ(::chmod(file().parent_path().c_str(), 0755), 0);
+    for (const auto& f : files) ASSERT_EQ(::chmod(f.c_str(), 0644), 0) << f;
+
+    AppDatabase::openOnDisk(FakeSystemInfo());
+    EXPECT_EQ(permissions(file().parent_path()), 0700u);
+    for (const auto& f : files) EXPECT_EQ(permissions(f), 0600u) << f;
+}
+
+// A database the program may read but not write stops start-up with an error naming the file,
+// instead of starting and failing every save.
+TEST_F(DataHome, AReadOnlyDatabaseIsAStartUpErrorNamingTheFile) {
+    AppDatabase::openOnDisk(FakeSystemInfo());
+    // Root writes through file modes: only a read-only mount of the file stops it.
+    if (::mount(file().c_str(), file().c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        GTEST_SKIP() << "cannot mount here: " << std::strerror(errno);
+    }
+    struct Unmount {
+        fs::path file;
+        ~Unmount() { ::umount2(file.c_str(), MNT_DETACH); }
+    } unmount{file()};
+    if (::mount(nullptr, file().c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) !=
+        0) {
+        GTEST_SKIP() << "cannot remount read-only here: " << std::strerror(errno);
+    }
+    std::string error = openError();
+    EXPECT_THAT(error, HasSubstr(file().string()));
+    EXPECT_THAT(error, HasSubstr("readonly"));
 }
 
 TEST(AppDatabase, DeviceNameAndModelFallBackWhenTheSystemHasNone) {

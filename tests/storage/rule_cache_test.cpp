@@ -4,6 +4,7 @@
 #include "core/project_rule.h"
 #include "core/rule_condition.h"
 #include "storage_test_support.h"
+#include "support/log_capture.h"
 
 namespace kelto {
 namespace {
@@ -61,10 +62,63 @@ TEST(RuleCache, AFailingReloadKeepsThePreviousRules) {
     database->write(saveProjectWithRule);
     database->reloadRules();
     auto before = database->rules().current();
-    database->writer().write(
-        [](db::Connection& db) { db.exec("UPDATE project_rule SET match_mode = 'most'"); });
-    EXPECT_THROW(database->reloadRules(), coding::DecodingError);
+    database->writer().write([](db::Connection& db) {
+        db.exec("UPDATE project_rule SET enabled = 0");
+        db.exec("ALTER TABLE project_rule_condition RENAME TO gone");
+    });
+    EXPECT_THROW(database->reloadRules(), SQLite::Exception);
     EXPECT_EQ(database->rules().current(), before);
+}
+
+// Rows written by a newer version (texts this one does not know) must not stop the database
+// from opening or the other rules from working; they stay stored as they are.
+TEST(RuleCache, RowsThisVersionCannotReadAreLeftOutLoggedOnceAndKept) {
+    testing::TemporaryFolder folder;
+    auto file = folder.path() / "rules.sqlite";
+    auto open = [&] {
+        return std::make_unique<AppDatabase>(db::Pool::open(file), file, "Mac",
+                                             platform::FakeSystemInfo());
+    };
+    auto database = open();
+    database->write([](SyncWriter& w) {
+        saveProjectWithRule(w);  // rule "r": app com.a, priority 0
+        for (const char* id : {"unknown-mode", "unknown-operator"}) {
+            ProjectRule rule;
+            rule.id = id;
+            rule.projectID = "p";
+            rule.priority = -1;  // tried before "r"
+            w.save(rule);
+            RuleCondition condition;
+            condition.id = std::string(id) + "-c";
+            condition.ruleID = id;
+            condition.field = RuleField::app;
+            condition.value = "com.a";
+            w.save(condition);
+        }
+        RuleCondition fuzzy;
+        fuzzy.id = "fuzzy";
+        fuzzy.ruleID = "unknown-operator";
+        fuzzy.field = RuleField::windowTitle;
+        fuzzy.value = "never";
+        w.save(fuzzy);
+    });
+    database->writer().write([](db::Connection& db) {
+        db.exec("UPDATE project_rule SET match_mode = 'sometimes' WHERE id = 'unknown-mode'");
+        db.exec("UPDATE project_rule_condition SET operator = 'fuzzy_match' WHERE id = 'fuzzy'");
+    });
+    database.reset();
+
+    testing::LogCapture log("database");
+    database = open();
+    database->reloadRules();
+    // "unknown-operator" without its unreadable condition would match every com.a segment.
+    EXPECT_EQ(assignment(*database->rules().current()), (ProjectAssignment{"p", "r"}));
+    EXPECT_EQ(log.occurrences("[error]"), 2) << log.text();
+    EXPECT_EQ(log.occurrences("project_rule row unknown-mode"), 1) << log.text();
+    EXPECT_EQ(log.occurrences("project_rule_condition row fuzzy"), 1) << log.text();
+    EXPECT_EQ(testing::readOne<std::string>(
+                  *database, "SELECT operator FROM project_rule_condition WHERE id = 'fuzzy'"),
+              "fuzzy_match");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "storage/local_settings.h"
 #include "storage/work_hours.h"
 #include "storage_test_support.h"
+#include "support/log_capture.h"
 
 namespace kelto {
 namespace {
@@ -151,7 +152,7 @@ protected:
     }
     TrackingGates load() {
         return database->writer().read([&](db::Connection& db) {
-            return TrackingGates::load(db, database->localDevice().id);
+            return TrackingGates::load(db, database->localDevice().id, undecodable);
         });
     }
     std::vector<std::string> ignoredValues(const TrackingGates& gates) {
@@ -161,6 +162,7 @@ protected:
     }
 
     std::unique_ptr<AppDatabase> database = memoryDatabase();
+    UndecodableRows undecodable;
 };
 
 TEST_F(GatesLoadTest, WorkHoursCountOnlyWhenSwitchedOnAndAScheduleExists) {
@@ -217,11 +219,38 @@ TEST_F(GatesLoadTest, AFailingReloadKeepsThePreviousGates) {
     EXPECT_TRUE(before->workHours);
 
     database->writer().write([](db::Connection& db) {
-        db.exec("UPDATE schedule_window SET weekday = 'Monday'");
         db.exec("UPDATE schedule SET deleted = 1");
+        db.exec("ALTER TABLE schedule_window RENAME TO gone");
     });
-    EXPECT_THROW(database->reloadGates(), coding::DecodingError);
+    EXPECT_THROW(database->reloadGates(), SQLite::Exception);
     EXPECT_EQ(database->gates().current(), before);
+}
+
+TEST_F(GatesLoadTest, RowsThisVersionCannotReadAreLeftOutAndLoggedOnce) {
+    enableWorkHours(true);
+    save(schedule("w", ScheduleKind::workHours));
+    save(window("w1", "w", 2, 540, 1020));
+    save(window("w2", "w", 3, 540, 1020));
+    save(schedule("quiet", ScheduleKind::ignore));
+    save(ignoreRule("1", "kept"));
+    save(ignoreRule("2", "unknown kind"));
+    save(ignoreRule("3", "unknown schedule kind", "quiet"));
+    database->writer().write([](db::Connection& db) {
+        db.exec("UPDATE schedule_window SET weekday = 'Monday' WHERE id = 'w2'");
+        db.exec("UPDATE ignore_rule SET kind = 'regex' WHERE id = '2'");
+        db.exec("UPDATE schedule SET kind = 'vacation' WHERE id = 'quiet'");
+    });
+
+    testing::LogCapture log("database");
+    database->reloadGates();
+    database->reloadGates();
+    auto gates = database->gates().current();
+    EXPECT_EQ(gates->workHours, WeeklySchedule({{2, 540, 1020}}));
+    EXPECT_EQ(ignoredValues(*gates), std::vector<std::string>{"kept"});
+    EXPECT_EQ(log.occurrences("[error]"), 3) << log.text();
+    for (const char* row : {"schedule_window row w2", "ignore_rule row 2", "schedule row quiet"}) {
+        EXPECT_EQ(log.occurrences(row), 1) << row;
+    }
 }
 
 }  // namespace

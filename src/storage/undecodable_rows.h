@@ -1,0 +1,49 @@
+#pragma once
+
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "db/records.h"
+
+namespace kelto {
+
+// Reads a table for a cache without the rows this version cannot decode (an enumeration text
+// written by a newer one, say): one such row must not stop tracking. The rows stay stored
+// untouched; each is logged once at error level with its table and id, however often the
+// cache reloads.
+class UndecodableRows {
+public:
+    // The rows of `sql` (every row of the table by default) that decode.
+    template <db::Record R>
+    std::vector<R> fetchAll(db::Connection& db, const std::string& sql = allRows<R>()) {
+        return fetchAllTelling<R>(db, [](const SQLite::Statement&) {}, sql);
+    }
+    // `alsoSkipped(row)` sees each left-out row too.
+    template <db::Record R, class OnSkip>
+    std::vector<R> fetchAllTelling(db::Connection& db, OnSkip&& alsoSkipped,
+                            const std::string& sql = allRows<R>()) {
+        return db::fetchDecodable<R>(
+            db,
+            [&](const SQLite::Statement& row, const coding::DecodingError& error) {
+                report(db::tableName<R>(), db::columnText(row, "id"), error.what());
+                alsoSkipped(row);
+            },
+            sql);
+    }
+
+private:
+    template <db::Record R>
+    static std::string allRows() {
+        return "SELECT * FROM " + std::string(db::tableName<R>());
+    }
+    void report(std::string_view table, const std::string& id, const std::string& error);
+
+    std::mutex mutex_;
+    std::set<std::pair<std::string, std::string>> reported_;
+};
+
+}  // namespace kelto
