@@ -4,14 +4,13 @@
 #include <cmath>
 
 #include "core/duration_text.h"
+#include "shell/kit/localization.h"
 
 namespace kelto {
 namespace {
 
 std::string withLength(std::string_view key, const std::string& length) {
-    std::string text(key);
-    text.replace(text.find("%@"), 2, length);
-    return text;
+    return kit::L(key, length).toStdString();
 }
 
 struct Samples {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "shell/kit/localization.h"
+
 namespace kelto::TimelineLayout {
 namespace {
 
@@ -18,7 +20,7 @@ std::vector<const T*> sortedPointers(const std::vector<T>& items, Less less) {
 
 }  // namespace
 
-std::string otherAppsTitle() { return "Other apps"; }
+std::string otherAppsTitle() { return kit::L("Other apps").toStdString(); }
 
 DateInterval visibleRange(const std::vector<TimelineSegment>& segments,
                           const std::vector<CalendarEvent>& events, DateInterval day, Date now,

@@ -1,0 +1,111 @@
+#include "mainwindow/timeline/timeline_block_view.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+#include "core/context_presentation.h"
+#include "shell/kit/formatting.h"
+#include "shell/kit/qt_text.h"
+#include "mainwindow/timeline/timeline_shapes.h"
+
+namespace kelto::TimelineBlockView {
+namespace {
+
+constexpr double kIconSize = 13;
+constexpr double kGap = 5;
+
+void drawLine(QPainter& painter, const QFont& font, const QColor& color, const QRectF& box,
+              const QString& text, Qt::TextElideMode elide, Qt::Alignment align = Qt::AlignLeft) {
+    if (box.width() <= 0) return;
+    painter.setFont(font);
+    painter.setPen(color);
+    const QString shown = QFontMetricsF(font).elidedText(text, elide, box.width());
+    painter.drawText(box, static_cast<int>(align | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+}
+
+}  // namespace
+
+LabelLayout labelLayout(double height, bool hasContext) {
+    LabelLayout layout;
+    layout.visible = height >= 16;
+    if (!layout.visible) return layout;
+    const bool tall = height >= 34;
+    layout.contextInFirstRow = !tall && hasContext;
+    layout.contextSecondRow = tall && hasContext;
+    layout.topInset = tall ? 4 : 1;
+    return layout;
+}
+
+std::optional<std::string> contextLabel(const TimelineBlock& block) {
+    const TimelineSegment& main = block.mainSegment();
+    return ContextPresentation::shortLabel(main.contextType, main.contextValue, main.contextDomain);
+}
+
+QString tooltip(const TimelineBlock& block, const Calendar& calendar) {
+    QString text = kit::qtext(block.appName());
+    if (auto context = contextLabel(block)) text += ", " + kit::qtext(*context);
+    text += ", " + kit::format::shortTime(block.start(), calendar) + u'\u2013' +
+            kit::format::shortTime(block.end(), calendar);
+    text += " (" + kit::format::duration(block.recordedDuration()) + ")";
+    return text;
+}
+
+void paint(QPainter& painter, const QRectF& rect, const TimelineBlock& block,
+           const Appearance& appearance, const TimelineStyle& style) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor tint = appearance.color.value_or(style.gray);
+    TimelineShapes::paintTintedBody(painter, rect, tint, appearance.color ? 0.28 : 0.18);
+    if (appearance.selected) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(style.accent, 2));
+        // A 2-point stroke inside the edge.
+        painter.drawRoundedRect(rect.adjusted(1, 1, -1, -1), TimelineShapes::kCornerRadius - 1,
+                                TimelineShapes::kCornerRadius - 1);
+    }
+
+    const auto context = contextLabel(block);
+    const LabelLayout layout = labelLayout(rect.height(), context.has_value());
+    if (layout.visible) {
+        painter.setClipRect(rect, Qt::IntersectClip);
+        const QRectF area = rect.adjusted(8, layout.topInset, -6, 0);
+        const double rowHeight = std::max(kIconSize, QFontMetricsF(style.caption).height());
+        const double top = area.top();
+        double x = area.left();
+        appearance.appIcon.paint(&painter, QRectF(x, top + (rowHeight - kIconSize) / 2, kIconSize,
+                                                  kIconSize).toAlignedRect());
+        x += kIconSize + kGap;
+
+        const QString duration = kit::format::duration(block.recordedDuration());
+        const double durationWidth = QFontMetricsF(style.captionDigits).horizontalAdvance(duration);
+        const double durationLeft = std::max(x, area.right() - durationWidth);
+        drawLine(painter, style.captionDigits, style.secondary,
+                 QRectF(durationLeft, top, area.right() - durationLeft, rowHeight), duration,
+                 Qt::ElideNone, Qt::AlignRight);
+
+        const double textRight = durationLeft - 4;  // the flexible space keeps 4 points
+        const QString name = oneLine(block.appName());
+        const double nameWidth = std::min(
+            QFontMetricsF(style.captionSemibold).horizontalAdvance(name), textRight - x);
+        drawLine(painter, style.captionSemibold, style.text, QRectF(x, top, nameWidth, rowHeight),
+                 name, Qt::ElideRight);
+        if (layout.contextInFirstRow) {
+            const double contextLeft = x + nameWidth + kGap;
+            drawLine(painter, style.caption, style.secondary,
+                     QRectF(contextLeft, top, textRight - contextLeft, rowHeight),
+                     oneLine(*context), Qt::ElideMiddle);
+        }
+        if (layout.contextSecondRow) {
+            const double left = area.left() + kIconSize + kGap;
+            drawLine(painter, style.caption, style.secondary,
+                     QRectF(left, top + rowHeight + 1, area.right() - left, rowHeight),
+                     oneLine(*context), Qt::ElideMiddle);
+        }
+    }
+    painter.restore();
+}
+
+}  // namespace kelto::TimelineBlockView

@@ -1,0 +1,56 @@
+#include "mainwindow/timeline/timeline_style.h"
+
+#include "core/color.h"
+#include "shell/kit/text_style.h"
+
+namespace kelto {
+
+TimelineStyle TimelineStyle::from(const QPalette& palette) {
+    TimelineStyle s;
+    s.caption = kit::font(kit::TextStyle::caption);
+    s.captionSemibold = s.caption;
+    s.captionSemibold.setWeight(QFont::DemiBold);
+    s.captionDigits = kit::monospacedDigits(s.caption);
+    s.caption2 = kit::font(kit::TextStyle::caption2);
+    s.caption2Digits = kit::monospacedDigits(s.caption2);
+    s.text = palette.color(QPalette::WindowText);
+    s.secondary = palette.color(QPalette::PlaceholderText);
+    s.accent = palette.color(QPalette::Highlight);
+    s.gray = QColor(142, 142, 147);
+    s.red = QColor(255, 59, 48);
+    s.quaternaryFill = faded(s.text, 0.10);
+    return s;
+}
+
+QColor TimelineStyle::faded(QColor color, double opacity) {
+    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
+    return color;
+}
+
+std::optional<QColor> TimelineStyle::colorFromHex(std::string_view hex) {
+    auto rgb = kelto::colorFromHex(hex);
+    if (!rgb) return std::nullopt;
+    return QColor::fromRgbF(static_cast<float>(rgb->red), static_cast<float>(rgb->green),
+                            static_cast<float>(rgb->blue));
+}
+
+QString oneLine(std::string_view text) {
+    // No line of the timeline holds more than a few hundred characters; measuring a 10 000
+    // character title on every paint would only cost time.
+    constexpr std::size_t kLongest = 1000;
+    std::size_t size = std::min(text.size(), kLongest);
+    // Never cut inside a UTF-8 sequence.
+    while (size < text.size() && size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) {
+        --size;
+    }
+    QString line = QString::fromUtf8(text.data(), static_cast<qsizetype>(size));
+    for (QChar& c : line) {
+        if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator) {
+            c = u' ';
+        }
+    }
+    return line;
+}
+
+}  // namespace kelto

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+#include <QString>
+
+#include <optional>
+#include <string_view>
+
+// Fonts and colours the timeline painters share, taken once per paint from the widget's
+// palette and the kit's text styles, so light and dark palettes both read well.
+namespace kelto {
+
+struct TimelineStyle {
+    QFont caption;
+    QFont captionSemibold;
+    QFont captionDigits;
+    QFont caption2Digits;
+    QFont caption2;
+    QColor text;
+    QColor secondary;
+    QColor accent;
+    QColor gray;
+    QColor red;
+    // The faint fill of all-day chips.
+    QColor quaternaryFill;
+
+    static TimelineStyle from(const QPalette& palette);
+
+    // `color` with its opacity multiplied by `opacity`.
+    static QColor faded(QColor color, double opacity);
+    // A colour from a stored six-digit hex text; none for any other text.
+    static std::optional<QColor> colorFromHex(std::string_view hex);
+};
+
+// Outside text on one line: line breaks and tabs become spaces, and a text longer than any line
+// could show is cut before it is measured.
+QString oneLine(std::string_view text);
+
+}  // namespace kelto

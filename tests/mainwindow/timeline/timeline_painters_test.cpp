@@ -1,0 +1,166 @@
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include "mainwindow/timeline/calendar_event_block_view.h"
+#include "mainwindow/timeline/hatched_rectangle.h"
+#include "mainwindow/timeline/hour_axis.h"
+#include "mainwindow/timeline/hour_grid.h"
+#include "mainwindow/timeline/timeline_block_view.h"
+#include "mainwindow/timeline/timeline_fixture.h"
+
+namespace kelto {
+namespace {
+
+using testing::DayClock;
+using testing::event;
+using testing::segment;
+
+const DayClock day{Calendar("America/New_York", "en_US"), 2024, 5, 14};
+
+TEST(TimelineBlockView, LabelThresholds) {
+    using Layout = TimelineBlockView::LabelLayout;
+    struct Case {
+        double height;
+        bool context;
+        Layout expected;
+    } cases[] = {
+        {15.9, true, {false, false, false, 1}},
+        {16, true, {true, true, false, 1}},
+        {16, false, {true, false, false, 1}},
+        {33.9, true, {true, true, false, 1}},
+        {34, true, {true, false, true, 4}},
+        {34, false, {true, false, false, 4}},
+        {500, true, {true, false, true, 4}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TimelineBlockView::labelLayout(c.height, c.context), c.expected) << c.height;
+    }
+}
+
+TEST(TimelineBlockView, TooltipNamesAppContextTimesAndRecordedTime) {
+    auto inbox = segment("a", "Mail", day.at(9), day.at(10));
+    inbox.contextType = ContextType::title;
+    inbox.contextValue = "Inbox";
+    auto hole = segment("b", "Mail", day.at(10, 0), day.at(10, 15));
+    TimelineBlock block({inbox, hole});
+    EXPECT_EQ(TimelineBlockView::tooltip(block, day.calendar).toStdString(),
+              "Mail, Inbox, 9:00\u202FAM\u201310:15\u202FAM (1h 15m)");
+
+    // Without context, and the label of a web address is its domain.
+    TimelineBlock plain(segment("c", "Term", day.at(14), day.at(14, 0, 40)));
+    EXPECT_EQ(TimelineBlockView::tooltip(plain, day.calendar).toStdString(),
+              "Term, 2:00\u202FPM\u20132:00\u202FPM (40s)");
+    auto web = segment("d", "Web", day.at(9), day.at(9, 5));
+    web.contextType = ContextType::url;
+    web.contextValue = "https://example.com/<b>x</b>";
+    web.contextDomain = "example.com";
+    EXPECT_EQ(TimelineBlockView::contextLabel(TimelineBlock(web)), "example.com");
+}
+
+TEST(CalendarEventBlockView, LabelThresholdsAndPlace) {
+    using Layout = CalendarEventBlockView::LabelLayout;
+    struct Case {
+        double height;
+        Layout expected;
+    } cases[] = {
+        {15.9, {false, 1, false, false, 1}}, {16, {true, 1, false, false, 1}},
+        {34, {true, 1, true, false, 3}},     {39.9, {true, 1, true, false, 3}},
+        {40, {true, 2, true, false, 3}},     {49.9, {true, 2, true, false, 3}},
+        {50, {true, 2, true, true, 3}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CalendarEventBlockView::labelLayout(c.height, true), c.expected) << c.height;
+    }
+    EXPECT_FALSE(CalendarEventBlockView::labelLayout(50, false).showsPlace);
+
+    auto standup = event("s", day.at(9), day.at(9, 15));
+    standup.title = "Standup";
+    EXPECT_EQ(CalendarEventBlockView::place(standup), std::nullopt);
+    standup.url = "https://meet.example.org/abc";
+    EXPECT_EQ(CalendarEventBlockView::place(standup), "meet.example.org");
+    EXPECT_EQ(CalendarEventBlockView::tooltip(standup, day.calendar).toStdString(),
+              "Standup, 9:00\u202FAM\u20139:15\u202FAM");
+    standup.location = "Room 2";
+    EXPECT_EQ(CalendarEventBlockView::place(standup), "Room 2");
+    EXPECT_EQ(CalendarEventBlockView::tooltip(standup, day.calendar).toStdString(),
+              "Standup, 9:00\u202FAM\u20139:15\u202FAM, Room 2");
+}
+
+TEST(CalendarEventBlockView, OpensOnlyWebLinks) {
+    struct Case {
+        std::optional<std::string> url;
+        bool opens;
+    } cases[] = {
+        {std::nullopt, false},
+        {"https://meet.example.org/abc", true},
+        {"http://example.org", true},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"HTTPS://example.org", false},
+        {"ftp://example.org/x", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        auto e = event("e", day.at(9), day.at(10));
+        e.url = c.url;
+        EXPECT_EQ(CalendarEventBlockView::openableLink(e).has_value(), c.opens) << c.url.value_or("none");
+    }
+    TimelineStyle style;
+    style.gray = Qt::gray;
+    EXPECT_EQ(CalendarEventBlockView::tint(std::nullopt, style), QColor(Qt::gray));
+    EXPECT_EQ(CalendarEventBlockView::tint("zzzzzz", style), QColor(Qt::gray));
+    EXPECT_EQ(CalendarEventBlockView::tint("#FF8000", style), QColor(255, 128, 0));
+}
+
+TEST(HourAxisAndGrid, OneLabelPerHourAndHalfHoursFrom100Points) {
+    const DateInterval tenHours{day.at(8), day.at(18)};
+    auto hours = HourAxis::hours(tenHours);
+    ASSERT_EQ(hours.size(), 11u);
+    EXPECT_EQ(hours.back(), day.at(18));
+    EXPECT_EQ(HourAxis::hours({day.at(8), day.at(8, 30)}).size(), 1u);
+
+    struct Case {
+        double hourHeight;
+        std::size_t hourLines, halfLines;
+    } cases[] = {{40, 11, 0}, {99.9, 11, 0}, {100, 11, 10}, {1440, 11, 10}};
+    for (const auto& c : cases) {
+        auto lines = HourGrid::lines(tenHours, c.hourHeight);
+        EXPECT_EQ(lines.hours.size(), c.hourLines) << c.hourHeight;
+        EXPECT_EQ(lines.halfHours.size(), c.halfLines) << c.hourHeight;
+        if (!lines.halfHours.empty()) {
+            EXPECT_EQ(lines.halfHours.back(), 9.5 * c.hourHeight);
+        }
+    }
+    // A range with a partial last hour draws lines for whole hours only.
+    EXPECT_EQ(HourGrid::lines({day.at(8), day.at(10, 30)}, 180).hours,
+              (std::vector<double>{0, 180, 360}));
+}
+
+TEST(HatchedRectangle, LinesAreBoundedByTheVisiblePart) {
+    QImage image(200, 400, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    TimelineStyle style;
+    style.secondary = Qt::black;
+    // A gap of 24 hours at 1 440 points per hour, of which 400 points are on screen.
+    const QRectF gap(0, -10000, 200, 34560);
+    const int drawn = HatchedRectangle::paint(painter, gap, QRectF(0, 0, 200, 400), style);
+    EXPECT_LE(drawn, (200 + 400) / 8 + 2);
+    EXPECT_GE(drawn, (200 + 400) / 8 - 2);
+    EXPECT_EQ(HatchedRectangle::paint(painter, gap, QRectF(0, 30000, 200, 400), style), 0);
+    painter.end();
+    // The visible part is hatched all over: every 8-point stretch of a row has ink.
+    for (int y : {5, 200, 395}) {
+        int longestBlank = 0, blank = 0;
+        for (int x = 0; x < 200; ++x) {
+            blank = image.pixelColor(x, y) == QColor(Qt::white) ? blank + 1 : 0;
+            longestBlank = std::max(longestBlank, blank);
+        }
+        EXPECT_LT(longestBlank, 9) << y;
+    }
+}
+
+}  // namespace
+}  // namespace kelto
