@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "core/log.h"
 #include "core/tracked_app.h"
 #include "storage/rollups.h"
 
@@ -12,15 +13,56 @@ namespace {
 
 // The app row is rewritten at most this often just to move `lastSeen` on.
 constexpr double kLastSeenRefresh = 3600.0;
+// How much unsaved activity is kept for a later save.
+constexpr double kUnsavedBacklog = 86400.0;
+
+// The backlog followed by the new segments; a new copy of a waiting segment takes its place.
+std::vector<ActivitySegment> withBacklog(const std::vector<ActivitySegment>& backlog,
+                                         const std::vector<ActivitySegment>& segments) {
+    std::vector<ActivitySegment> batch = backlog;
+    for (const auto& segment : segments) {
+        auto same = std::find_if(batch.begin(), batch.end(),
+                                 [&](const ActivitySegment& s) { return s.id == segment.id; });
+        if (same != batch.end()) {
+            *same = segment;
+        } else {
+            batch.push_back(segment);
+        }
+    }
+    return batch;
+}
 
 }  // namespace
 
 void ActivityRecorder::record(const std::vector<ActivitySegment>& segments,
-                              const AppNames& appNames, Date now) const {
+                              const AppNames& appNames, Date now) {
     if (segments.empty()) return;
-    database_.write([&](SyncWriter& writer) {
-        write(segments, appNames, now, writer, database_.deletedSegments());
+    auto batch = withBacklog(unsaved_, segments);
+    try {
+        database_.write([&](SyncWriter& writer) {
+            write(batch, appNames, now, writer, database_.deletedSegments());
+        });
+    } catch (...) {
+        keepUnsaved(std::move(batch), segments, now);
+        throw;
+    }
+    unsaved_.clear();
+}
+
+void ActivityRecorder::keepUnsaved(std::vector<ActivitySegment> batch,
+                                   const std::vector<ActivitySegment>& segments, Date now) {
+    // The segments of this call (the open one among them) always stay.
+    std::set<std::string> current;
+    for (const auto& s : segments) current.insert(s.id);
+    std::size_t before = batch.size();
+    std::erase_if(batch, [&](const ActivitySegment& s) {
+        return !current.contains(s.id) && secondsBetween(s.endedAt, now) > kUnsavedBacklog;
     });
+    if (batch.size() < before) {
+        log("tracking")->error("Dropped {} unsaved activity segments that ended over a day ago",
+                               before - batch.size());
+    }
+    unsaved_ = std::move(batch);
 }
 
 void ActivityRecorder::write(const std::vector<ActivitySegment>& segments, const AppNames& appNames,

@@ -13,6 +13,10 @@ namespace kelto {
 // segments with their projects and rebuilds the rollups of their days, all in one write.
 // Saving the same segment again (it grows while open) keeps a deletion or a manual project made
 // on the stored row in between.
+//
+// Segments whose save failed (a full disk, say) are kept, in order, and saved with the next
+// batch. The backlog is bounded to a day: segments that ended more than a day before a failed
+// save are dropped, oldest first, with an error log line; those of the batch at hand never are.
 class ActivityRecorder {
 public:
     // Display names by app id.
@@ -20,10 +24,13 @@ public:
 
     explicit ActivityRecorder(AppDatabase& database) : database_(database) {}
 
-    // One write transaction; nothing at all for an empty list. Any database error rolls back
-    // the whole batch and is thrown.
-    void record(const std::vector<ActivitySegment>& segments, const AppNames& appNames,
-                Date now) const;
+    // One write transaction for the unsaved backlog and the list (a later copy of a segment
+    // replaces the earlier one in place); nothing at all for an empty list. Any database error
+    // rolls back the whole write, keeps it all for the next call, and is thrown.
+    void record(const std::vector<ActivitySegment>& segments, const AppNames& appNames, Date now);
+
+    // Segments waiting for a successful save, oldest first.
+    const std::vector<ActivitySegment>& unsaved() const { return unsaved_; }
 
 private:
     static void write(const std::vector<ActivitySegment>& segments, const AppNames& appNames,
@@ -33,7 +40,11 @@ private:
     static void saveSegment(ActivitySegment segment, const SyncWriter& writer,
                             const DeletedSegments& deleted);
 
+    void keepUnsaved(std::vector<ActivitySegment> batch,
+                     const std::vector<ActivitySegment>& segments, Date now);
+
     AppDatabase& database_;
+    std::vector<ActivitySegment> unsaved_;
 };
 
 }  // namespace kelto

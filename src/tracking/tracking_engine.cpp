@@ -333,8 +333,7 @@ void TrackingEngine::save(const std::vector<ActivitySegment>& segments) {
     try {
         recorder_.record(segments, appNames_, platform_.now());
     } catch (...) {
-        // The builder has moved on: closed segments of this batch are lost, the open one is
-        // saved again at its next flush.
+        // The recorder keeps the batch and saves it with the next one.
         log("tracking")->error("Could not save activity: {}", currentErrorText());
         return;
     }

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "core/day_key.h"
@@ -14,6 +20,7 @@
 namespace kelto {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::memoryDatabase;
 using testing::readOne;
 using testing::rowCount;
@@ -234,6 +241,97 @@ TEST_F(RecorderTest, ASegmentNeverEndsBeforeItsStart) {
     auto stored = storedSegments(*database)[0];
     EXPECT_EQ(stored.endedAt, stored.startedAt);
     EXPECT_EQ(rollupSeconds("2024-03-05"), 0.0);
+}
+
+ActivitySegment grown(ActivitySegment s, double seconds) {
+    s.endedAt = s.startedAt + seconds;
+    return s;
+}
+
+std::vector<std::string> ids(const std::vector<ActivitySegment>& segments) {
+    std::vector<std::string> out;
+    for (const auto& s : segments) out.push_back(s.id);
+    return out;
+}
+
+TEST_F(RecorderTest, SegmentsOfFailedSavesAreKeptInOrderAndSavedWithTheNextBatch) {
+    auto closed = segment("closed", "com.a", kNine, 60);
+    auto open = segment("open", "com.b", kNine + 60, 10);
+    testing::setReadOnly(*database, true);
+    EXPECT_ANY_THROW(record({closed, open}));
+    EXPECT_ANY_THROW(record({grown(open, 40)}));
+    EXPECT_EQ(ids(recorder.unsaved()), (std::vector<std::string>{"closed", "open"}));
+
+    testing::setReadOnly(*database, false);
+    auto next = segment("next", "com.a", kNine + 100, 5);
+    record({next});
+    auto stored = storedSegments(*database);
+    ASSERT_EQ(ids(stored), (std::vector<std::string>{"closed", "next", "open"}));
+    EXPECT_EQ(stored[2].endedAt, grown(open, 40).endedAt);
+    EXPECT_EQ(rollupSeconds("2024-03-05"), 60.0 + 40.0 + 5.0);
+    EXPECT_TRUE(recorder.unsaved().empty());
+}
+
+TEST_F(RecorderTest, TheBacklogKeepsADayButNeverTheSegmentsBeingSaved) {
+    testing::LogCapture log("tracking");
+    auto closed = segment("closed", "com.a", kNine, 60);
+    auto open = segment("open", "com.b", kNine + 60, 10);
+    testing::setReadOnly(*database, true);
+    EXPECT_ANY_THROW(record({closed, open}));
+    EXPECT_EQ(log.occurrences("[error]"), 0) << log.text();
+
+    // A day later the open segment has not grown (the clock jumped): it still stays.
+    now = dateFromSecondsSince1970(kNine + 70 + 86400 + 1);
+    EXPECT_ANY_THROW(record({open}));
+    EXPECT_EQ(ids(recorder.unsaved()), std::vector<std::string>{"open"});
+    EXPECT_EQ(log.occurrences("[error] Dropped 1 unsaved activity segments"), 1) << log.text();
+
+    testing::setReadOnly(*database, false);
+    record({segment("next", "com.a", kNine + 86400, 5)});
+    EXPECT_EQ(ids(storedSegments(*database)), (std::vector<std::string>{"next", "open"}));
+}
+
+// The real thing where this machine lets the test mount a small file system.
+TEST(RecorderOnAFullDisk, EveryClosedSegmentIsSavedOnceSpaceReturns) {
+    testing::TemporaryFolder folder;
+    auto disk = folder.path() / "disk";
+    fs::create_directory(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=2m") != 0) {
+        GTEST_SKIP() << "cannot mount here: " << std::strerror(errno);
+    }
+    struct Unmount {
+        fs::path disk;
+        ~Unmount() { ::umount2(disk.c_str(), MNT_DETACH); }
+    } unmount{disk};
+
+    auto file = disk / "kelto.sqlite";
+    AppDatabase database(db::Pool::open(file, AppDatabase::configuration()), file, "Mac",
+                         platform::FakeSystemInfo());
+    ActivityRecorder recorder(database);
+    Date now = dateFromSecondsSince1970(kNine);
+    recorder.record({segment("s0", "com.a", kNine, 2)}, {}, now);
+    {
+        std::ofstream filler(disk / "filler", std::ios::binary);
+        std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size())) {
+        }
+    }
+    int failed = 0;
+    std::string title(2000, 't');
+    for (int i = 1; i <= 25; ++i) {
+        auto s = segment("s" + std::to_string(i), "com.a", kNine + 2 * i, 2);
+        s.windowTitle = title;  // every save needs fresh pages
+        try {
+            recorder.record({s}, {}, now);
+        } catch (const std::exception&) {
+            ++failed;
+        }
+    }
+    EXPECT_GT(failed, 0);
+
+    fs::remove(disk / "filler");
+    recorder.record({segment("s26", "com.a", kNine + 52, 2)}, {}, now);
+    EXPECT_EQ(testing::rowCount(database, "activity_segment"), 27);
 }
 
 }  // namespace

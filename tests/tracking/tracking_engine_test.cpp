@@ -338,7 +338,8 @@ TEST_F(EngineTest, AFailedSaveIsLoggedAndTrackingGoesOn) {
     passAt(40);
     passAt(44);
     EXPECT_EQ(engine->revision(), 1);
-    EXPECT_EQ(storedSpans(), (Spans{{40, 44}}));
+    // The segment closed by the pause is saved along with the next batch.
+    EXPECT_EQ(storedSpans(), (Spans{{0, 4}, {40, 44}}));
 }
 
 TEST_F(EngineTest, StopClosesAndSavesTheOpenSegmentOnce) {
