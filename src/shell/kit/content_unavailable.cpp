@@ -26,8 +26,14 @@ ContentUnavailable::ContentUnavailable(QWidget* parent)
     layout->addStretch(1);
     layout->addWidget(symbolLabel_, 0, Qt::AlignHCenter);
     layout->addSpacing(4);
-    layout->addWidget(titleLabel_, 0, Qt::AlignHCenter);
-    layout->addWidget(descriptionLabel_, 0, Qt::AlignHCenter);
+    // Wrapped labels get their height for the width they are given only without an alignment
+    // of their own in the layout.
+    layout->addWidget(titleLabel_);
+    auto* descriptionRow = new QHBoxLayout;
+    descriptionRow->addStretch(1);
+    descriptionRow->addWidget(descriptionLabel_, 100);
+    descriptionRow->addStretch(1);
+    layout->addLayout(descriptionRow);
     layout->addStretch(1);
 
     symbolLabel_->setFixedSize(kSymbolSize, kSymbolSize);

@@ -1,0 +1,162 @@
+// Renders every registered shot offscreen in a light and a dark palette (Fusion style) to
+// PNG files, from a fixture database of realistic activity. See README.md.
+//
+//     kelto_screenshots [--out DIR] [--only TEXT] [--scale N] [--list]
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "activity_dataset.h"
+#include "platform/fake/fake_system_info.h"
+#include "shot.h"
+
+namespace kelto::shots {
+namespace {
+
+QPalette darkPalette() {
+    QPalette p;
+    const QColor window(0x2b, 0x2b, 0x2d);
+    const QColor base(0x1e, 0x1e, 0x20);
+    const QColor text(0xe8, 0xe8, 0xea);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, QColor(0x26, 0x26, 0x28));
+    p.setColor(QPalette::ToolTipBase, QColor(0x3a, 0x3a, 0x3c));
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, QColor(0x9a, 0x9a, 0xa0));
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3c));
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::white);
+    p.setColor(QPalette::Light, QColor(0x4a, 0x4a, 0x4c));
+    p.setColor(QPalette::Midlight, QColor(0x40, 0x40, 0x42));
+    p.setColor(QPalette::Mid, QColor(0x30, 0x30, 0x32));
+    p.setColor(QPalette::Dark, QColor(0x18, 0x18, 0x1a));
+    p.setColor(QPalette::Shadow, Qt::black);
+    p.setColor(QPalette::Highlight, QColor(0x0a, 0x64, 0xd6));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, QColor(0x4c, 0x9b, 0xff));
+    p.setColor(QPalette::LinkVisited, QColor(0xa0, 0x7c, 0xff));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        p.setColor(QPalette::Disabled, role, QColor(0x70, 0x70, 0x74));
+    }
+    return p;
+}
+
+// Lets queued deliveries and pool work arrive until the shot is ready and nothing is pending.
+bool settle(const Shot& shot) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 20000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!shot.ready || shot.ready()) {
+            // A little longer for follow-up work (layouts, a second delivery).
+            QElapsedTimer quiet;
+            quiet.start();
+            while (quiet.elapsed() < 100) QApplication::processEvents(QEventLoop::AllEvents, 10);
+            return true;
+        }
+    }
+    return false;
+}
+
+struct Arguments {
+    QString out = QStringLiteral("build/screenshots");
+    QString only;
+    bool list = false;
+    bool valid = true;
+};
+
+Arguments parse(const QStringList& args) {
+    Arguments a;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == "--out" && i + 1 < args.size()) a.out = args[++i];
+        else if (arg == "--only" && i + 1 < args.size()) a.only = args[++i];
+        else if (arg == "--scale" && i + 1 < args.size()) ++i;  // read before the application
+        else if (arg == "--list") a.list = true;
+        else a.valid = false;
+    }
+    return a;
+}
+
+int run(const Arguments& arguments) {
+    const auto shots = registeredShots();
+    if (arguments.list) {
+        for (const auto& entry : shots) std::cout << entry.name << "\n";
+        return 0;
+    }
+    QTemporaryDir folder;
+    const std::filesystem::path file = (folder.path() + "/fixture.sqlite").toStdString();
+    const Calendar calendar("Europe/Berlin", "en_US");
+    const Date now = calendar.date(2025, 12, 10, 15, 20);
+    AppDatabase database(db::Pool::open(file, AppDatabase::configuration()), file, "Studio",
+                         platform::FakeSystemInfo("Studio", "Desktop1,1"));
+    dataset::write(database, calendar,
+                   {.begin = calendar.adding(CalendarUnit::day, -20, now), .end = now, .seed = 7});
+
+    QDir().mkpath(arguments.out);
+    const QPalette light = QApplication::style()->standardPalette();
+    const QPalette dark = darkPalette();
+    int failures = 0;
+    for (const auto& entry : shots) {
+        if (!arguments.only.isEmpty() && !QString::fromStdString(entry.name).contains(arguments.only))
+            continue;
+        for (bool isDark : {false, true}) {
+            QApplication::setPalette(isDark ? dark : light);
+            platform::FakeUserDefaults defaults;
+            kit::Preferences preferences(defaults);
+            Context context{database, calendar, now, defaults, preferences, isDark};
+            const QString path = QStringLiteral("%1/%2-%3.png")
+                                     .arg(arguments.out, QString::fromStdString(entry.name),
+                                          isDark ? "dark" : "light");
+            try {
+                Shot shot = entry.make(context);
+                if (!shot.widget) throw std::runtime_error("no widget");
+                shot.widget->resize(shot.size.isEmpty() ? shot.widget->sizeHint() : shot.size);
+                shot.widget->show();
+                if (!settle(shot)) throw std::runtime_error("not ready after 20 s");
+                if (!shot.widget->grab().save(path)) throw std::runtime_error("could not write");
+                std::cout << path.toStdString() << "\n";
+            } catch (const std::exception& e) {
+                std::cerr << entry.name << (isDark ? " (dark)" : " (light)") << ": " << e.what()
+                          << "\n";
+                ++failures;
+            }
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace kelto::shots
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == "--scale") qputenv("QT_SCALE_FACTOR", argv[i + 1]);
+    }
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const auto arguments = kelto::shots::parse(QApplication::arguments());
+    if (!arguments.valid) {
+        std::cerr << "usage: kelto_screenshots [--out DIR] [--only TEXT] [--scale N] [--list]\n";
+        return 2;
+    }
+    try {
+        return kelto::shots::run(arguments);
+    } catch (const std::exception& e) {
+        std::cerr << "kelto_screenshots: " << e.what() << "\n";
+        return 1;
+    }
+}
