@@ -1,6 +1,8 @@
 // The kit's own loads: a year of app usage through a keyed task, and the same read kept live
 // by an observation delivered to the GUI thread.
 
+#include <QTimer>
+
 #include "shell/kit/gui_executor.h"
 #include "shell/kit/keyed_task.h"
 #include "storage/activity_queries.h"
@@ -13,6 +15,12 @@ DayRange lastYear(const Context& c) {
     return {DayKey::string(c.calendar.adding(CalendarUnit::year, -1, c.now), c.calendar),
             DayKey::string(c.now, c.calendar)};
 }
+
+// The harness's own floor: nothing but 100 ms of an idle GUI thread.
+const Registrar idle("kit-idle-100ms", [](Run& run) {
+    auto* receiver = run.keep(std::make_unique<QObject>());
+    QTimer::singleShot(100, receiver, [&run] { run.complete(); });
+});
 
 const Registrar keyedTask("kit-keyed-task-year-of-apps", [](Run& run) {
     auto* receiver = run.keep(std::make_unique<QObject>());

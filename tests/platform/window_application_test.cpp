@@ -49,7 +49,7 @@ protected:
         writeFile(user_ / "gone.desktop", "[Desktop Entry]\nType=Application\nHidden=true\n");
         writeFile(user_ / "org.example.Notes.desktop",
                   "[Desktop Entry]\nType=Application\nName=My Notes\nStartupWMClass=notes-app\n"
-                  "Exec=notes\n");
+                  "Exec=notes\nIcon=/opt/notes/icon.svg\n");
         apps_.emplace(std::vector<fs::path>{user_, system_, dir_.path().toStdString() + "/none"});
     }
 
@@ -61,7 +61,8 @@ protected:
 TEST_F(DesktopApplicationsTest, ReadsIdsNamesAndProgramsWithEarlierFoldersFirst) {
     auto* notes = apps_->byID("org.example.Notes");
     ASSERT_NE(notes, nullptr);
-    EXPECT_EQ(*notes, (DesktopEntry{"org.example.Notes", "My Notes", "notes-app", "notes"}));
+    EXPECT_EQ(*notes, (DesktopEntry{"org.example.Notes", "My Notes", "notes-app", "notes",
+                                  "/opt/notes/icon.svg"}));
     auto* editor = apps_->byID("kde4-editor");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->executable, "edit");

@@ -3,9 +3,16 @@
 #include <QGridLayout>
 #include <QLabel>
 
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "platform/fake/fake_application_icons.h"
+#include "projects/project_palette.h"
+#include "shell/kit/app_icon_view.h"
 #include "shell/kit/content_unavailable.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
+#include "shell/kit/project_swatch.h"
 #include "shell/kit/symbols.h"
 #include "shell/kit/text_style.h"
 #include "shot.h"
@@ -44,6 +51,70 @@ const Registrar emptyState("kit-content-unavailable", [](Context&) {
         L("Find the day you worked on something by its app, website, file or window title."));
     view->setAutoFillBackground(true);
     return Shot{std::move(view), {480, 320}, {}};
+});
+
+// The sixteen project icons and a dot in palette colours, at the three sizes the screens use,
+// then the gray of a bad colour and the empty square of an unknown icon.
+const Registrar swatches("kit-project-swatches", [](Context&) {
+    const char* icons[] = {"folder", "briefcase", "hammer", "chevron.left.forwardslash.chevron.right",
+                           "paintbrush", "doc.text", "book", "graduationcap", "person.2",
+                           "megaphone", "cart", "chart.bar", "wrench.and.screwdriver", "leaf",
+                           "house", "star"};
+    auto sheet = std::make_unique<QWidget>();
+    sheet->setAutoFillBackground(true);
+    auto* rows = new QVBoxLayout(sheet.get());
+    for (double size : {8.0, 12.0, 26.0}) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(6);
+        auto* label = kit::plainLabel(QString::number(size));
+        kit::setSecondary(label);
+        label->setFixedWidth(24);
+        row->addWidget(label);
+        Project dot;
+        dot.colorHex = "#0090FF";
+        row->addWidget(new kit::ProjectSwatch(dot, size));
+        for (std::size_t i = 0; i < std::size(icons); ++i) {
+            Project p;
+            p.colorHex = std::string(ProjectPalette::colors[i % ProjectPalette::colors.size()]);
+            p.icon = icons[i];
+            row->addWidget(new kit::ProjectSwatch(p, size));
+        }
+        Project gray;
+        gray.colorHex = "#GG0000";
+        row->addWidget(new kit::ProjectSwatch(gray, size));
+        gray.icon = "folder";
+        row->addWidget(new kit::ProjectSwatch(gray, size));
+        Project unknown;
+        unknown.colorHex = "#E5484D";
+        unknown.icon = "no.such.symbol";
+        row->addWidget(new kit::ProjectSwatch(unknown, size));
+        auto* after = kit::plainLabel(L("Client A"));
+        row->addWidget(after);
+        row->addStretch(1);
+        rows->addLayout(row);
+    }
+    return Shot{std::move(sheet), {}, {}};
+});
+
+// App icons from a theme name and a file, and the placeholder of an unknown app.
+const Registrar appIcons("kit-app-icons", [](Context&) {
+    auto source = std::make_shared<platform::FakeApplicationIcons>();
+    source->icons = {{"org.example.Browser", "web-browser-symbolic"},
+                     {"org.example.Terminal", "utilities-terminal-symbolic"},
+                     {"org.example.Missing", "/nonexistent/icon.png"}};
+    kit::AppIcons::setSource(source);
+    auto sheet = std::make_unique<QWidget>();
+    sheet->setAutoFillBackground(true);
+    auto* rows = new QVBoxLayout(sheet.get());
+    for (const char* id : {"org.example.Browser", "org.example.Terminal", "org.example.Missing",
+                           "unknown.app"}) {
+        auto* row = new QHBoxLayout;
+        for (double size : {16.0, 18.0, 32.0}) row->addWidget(new kit::AppIconView(id, size));
+        row->addWidget(kit::plainLabel(QString::fromLatin1(id)));
+        row->addStretch(1);
+        rows->addLayout(row);
+    }
+    return Shot{std::move(sheet), {}, {}};
 });
 
 }  // namespace

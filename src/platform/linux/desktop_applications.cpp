@@ -116,6 +116,7 @@ DesktopApplications::DesktopApplications(const std::vector<fs::path>& folders) {
             entry.name = nonEmpty(keys, "Name");
             entry.startupWMClass = nonEmpty(keys, "StartupWMClass");
             if (auto exec = nonEmpty(keys, "Exec")) entry.executable = commandExecutable(*exec);
+            entry.icon = nonEmpty(keys, "Icon");
             entries_.emplace(id, entry);
             if (entry.startupWMClass) byWMClass_.try_emplace(*entry.startupWMClass, id);
             byLowercaseID_.try_emplace(text::lowercased(id), id);

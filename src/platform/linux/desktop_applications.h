@@ -19,6 +19,8 @@ struct DesktopEntry {
     std::optional<std::string> startupWMClass;
     // The file name of the program its command line starts.
     std::optional<std::string> executable;
+    // Its icon: a theme icon name or an absolute path, as written.
+    std::optional<std::string> icon;
 
     bool operator==(const DesktopEntry&) const = default;
 };

@@ -233,6 +233,14 @@ void installIconTheme() {
             if (!paths.contains(folder)) paths << folder;
         }
         QIcon::setThemeSearchPaths(paths);
+        // Desktop entries may name an icon that sits only in the unthemed pixmaps folder.
+        QStringList fallbacks = QIcon::fallbackSearchPaths();
+        for (const QString& folder : QStandardPaths::locateAll(
+                 QStandardPaths::GenericDataLocation, QStringLiteral("pixmaps"),
+                 QStandardPaths::LocateDirectory)) {
+            if (!fallbacks.contains(folder)) fallbacks << folder;
+        }
+        QIcon::setFallbackSearchPaths(fallbacks);
         // No theme at all (offscreen): the fallback theme would not be consulted either.
         if (QIcon::themeName().isEmpty()) QIcon::setThemeName(QIcon::fallbackThemeName());
     });
