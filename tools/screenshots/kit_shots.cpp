@@ -53,6 +53,40 @@ const Registrar emptyState("kit-content-unavailable", [](Context&) {
     return Shot{std::move(view), {480, 320}, {}};
 });
 
+// The text styles, the secondary colour and digits of one width.
+const Registrar textStyles("kit-text-styles", [](Context&) {
+    struct Style {
+        const char* name;
+        kit::TextStyle style;
+    };
+    const Style styles[] = {
+        {"Large Title", kit::TextStyle::largeTitle}, {"Title", kit::TextStyle::title},
+        {"Title 2", kit::TextStyle::title2},         {"Title 3", kit::TextStyle::title3},
+        {"Headline", kit::TextStyle::headline},      {"Body", kit::TextStyle::body},
+        {"Callout", kit::TextStyle::callout},        {"Subheadline", kit::TextStyle::subheadline},
+        {"Footnote", kit::TextStyle::footnote},      {"Caption", kit::TextStyle::caption},
+        {"Caption 2", kit::TextStyle::caption2},
+    };
+    auto sheet = std::make_unique<QWidget>();
+    sheet->setAutoFillBackground(true);
+    auto* grid = new QGridLayout(sheet.get());
+    int row = 0;
+    for (const auto& s : styles) {
+        auto* name = kit::plainLabel(QString::fromLatin1(s.name));
+        kit::setTextStyle(name, s.style);
+        auto* secondary = kit::plainLabel(L("Secondary 1h 05m"));
+        kit::setTextStyle(secondary, s.style);
+        kit::setSecondary(secondary);
+        auto* digits = kit::plainLabel(QStringLiteral("11:11 · 88:88"));
+        digits->setFont(kit::monospacedDigits(kit::font(s.style)));
+        grid->addWidget(name, row, 0);
+        grid->addWidget(secondary, row, 1);
+        grid->addWidget(digits, row, 2);
+        ++row;
+    }
+    return Shot{std::move(sheet), {}, {}};
+});
+
 // The sixteen project icons and a dot in palette colours, at the three sizes the screens use,
 // then the gray of a bad colour and the empty square of an unknown icon.
 const Registrar swatches("kit-project-swatches", [](Context&) {

@@ -61,6 +61,7 @@ constexpr std::array kSymbols = {
     SymbolEntry{"list.number", "view-list-ordered-symbolic"},
     SymbolEntry{"lock.fill", "changes-prevent-symbolic"},
     SymbolEntry{"lock.shield", "security-high-symbolic"},
+    SymbolEntry{"macwindow", "focus-windows-symbolic"},
     SymbolEntry{"magnifyingglass", "edit-find-symbolic"},
     SymbolEntry{"megaphone", ""},
     SymbolEntry{"minus.circle", "list-remove-symbolic"},
