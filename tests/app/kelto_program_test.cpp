@@ -3,10 +3,6 @@
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/SQLiteCpp.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -15,64 +11,18 @@
 
 #include "platform/x11_test_desktop.h"
 #include "platform/xvfb_server.h"
-
-extern char** environ;
+#include "support/child_program.h"
 
 namespace kelto {
 namespace {
 
 using namespace std::chrono_literals;
 
-// The program, started with its own environment; its error output goes to a file.
-class Program {
+// The program, started with its own environment; its output goes to a file.
+class Program : public testing::ChildProgram {
 public:
-    Program(const std::vector<std::string>& environment, const std::string& errorFile) {
-        std::vector<char*> env;
-        for (const auto& entry : environment) env.push_back(const_cast<char*>(entry.c_str()));
-        env.push_back(nullptr);
-        const char* argv[] = {KELTO_PROGRAM, nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (posix_spawn(&pid_, KELTO_PROGRAM, &actions, nullptr, const_cast<char**>(argv),
-                        env.data()) != 0) {
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Program() {
-        if (pid_ > 0 && !status_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    bool started() const { return pid_ > 0; }
-    void signal(int number) { kill(pid_, number); }
-    bool isRunning() {
-        collect(WNOHANG);
-        return !status_;
-    }
-    // The exit code once the program has ended by itself; none when it was killed.
-    std::optional<int> exitCode() {
-        // A safety net against a hang, not a measurement.
-        for (int i = 0; i < 600 && !status_; ++i) {
-            collect(WNOHANG);
-            if (!status_) std::this_thread::sleep_for(50ms);
-        }
-        if (!status_ || !WIFEXITED(*status_)) return std::nullopt;
-        return WEXITSTATUS(*status_);
-    }
-
-private:
-    void collect(int options) {
-        int status = 0;
-        if (!status_ && waitpid(pid_, &status, options) == pid_) status_ = status;
-    }
-
-    pid_t pid_ = -1;
-    std::optional<int> status_;
+    Program(const std::vector<std::string>& environment, const std::string& outputFile)
+        : ChildProgram({KELTO_PROGRAM}, environment, outputFile) {}
 };
 
 std::string contents(const std::string& file) {
@@ -92,15 +42,6 @@ std::optional<double> segmentEnd(const std::string& database) {
     } catch (const SQLite::Exception&) {
         return std::nullopt;
     }
-}
-
-template <class F>
-bool waitFor(F condition) {
-    for (int i = 0; i < 600; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return condition();
 }
 
 TEST(KeltoProgram, WithoutADisplayItSaysWhyAndFails) {
@@ -134,7 +75,7 @@ TEST(KeltoProgram, SigtermSavesTheOpenSegment) {
 
     Program first(environment, root + "/first-errors");
     ASSERT_TRUE(first.started());
-    ASSERT_TRUE(waitFor([&] { return segmentEnd(database).has_value(); }))
+    ASSERT_TRUE(testing::waitUntil([&] { return segmentEnd(database).has_value(); }))
         << contents(root + "/first-errors");
     double firstSave = *segmentEnd(database);
 

@@ -59,6 +59,7 @@ public:
 
     const std::string& address() const { return address_; }
     const std::string& problem() const { return problem_; }
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;

@@ -20,7 +20,7 @@ namespace kelto::testing {
 // installed or does not come up, `display()` is empty and `problem()` says why.
 class XvfbServer {
 public:
-    XvfbServer() {
+    explicit XvfbServer(const std::string& screen = "640x480x24") {
         int fds[2];
         if (pipe(fds) != 0) {
             problem_ = "could not make a pipe";
@@ -28,7 +28,7 @@ public:
         }
         std::string fd = std::to_string(fds[1]);
         const char* argv[] = {"Xvfb",       "-displayfd", fd.c_str(), "-screen",  "0",
-                              "640x480x24", "-nolisten",  "tcp",      "-noreset", nullptr};
+                              screen.c_str(), "-nolisten",  "tcp",      "-noreset", nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
@@ -62,6 +62,7 @@ public:
 
     const std::string& display() const { return display_; }
     const std::string& problem() const { return problem_; }
+    pid_t pid() const { return pid_; }
 
     // Ends the server now, as when it crashes.
     void stop() {

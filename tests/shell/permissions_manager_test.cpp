@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include <atomic>
+
+#include "platform/fake/fake_accessibility.h"
+#include "platform/fake/fake_automation_scripts.h"
+#include "platform/fake/fake_privacy_settings.h"
+#include "platform/linux/atspi_accessibility.h"
+#include "shell/permissions_manager.h"
+#include "support/desktop_fixture.h"
+#include "support/scoped_environment.h"
+
+namespace kelto {
+namespace {
+
+constexpr int kPatienceMs = 30000;
+
+// Trust that the user switches on when asked, with a count of reads.
+class SwitchableAccessibility : public platform::FakeAccessibility {
+public:
+    bool isProcessTrusted() const override {
+        ++reads;
+        return FakeAccessibility::isProcessTrusted();
+    }
+    bool requestProcessTrust() const override {
+        const_cast<SwitchableAccessibility*>(this)->setTrusted(grantsWhenAsked);
+        return isProcessTrusted();
+    }
+    bool grantsWhenAsked = false;
+    mutable std::atomic<int> reads{0};
+};
+
+struct Permissions : ::testing::Test {
+    std::shared_ptr<SwitchableAccessibility> accessibility =
+        std::make_shared<SwitchableAccessibility>();
+    std::shared_ptr<platform::FakeAutomationScripts> scripts =
+        std::make_shared<platform::FakeAutomationScripts>();
+    std::shared_ptr<platform::FakePrivacySettings> settings =
+        std::make_shared<platform::FakePrivacySettings>();
+    Date now = dateFromSecondsSince1970(1'000'000);
+
+    std::unique_ptr<PermissionsManager> make(
+        std::function<bool(const std::string&)> isInstalled = [](const std::string&) {
+            return false;
+        }) {
+        return std::make_unique<PermissionsManager>(
+            std::make_shared<AutomationAccess>(scripts),
+            PermissionsManager::System{accessibility, settings, std::move(isInstalled)},
+            [this] { return now; });
+    }
+
+    static void refresh(PermissionsManager& manager) {
+        QSignalSpy done(&manager, &PermissionsManager::refreshed);
+        manager.refresh();
+        ASSERT_TRUE(done.wait(kPatienceMs));
+    }
+};
+
+TEST_F(Permissions, TheRelaunchIsSuggestedFromTenSecondsAfterTheFirstUntrustedRequest) {
+    struct Case {
+        bool trusted;
+        std::optional<double> requestedSecondsAgo;
+        bool suggests;
+    };
+    const Case cases[] = {
+        {false, std::nullopt, false}, {true, 60.0, false}, {false, 9.9, false},
+        {false, 10.0, true},          {false, 15.0, true},
+    };
+    for (const auto& c : cases) {
+        std::optional<Date> requestedAt;
+        if (c.requestedSecondsAgo) requestedAt = now - *c.requestedSecondsAgo;
+        EXPECT_EQ(PermissionsManager::shouldSuggestRelaunch(c.trusted, requestedAt, now), c.suggests)
+            << c.trusted << " " << c.requestedSecondsAgo.value_or(-1);
+    }
+}
+
+TEST_F(Permissions, RefreshesFollowTheTrustAndTheFirstRequestTime) {
+    accessibility->setTrusted(false);
+    auto manager = make();
+    EXPECT_FALSE(manager->state().accessibilityTrusted);
+    EXPECT_EQ(manager->pollInterval(), PermissionsManager::kUntrustedPollMs);
+
+    const Date requested = now;
+    manager->requestAccessibility();
+    now = requested + 5.0;
+    // A second request keeps the first time.
+    manager->requestAccessibility();
+    now = requested + 9.0;
+    refresh(*manager);
+    EXPECT_FALSE(manager->state().suggestsRelaunch);
+    now = requested + 10.0;
+    refresh(*manager);
+    EXPECT_TRUE(manager->state().suggestsRelaunch);
+
+    // The user switches it on: the hint goes at the same refresh and polling slows down.
+    accessibility->setTrusted(true);
+    QSignalSpy changed(manager.get(), &PermissionsManager::changed);
+    refresh(*manager);
+    EXPECT_TRUE(manager->state().accessibilityTrusted);
+    EXPECT_FALSE(manager->state().suggestsRelaunch);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(manager->pollInterval(), PermissionsManager::kTrustedPollMs);
+
+    // A refresh that finds nothing new tells nobody.
+    refresh(*manager);
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(Permissions, ARequestThatSwitchesTheAccessOnIsSeenAtOnce) {
+    accessibility->setTrusted(false);
+    accessibility->grantsWhenAsked = true;
+    auto manager = make();
+    QSignalSpy changed(manager.get(), &PermissionsManager::changed);
+    manager->requestAccessibility();
+    ASSERT_TRUE(changed.wait(kPatienceMs));
+    EXPECT_TRUE(manager->state().accessibilityTrusted);
+}
+
+TEST_F(Permissions, OnlyInstalledTargetsAreReadAndAPromptAnswerLastsUntilTheNextRefresh) {
+    scripts->setPermission("com.apple.finder", platform::AutomationScripts::kGranted);
+    scripts->setPermission("com.googlecode.iterm2", platform::AutomationScripts::kGranted);
+    auto none = make();
+    EXPECT_TRUE(none->automationTargets().empty());
+    refresh(*none);
+    EXPECT_TRUE(none->state().automation.empty());
+    EXPECT_EQ(none->automationStatus("com.apple.finder"), AutomationPermission::unknown);
+
+    auto finderOnly = make([](const std::string& id) { return id == "com.apple.finder"; });
+    ASSERT_EQ(finderOnly->automationTargets().size(), 1u);
+    EXPECT_EQ(finderOnly->automationTargets()[0].name, "Finder");
+    refresh(*finderOnly);
+    EXPECT_EQ(finderOnly->automationStatus("com.apple.finder"), AutomationPermission::granted);
+    EXPECT_EQ(scripts->permissionChecks("com.googlecode.iterm2"), 0);
+
+    // A target outside the list: its answer is kept, and notified, until the map is read anew.
+    QSignalSpy changed(finderOnly.get(), &PermissionsManager::changed);
+    finderOnly->requestAutomation("org.example.Other");
+    ASSERT_TRUE(changed.wait(kPatienceMs));
+    EXPECT_EQ(finderOnly->automationStatus("org.example.Other"),
+              AutomationPermission::appNotRunning);
+    refresh(*finderOnly);
+    EXPECT_EQ(finderOnly->automationStatus("org.example.Other"), AutomationPermission::unknown);
+}
+
+TEST_F(Permissions, MonitoringStartsOncePollsAtOnceAndEndsWithTheManager) {
+    auto manager = make();
+    const int before = accessibility->reads.load();
+    QSignalSpy refreshed(manager.get(), &PermissionsManager::refreshed);
+    manager->startMonitoring();
+    manager->startMonitoring();
+    ASSERT_TRUE(refreshed.wait(kPatienceMs));
+    EXPECT_EQ(accessibility->reads.load(), before + 1);
+    EXPECT_TRUE(manager->isMonitoring());
+    // A reading still on its way when the manager goes is dropped, not delivered to it.
+    manager->refresh();
+    manager.reset();
+    QCoreApplication::processEvents();
+}
+
+TEST_F(Permissions, SettingsOpenOnlyWhereTheDesktopHasThem) {
+    auto manager = make();
+    EXPECT_TRUE(manager->openAccessibilitySettings());
+    settings->opens = false;
+    EXPECT_FALSE(manager->openAutomationSettings());
+    EXPECT_EQ(settings->opened, (std::vector{platform::PrivacySettings::Pane::accessibility,
+                                             platform::PrivacySettings::Pane::automation}));
+}
+
+// The Linux trust on a real desktop: the accessibility bus starts switched off, and a request
+// switches it on.
+TEST(PermissionsOnTheDesktop, ARequestSwitchesTheAccessibilityBusOn) {
+    testing::DesktopFixture desktop({.tray = false, .accessibilityBus = true});
+    if (!desktop.ready()) GTEST_SKIP() << desktop.problem();
+    testing::ScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS", desktop.busAddress());
+    auto accessibility = std::make_shared<platform::AtspiAccessibility>();
+    PermissionsManager manager(
+        std::make_shared<AutomationAccess>(std::make_shared<platform::FakeAutomationScripts>()),
+        {accessibility, nullptr, [](const std::string&) { return false; }});
+    ASSERT_FALSE(manager.state().accessibilityTrusted);
+
+    QSignalSpy changed(&manager, &PermissionsManager::changed);
+    manager.requestAccessibility();
+    ASSERT_TRUE(changed.wait(kPatienceMs));
+    EXPECT_TRUE(manager.state().accessibilityTrusted);
+    EXPECT_FALSE(manager.openAccessibilitySettings());
+}
+
+}  // namespace
+}  // namespace kelto

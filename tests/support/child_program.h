@@ -1,0 +1,150 @@
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/child_process.h"
+
+extern char** environ;
+
+namespace kelto::testing {
+
+// The environment of this process with some variables replaced or added ("NAME=value").
+inline std::vector<std::string> environmentWith(const std::vector<std::string>& changes) {
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry; ++entry) {
+        std::string current = *entry;
+        const auto name = current.substr(0, current.find('=') + 1);
+        bool replaced = false;
+        for (const auto& change : changes) replaced |= change.rfind(name, 0) == 0;
+        if (!replaced) result.push_back(current);
+    }
+    result.insert(result.end(), changes.begin(), changes.end());
+    return result;
+}
+
+// A program a test starts with an environment of its own; its output goes to a file. Ended
+// and reaped by its own process id when the object goes, unless it ended before.
+class ChildProgram {
+public:
+    ChildProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                 const std::string& outputFile = "/dev/null") {
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        std::vector<char*> env;
+        for (const auto& e : environment) env.push_back(const_cast<char*>(e.c_str()));
+        env.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), env.data()) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~ChildProgram() {
+        if (pid_ > 0 && !status_) endChild(pid_);
+    }
+    ChildProgram(const ChildProgram&) = delete;
+    ChildProgram& operator=(const ChildProgram&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+    void signal(int number) {
+        if (pid_ > 0 && !status_) kill(pid_, number);
+    }
+    bool isRunning() {
+        collect();
+        return started() && !status_;
+    }
+    // The exit code once the program has ended by itself; none when it was killed or is still
+    // running after `patience`, a safety net against a hang rather than a measurement.
+    std::optional<int> exitCode(std::chrono::milliseconds patience = std::chrono::seconds(30)) {
+        const auto end = std::chrono::steady_clock::now() + patience;
+        while (isRunning() && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!status_ || !WIFEXITED(*status_)) return std::nullopt;
+        return WEXITSTATUS(*status_);
+    }
+
+private:
+    void collect() {
+        int status = 0;
+        if (pid_ > 0 && !status_ && waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+    }
+
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+// Runs a program to its end and gives its standard output; none when it could not start or
+// did not end with 0.
+inline std::optional<std::string> outputOf(const std::vector<std::string>& argv,
+                                           const std::vector<std::string>& environment) {
+    int fds[2];
+    if (pipe(fds) != 0) return std::nullopt;
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> env;
+    for (const auto& e : environment) env.push_back(const_cast<char*>(e.c_str()));
+    env.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string output;
+    if (error == 0) {
+        char buffer[4096];
+        pollfd poller{fds[0], POLLIN, 0};
+        // A safety net against a hang.
+        while (poll(&poller, 1, 30000) == 1) {
+            const ssize_t n = read(fds[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            output.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    close(fds[0]);
+    if (error != 0) return std::nullopt;
+    int status = 0;
+    for (int i = 0; i < 500 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(10 * 1000);
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        endChild(pid);
+        return std::nullopt;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return output;
+}
+
+// Asks `condition` until it holds; a safety net of `patience` against a hang.
+template <class F>
+bool waitUntil(F condition, std::chrono::milliseconds patience = std::chrono::seconds(30)) {
+    const auto end = std::chrono::steady_clock::now() + patience;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
+}
+
+}  // namespace kelto::testing

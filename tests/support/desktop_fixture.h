@@ -1,0 +1,170 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/dbus_daemon.h"
+#include "platform/xvfb_server.h"
+#include "support/child_program.h"
+
+namespace kelto::testing {
+
+// A desktop for one test: an X server, a window manager (openbox), a tray host (trayer), a
+// session bus and, when asked, the accessibility bus, driven with xdotool. Every program is
+// ended by its own id, the X server last. When something is missing or does not come up,
+// `problem()` says what and the rest is not started.
+class DesktopFixture {
+public:
+    struct Options {
+        bool tray = true;
+        bool accessibilityBus = false;
+        std::string screen = "1280x800x24";
+    };
+
+    struct Geometry {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+
+    explicit DesktopFixture(const Options& options) : server_(options.screen) {
+        if (server_.display().empty()) {
+            problem_ = server_.problem();
+            return;
+        }
+        for (const char* program : {"openbox", "xdotool", "xprop"}) {
+            if (!outputOf({"sh", "-c", std::string("command -v ") + program}, environment())) {
+                problem_ = std::string(program) + " is not installed";
+                return;
+            }
+        }
+        if (bus_.address().empty()) {
+            problem_ = bus_.problem();
+            return;
+        }
+        log_ = std::filesystem::temp_directory_path() /
+               ("kelto-desktop-" + std::to_string(getpid()) + "-" +
+                server_.display().substr(1) + ".log");
+        windowManager_ = std::make_unique<ChildProgram>(std::vector<std::string>{"openbox"},
+                                                        environment(), log_.string());
+        if (!waitUntil([&] { return hasWindowManager(); })) {
+            problem_ = "openbox did not start";
+            return;
+        }
+        if (options.accessibilityBus) {
+            accessibility_ = std::make_unique<ChildProgram>(
+                std::vector<std::string>{"/usr/libexec/at-spi-bus-launcher"}, environment(),
+                log_.string());
+            if (!waitUntil([&] { return busHasOwner("org.a11y.Bus"); })) {
+                problem_ = "the accessibility bus did not start (package at-spi2-core)";
+                return;
+            }
+        }
+        if (options.tray) {
+            tray_ = std::make_unique<ChildProgram>(
+                std::vector<std::string>{"trayer", "--edge", "top", "--align", "right",
+                                         "--widthtype", "request", "--height", "24"},
+                environment(), log_.string());
+            if (!waitUntil([&] { return !search({"--classname", "trayer"}).empty(); })) {
+                problem_ = "trayer did not start";
+                return;
+            }
+        }
+    }
+    // Programs first, the bus and the X server after them.
+    ~DesktopFixture() {
+        tray_.reset();
+        accessibility_.reset();
+        windowManager_.reset();
+        std::error_code ignored;
+        if (!log_.empty()) std::filesystem::remove(log_, ignored);
+    }
+    DesktopFixture(const DesktopFixture&) = delete;
+    DesktopFixture& operator=(const DesktopFixture&) = delete;
+
+    bool ready() const { return problem_.empty(); }
+    const std::string& problem() const { return problem_; }
+    const std::string& display() const { return server_.display(); }
+    const std::string& busAddress() const { return bus_.address(); }
+    pid_t serverPid() const { return server_.pid(); }
+
+    // The environment programs on this desktop run with, with `extra` added.
+    std::vector<std::string> environment(const std::vector<std::string>& extra = {}) const {
+        std::vector<std::string> changes = {"DISPLAY=" + server_.display()};
+        if (!bus_.address().empty()) {
+            changes.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus_.address());
+        }
+        changes.insert(changes.end(), extra.begin(), extra.end());
+        return environmentWith(changes);
+    }
+
+    // xdotool with these arguments; its output, none when it failed.
+    std::optional<std::string> xdotool(const std::vector<std::string>& arguments) const {
+        std::vector<std::string> argv = {"xdotool"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return outputOf(argv, environment());
+    }
+
+    // The windows `xdotool search` finds with these criteria.
+    std::vector<unsigned long> search(std::vector<std::string> criteria) const {
+        criteria.insert(criteria.begin(), "search");
+        std::vector<unsigned long> windows;
+        if (auto output = xdotool(criteria)) {
+            std::istringstream lines(*output);
+            unsigned long id = 0;
+            while (lines >> id) windows.push_back(id);
+        }
+        return windows;
+    }
+
+    std::optional<Geometry> geometry(unsigned long window) const {
+        auto output = xdotool({"getwindowgeometry", "--shell", std::to_string(window)});
+        if (!output) return std::nullopt;
+        Geometry g;
+        std::istringstream lines(*output);
+        std::string line;
+        while (std::getline(lines, line)) {
+            auto at = line.find('=');
+            if (at == std::string::npos) continue;
+            const auto key = line.substr(0, at);
+            const int value = std::atoi(line.c_str() + at + 1);
+            if (key == "X") g.x = value;
+            if (key == "Y") g.y = value;
+            if (key == "WIDTH") g.width = value;
+            if (key == "HEIGHT") g.height = value;
+        }
+        return g;
+    }
+
+    bool click(int x, int y, int button = 1) const {
+        return xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click",
+                        std::to_string(button)})
+            .has_value();
+    }
+
+    bool busHasOwner(const std::string& name) const {
+        auto output = outputOf({"dbus-send", "--session", "--print-reply",
+                                "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                "org.freedesktop.DBus.NameHasOwner", "string:" + name},
+                               environment());
+        return output && output->find("boolean true") != std::string::npos;
+    }
+
+private:
+    bool hasWindowManager() const {
+        auto output = outputOf({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, environment());
+        return output && output->find("window id") != std::string::npos;
+    }
+
+    XvfbServer server_;
+    DBusDaemon bus_;
+    std::filesystem::path log_;
+    std::unique_ptr<ChildProgram> windowManager_;
+    std::unique_ptr<ChildProgram> accessibility_;
+    std::unique_ptr<ChildProgram> tray_;
+    std::string problem_;
+};
+
+}  // namespace kelto::testing
