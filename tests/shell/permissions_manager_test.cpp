@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include <atomic>
 
@@ -25,7 +26,7 @@ public:
         return FakeAccessibility::isProcessTrusted();
     }
     bool requestProcessTrust() const override {
-        const_cast<SwitchableAccessibility*>(this)->setTrusted(grantsWhenAsked);
+        if (grantsWhenAsked) const_cast<SwitchableAccessibility*>(this)->setTrusted(true);
         return isProcessTrusted();
     }
     bool grantsWhenAsked = false;
@@ -49,6 +50,12 @@ struct Permissions : ::testing::Test {
             std::make_shared<AutomationAccess>(scripts),
             PermissionsManager::System{accessibility, settings, std::move(isInstalled)},
             [this] { return now; });
+    }
+
+    // Lets the requests on their way arrive.
+    static void settle() {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
     }
 
     static void refresh(PermissionsManager& manager) {
@@ -87,6 +94,7 @@ TEST_F(Permissions, RefreshesFollowTheTrustAndTheFirstRequestTime) {
     now = requested + 5.0;
     // A second request keeps the first time.
     manager->requestAccessibility();
+    settle();
     now = requested + 9.0;
     refresh(*manager);
     EXPECT_FALSE(manager->state().suggestsRelaunch);

@@ -44,9 +44,13 @@ public:
             problem_ = bus_.problem();
             return;
         }
-        log_ = std::filesystem::temp_directory_path() /
-               ("kelto-desktop-" + std::to_string(getpid()) + "-" +
-                server_.display().substr(1) + ".log");
+        char folder[] = "/tmp/kelto-desktop-XXXXXX";
+        if (!mkdtemp(folder)) {
+            problem_ = "no temporary folder";
+            return;
+        }
+        folder_ = folder;
+        log_ = folder_ / "programs.log";
         windowManager_ = std::make_unique<ChildProgram>(std::vector<std::string>{"openbox"},
                                                         environment(), log_.string());
         if (!waitUntil([&] { return hasWindowManager(); })) {
@@ -54,8 +58,12 @@ public:
             return;
         }
         if (options.accessibilityBus) {
+            // The launcher keeps its switch in the desktop settings: a private, forgetful store,
+            // so that no test changes the next one's start or the user's own settings.
             accessibility_ = std::make_unique<ChildProgram>(
-                std::vector<std::string>{"/usr/libexec/at-spi-bus-launcher"}, environment(),
+                std::vector<std::string>{"/usr/libexec/at-spi-bus-launcher"},
+                environment({"GSETTINGS_BACKEND=memory", "HOME=" + folder_.string(),
+                             "XDG_CONFIG_HOME=" + (folder_ / "config").string()}),
                 log_.string());
             if (!waitUntil([&] { return busHasOwner("org.a11y.Bus"); })) {
                 problem_ = "the accessibility bus did not start (package at-spi2-core)";
@@ -79,7 +87,7 @@ public:
         accessibility_.reset();
         windowManager_.reset();
         std::error_code ignored;
-        if (!log_.empty()) std::filesystem::remove(log_, ignored);
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
     }
     DesktopFixture(const DesktopFixture&) = delete;
     DesktopFixture& operator=(const DesktopFixture&) = delete;
@@ -160,6 +168,7 @@ private:
 
     XvfbServer server_;
     DBusDaemon bus_;
+    std::filesystem::path folder_;
     std::filesystem::path log_;
     std::unique_ptr<ChildProgram> windowManager_;
     std::unique_ptr<ChildProgram> accessibility_;
