@@ -1,0 +1,31 @@
+#include "mainwindow/timeline/project_menu_items.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include <algorithm>
+
+#include "shell/kit/localization.h"
+#include "shell/kit/plain_text.h"
+
+namespace kelto::ProjectMenuItems {
+
+std::string title(const IndentedProject& choice) {
+    return std::string(static_cast<std::size_t>(std::max(choice.depth, 0)) * 4, ' ') +
+           choice.project.name;
+}
+
+void fill(QMenu& menu, const std::vector<IndentedProject>& choices, OnAssign onAssign) {
+    if (choices.empty()) menu.addAction(kit::L("No projects yet"))->setEnabled(false);
+    for (const auto& choice : choices) {
+        QAction* action = menu.addAction(kit::mnemonicSafe(QString::fromStdString(title(choice))));
+        action->setData(QString::fromStdString(choice.project.id));
+        QObject::connect(action, &QAction::triggered, &menu,
+                         [onAssign, id = choice.project.id] { onAssign(id); });
+    }
+    menu.addSeparator();
+    QObject::connect(menu.addAction(kit::L("Let Rules Decide")), &QAction::triggered, &menu,
+                     [onAssign] { onAssign(std::nullopt); });
+}
+
+}  // namespace kelto::ProjectMenuItems

@@ -1,0 +1,169 @@
+#include "mainwindow/timeline/timeline_canvas.h"
+
+#include <QFrame>
+#include <QNativeGestureEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "mainwindow/timeline/all_day_strip_widget.h"
+#include "mainwindow/timeline/timeline_column_header.h"
+
+namespace kelto {
+namespace {
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+}  // namespace
+
+TimelineCanvas::TimelineCanvas(QWidget* parent)
+    : QWidget(parent),
+      allDay_(new AllDayStripWidget(this)),
+      allDayDivider_(divider(this)),
+      header_(new TimelineColumnHeader(this)),
+      headerDivider_(divider(this)),
+      scroll_(new QScrollArea(this)),
+      lanes_(new TimelineLanes),
+      tick_(new QTimer(this)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(allDay_);
+    column->addWidget(allDayDivider_);
+    column->addWidget(header_);
+    column->addWidget(headerDivider_);
+    column->addWidget(scroll_, 1);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll_->setWidgetResizable(true);
+    scroll_->setWidget(lanes_);
+    scroll_->setFocusProxy(lanes_);
+    setFocusProxy(lanes_);
+    for (QWidget* w : {static_cast<QWidget*>(allDay_), static_cast<QWidget*>(header_),
+                       scroll_->viewport(), static_cast<QWidget*>(lanes_)}) {
+        w->installEventFilter(this);
+    }
+    allDay_->hide();
+    allDayDivider_->hide();
+    header_->hide();
+    headerDivider_->hide();
+
+    // The now marker and the range follow the clock once a minute.
+    tick_->setInterval(60'000);
+    connect(tick_, &QTimer::timeout, this, [this] { lanes_->setNow(now_()); });
+    tick_->start();
+}
+
+void TimelineCanvas::setClock(std::function<Date()> now) {
+    now_ = std::move(now);
+    lanes_->setNow(now_());
+}
+
+void TimelineCanvas::setActions(Actions actions) {
+    actions_ = actions;
+    lanes_->setActions(actions);
+    header_->setAppIcon(actions.appIcon);
+}
+
+void TimelineCanvas::setInput(TimelineCanvasInput input, std::vector<IndentedProject> choices) {
+    std::vector<CalendarEvent> allDay;
+    if (input.showsCalendar) {
+        std::copy_if(input.events.begin(), input.events.end(), std::back_inserter(allDay),
+                     [](const CalendarEvent& e) { return e.isAllDay; });
+    }
+    const bool showsStrip = !allDay.empty();
+    allDay_->setEvents(std::move(allDay));
+    allDay_->setVisible(showsStrip);
+    allDayDivider_->setVisible(showsStrip);
+    const bool byApp = input.grouping == TimelineGrouping::byApp;
+    const bool showsCalendar = input.showsCalendar;
+    lanes_->setInput(std::move(input), std::move(choices));
+    header_->setColumns(byApp ? lanes_->layout().columns : std::vector<TimelineColumn>{},
+                        showsCalendar);
+    header_->setVisible(byApp);
+    headerDivider_->setVisible(byApp);
+}
+
+void TimelineCanvas::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!scrollPlaced_) QTimer::singleShot(0, this, [this] { placeInitialScroll(); });
+}
+
+void TimelineCanvas::placeInitialScroll() {
+    if (scrollPlaced_ || !isVisible()) return;
+    scrollPlaced_ = true;
+    // The day being recorded opens at its end, where now is; other days at their start.
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    bar->setValue(lanes_->layout().nowY ? bar->maximum() : bar->minimum());
+}
+
+bool TimelineCanvas::zoom(QEvent* event) {
+    if (event->type() != QEvent::NativeGesture && event->type() != QEvent::Wheel) return false;
+    const double current = lanes_->input().hourHeight;
+    auto apply = [&](double height) {
+        const double clamped = std::clamp(height, 40.0, 1440.0);
+        if (clamped != current && actions_.setHourHeight) actions_.setHourHeight(clamped);
+    };
+    if (event->type() == QEvent::NativeGesture) {
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        switch (gesture->gestureType()) {
+            case Qt::BeginNativeGesture:
+                pinchStartHeight_.reset();
+                pinchScale_ = 0;
+                return true;
+            case Qt::ZoomNativeGesture: {
+                // The events carry increments; the total scale is 1 plus their sum.
+                pinchScale_ += gesture->value();
+                if (!pinchStartHeight_ && std::abs(pinchScale_) < 0.01) return true;
+                const double start = pinchStartHeight_.value_or(current);
+                pinchStartHeight_ = start;
+                apply((1 + pinchScale_) * start);
+                return true;
+            }
+            case Qt::EndNativeGesture:
+                pinchStartHeight_.reset();
+                pinchScale_ = 0;
+                return true;
+            default:
+                return false;
+        }
+    }
+    if (event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (!(wheel->modifiers() & Qt::ControlModifier)) return false;
+        const double steps = wheel->angleDelta().y() / 120.0;
+        if (steps != 0) apply(current * std::pow(1.15, steps));
+        return true;
+    }
+    return false;
+}
+
+bool TimelineCanvas::eventFilter(QObject* watched, QEvent* event) {
+    if (zoom(event)) {
+        // Accepted, so the event does not go on to the parents and zoom once more.
+        event->accept();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TimelineCanvas::event(QEvent* event) {
+    if (zoom(event)) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+}  // namespace kelto

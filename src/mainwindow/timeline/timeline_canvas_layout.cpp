@@ -1,0 +1,133 @@
+#include "mainwindow/timeline/timeline_canvas_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "mainwindow/timeline/timeline_layout.h"
+#include "mainwindow/timeline/timeline_style.h"
+
+namespace kelto {
+
+double TimelineCanvasLayout::clampedHourHeight(double hourHeight) {
+    if (!std::isfinite(hourHeight)) return 180;
+    return std::clamp(hourHeight, 40.0, 1440.0);
+}
+
+double TimelineCanvasLayout::y(Date date) const {
+    return kVerticalMargin + secondsBetween(range.start, date) / 3600 * hourHeight;
+}
+
+TimelineCanvasLayout TimelineCanvasLayout::make(const TimelineCanvasInput& input, double width,
+                                                Date now, const Calendar& calendar) {
+    TimelineCanvasLayout out;
+    out.hourHeight = clampedHourHeight(input.hourHeight);
+    out.minimumDuration = minimumDurationFor(out.hourHeight);
+    static const std::vector<CalendarEvent> none;
+    const auto& events = input.showsCalendar ? input.events : none;
+    out.range = TimelineLayout::visibleRange(input.segments, events, input.day, now, calendar);
+    const double rangeHeight = std::max(0.0, out.range.duration() / 3600 * out.hourHeight);
+    out.contentHeight = rangeHeight + 2 * kVerticalMargin;
+
+    out.axis = QRectF(0, kVerticalMargin, kAxisWidth, rangeHeight);
+    const double rightInset = input.showsCalendar ? 8 : 16;
+    const double calendarSpace = input.showsCalendar ? kCalendarWidth + 16 : 0;
+    const double lanesWidth = std::max(0.0, width - kAxisWidth - rightInset - calendarSpace);
+    out.lanesArea = QRectF(kAxisWidth, kVerticalMargin, lanesWidth, rangeHeight);
+    if (input.showsCalendar) {
+        out.calendarLane = QRectF(out.lanesArea.right() + rightInset, kVerticalMargin,
+                                  kCalendarWidth, rangeHeight);
+    }
+
+    auto height = [&](Date start, Date end) {
+        return secondsBetween(start, end) / 3600 * out.hourHeight;
+    };
+    auto placeLane = [&](const std::vector<TimelineSegment>& segments, const QRectF& lane,
+                         bool showsGaps) {
+        auto blocks = TimelineLayout::blocks(segments, out.minimumDuration);
+        if (showsGaps) {
+            for (const auto& gap : TimelineLayout::gaps(blocks, 120)) {
+                out.gaps.push_back({gap, QRectF(lane.left(), out.y(gap.start), lane.width(),
+                                                std::max(height(gap.start, gap.end), 1.0))});
+            }
+        }
+        for (auto& block : blocks) {
+            PlacedBlock placed{std::move(block), {}, std::nullopt, false};
+            const TimelineBlock& b = placed.block;
+            placed.rect = QRectF(lane.left(), out.y(b.start()), lane.width(),
+                                 std::max(height(b.start(), b.end()) - 1, 2.0));
+            if (b.projectID()) {
+                if (auto project = input.projects.find(*b.projectID());
+                    project != input.projects.end()) {
+                    placed.color = TimelineStyle::colorFromHex(project->second.colorHex);
+                }
+            }
+            placed.selected = std::any_of(b.segments().begin(), b.segments().end(), [&](auto& s) {
+                return input.selectedSegmentIDs.contains(s.id);
+            });
+            out.blocks.push_back(std::move(placed));
+        }
+    };
+
+    if (input.grouping == TimelineGrouping::byApp) {
+        out.columns = TimelineLayout::columns(input.segments, kColumnLimit);
+        const double n = static_cast<double>(out.columns.size());
+        const double laneWidth =
+            n > 0 ? std::max(0.0, (lanesWidth - kColumnSpacing * (n - 1)) / n) : 0;
+        for (std::size_t i = 0; i < out.columns.size(); ++i) {
+            QRectF lane(out.lanesArea.left() + i * (laneWidth + kColumnSpacing),
+                        out.lanesArea.top(), laneWidth, rangeHeight);
+            out.lanes.push_back(lane);
+            placeLane(out.columns[i].segments, lane, false);
+        }
+    } else {
+        out.lanes.push_back(out.lanesArea);
+        placeLane(input.segments, out.lanesArea, true);
+    }
+
+    if (out.calendarLane) {
+        const QRectF lane = *out.calendarLane;
+        for (const auto& slot : TimelineLayout::eventSlots(input.events)) {
+            const CalendarEvent& e = slot.event;
+            if (!(e.end > out.range.start && e.start < out.range.end)) continue;
+            const Date start = std::max(e.start, out.range.start);
+            const Date end = std::min(e.end, out.range.end);
+            const double columnWidth = lane.width() / slot.columnCount;
+            out.events.push_back({e, QRectF(lane.left() + columnWidth * slot.column, out.y(start),
+                                            std::max(columnWidth - 2, 1.0),
+                                            std::max(height(start, end) - 1, 2.0))});
+        }
+    }
+
+    if (out.range.start <= now && now <= out.range.end) out.nowY = out.y(now);
+    return out;
+}
+
+const TimelineCanvasLayout::PlacedBlock* TimelineCanvasLayout::blockAt(QPointF point) const {
+    // Later blocks are painted above earlier ones: the last hit wins.
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
+        if (it->rect.contains(point)) return &*it;
+    }
+    return nullptr;
+}
+
+const TimelineCanvasLayout::PlacedGap* TimelineCanvasLayout::gapAt(QPointF point) const {
+    for (const auto& gap : gaps) {
+        if (gap.rect.contains(point)) return &gap;
+    }
+    return nullptr;
+}
+
+const TimelineCanvasLayout::PlacedEvent* TimelineCanvasLayout::eventAt(QPointF point) const {
+    for (auto it = events.rbegin(); it != events.rend(); ++it) {
+        if (it->rect.contains(point)) return &*it;
+    }
+    return nullptr;
+}
+
+bool TimelineCanvasLayout::inLane(QPointF point) const {
+    return std::any_of(lanes.begin(), lanes.end(), [&](const QRectF& lane) {
+        return point.x() >= lane.left() && point.x() < lane.right() && point.y() >= 0;
+    });
+}
+
+}  // namespace kelto

@@ -1,0 +1,84 @@
+#include "mainwindow/timeline/timeline_column_header.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+#include "mainwindow/timeline/timeline_style.h"
+#include "shell/kit/formatting.h"
+#include "shell/kit/localization.h"
+#include "shell/kit/symbols.h"
+
+namespace kelto {
+namespace {
+
+constexpr double kSpacing = 6;
+constexpr double kIcon = 16;
+
+}  // namespace
+
+TimelineColumnHeader::TimelineColumnHeader(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void TimelineColumnHeader::setColumns(std::vector<TimelineColumn> columns, bool showsCalendar) {
+    headings_.clear();
+    QStringList names;
+    for (const auto& c : columns) {
+        headings_.push_back({c.appID, oneLine(c.title), kit::format::duration(c.seconds)});
+        names << headings_.back().title + ", " + headings_.back().total;
+    }
+    showsCalendar_ = showsCalendar;
+    setAccessibleName(names.join("; "));
+    update();
+}
+
+QSize TimelineColumnHeader::sizeHint() const {
+    const TimelineStyle style = TimelineStyle::from(palette());
+    return {400, static_cast<int>(std::ceil(std::max(kIcon, QFontMetricsF(style.caption).height()))) + 12};
+}
+
+void TimelineColumnHeader::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const TimelineStyle style = TimelineStyle::from(palette());
+    const QRectF row = QRectF(rect()).adjusted(6, 6, -16, -6);
+    const double calendarWidth = showsCalendar_ ? 160 + kSpacing : 0;
+    double x = row.left() + 50 + kSpacing;
+    const double n = static_cast<double>(headings_.size());
+    const double share =
+        n > 0 ? std::max(0.0, (row.right() - calendarWidth - x - kSpacing * (n - 1)) / n) : 0;
+    const QFontMetricsF fm(style.caption);
+    const QFontMetricsF digits(style.captionDigits);
+    for (const auto& h : headings_) {
+        const QRectF box(x, row.top(), share, row.height());
+        const QIcon icon = h.appID ? (appIcon_ ? appIcon_(*h.appID) : kit::symbolIcon("app.dashed"))
+                                   : kit::symbolIcon("ellipsis.circle", style.secondary);
+        icon.paint(&painter, QRectF(box.left(), box.center().y() - kIcon / 2, kIcon, kIcon).toAlignedRect());
+        const double totalWidth = digits.horizontalAdvance(h.total);
+        const double titleLeft = box.left() + kIcon + kSpacing;
+        const double titleWidth = std::max(0.0, box.right() - totalWidth - 4 - titleLeft);
+        painter.setFont(style.caption);
+        painter.setPen(style.text);
+        painter.drawText(QRectF(titleLeft, box.top(), titleWidth, box.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         fm.elidedText(h.title, Qt::ElideRight, titleWidth));
+        painter.setFont(style.captionDigits);
+        painter.setPen(style.secondary);
+        painter.drawText(QRectF(box.right() - totalWidth, box.top(), totalWidth, box.height()),
+                         Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, h.total);
+        x += share + kSpacing;
+    }
+    if (showsCalendar_) {
+        const QRectF box(row.right() - 160, row.top(), 160, row.height());
+        kit::symbolIcon("calendar", style.secondary)
+            .paint(&painter, QRectF(box.left(), box.center().y() - 7, 14, 14).toAlignedRect());
+        painter.setFont(style.caption);
+        painter.setPen(style.secondary);
+        painter.drawText(box.adjusted(14 + kSpacing, 0, 0, 0),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, kit::L("Calendar"));
+    }
+}
+
+}  // namespace kelto

@@ -1,0 +1,236 @@
+#include "mainwindow/timeline/timeline_lanes.h"
+
+#include <QAccessible>
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPaintEvent>
+#include <QResizeEvent>
+#include <QToolTip>
+
+#include "mainwindow/timeline/calendar_event_block_view.h"
+#include "mainwindow/timeline/hatched_rectangle.h"
+#include "mainwindow/timeline/hour_axis.h"
+#include "mainwindow/timeline/hour_grid.h"
+#include "mainwindow/timeline/now_line.h"
+#include "mainwindow/timeline/project_menu_items.h"
+#include "mainwindow/timeline/timeline_block_view.h"
+#include "mainwindow/timeline/timeline_lanes_accessible.h"
+#include "mainwindow/timeline/timeline_layout.h"
+#include "shell/kit/localization.h"
+#include "shell/kit/plain_text.h"
+#include "shell/kit/symbols.h"
+
+namespace kelto {
+
+TimelineLanes::TimelineLanes(QWidget* parent)
+    : QWidget(parent), calendar_(Calendar::current()), now_(currentDate()) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_AcceptTouchEvents, false);
+    installTimelineLanesAccessibility();
+    relayout();
+}
+
+TimelineLanes::~TimelineLanes() = default;
+
+void TimelineLanes::setInput(TimelineCanvasInput input, std::vector<IndentedProject> choices) {
+    input_ = std::move(input);
+    projectChoices_ = std::move(choices);
+    relayout();
+}
+
+void TimelineLanes::setNow(Date now) {
+    now_ = now;
+    relayout();
+}
+
+void TimelineLanes::setCalendar(const Calendar& calendar) {
+    calendar_ = calendar;
+    relayout();
+}
+
+void TimelineLanes::relayout() {
+    layout_ = TimelineCanvasLayout::make(input_, width(), now_, calendar_);
+    setMinimumHeight(static_cast<int>(std::ceil(layout_.contentHeight)));
+    updateGeometry();
+    update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+    emit relaidOut();
+}
+
+QSize TimelineLanes::sizeHint() const {
+    return {600, static_cast<int>(std::ceil(layout_.contentHeight))};
+}
+
+QSize TimelineLanes::minimumSizeHint() const {
+    return {200, static_cast<int>(std::ceil(layout_.contentHeight))};
+}
+
+void TimelineLanes::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width()) {
+        layout_ = TimelineCanvasLayout::make(input_, width(), now_, calendar_);
+        update();
+    }
+}
+
+QIcon TimelineLanes::iconFor(const std::string& appID) const {
+    return actions_.appIcon ? actions_.appIcon(appID) : kit::symbolIcon("app.dashed");
+}
+
+void TimelineLanes::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const TimelineStyle style = TimelineStyle::from(palette());
+    const QRectF exposed = event->rect();
+    const auto& l = layout_;
+
+    HourAxis::paint(painter, l.axis, l.range, l.hourHeight, style, calendar_);
+    HourGrid::paint(painter, l.lanesArea, l.range, l.hourHeight, style);
+    for (const auto& gap : l.gaps) {
+        if (gap.rect.intersects(exposed)) HatchedRectangle::paint(painter, gap.rect, exposed, style);
+    }
+    for (const auto& placed : l.blocks) {
+        if (!placed.rect.intersects(exposed)) continue;
+        TimelineBlockView::Appearance look{placed.color, placed.selected, {}};
+        if (placed.rect.height() >= 16) look.appIcon = iconFor(placed.block.appID());
+        TimelineBlockView::paint(painter, placed.rect, placed.block, look, style);
+    }
+    if (l.nowY) {
+        NowLine::paint(painter, QRectF(l.lanesArea.left(), *l.nowY - 4, l.lanesArea.width(),
+                                       NowLine::kHeight),
+                       style);
+    }
+    if (l.calendarLane) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath lane;
+        lane.addRoundedRect(*l.calendarLane, 4, 4);
+        painter.setClipPath(lane);
+        painter.fillPath(lane, TimelineStyle::faded(style.secondary, 0.06));
+        for (const auto& placed : l.events) {
+            if (placed.rect.intersects(exposed)) {
+                CalendarEventBlockView::paint(painter, placed.rect, placed.event, style, calendar_);
+            }
+        }
+        painter.restore();
+    }
+}
+
+void TimelineLanes::mousePressEvent(QMouseEvent* event) {
+    setFocus(Qt::MouseFocusReason);
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    const QPointF point = event->position();
+    if (const auto* placed = layout_.blockAt(point)) {
+        const bool extending = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+        if (actions_.select) actions_.select(&placed->block, extending);
+        return;
+    }
+    if (layout_.inLane(point) && actions_.select) actions_.select(nullptr, false);
+}
+
+bool TimelineLanes::moveSelection(int step) {
+    auto blocks = TimelineLayout::blocks(input_.segments, layout_.minimumDuration);
+    auto next = TimelineLayout::neighbour(input_.selectedSegmentIDs, blocks, step);
+    if (!next) return false;
+    if (actions_.select) actions_.select(&*next, false);
+    return true;
+}
+
+void TimelineLanes::keyPressEvent(QKeyEvent* event) {
+    const bool handled = [&] {
+        if (event->modifiers() & ~Qt::KeypadModifier) return false;
+        switch (event->key()) {
+            case Qt::Key_Down: return moveSelection(1);
+            case Qt::Key_Up: return moveSelection(-1);
+            case Qt::Key_Escape:
+                if (input_.selectedSegmentIDs.empty()) return false;
+                if (actions_.select) actions_.select(nullptr, false);
+                return true;
+            default: return false;
+        }
+    }();
+    if (handled) {
+        event->accept();
+    } else {
+        // Unhandled keys go on to the enclosing widgets.
+        event->ignore();
+    }
+}
+
+std::unique_ptr<QMenu> TimelineLanes::menuAt(QPointF point) {
+    if (const auto* placed = layout_.blockAt(point)) {
+        std::vector<std::string> ids;
+        if (placed->selected) {
+            ids.assign(input_.selectedSegmentIDs.begin(), input_.selectedSegmentIDs.end());
+        } else {
+            for (const auto& s : placed->block.segments()) ids.push_back(s.id);
+        }
+        auto menu = std::make_unique<QMenu>(this);
+        QMenu* assign = menu->addMenu(kit::L("Assign to Project"));
+        ProjectMenuItems::fill(*assign, projectChoices_,
+                               [this, ids](const std::optional<std::string>& projectID) {
+                                   if (actions_.assign) actions_.assign(ids, projectID);
+                               });
+        menu->addSeparator();
+        QObject::connect(menu->addAction(kit::L("Delete\u2026")), &QAction::triggered, this,
+                         [this, ids] {
+                             if (actions_.remove) actions_.remove(ids);
+                         });
+        return menu;
+    }
+    if (const auto* placed = layout_.eventAt(point)) {
+        auto menu = std::make_unique<QMenu>(this);
+        if (auto link = CalendarEventBlockView::openableLink(placed->event)) {
+            QObject::connect(menu->addAction(kit::L("Open Link")), &QAction::triggered, this,
+                             [this, url = *link] {
+                                 if (actions_.openLink) actions_.openLink(url);
+                             });
+        }
+        return menu;
+    }
+    return nullptr;
+}
+
+void TimelineLanes::contextMenuEvent(QContextMenuEvent* event) {
+    auto menu = menuAt(event->pos());
+    if (!menu || menu->isEmpty()) return;
+    QMenu* shown = menu.release();
+    shown->setAttribute(Qt::WA_DeleteOnClose);
+    shown->popup(event->globalPos());
+}
+
+QString TimelineLanes::toolTipAt(QPointF point) const {
+    if (const auto* placed = layout_.blockAt(point)) {
+        return TimelineBlockView::tooltip(placed->block, calendar_);
+    }
+    if (const auto* placed = layout_.eventAt(point)) {
+        return CalendarEventBlockView::tooltip(placed->event, calendar_);
+    }
+    if (const auto* placed = layout_.gapAt(point)) {
+        return QString::fromStdString(placed->gap.explanation(input_.workHours, calendar_));
+    }
+    return {};
+}
+
+bool TimelineLanes::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = toolTipAt(help->pos());
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+        } else {
+            QToolTip::showText(help->globalPos(), kit::tooltipText(text), this);
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+}  // namespace kelto

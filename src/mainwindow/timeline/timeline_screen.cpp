@@ -1,0 +1,243 @@
+#include "mainwindow/timeline/timeline_screen.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QSlider>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "mainwindow/timeline/timeline_canvas.h"
+#include "mainwindow/timeline/timeline_inspector.h"
+#include "shell/kit/content_unavailable.h"
+#include "shell/kit/dialog_presenter.h"
+#include "shell/kit/formatting.h"
+#include "shell/kit/localization.h"
+#include "shell/kit/plain_text.h"
+#include "shell/kit/qt_text.h"
+#include "shell/kit/symbols.h"
+#include "shell/kit/text_style.h"
+
+namespace kelto {
+namespace {
+
+QWidget* symbolLabel(std::string_view symbol, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setPixmap(kit::symbolIcon(symbol, parent->palette().color(QPalette::PlaceholderText))
+                         .pixmap(16, 16));
+    return label;
+}
+
+std::vector<std::string> selectedIDs(const TimelineScreenModel::State& s) {
+    return {s.selectedSegmentIDs.begin(), s.selectedSegmentIDs.end()};
+}
+
+}  // namespace
+
+TimelineScreen::TimelineScreen(AppDatabase& database, CalendarService* calendar,
+                               kit::Preferences& preferences, const PeriodSelection& day,
+                               Options options, QWidget* parent)
+    : QWidget(parent),
+      model_(database, calendar, preferences),
+      options_(std::move(options)),
+      total_(kit::plainLabel(QString())),
+      grouping_(new QButtonGroup(this)),
+      zoom_(new QSlider(Qt::Horizontal)),
+      split_(new QSplitter(Qt::Horizontal)),
+      content_(new QStackedWidget),
+      progress_(new QWidget),
+      canvas_(new TimelineCanvas),
+      empty_(new kit::ContentUnavailable(kit::L("Nothing Recorded"), "calendar.day.timeline.left",
+                                         kit::L("No activity was tracked on this day."))),
+      inspectorStack_(new QStackedWidget),
+      inspector_(new TimelineInspector),
+      noSelection_(new kit::ContentUnavailable(
+          kit::L("No Selection"), "cursorarrow.click",
+          kit::L("Click a block to see what was done. %@-click to select more than one.",
+                 QKeySequence(Qt::CTRL).toString(QKeySequence::NativeText).remove('+')))),
+      inspectorAction_(new QAction(kit::symbolIcon("sidebar.trailing"), kit::L("Inspector"), this)) {
+    if (options_.calendar) model_.setCalendar(*options_.calendar);
+    const Calendar shownCalendar = options_.calendar.value_or(Calendar::current());
+    canvas_->setCalendar(shownCalendar);
+    inspector_->setCalendar(shownCalendar);
+    if (options_.now) canvas_->setClock(options_.now);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Header: total, grouping, zoom.
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(16, 8, 16, 8);
+    header->setSpacing(16);
+    QFont totalFont = kit::monospacedDigits(kit::font(kit::TextStyle::title3));
+    totalFont.setWeight(QFont::DemiBold);
+    total_->setFont(totalFont);
+    kit::setPlainToolTip(total_, kit::L("Total time recorded on this day"));
+    header->addWidget(total_);
+    header->addStretch(1);
+    auto* groupingBox = new QWidget;
+    groupingBox->setAccessibleName(kit::L("Group"));
+    auto* groupingRow = new QHBoxLayout(groupingBox);
+    groupingRow->setContentsMargins(0, 0, 0, 0);
+    groupingRow->setSpacing(0);
+    for (TimelineGrouping g : allCases<TimelineGrouping>()) {
+        auto* button = new QToolButton;
+        button->setText(kit::mnemonicSafe(kit::qtext(title(g))));
+        button->setCheckable(true);
+        button->setAutoRaise(false);
+        grouping_->addButton(button, static_cast<int>(g));
+        groupingRow->addWidget(button);
+    }
+    grouping_->setExclusive(true);
+    connect(grouping_, &QButtonGroup::idClicked, this,
+            [this](int id) { model_.setGrouping(static_cast<TimelineGrouping>(id)); });
+    header->addWidget(groupingBox);
+    auto* zoomRow = new QHBoxLayout;
+    zoomRow->setSpacing(6);
+    zoomRow->addWidget(symbolLabel("minus.magnifyingglass", this));
+    zoom_->setRange(40, 1440);
+    zoom_->setFixedWidth(140);
+    kit::setPlainToolTip(zoom_, kit::L("Zoom (or pinch the timeline)"));
+    connect(zoom_, &QSlider::valueChanged, this, [this](int value) { model_.setHourHeight(value); });
+    zoomRow->addWidget(zoom_);
+    zoomRow->addWidget(symbolLabel("plus.magnifyingglass", this));
+    header->addLayout(zoomRow);
+    column->addLayout(header);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    column->addWidget(divider);
+
+    // Content and inspector.
+    auto* progressLayout = new QVBoxLayout(progress_);
+    auto* bar = new QProgressBar;
+    bar->setRange(0, 0);
+    bar->setMaximumWidth(160);
+    progressLayout->addWidget(bar, 0, Qt::AlignCenter);
+    content_->addWidget(progress_);
+    content_->addWidget(canvas_);
+    content_->addWidget(empty_);
+    inspectorStack_->addWidget(inspector_);
+    inspectorStack_->addWidget(noSelection_);
+    inspectorStack_->setMinimumWidth(260);
+    inspectorStack_->setMaximumWidth(480);
+    split_->addWidget(content_);
+    split_->addWidget(inspectorStack_);
+    split_->setStretchFactor(0, 1);
+    split_->setStretchFactor(1, 0);
+    split_->setChildrenCollapsible(false);
+    split_->setSizes({780, 320});
+    column->addWidget(split_, 1);
+
+    TimelineCanvas::Actions canvasActions;
+    canvasActions.select = [this](const TimelineBlock* block, bool extending) {
+        model_.select(block, extending);
+    };
+    canvasActions.assign = [this](const std::vector<std::string>& ids,
+                                  const std::optional<std::string>& projectID) {
+        model_.assign(ids, projectID);
+    };
+    canvasActions.remove = [this](const std::vector<std::string>& ids) { model_.requestDelete(ids); };
+    canvasActions.openLink = options_.open.openURL;
+    canvasActions.setHourHeight = [this](double height) { model_.setHourHeight(height); };
+    canvas_->setActions(canvasActions);
+
+    TimelineInspector::Actions inspectorActions;
+    inspectorActions.assign = [this](const std::optional<std::string>& projectID) {
+        model_.assign(selectedIDs(model_.state()), projectID);
+    };
+    inspectorActions.remove = [this] { model_.requestDelete(selectedIDs(model_.state())); };
+    inspectorActions.open = options_.open;
+    inspector_->setActions(inspectorActions);
+
+    inspectorAction_->setCheckable(true);
+    inspectorAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
+    inspectorAction_->setShortcutContext(Qt::WindowShortcut);
+    inspectorAction_->setToolTip(kit::tooltipText(kit::L(
+        "Show or hide the inspector (%@)",
+        inspectorAction_->shortcut().toString(QKeySequence::NativeText))));
+    connect(inspectorAction_, &QAction::triggered, this, [this] { model_.toggleInspector(); });
+    addAction(inspectorAction_);
+
+    connect(&model_, &TimelineScreenModel::changed, this, [this] { render(); });
+    model_.setDay(day);
+    render();
+}
+
+TimelineScreen::~TimelineScreen() {
+    if (confirmation_) confirmation_->disconnect();
+    delete confirmation_;
+    delete alert_;
+}
+
+QWidget* TimelineScreen::inspectorColumn() const { return inspectorStack_; }
+
+void TimelineScreen::render() {
+    const auto& s = model_.state();
+    total_->setText(kit::format::duration(s.totalSeconds));
+    if (auto* button = grouping_->button(static_cast<int>(s.grouping)); button && !button->isChecked()) {
+        button->setChecked(true);
+    }
+    if (zoom_->value() != static_cast<int>(std::lround(s.hourHeight)) && !zoom_->isSliderDown()) {
+        QSignalBlocker block(zoom_);
+        zoom_->setValue(static_cast<int>(std::lround(s.hourHeight)));
+    }
+
+    QWidget* page = empty_;
+    if (!s.data.isLoaded) {
+        page = progress_;
+    } else if (!s.data.segments.empty() || (s.showsCalendar && !s.events.empty())) {
+        page = canvas_;
+    }
+    TimelineCanvasInput input{s.data.segments,  s.data.projects, s.data.workHours,
+                              s.events,         s.showsCalendar, s.dayInterval,
+                              s.hourHeight,     s.grouping,      s.selectedSegmentIDs};
+    if (!shownInput_ || !(*shownInput_ == input)) {
+        canvas_->setInput(input, s.projectChoices);
+        shownInput_ = std::move(input);
+    }
+    content_->setCurrentWidget(page);
+
+    inspectorStack_->setVisible(s.showsInspector);
+    inspectorAction_->setChecked(s.showsInspector);
+    if (s.selectedSegments.empty()) {
+        inspectorStack_->setCurrentWidget(noSelection_);
+        inspectedSegments_.reset();
+    } else {
+        if (!inspectedSegments_ || *inspectedSegments_ != s.selectedSegments) {
+            inspector_->setSelection(s.selectedSegments, s.data.projects, s.projectChoices);
+            inspectedSegments_ = s.selectedSegments;
+        }
+        inspectorStack_->setCurrentWidget(inspector_);
+    }
+    presentDialogs();
+}
+
+void TimelineScreen::presentDialogs() {
+    const auto& s = model_.state();
+    if (!s.segmentsToDelete.empty() && !confirmation_) {
+        confirmation_ = kit::DialogPresenter::confirm(
+            this,
+            {kit::L("Delete this activity?"),
+             kit::L("The selected activity is removed from your timeline and totals."),
+             kit::L("Delete"), true},
+            [this] { model_.confirmDelete(); }, [this] { model_.cancelDelete(); });
+    }
+    if (s.errorMessage && !alert_) {
+        alert_ = kit::DialogPresenter::alert(this, kit::L("Something Went Wrong"),
+                                             kit::qtext(*s.errorMessage),
+                                             [this] { model_.dismissError(); });
+    }
+}
+
+}  // namespace kelto

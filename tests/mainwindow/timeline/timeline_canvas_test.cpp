@@ -1,0 +1,270 @@
+#include <QAccessible>
+#include <QMenu>
+#include <QNativeGestureEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QPointingDevice>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include "mainwindow/timeline/timeline_block_view.h"
+#include "mainwindow/timeline/timeline_canvas.h"
+#include "mainwindow/timeline/timeline_fixture.h"
+
+namespace kelto {
+namespace {
+
+using testing::DayClock;
+using testing::event;
+using testing::segment;
+
+const DayClock day{Calendar("Europe/Berlin"), 2024, 5, 14};
+
+Project project(std::string id, std::string name) {
+    Project p;
+    p.id = std::move(id);
+    p.name = std::move(name);
+    p.colorHex = "#3478F6";
+    return p;
+}
+
+// Counts the key presses that reach a widget.
+struct KeyCounter : QObject {
+    int presses = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) ++presses;
+        return false;
+    }
+};
+
+// A canvas over two blocks whose actions write down what they were called with.
+class TimelineCanvasTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        in.segments = {segment("a", "Mail", day.at(9), day.at(10)),
+                       segment("b", "Web", day.at(10, 30), day.at(11))};
+        in.day = day.interval();
+        canvas.setCalendar(day.calendar);
+        canvas.setClock([] { return day.at(24 * 10); });
+        TimelineCanvas::Actions actions;
+        actions.select = [this](const TimelineBlock* block, bool extending) {
+            selected = block ? std::optional(block->id()) : std::nullopt;
+            extended = extending;
+            ++selections;
+        };
+        actions.assign = [this](const std::vector<std::string>& ids,
+                                const std::optional<std::string>& projectID) {
+            assigned = {ids, projectID};
+        };
+        actions.remove = [this](const std::vector<std::string>& ids) { removed = ids; };
+        actions.openLink = [this](const std::string& url) { opened = url; };
+        actions.setHourHeight = [this](double height) {
+            heights.push_back(height);
+            in.hourHeight = height;
+            canvas.setInput(in, choices);
+        };
+        canvas.setActions(actions);
+        canvas.setInput(in, choices);
+        canvas.resize(900, 700);
+        canvas.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    }
+
+    QPoint centreOf(const std::string& id) const {
+        for (const auto& b : canvas.lanes()->layout().blocks) {
+            if (b.block.id() == id) return b.rect.center().toPoint();
+        }
+        ADD_FAILURE() << "no block " << id;
+        return {};
+    }
+
+    TimelineCanvasInput in;
+    std::vector<IndentedProject> choices = {{project("p1", "Client & Co"), 0},
+                                            {project("p2", "Website"), 1}};
+    TimelineCanvas canvas;
+    std::optional<std::string> selected;
+    bool extended = false;
+    int selections = 0;
+    std::optional<std::pair<std::vector<std::string>, std::optional<std::string>>> assigned;
+    std::optional<std::vector<std::string>> removed;
+    std::optional<std::string> opened;
+    std::vector<double> heights;
+};
+
+TEST_F(TimelineCanvasTest, ClicksSelectBlocksAndClearOnEmptyLane) {
+    QWidget* lanes = canvas.lanes();
+    QTest::mouseClick(lanes, Qt::LeftButton, Qt::NoModifier, centreOf("b"));
+    EXPECT_EQ(selected, "b");
+    EXPECT_FALSE(extended);
+    QTest::mouseClick(lanes, Qt::LeftButton, Qt::ControlModifier, centreOf("a"));
+    EXPECT_EQ(selected, "a");
+    EXPECT_TRUE(extended);
+    QTest::mouseClick(lanes, Qt::LeftButton, Qt::ShiftModifier, centreOf("a"));
+    EXPECT_TRUE(extended);
+    // Below the last block, in the lane.
+    QTest::mouseClick(lanes, Qt::LeftButton, Qt::NoModifier, centreOf("b") + QPoint(0, 60));
+    EXPECT_EQ(selected, std::nullopt);
+    EXPECT_EQ(selections, 4);
+    // The hour axis is no lane.
+    QTest::mouseClick(lanes, Qt::LeftButton, Qt::NoModifier, QPoint(20, centreOf("a").y()));
+    EXPECT_EQ(selections, 4);
+}
+
+TEST_F(TimelineCanvasTest, KeysStepThroughBlocksAndLeaveOthersUnhandled) {
+    QWidget* lanes = canvas.lanes();
+    lanes->setFocus();
+    QTest::keyClick(lanes, Qt::Key_Down);
+    EXPECT_EQ(selected, "a");
+    in.selectedSegmentIDs = {"a"};
+    canvas.setInput(in, choices);
+    QTest::keyClick(lanes, Qt::Key_Down);
+    EXPECT_EQ(selected, "b");
+    QTest::keyClick(lanes, Qt::Key_Up);
+    EXPECT_EQ(selected, "a");
+
+    auto accepted = [&](Qt::Key key) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(lanes, &press);
+        return press.isAccepted();
+    };
+    EXPECT_TRUE(accepted(Qt::Key_Escape));
+    EXPECT_EQ(selected, std::nullopt);
+    EXPECT_FALSE(accepted(Qt::Key_A));
+    in.selectedSegmentIDs.clear();
+    in.segments.clear();
+    canvas.setInput(in, choices);
+    EXPECT_FALSE(accepted(Qt::Key_Escape));
+    // Without blocks the arrows go on to the scroll area.
+    const int before = canvas.scrollArea()->verticalScrollBar()->value();
+    canvas.scrollArea()->verticalScrollBar()->setValue(before);
+    const int selectionsBefore = selections;
+    QTest::keyClick(lanes, Qt::Key_Down);
+    EXPECT_EQ(selections, selectionsBefore);
+    KeyCounter counter;
+    canvas.scrollArea()->viewport()->installEventFilter(&counter);
+    QTest::keyClick(lanes, Qt::Key_Down);
+    EXPECT_EQ(counter.presses, 1);
+}
+
+TEST_F(TimelineCanvasTest, ContextMenuActsOnTheBlockOrTheWholeSelection) {
+    auto texts = [](QMenu* menu) {
+        std::vector<std::string> out;
+        for (QAction* a : menu->actions()) out.push_back(a->isSeparator() ? "--" : a->text().toStdString());
+        return out;
+    };
+    auto menu = canvas.lanes()->menuAt(centreOf("b"));
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(texts(menu.get()), (std::vector<std::string>{"Assign to Project", "--", "Delete\u2026"}));
+    QMenu* assign = menu->actions()[0]->menu();
+    ASSERT_TRUE(assign);
+    EXPECT_EQ(texts(assign),
+              (std::vector<std::string>{"Client && Co", "    Website", "--", "Let Rules Decide"}));
+    assign->actions()[1]->trigger();
+    ASSERT_TRUE(assigned);
+    EXPECT_EQ(assigned->first, (std::vector<std::string>{"b"}));
+    EXPECT_EQ(assigned->second, "p2");
+    assign->actions()[3]->trigger();
+    EXPECT_EQ(assigned->second, std::nullopt);
+
+    // On a selected block the menu acts on every selected segment.
+    in.selectedSegmentIDs = {"a", "b"};
+    canvas.setInput(in, {});
+    auto selectedMenu = canvas.lanes()->menuAt(centreOf("a"));
+    EXPECT_EQ(texts(selectedMenu->actions()[0]->menu()),
+              (std::vector<std::string>{"No projects yet", "--", "Let Rules Decide"}));
+    EXPECT_FALSE(selectedMenu->actions()[0]->menu()->actions()[0]->isEnabled());
+    selectedMenu->actions()[2]->trigger();
+    EXPECT_EQ(removed, (std::vector<std::string>{"a", "b"}));
+    EXPECT_FALSE(canvas.lanes()->menuAt(QPointF(20, 20)));
+}
+
+TEST_F(TimelineCanvasTest, EventMenusOpenOnlyWebLinks) {
+    in.showsCalendar = true;
+    auto web = event("web", day.at(9), day.at(10));
+    web.url = "https://meet.example.org/x";
+    auto script = event("script", day.at(10, 30), day.at(11));
+    script.url = "javascript:alert(1)";
+    in.events = {web, script};
+    canvas.setInput(in, choices);
+    const auto& events = canvas.lanes()->layout().events;
+    ASSERT_EQ(events.size(), 2u);
+    auto menu = canvas.lanes()->menuAt(events[0].rect.center());
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text().toStdString(), "Open Link");
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(opened, "https://meet.example.org/x");
+    EXPECT_TRUE(canvas.lanes()->menuAt(events[1].rect.center())->actions().isEmpty());
+}
+
+TEST_F(TimelineCanvasTest, CtrlWheelAndPinchZoomWithinBounds) {
+    QWidget* viewport = canvas.scrollArea()->viewport();
+    auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(QPointF(300, 100), viewport->mapToGlobal(QPointF(300, 100)), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(canvas.lanes(), &event);
+    };
+    wheel(120, Qt::NoModifier);
+    EXPECT_TRUE(heights.empty());
+    wheel(120, Qt::ControlModifier);
+    ASSERT_EQ(heights.size(), 1u);
+    EXPECT_GT(heights.back(), 180);
+    for (int i = 0; i < 60; ++i) wheel(120, Qt::ControlModifier);
+    EXPECT_EQ(heights.back(), 1440);
+    for (int i = 0; i < 80; ++i) wheel(-120, Qt::ControlModifier);
+    EXPECT_EQ(heights.back(), 40);
+
+    // Pinches: increments add up to the scale since the gesture began.
+    auto gesture = [&](Qt::NativeGestureType type, double value) {
+        QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2,
+                                  QPointF(300, 100), QPointF(300, 100), QPointF(300, 100), value,
+                                  QPointF(), 1);
+        QCoreApplication::sendEvent(canvas.lanes(), &event);
+    };
+    in.hourHeight = 180;
+    canvas.setInput(in, choices);
+    heights.clear();
+    gesture(Qt::BeginNativeGesture, 0);
+    gesture(Qt::ZoomNativeGesture, 0.005);  // under 1 %: not yet a pinch
+    EXPECT_TRUE(heights.empty());
+    gesture(Qt::ZoomNativeGesture, 0.495);
+    EXPECT_EQ(heights.back(), 270);
+    gesture(Qt::ZoomNativeGesture, 9.5);  // scale 11 from 180
+    EXPECT_EQ(heights.back(), 1440);
+    gesture(Qt::EndNativeGesture, 0);
+    // The next pinch starts from where the last one left.
+    gesture(Qt::BeginNativeGesture, 0);
+    gesture(Qt::ZoomNativeGesture, -0.5);
+    EXPECT_EQ(heights.back(), 720);
+    gesture(Qt::ZoomNativeGesture, -0.4);
+    EXPECT_DOUBLE_EQ(heights.back(), 144);
+    gesture(Qt::EndNativeGesture, 0);
+}
+
+TEST_F(TimelineCanvasTest, BlocksAreAccessibleElements) {
+    QAccessible::setActive(true);
+    in.selectedSegmentIDs = {"b"};
+    canvas.setInput(in, choices);
+    QAccessibleInterface* lanes = QAccessible::queryAccessibleInterface(canvas.lanes());
+    ASSERT_TRUE(lanes);
+    const auto& layout = canvas.lanes()->layout();
+    ASSERT_EQ(lanes->childCount(), static_cast<int>(layout.blocks.size() + layout.gaps.size()));
+    QAccessibleInterface* second = lanes->child(1);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->role(), QAccessible::Button);
+    EXPECT_EQ(second->text(QAccessible::Name),
+              TimelineBlockView::tooltip(layout.blocks[1].block, day.calendar));
+    EXPECT_TRUE(second->state().selected);
+    EXPECT_FALSE(lanes->child(0)->state().selected);
+    QAccessibleInterface* gap = lanes->child(2);
+    EXPECT_EQ(gap->text(QAccessible::Name).toStdString(),
+              "Nothing recorded for 30m: idle, asleep, paused, or an ignored app.");
+    EXPECT_EQ(lanes->childAt(canvas.lanes()->mapToGlobal(centreOf("a")).x(),
+                             canvas.lanes()->mapToGlobal(centreOf("a")).y()),
+              lanes->child(0));
+    QAccessible::setActive(false);
+}
+
+}  // namespace
+}  // namespace kelto

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "mainwindow/timeline/timeline_fixture.h"
+#include "mainwindow/timeline/timeline_inspector.h"
+#include "mainwindow/timeline/project_menu_items.h"
+
+namespace kelto {
+namespace {
+
+using testing::DayClock;
+using testing::segment;
+using Label = TimelineSelectionSummary::ProjectLabel;
+
+const DayClock day{Calendar("Europe/Berlin"), 2024, 5, 14};
+
+TEST(TimelineSelectionSummary, TimeRecordedAppsAndProject) {
+    Project client;
+    client.id = "p1";
+    client.name = "Client";
+    const std::map<std::string, Project> projects = {{"p1", client}};
+    struct Case {
+        const char* what;
+        std::vector<TimelineSegment> segments;
+        Date start, end;
+        double recorded;
+        std::size_t apps;
+        Label label;
+    } cases[] = {
+        {"nothing", {}, day.at(12), day.at(12), 0, 0, Label::unassigned},
+        {"one", {segment("a", "Mail", day.at(9), day.at(9, 30))}, day.at(9), day.at(9, 30), 1800, 1,
+         Label::unassigned},
+        {"far apart",
+         {segment("a", "Mail", day.at(9), day.at(9, 10), "p1"),
+          segment("b", "Mail", day.at(15), day.at(15, 5), "p1")},
+         day.at(9), day.at(15, 5), 900, 1, Label::project},
+        {"a project and unassigned time",
+         {segment("a", "Mail", day.at(9), day.at(9, 10), "p1"), segment("b", "Web", day.at(8), day.at(8, 5))},
+         day.at(8), day.at(9, 10), 900, 2, Label::several},
+        {"a project that is gone", {segment("a", "Mail", day.at(9), day.at(9, 10), "gone")}, day.at(9),
+         day.at(9, 10), 600, 1, Label::unassigned},
+    };
+    for (const auto& c : cases) {
+        auto summary = TimelineSelectionSummary::of(c.segments, projects, day.at(12));
+        EXPECT_EQ(summary.start, c.start) << c.what;
+        EXPECT_EQ(summary.end, c.end) << c.what;
+        EXPECT_EQ(summary.recorded, c.recorded) << c.what;
+        EXPECT_EQ(summary.appIDs.size(), c.apps) << c.what;
+        EXPECT_EQ(summary.projectLabel, c.label) << c.what;
+        EXPECT_EQ(summary.project.has_value(), c.label == Label::project) << c.what;
+    }
+}
+
+TEST(ProjectMenuItems, FourSpacesPerLevel) {
+    IndentedProject deep{Project{}, 2};
+    deep.project.name = "Docs";
+    EXPECT_EQ(ProjectMenuItems::title(deep), "        Docs");
+    deep.depth = 0;
+    EXPECT_EQ(ProjectMenuItems::title(deep), "Docs");
+}
+
+}  // namespace
+}  // namespace kelto

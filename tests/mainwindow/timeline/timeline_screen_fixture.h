@@ -1,0 +1,147 @@
+#pragma once
+
+// A timeline screen over a temporary database file, a fake calendar store and fake preferences,
+// on a Berlin day.
+
+#include <QTest>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "calendar/calendar_service.h"
+#include "core/project.h"
+#include "core/tracked_app.h"
+#include "db/records.h"
+#include "db/test_support.h"
+#include "mainwindow/timeline/timeline_fixture.h"
+#include "mainwindow/timeline/timeline_screen_model.h"
+#include "platform/fake/fake_event_store.h"
+#include "platform/fake/fake_system_info.h"
+#include "platform/fake/fake_user_defaults.h"
+#include "shell/kit/background_pool.h"
+#include "shell/kit/preferences.h"
+#include "storage/app_database.h"
+#include "storage/rollups.h"
+
+namespace kelto::testing {
+
+class TimelineScreenFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto file = folder.path() / "kelto.sqlite";
+        database = std::make_unique<AppDatabase>(
+            db::Pool::open(file, AppDatabase::configuration()), file, "Test",
+            platform::FakeSystemInfo("Test", "Model1,1"));
+        eventStore->setCalendars({{"work", "Work", std::nullopt, Rgb{0.2, 0.4, 0.8}, false}});
+        calendarService = std::make_unique<CalendarService>(*database, eventStore);
+    }
+
+    void TearDown() override {
+        model.reset();
+        kit::backgroundPool().waitForDone();
+    }
+
+    TimelineScreenModel& start() {
+        model = std::make_unique<TimelineScreenModel>(*database, calendarService.get(), preferences);
+        model->setCalendar(day.calendar);
+        model->setDay({Period::day, day.at(12)});
+        return *model;
+    }
+
+    void waitLoaded() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->state().data.isLoaded; }, 10000));
+    }
+
+    std::vector<std::string> segmentIDs() const {
+        std::vector<std::string> ids;
+        for (const auto& s : model->state().data.segments) ids.push_back(s.id);
+        return ids;
+    }
+
+    // A segment of the app "app" (named "App"), with a window title as its context.
+    void addSegment(const std::string& id, const std::string& app, Date start, double seconds,
+                    std::optional<std::string> title = std::nullopt) {
+        TrackedApp a;
+        a.id = app;
+        a.name = app;
+        a.name[0] = static_cast<char>(std::toupper(a.name[0]));
+        a.deviceID = database->localDevice().id;
+        a.updatedHLC = "0";
+        ActivitySegment s;
+        s.id = id;
+        s.appID = app;
+        s.startedAt = start;
+        s.endedAt = start + seconds;
+        s.contextType = ContextType::title;
+        s.contextValue = title.value_or("Window of " + id);
+        s.windowTitle = s.contextValue;
+        s.deviceID = database->localDevice().id;
+        s.updatedHLC = "0";
+        database->writer().write([&](db::Connection& c) {
+            if (apps_.insert(app).second) db::insert(c, a);
+            db::insert(c, s);
+        });
+    }
+
+    void addProject(const std::string& id, const std::string& name, bool archived = false,
+                    std::optional<std::string> parentID = std::nullopt) {
+        Project p;
+        p.id = id;
+        p.name = name;
+        p.parentID = std::move(parentID);
+        p.colorHex = "#3478F6";
+        p.archived = archived;
+        p.deviceID = database->localDevice().id;
+        p.updatedHLC = "0";
+        database->writer().write([&](db::Connection& c) { db::insert(c, p); });
+    }
+
+    void addEvent(const std::string& id, Date start, Date end, bool allDay = false) {
+        platform::StoredEvent e;
+        e.eventIdentifier = id;
+        e.calendarItemIdentifier = "item-" + id;
+        e.calendarID = "work";
+        e.title = "Event " + id;
+        e.start = start;
+        e.end = end;
+        e.isAllDay = allDay;
+        events_.push_back(e);
+        eventStore->setEvents(events_);
+    }
+
+    std::optional<std::string> manualProject(const std::string& id) {
+        return database->writer().read([&](db::Connection& c) {
+            return db::fetchOne<std::optional<std::string>>(
+                       c, "SELECT manual_project_id FROM activity_segment WHERE id = ?", id)
+                .value_or(std::nullopt);
+        });
+    }
+
+    bool isDeleted(const std::string& id) {
+        return database->writer().read([&](db::Connection& c) {
+            return db::fetchOne<bool>(c, "SELECT deleted FROM activity_segment WHERE id = ?", id)
+                .value_or(true);
+        });
+    }
+
+    db::testing::TemporaryFolder folder;
+    std::unique_ptr<AppDatabase> database;
+    platform::FakeUserDefaults defaults;
+    kit::Preferences preferences{defaults};
+    std::shared_ptr<platform::FakeEventStore> eventStore = std::make_shared<platform::FakeEventStore>();
+    std::unique_ptr<CalendarService> calendarService;
+    std::unique_ptr<TimelineScreenModel> model;
+    DayClock day{Calendar("Europe/Berlin"), 2024, 5, 14};
+
+private:
+    std::vector<platform::StoredEvent> events_;
+    std::set<std::string> apps_;
+};
+
+}  // namespace kelto::testing
