@@ -14,7 +14,7 @@ public:
 
     std::optional<AccessibilityValue> attribute(std::string_view name) const override {
         auto value = primary_->attribute(name);
-        if (value || name != "AXFocusedWindow") return value;
+        if (value || name != attribute::focusedWindow) return value;
         return fallback_->application(pid_, timeout_)->attribute(name);
     }
 

@@ -34,9 +34,13 @@ public:
     };
 
     // Password managers, ignored from the first start on.
-    static constexpr std::array<std::string_view, 5> defaultIgnoredApps{
+    static constexpr std::array<std::string_view, 14> defaultIgnoredApps{
         "com.1password.1password", "com.agilebits.onepassword7", "com.bitwarden.desktop",
-        "com.apple.keychainaccess", "com.apple.Passwords"};
+        "com.apple.keychainaccess", "com.apple.Passwords",
+        // Their Linux counterparts, by desktop-file id and by window class.
+        "org.keepassxc.KeePassXC", "keepassxc", "bitwarden", "1password",
+        "org.kde.kwalletmanager5", "org.kde.kwalletmanager", "kwalletmanager5",
+        "org.gnome.seahorse.Application", "seahorse"};
 
     explicit ScheduleStore(AppDatabase& database) : database_(database) {}
 

@@ -35,7 +35,7 @@ ContextProviderRegistry ContextProviderRegistry::standard(
 std::optional<ActivityContext> ContextProviderRegistry::context(
     const AppIdentity& app) const noexcept {
     try {
-        if (!accessibility || !accessibility->isProcessTrusted()) return std::nullopt;
+        if (!accessibility || !accessibility->canReadWindows()) return std::nullopt;
         for (const auto& provider : providers) {
             if (provider->canHandle(app.bundleID)) return provider->context(app);
         }

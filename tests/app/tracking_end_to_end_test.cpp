@@ -108,7 +108,7 @@ TEST(TrackingEndToEnd, RecordsTheApplicationsThatTakeTurnsAtTheFront) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return isCurrent("org.example.Writer", 1); }, 20000));
     EXPECT_EQ(engine.current()->appName, "Writer");
     desktop.activate(browser);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return isCurrent("org.mozilla.firefox", 3); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isCurrent("firefox-esr", 3); }, 20000));
     emit systemEvents.willTerminate();
     EXPECT_EQ(engine.current(), std::nullopt);
 
@@ -120,8 +120,9 @@ TEST(TrackingEndToEnd, RecordsTheApplicationsThatTakeTurnsAtTheFront) {
     EXPECT_EQ(rows[0].contextType, "title");
     EXPECT_EQ(rows[0].contextValue, "Report.odt - Writer");
     EXPECT_EQ(rows[0].title, "Report.odt - Writer");
-    // The browser's own provider took the browser's name off the page title.
-    EXPECT_EQ(rows[1].appID, "org.mozilla.firefox");
+    // The desktop names the browser by its own id; its family's provider took the browser's
+    // name off the page title.
+    EXPECT_EQ(rows[1].appID, "firefox-esr");
     EXPECT_EQ(rows[1].contextValue, "Release notes");
     EXPECT_EQ(rows[1].title, "Release notes");
     for (const auto& row : rows) EXPECT_GE(row.seconds, 1.0) << row.appID;
@@ -131,12 +132,12 @@ TEST(TrackingEndToEnd, RecordsTheApplicationsThatTakeTurnsAtTheFront) {
     while (apps.executeStep()) names.emplace_back(apps.getColumn(0), apps.getColumn(1));
     EXPECT_EQ(names,
               (std::vector<std::pair<std::string, std::string>>{
-                  {"org.example.Writer", "Writer"}, {"org.mozilla.firefox", "firefox-esr"}}));
+                  {"firefox-esr", "firefox-esr"}, {"org.example.Writer", "Writer"}}));
 
     auto rollups = byApp(db, "SELECT app_id, SUM(seconds) FROM daily_rollup GROUP BY app_id");
     ASSERT_EQ(rollups.size(), 2u);
     EXPECT_NEAR(rollups["org.example.Writer"], rows[0].seconds, 1e-6);
-    EXPECT_NEAR(rollups["org.mozilla.firefox"], rows[1].seconds, 1e-6);
+    EXPECT_NEAR(rollups["firefox-esr"], rows[1].seconds, 1e-6);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/linux/app_id_aliases.h"
 #include "platform/linux/desktop_applications.h"
 #include "platform/linux/property_text.h"
 #include "platform/linux/window_application.h"
@@ -88,7 +87,7 @@ TEST_F(DesktopApplicationsTest, IdentifiesTheApplicationOfAWindow) {
          {"org.example.Notes", "My Notes"}},
         {"desktop id equal to the class in any case",
          {std::nullopt, "org.gnome.nautilus", "org.gnome.Nautilus", "nautilus"},
-         {"com.apple.finder", "Files"}},
+         {"org.gnome.Nautilus", "Files"}},
         {"program of the process",
          {std::nullopt, std::nullopt, std::nullopt, "edit"},
          {"kde4-editor", "Editor"}},
@@ -100,42 +99,19 @@ TEST_F(DesktopApplicationsTest, IdentifiesTheApplicationOfAWindow) {
          {std::nullopt, "calc", std::nullopt, std::nullopt},
          {"calc", std::nullopt}},
         {"nothing known", {}, {}},
-        {"a browser gets its provider's id, keeping its own name",
+        {"a browser keeps the desktop's id and name",
          {std::nullopt, "Navigator", "firefox-esr", "firefox-esr"},
-         {"org.mozilla.firefox", "Firefox ESR"}},
-        {"a renamed instance is no alias",
+         {"firefox-esr", "Firefox ESR"}},
+        {"the instance part is no id while there is a class",
          {std::nullopt, "kitty", "Xmessage", "xmessage"},
          {"Xmessage", "Xmessage"}},
-        {"alias from the class when the desktop id is unknown",
-         {std::nullopt, "Alacritty", "Alacritty", "alacritty"},
-         {"org.alacritty", "Alacritty"}},
-        {"alias from the program when the window has no class",
-         {std::nullopt, std::nullopt, std::nullopt, "gnome-terminal-server"},
-         {"com.apple.Terminal", std::nullopt}},
+        {"empty names name nothing",
+         {"", "", "", "unknown-program"},
+         {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(identifyApplication(c.window, *apps_), c.expected) << c.what;
     }
-}
-
-TEST(AppIdAliases, MapsTheProvidersApplications) {
-    struct Case {
-        const char* linuxID;
-        std::optional<std::string> expected;
-    } cases[] = {
-        {"google-chrome", "com.google.Chrome"},
-        {"Chromium", "org.chromium.Chromium"},
-        {"brave-browser", "com.brave.Browser"},
-        {"Tor Browser", "org.torproject.torbrowser"},
-        {"kitty", "net.kovidgoyal.kitty"},
-        {"org.gnome.Terminal", "com.apple.Terminal"},
-        {"org.kde.dolphin", "com.apple.finder"},
-        {"jetbrains-pycharm-ce", "com.jetbrains.pycharm.ce"},
-        {"jetbrains-studio", "com.google.android.studio"},
-        {"org.example.Notes", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const auto& c : cases) EXPECT_EQ(providerAppID(c.linuxID), c.expected) << c.linuxID;
 }
 
 TEST(CommandExecutable, TakesTheProgramOfACommandLine) {

@@ -122,6 +122,56 @@ TEST_F(ChromiumTest, WithoutWindowOrTitle) {
     EXPECT_EQ(provider.context(chrome), std::nullopt);
 }
 
+// On X11 a private window has the same title as any other: only the browser's own tree may
+// give a title or an address.
+TEST_F(ChromiumTest, AWindowTheBrowserDoesNotDescribeGivesNothing) {
+    fake.setTitle("Secret - Chromium");
+    fake.setDocument("https://secret.example/");
+    fake.window->setSource(platform::ElementSource::windowSystem);
+    EXPECT_EQ(provider.context(chrome), std::nullopt);
+    fake.window->setSource(platform::ElementSource::application);
+    fake.window->remove("AXTitle");
+    EXPECT_EQ(provider.context(chrome), std::nullopt);
+    fake.setTitle("   ");
+    EXPECT_EQ(provider.context(chrome), std::nullopt);
+}
+
+// A read that fails once does not downgrade a window, and never lends one window's page to
+// another: a private window opened from a normal one is another window.
+TEST_F(ChromiumTest, AFailedReadKeepsTheSameWindowsLastPageForAFewPasses) {
+    const auto inbox = urlContext("https://mail.example/", "mail.example", "Inbox");
+    fake.setTitle("Inbox - Google Chrome");
+    fake.setDocument("https://mail.example/");
+    ASSERT_EQ(provider.context(chrome), inbox);
+
+    fake.window->remove("AXDocument");
+    for (int pass = 0; pass < WindowContextMemory::kMaxLends; ++pass) {
+        EXPECT_EQ(provider.context(chrome), inbox) << pass;
+    }
+    EXPECT_EQ(provider.context(chrome), ActivityContext::title("Inbox"));
+
+    SCOPED_TRACE("an unreadable title");
+    fake.setDocument("https://mail.example/");
+    ASSERT_EQ(provider.context(chrome), inbox);
+    fake.window->remove("AXTitle");
+    EXPECT_EQ(provider.context(chrome), inbox);
+
+    SCOPED_TRACE("another page of the window");
+    fake.setTitle("Other - Google Chrome");
+    fake.window->remove("AXDocument");
+    EXPECT_EQ(provider.context(chrome), ActivityContext::title("Other"));
+
+    SCOPED_TRACE("another window");
+    fake.setTitle("Inbox - Google Chrome");
+    fake.setDocument("https://mail.example/");
+    ASSERT_EQ(provider.context(chrome), inbox);
+    auto incognito = FakeElement::make();
+    fake.application->set("AXFocusedWindow", incognito);
+    EXPECT_EQ(provider.context(chrome), std::nullopt);
+    incognito->set("AXTitle", "Inbox - Google Chrome");
+    EXPECT_EQ(provider.context(chrome), ActivityContext::title("Inbox"));
+}
+
 TEST(FirefoxBrowserProvider, TitlesWithTheEmDash) {
     const struct {
         const char* title;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 
@@ -101,6 +102,30 @@ TEST_F(StandardRegistryTest, EachApplicationGoesToItsProvider) {
     EXPECT_EQ(ask("com.jetbrains.intellij"), file);
     EXPECT_EQ(ask("org.example.editor"), file);
     EXPECT_EQ(ask("com.apple.safari"), file);  // ids are matched exactly
+}
+
+// Linux applications keep their own ids and are served by their family's provider: two
+// terminals are two apps with one provider.
+TEST_F(StandardRegistryTest, LinuxIdsGoToTheirFamilysProvider) {
+    const auto& p = registry.providers;
+    const struct {
+        const char* id;
+        std::size_t provider;  // position in the standard registry
+    } cases[] = {
+        {"chromium", 0},         {"Chromium", 0},           {"google-chrome", 0},
+        {"brave-browser", 0},    {"firefox-esr", 2},        {"org.mozilla.firefox", 2},
+        {"torbrowser", 2},       {"org.gnome.Nautilus", 3}, {"pcmanfm-qt", 3},
+        {"org.kde.konsole", 4},  {"XTerm", 4},              {"debian-xterm", 4},
+        {"kitty", 4},            {"jetbrains-idea-ce", 5},  {"jetbrains-pycharm", 5},
+        {"org.example.Notes", 6}, {"chromium-notes", 6},    {"konsole2", 6},
+    };
+    for (const auto& c : cases) {
+        auto claims = std::find_if(p.begin(), p.end(),
+                                   [&](const auto& provider) { return provider->canHandle(c.id); });
+        EXPECT_EQ(claims - p.begin(), static_cast<std::ptrdiff_t>(c.provider)) << c.id;
+    }
+    EXPECT_EQ(ask("torbrowser")->value, "Private Browsing");
+    EXPECT_EQ(ask("kitty")->type, ContextType::folder);
 }
 
 TEST_F(StandardRegistryTest, AProviderThatFindsNothingEndsTheLookup) {

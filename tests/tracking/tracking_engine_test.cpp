@@ -168,6 +168,8 @@ TEST_F(EngineTest, IgnoredAndMissingAppsEndTheOpenSegment) {
          TrackingStatus::ignoredApp("loginwindow")},
         {"screen saver", RunningApplication{1, "com.apple.ScreenSaver.Engine", "ScreenSaver"},
          TrackingStatus::ignoredApp("ScreenSaver")},
+        {"a Linux lock screen", RunningApplication{1, "i3lock", "i3lock"},
+         TrackingStatus::ignoredApp("i3lock")},
         {"this program", RunningApplication{1, "kelto", "Kelto"},
          TrackingStatus::ignoredApp("Kelto")},
         {"ignore rule", RunningApplication{1, "com.chat", "Chat"},

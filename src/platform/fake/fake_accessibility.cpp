@@ -23,6 +23,8 @@ public:
         return handle && handle->node_ == node_;
     }
 
+    ElementSource source() const override { return node_->source(); }
+
 private:
     AccessibilityValue convert(const FakeElement::Value& value) const {
         struct Visitor {
@@ -66,7 +68,7 @@ void FakeElement::remove(const std::string& name) {
 
 void FakeElement::setChildren(const std::vector<std::shared_ptr<FakeElement>>& children) {
     std::vector<Value> list(children.begin(), children.end());
-    set("AXChildren", Value(std::move(list)));
+    set(std::string(attribute::children), Value(std::move(list)));
 }
 
 void FakeElement::clear() {

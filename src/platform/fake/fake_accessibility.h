@@ -37,6 +37,9 @@ public:
     // Drops every attribute (also breaks cycles a test built).
     void clear();
     void setDelay(double seconds);
+    // What the element stands for; the application's own tree unless set.
+    void setSource(ElementSource source) { source_.store(source); }
+    ElementSource source() const { return source_.load(); }
     // After this many more reads every read fails, as when the element goes away.
     void vanishAfter(int reads);
     int reads() const { return reads_.load(); }
@@ -49,6 +52,7 @@ private:
     double delay_ = 0.0;
     std::optional<int> readsLeft_;
     std::atomic<int> reads_{0};
+    std::atomic<ElementSource> source_{ElementSource::application};
 };
 
 // Trust and one tree per process id, set by hand.

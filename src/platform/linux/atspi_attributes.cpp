@@ -12,11 +12,11 @@
 namespace kelto::platform::atspi {
 namespace {
 
-constexpr std::string_view kWindowRole = "AXWindow";
+constexpr std::string_view kWindowRole = role::window;
 
 constexpr std::pair<AtspiRole, std::string_view> kRoles[] = {
-    {ATSPI_ROLE_DOCUMENT_WEB, "AXWebArea"}, {ATSPI_ROLE_TOOL_BAR, "AXToolbar"},
-    {ATSPI_ROLE_FRAME, kWindowRole},        {ATSPI_ROLE_WINDOW, kWindowRole},
+    {ATSPI_ROLE_DOCUMENT_WEB, role::webArea}, {ATSPI_ROLE_TOOL_BAR, role::toolbar},
+    {ATSPI_ROLE_FRAME, kWindowRole},          {ATSPI_ROLE_WINDOW, kWindowRole},
     {ATSPI_ROLE_DIALOG, kWindowRole},
 };
 
@@ -200,14 +200,14 @@ Value children(const Read& read) {
 
 // The one place where the attributes the readers ask for meet what AT-SPI offers.
 constexpr std::pair<std::string_view, Value (*)(const Read&)> kAttributes[] = {
-    {"AXFocusedWindow", focusedWindow},  // the application's window in the active state
-    {"AXTitle", title},                  // the accessible name
-    {"AXDocument", document},            // the address of the Document interface
-    {"AXValue", value},                  // the contents of the Text interface
-    {"AXRole", roleValue},
-    {"AXIdentifier", identifier},  // the accessible id
-    {"AXFocused", focused},        // the focused state
-    {"AXChildren", children},
+    {attribute::focusedWindow, focusedWindow},  // the application's window in the active state
+    {attribute::title, title},                  // the accessible name
+    {attribute::document, document},            // the address of the Document interface
+    {attribute::value, value},                  // the contents of the Text interface
+    {attribute::role, roleValue},
+    {attribute::identifier, identifier},  // the accessible id
+    {attribute::focused, focused},        // the focused state
+    {attribute::children, children},
 };
 
 }  // namespace

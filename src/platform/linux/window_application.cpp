@@ -1,13 +1,15 @@
 #include "platform/linux/window_application.h"
 
-#include "platform/linux/app_id_aliases.h"
-
 namespace kelto::platform {
 namespace {
 
+std::optional<std::string> nonEmpty(const std::optional<std::string>& text) {
+    return text && !text->empty() ? text : std::nullopt;
+}
+
 const DesktopEntry* desktopEntry(const WindowFacts& window,
                                  const DesktopApplications& applications) {
-    if (window.gtkApplicationID) return applications.byID(*window.gtkApplicationID);
+    if (auto id = nonEmpty(window.gtkApplicationID)) return applications.byID(*id);
     for (const auto& windowClass : {window.className, window.classInstance}) {
         if (!windowClass) continue;
         if (auto* entry = applications.forWindowClass(*windowClass)) return entry;
@@ -21,23 +23,15 @@ WindowApplication identifyApplication(const WindowFacts& window,
                                       const DesktopApplications& applications) {
     const DesktopEntry* entry = desktopEntry(window, applications);
     WindowApplication app;
-    if (window.gtkApplicationID) {
+    if (nonEmpty(window.gtkApplicationID)) {
         app.appID = window.gtkApplicationID;
     } else if (entry) {
         app.appID = entry->id;
     } else {
-        app.appID = window.className ? window.className : window.classInstance;
+        // An empty class names nothing.
+        app.appID = nonEmpty(window.className) ? window.className : nonEmpty(window.classInstance);
     }
-    app.name = entry && entry->name ? entry->name : window.className;
-
-    // The instance part of WM_CLASS is left out: users rename it freely.
-    for (const auto& id : {app.appID, window.className, window.executable}) {
-        if (!id) continue;
-        if (auto alias = providerAppID(*id)) {
-            app.appID = std::move(alias);
-            break;
-        }
-    }
+    app.name = entry && entry->name ? entry->name : nonEmpty(window.className);
     return app;
 }
 

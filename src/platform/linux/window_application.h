@@ -25,10 +25,9 @@ struct WindowApplication {
     bool operator==(const WindowApplication&) const = default;
 };
 
-// An id that stays the same across runs: the GTK application id, else the desktop file that
-// names the window class or starts the program, else the window class. A browser, terminal,
-// file manager or IDE gets the id its context provider knows. The name is the desktop file's,
-// else the window class.
+// An id that stays the same across runs, as the desktop names the application: the GTK
+// application id, else the desktop file that names the window class or starts the program, else
+// the window class. The name is the desktop file's, else the window class.
 WindowApplication identifyApplication(const WindowFacts& window,
                                       const DesktopApplications& applications);
 

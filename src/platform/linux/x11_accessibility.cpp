@@ -11,7 +11,7 @@ public:
         : display_(std::move(display)), window_(window) {}
 
     std::optional<AccessibilityValue> attribute(std::string_view name) const override {
-        if (name != "AXTitle") return std::nullopt;
+        if (name != attribute::title) return std::nullopt;
         auto title = display_->title(window_);
         if (!title) return std::nullopt;
         return AccessibilityValue{std::move(*title)};
@@ -21,6 +21,8 @@ public:
         auto* window = dynamic_cast<const WindowElement*>(&other);
         return window && window->window_ == window_ && window->display_ == display_;
     }
+
+    ElementSource source() const override { return ElementSource::windowSystem; }
 
 private:
     std::shared_ptr<X11Display> display_;
@@ -35,7 +37,7 @@ public:
     // The active window, when this application owns it: the window of another application
     // that came to the front since the application was chosen must not lend it its title.
     std::optional<AccessibilityValue> attribute(std::string_view name) const override {
-        if (name != "AXFocusedWindow") return std::nullopt;
+        if (name != attribute::focusedWindow) return std::nullopt;
         auto window = display_->activeWindow();
         if (!window || display_->processID(*window).value_or(0) != pid_) return std::nullopt;
         return AccessibilityValue{std::make_shared<const WindowElement>(display_, *window)};
@@ -45,6 +47,8 @@ public:
         auto* app = dynamic_cast<const ApplicationElement*>(&other);
         return app && app->pid_ == pid_ && app->display_ == display_;
     }
+
+    ElementSource source() const override { return ElementSource::windowSystem; }
 
 private:
     std::shared_ptr<X11Display> display_;

@@ -30,14 +30,14 @@ std::optional<AXElement> AXElement::element(std::string_view name) const {
 }
 
 bool AXElement::isFocused() const {
-    auto value = attribute("AXFocused");
+    auto value = attribute(platform::attribute::focused);
     if (!value) return false;
     auto* b = std::get_if<bool>(&value->data);
     return b && *b;
 }
 
 std::vector<AXElement> AXElement::children() const {
-    auto value = attribute("AXChildren");
+    auto value = attribute(platform::attribute::children);
     if (!value) return {};
     auto* list = std::get_if<std::vector<platform::AccessibilityValue>>(&value->data);
     if (!list) return {};
@@ -55,7 +55,7 @@ std::optional<AXElement> AXElement::first(
     int maxDepth, const std::function<bool(const AXElement&)>& predicate) const {
     if (predicate(*this)) return *this;
     if (maxDepth <= 0) return std::nullopt;
-    if (role() == "AXWebArea") return std::nullopt;
+    if (role() == platform::role::webArea) return std::nullopt;
     for (const AXElement& child : children()) {
         if (auto found = child.first(maxDepth - 1, predicate)) return found;
     }

@@ -28,12 +28,12 @@ public:
     std::optional<std::string> string(std::string_view name) const;
     std::optional<AXElement> element(std::string_view name) const;
 
-    std::optional<AXElement> focusedWindow() const { return element("AXFocusedWindow"); }
-    std::optional<std::string> title() const { return string("AXTitle"); }
-    std::optional<std::string> document() const { return string("AXDocument"); }
-    std::optional<std::string> value() const { return string("AXValue"); }
-    std::optional<std::string> role() const { return string("AXRole"); }
-    std::optional<std::string> identifier() const { return string("AXIdentifier"); }
+    std::optional<AXElement> focusedWindow() const { return element(platform::attribute::focusedWindow); }
+    std::optional<std::string> title() const { return string(platform::attribute::title); }
+    std::optional<std::string> document() const { return string(platform::attribute::document); }
+    std::optional<std::string> value() const { return string(platform::attribute::value); }
+    std::optional<std::string> role() const { return string(platform::attribute::role); }
+    std::optional<std::string> identifier() const { return string(platform::attribute::identifier); }
     bool isFocused() const;
     // In the application's order; empty when unreadable or not a list of elements only.
     std::vector<AXElement> children() const;
@@ -43,6 +43,12 @@ public:
     // never walked.
     std::optional<AXElement> first(int maxDepth,
                                    const std::function<bool(const AXElement&)>& predicate) const;
+
+    // Where the element's answers come from; an element without a handle answers nothing and
+    // counts as the window system's.
+    platform::ElementSource source() const {
+        return element_ ? element_->source() : platform::ElementSource::windowSystem;
+    }
 
     // Whether both stand for the same element.
     bool isSame(const AXElement& other) const;

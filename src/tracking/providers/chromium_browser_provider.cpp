@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/text.h"
+#include "tracking/providers/linux_app_families.h"
 #include "tracking/providers/provider_support.h"
 
 namespace kelto {
@@ -10,20 +11,41 @@ namespace kelto {
 ChromiumBrowserProvider::ChromiumBrowserProvider(
     ContextOptions options, ProjectRootResolver& roots,
     std::shared_ptr<const platform::Accessibility> accessibility)
-    : options_(options), roots_(&roots), accessibility_(std::move(accessibility)) {}
+    : options_(options),
+      roots_(&roots),
+      accessibility_(std::move(accessibility)),
+      memory_(std::make_shared<WindowContextMemory>()) {}
 
 bool ChromiumBrowserProvider::canHandle(std::string_view bundleID) const {
-    return std::find(bundleIDs.begin(), bundleIDs.end(), bundleID) != bundleIDs.end();
+    return std::find(bundleIDs.begin(), bundleIDs.end(), bundleID) != bundleIDs.end() ||
+           linuxAppFamily(bundleID) == AppFamily::chromium;
 }
 
 std::optional<ActivityContext> ChromiumBrowserProvider::context(const AppIdentity& app) const {
     auto window = focusedWindow(*accessibility_, app);
     if (!window) return std::nullopt;
+    // Only the page's own tree tells a private window from another: the window system shows
+    // both alike. Without it, neither title nor address is taken.
+    if (window->source() != platform::ElementSource::application) return std::nullopt;
     auto title = windowTitle(*window);
+    // A window whose title cannot be read may be private: only what was read of this same
+    // window before may stand in.
+    if (!title) return memory_->lend(*window, std::nullopt);
     if (isPrivate(title)) return privateBrowsingContext();
-    if (title) title = pageTitle(*title, app.name);
-    if (auto context = documentContext(*window, title, options_, *roots_)) return context;
-    return ActivityContext::title(title);
+    const auto rawTitle = title;
+    title = pageTitle(*title, app.name);
+    auto document = window->document();
+    // Every page of these browsers has an address: a window without one failed to answer.
+    if (!document) {
+        if (auto lent = memory_->lend(*window, rawTitle)) return lent;
+    }
+    std::optional<ActivityContext> context;
+    if (auto address = document ? nonBlank(*document) : std::nullopt) {
+        context = ActivityContext::document(*address, title, options_, *roots_);
+    }
+    if (!context) context = ActivityContext::title(title);
+    if (context) memory_->remember(*window, rawTitle, *context);
+    return context;
 }
 
 bool ChromiumBrowserProvider::isPrivate(const std::optional<std::string>& title) {

@@ -1,11 +1,12 @@
 #include "tracking/providers/finder_provider.h"
 
+#include "tracking/providers/linux_app_families.h"
 #include "tracking/providers/provider_support.h"
 
 namespace kelto {
 
 bool FinderProvider::canHandle(std::string_view id) const {
-    return id == bundleID;
+    return id == bundleID || linuxAppFamily(id) == AppFamily::fileManager;
 }
 
 std::optional<ActivityContext> FinderProvider::context(const AppIdentity& app) const {

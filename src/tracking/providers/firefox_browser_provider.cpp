@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/text.h"
+#include "tracking/providers/linux_app_families.h"
 #include "tracking/providers/provider_support.h"
 
 namespace kelto {
@@ -12,12 +13,15 @@ FirefoxBrowserProvider::FirefoxBrowserProvider(
     : accessibility_(std::move(accessibility)) {}
 
 bool FirefoxBrowserProvider::canHandle(std::string_view bundleID) const {
-    return std::find(bundleIDs.begin(), bundleIDs.end(), bundleID) != bundleIDs.end();
+    if (std::find(bundleIDs.begin(), bundleIDs.end(), bundleID) != bundleIDs.end()) return true;
+    auto family = linuxAppFamily(bundleID);
+    return family == AppFamily::gecko || family == AppFamily::alwaysPrivateGecko;
 }
 
 std::optional<ActivityContext> FirefoxBrowserProvider::context(const AppIdentity& app) const {
     if (std::find(alwaysPrivate.begin(), alwaysPrivate.end(), app.bundleID) !=
-        alwaysPrivate.end()) {
+            alwaysPrivate.end() ||
+        linuxAppFamily(app.bundleID) == AppFamily::alwaysPrivateGecko) {
         return privateBrowsingContext();
     }
     auto window = focusedWindow(*accessibility_, app);

@@ -4,6 +4,7 @@
 #include "core/text.h"
 #include "tracking/project_root_resolver.h"
 #include "tracking/providers/jetbrains_projects.h"
+#include "tracking/providers/linux_app_families.h"
 #include "tracking/providers/provider_support.h"
 
 namespace kelto {
@@ -17,7 +18,8 @@ JetBrainsProvider::JetBrainsProvider(ContextOptions options, ProjectRootResolver
       accessibility_(std::move(accessibility)) {}
 
 bool JetBrainsProvider::canHandle(std::string_view bundleID) const {
-    return bundleID.starts_with("com.jetbrains.") || bundleID == "com.google.android.studio";
+    return bundleID.starts_with("com.jetbrains.") || bundleID == "com.google.android.studio" ||
+           linuxAppFamily(bundleID) == AppFamily::jetBrains;
 }
 
 std::optional<ActivityContext> JetBrainsProvider::context(const AppIdentity& app) const {

@@ -34,7 +34,7 @@ std::optional<ActivityContext> SafariProvider::context(const AppIdentity& app) c
 std::optional<std::string> SafariProvider::address(const AXElement& window) const {
     auto children = window.children();
     auto toolbar = std::find_if(children.begin(), children.end(),
-                                [](const AXElement& e) { return e.role() == "AXToolbar"; });
+                                [](const AXElement& e) { return e.role() == platform::role::toolbar; });
     if (toolbar == children.end()) return std::nullopt;
     auto field = toolbar->first(4, [](const AXElement& e) {
         return e.identifier() == "WEB_BROWSER_ADDRESS_AND_SEARCH_FIELD";

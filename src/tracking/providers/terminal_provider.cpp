@@ -7,6 +7,7 @@
 #include "core/regular_expression.h"
 #include "core/text.h"
 #include "tracking/project_root_resolver.h"
+#include "tracking/providers/linux_app_families.h"
 #include "tracking/providers/provider_support.h"
 
 namespace kelto {
@@ -50,7 +51,8 @@ const RegularExpression& remotePrompt() {
 }  // namespace
 
 bool TerminalProvider::canHandle(std::string_view bundleID) const {
-    return std::find(bundleIDs.begin(), bundleIDs.end(), bundleID) != bundleIDs.end();
+    return std::find(bundleIDs.begin(), bundleIDs.end(), bundleID) != bundleIDs.end() ||
+           linuxAppFamily(bundleID) == AppFamily::terminal;
 }
 
 std::optional<ActivityContext> TerminalProvider::context(const AppIdentity& app) const {

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace kelto {
+
+// The applications with a provider of their own, as the Linux desktop names them.
+enum class AppFamily { chromium, gecko, alwaysPrivateGecko, fileManager, terminal, jetBrains };
+
+// The family of a Linux app id (a desktop-file id or a window class, in any case); none for
+// every other application.
+std::optional<AppFamily> linuxAppFamily(std::string_view appID);
+
+}  // namespace kelto
