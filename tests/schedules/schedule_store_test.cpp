@@ -51,9 +51,10 @@ protected:
 };
 
 TEST_F(ScheduleStoreTest, DefaultIgnoresAreAddedOnceInOrder) {
-    expectWrite(5, [&] { store_.addDefaultIgnoresIfNeeded(); });
+    const auto count = ScheduleStore::defaultIgnoredApps.size();
+    expectWrite(static_cast<int>(count), [&] { store_.addDefaultIgnoresIfNeeded(); });
     auto rules = all<IgnoreRule>("SELECT * FROM ignore_rule ORDER BY rowid");
-    ASSERT_EQ(rules.size(), 5u);
+    ASSERT_EQ(rules.size(), count);
     for (std::size_t i = 0; i < rules.size(); ++i) {
         EXPECT_EQ(rules[i].value, ScheduleStore::defaultIgnoredApps[i]);
         EXPECT_EQ(rules[i].kind, IgnoreKind::app);
@@ -61,12 +62,12 @@ TEST_F(ScheduleStoreTest, DefaultIgnoresAreAddedOnceInOrder) {
         EXPECT_EQ(rules[i].scheduleID, std::nullopt);
         EXPECT_EQ(rules[i].deviceID, database_->localDevice().id);
     }
-    EXPECT_EQ(database_->gates().current()->ignores.entries().size(), 5u);
+    EXPECT_EQ(database_->gates().current()->ignores.entries().size(), count);
 
     // A deleted default stays deleted.
     store_.deleteIgnoreRule(rules[0]);
     expectWrite(0, [&] { store_.addDefaultIgnoresIfNeeded(); });
-    EXPECT_EQ(all<IgnoreRule>("SELECT * FROM ignore_rule WHERE deleted = 0").size(), 4u);
+    EXPECT_EQ(all<IgnoreRule>("SELECT * FROM ignore_rule WHERE deleted = 0").size(), count - 1);
 }
 
 TEST_F(ScheduleStoreTest, DefaultIgnoresSkipIdentifiersThatEverHadARule) {
@@ -84,10 +85,11 @@ TEST_F(ScheduleStoreTest, DefaultIgnoresSkipIdentifiersThatEverHadARule) {
     for (const auto& r : all<IgnoreRule>("SELECT * FROM ignore_rule ORDER BY rowid")) {
         values.push_back(r.value);
     }
-    EXPECT_EQ(values,
-              (std::vector<std::string>{"COM.1PASSWORD.1PASSWORD", "com.bitwarden.desktop",
-                                        "com.1password.1password", "com.agilebits.onepassword7",
-                                        "com.apple.keychainaccess", "com.apple.Passwords"}));
+    std::vector<std::string> expected{"COM.1PASSWORD.1PASSWORD", "com.bitwarden.desktop"};
+    for (std::string_view app : ScheduleStore::defaultIgnoredApps) {
+        if (app != "com.bitwarden.desktop") expected.emplace_back(app);
+    }
+    EXPECT_EQ(values, expected);
 }
 
 TEST_F(ScheduleStoreTest, SwitchingWorkHoursOnCreatesTheWeekdaySchedule) {
