@@ -29,6 +29,10 @@ constexpr double secondsBetween(Date from, Date to) { return (to - from).count()
 
 Date currentDate();
 
+// The far-future instant (4001-01-01 00:00:00 UTC) that stands for "until further notice", such
+// as a pause until the user resumes.
+inline constexpr Date kDistantFuture = dateFromSecondsSinceReferenceDate(63113904000.0);
+
 // A span of time from `start` up to, not including, `end`.
 struct DateInterval {
     Date start;

@@ -80,6 +80,14 @@ std::vector<TimelineSegment> segments(db::Connection& db, const std::set<std::st
     return all;
 }
 
+std::optional<std::string> segmentProjectName(db::Connection& db, const std::string& segmentID) {
+    return db::fetchOne<std::string>(
+        db,
+        "SELECT p.name FROM activity_segment s JOIN project p ON p.id = s.project_id\n"
+        "WHERE s.id = ? AND p.deleted = 0",
+        segmentID);
+}
+
 namespace {
 
 class TreeBuilder {

@@ -68,6 +68,9 @@ double total(db::Connection& db, const std::set<std::string>& projectIDs, const 
 // The live segments of the projects that overlap the interval, clipped to it, by start.
 std::vector<TimelineSegment> segments(db::Connection& db, const std::set<std::string>& projectIDs,
                                       const DateInterval& interval);
+// The name of the project stored on the segment; none when the segment is not stored, has no
+// project or its project is deleted (an archived one still counts).
+std::optional<std::string> segmentProjectName(db::Connection& db, const std::string& segmentID);
 
 // The projects as a forest: a project whose parent is not in the list is a root. Siblings go by
 // `sortOrder`, then by name lower-cased in `locale` (ICU's default locale when none) and

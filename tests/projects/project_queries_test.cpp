@@ -128,6 +128,35 @@ TEST_F(ProjectQueriesTest, ProjectRulesGoByPriorityWithTheirConditionsOldestFirs
               ProjectRules{});
 }
 
+TEST_F(ProjectQueriesTest, ProjectNameOfASegmentSkipsDeletedProjectsButNotArchivedOnes) {
+    auto p = named("p", "Client <A> & Co");
+    auto q = named("q", "Archived");
+    q.archived = true;
+    auto r = named("r", "Gone");
+    r.deleted = true;
+    database_->writer().write([&](db::Connection& c) {
+        for (const auto& project : {p, q, r}) db::insert(c, project);
+    });
+    auto on = [](std::string id, std::string project) {
+        auto s = segment(std::move(id), "com.a", kDay + 500, 10);
+        s.projectID = std::move(project);
+        return s;
+    };
+    addSegments({on("sq", "q"), on("sr", "r")});
+
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"1", "Client <A> & Co"}, {"sq", "Archived"}, {"sr", std::nullopt},
+        {"3", std::nullopt},  // no project
+        {"unsaved", std::nullopt}};
+    for (const auto& [segmentID, expected] : cases) {
+        EXPECT_EQ(read([&](db::Connection& c) {
+                      return ProjectQueries::segmentProjectName(c, segmentID);
+                  }),
+                  expected)
+            << segmentID;
+    }
+}
+
 TEST(ProjectQueries, SiblingsGoBySortOrderThenByNameLowerCasedInTheLocale) {
     struct Case {
         std::vector<Project> projects;

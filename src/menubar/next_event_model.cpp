@@ -1,0 +1,78 @@
+#include "menubar/next_event_model.h"
+
+#include <cmath>
+
+#include "calendar/calendar_service.h"
+#include "menubar/clock_texts.h"
+#include "menubar/pause_choice.h"
+#include "shell/kit/formatting.h"
+#include "shell/kit/localization.h"
+
+namespace kelto {
+
+using kit::L;
+
+NextEventModel::NextEventModel(CalendarService& calendar, ModelClock clock, QObject* parent)
+    : QObject(parent), calendar_(calendar), clock_(std::move(clock)) {
+    fetchTimer_.setInterval(kFetchPeriodMs);
+    redrawTimer_.setInterval(kRedrawPeriodMs);
+    connect(&fetchTimer_, &QTimer::timeout, this, &NextEventModel::fetch);
+    connect(&redrawTimer_, &QTimer::timeout, this, &NextEventModel::redraw);
+    connect(&calendar_, &CalendarService::revisionChanged, this, [this] {
+        // A change fetches at once and starts the ten minutes anew.
+        if (fetchTimer_.isActive()) fetch();
+    });
+}
+
+void NextEventModel::setActive(bool active) {
+    if (active == redrawTimer_.isActive()) return;
+    if (active) {
+        redrawTimer_.start();
+        fetch();
+    } else {
+        redrawTimer_.stop();
+        fetchTimer_.stop();
+        ++generation_;
+    }
+}
+
+void NextEventModel::fetch() {
+    fetchTimer_.start();
+    const auto generation = ++generation_;
+    calendar_.events(fetchInterval(clock_.now()), this,
+                     [this, generation](const std::vector<CalendarEvent>& events) {
+                         if (generation != generation_) return;
+                         events_ = events;
+                         redraw();
+                     });
+}
+
+void NextEventModel::redraw() {
+    const Date now = clock_.now();
+    State next;
+    next.event = CalendarEvent::next(events_, now, 86400);
+    if (next.event) next.timing = timing(*next.event, now, clock_.calendar());
+    if (next == state_) return;
+    state_ = std::move(next);
+    emit changed();
+}
+
+DateInterval NextEventModel::fetchInterval(Date now) {
+    const Date start = now - 3600.0;
+    return {start, start + 90000.0};
+}
+
+QString NextEventModel::timing(const CalendarEvent& event, Date now, const Calendar& calendar) {
+    const double seconds = secondsBetween(now, event.start);
+    if (!(seconds > 0)) return L("now");
+    const double minutes = std::ceil(seconds / 60);
+    if (minutes <= 59) return L("in %lld min", static_cast<std::int64_t>(minutes));
+    // The next midnight by calendar day: a day with a daylight-saving change is not 24 hours.
+    const auto endOfToday = startOfNextDay(now, calendar);
+    if (endOfToday && event.start < *endOfToday) {
+        return kit::format::shortTime(event.start, calendar);
+    }
+    return weekdayAndTime(event.start, calendar);
+}
+
+}  // namespace kelto

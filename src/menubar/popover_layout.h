@@ -1,0 +1,53 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tracking/providers/automation_access.h"
+
+namespace kelto {
+
+// One item of the popover's column, top to bottom.
+enum class PopoverItem {
+    startupError,
+    currentActivity,
+    notice,
+    accessibilityPrompt,
+    automationPrompt,
+    todayDivider,
+    todaySummary,
+    nextEvent,
+    divider,
+    pauseMenu,
+    finishSetup,
+    openMain,
+    settings,
+    update,
+    quitDivider,
+    quit,
+};
+
+// What decides which items the popover shows.
+struct PopoverFacts {
+    bool startupFailed = false;
+    bool hasTracking = false;
+    bool hasDatabase = false;
+    bool hasCalendar = false;
+    bool calendarAuthorized = false;
+    bool accessibilityTrusted = true;
+    // An installed scripting target being recorded right now still lacks its permission.
+    bool automationTargetNeedsAccess = false;
+    bool onboardingCompleted = false;
+    bool updatesAvailable = false;
+};
+
+// The items in the order they appear. At most one permission prompt: the scripting prompt
+// waits until the accessibility bus is on.
+std::vector<PopoverItem> popoverItems(const PopoverFacts& facts);
+
+// Whether a scripting target in this state is worth asking about: a refusal is answered with
+// the settings button, an undecided one with a request; anything else shows no prompt.
+bool needsAccess(AutomationPermission permission);
+
+}  // namespace kelto

@@ -1,0 +1,81 @@
+#include "menubar/today_summary_model.h"
+
+#include "core/log.h"
+#include "storage/activity_queries.h"
+#include "storage/app_database.h"
+#include "tracking/tracking_engine.h"
+
+namespace kelto {
+
+TodaySummaryModel::TodaySummaryModel(AppDatabase& database, TrackingEngine& tracking,
+                                     ModelClock clock, QThreadPool* pool, QObject* parent)
+    : QObject(parent),
+      database_(database),
+      tracking_(tracking),
+      clock_(std::move(clock)),
+      today_(clock_.calendar().dateInterval(CalendarUnit::day, clock_.now())),
+      reload_(
+          this, [this] { return makeRead(); },
+          [this](Read read) {
+              stored_ = std::move(read.usage);
+              today_ = read.today;
+              tick();
+          },
+          [this](const std::string& error) {
+              // The live activity still shows; the next save tries again.
+              log("database")->error("Could not read today's activity: {}", error);
+              stored_.clear();
+              tick();
+          },
+          pool) {
+    timer_.setInterval(1000);
+    connect(&timer_, &QTimer::timeout, this, &TodaySummaryModel::tick);
+    connect(&tracking_, &TrackingEngine::currentChanged, this, &TodaySummaryModel::tick);
+    connect(&tracking_, &TrackingEngine::revisionChanged, this, [this] {
+        if (timer_.isActive()) reload();
+    });
+    tick();
+}
+
+void TodaySummaryModel::setActive(bool active) {
+    if (active == timer_.isActive()) return;
+    if (active) {
+        timer_.start();
+        reload();
+    } else {
+        timer_.stop();
+        reload_.cancel();
+    }
+}
+
+void TodaySummaryModel::reload() {
+    if (!clock_.calendar().dateInterval(CalendarUnit::day, clock_.now())) return;
+    reload_.request();
+}
+
+std::function<TodaySummaryModel::Read()> TodaySummaryModel::makeRead() {
+    auto today = clock_.calendar().dateInterval(CalendarUnit::day, clock_.now());
+    // The open segment is added live, so a copy the engine already flushed is left out.
+    std::optional<std::string> open;
+    if (const auto& current = tracking_.current()) open = current->segmentID;
+    AppDatabase* database = &database_;
+    return [database, today = today.value_or(DateInterval{}), open] {
+        return Read{database->writer().read([&](db::Connection& c) {
+                        return ActivityQueries::appUsage(c, today, open);
+                    }),
+                    today};
+    };
+}
+
+void TodaySummaryModel::tick() {
+    auto figures = todayFigures(stored_, today_, tracking_.current(), clock_.now());
+    State next;
+    next.totalSeconds = figures.totalSeconds;
+    if (figures.rows.size() > kShownApps) figures.rows.resize(kShownApps);
+    next.top = std::move(figures.rows);
+    if (next == state_) return;
+    state_ = std::move(next);
+    emit changed();
+}
+
+}  // namespace kelto

@@ -1,0 +1,67 @@
+#include "menubar/tracking_notice_model.h"
+
+#include "menubar/pause_choice.h"
+#include "shell/kit/formatting.h"
+#include "shell/kit/localization.h"
+#include "tracking/tracking_engine.h"
+
+namespace kelto {
+
+using kit::L;
+
+TrackingNoticeModel::TrackingNoticeModel(TrackingEngine& tracking, ModelClock clock,
+                                         QObject* parent)
+    : QObject(parent), tracking_(tracking), clock_(std::move(clock)) {
+    for (auto signal : {&TrackingEngine::statusChanged, &TrackingEngine::pausedUntilChanged,
+                        &TrackingEngine::trackAnywayUntilChanged}) {
+        connect(&tracking_, signal, this, &TrackingNoticeModel::update);
+    }
+    update();
+}
+
+void TrackingNoticeModel::press() {
+    switch (state_.card) {
+        case State::Card::outsideWorkHours: tracking_.trackAnyway(3600); break;
+        case State::Card::trackingAnyway: tracking_.stopTrackingAnyway(); break;
+        case State::Card::none: break;
+    }
+}
+
+void TrackingNoticeModel::update() {
+    auto next = card(tracking_.status(), tracking_.pausedUntil(), tracking_.trackAnywayUntil(),
+                     clock_.now(), clock_.calendar());
+    if (next == state_) return;
+    state_ = std::move(next);
+    emit changed();
+}
+
+TrackingNoticeModel::State TrackingNoticeModel::card(const TrackingStatus& status,
+                                                     const std::optional<Date>& pausedUntil,
+                                                     const std::optional<Date>& trackAnywayUntil,
+                                                     Date now, const Calendar& calendar) {
+    if (status.kind == TrackingStatus::Kind::outsideWorkHours) {
+        QString sentence =
+            status.date ? L("Outside work hours. Tracking starts %@.",
+                            describe(*status.date, now, calendar))
+                        : L("Outside work hours.");
+        return {State::Card::outsideWorkHours, sentence, "moon", L("Track Anyway for 1 Hour")};
+    }
+    if (trackAnywayUntil && !pausedUntil) {
+        return {State::Card::trackingAnyway,
+                L("Tracking outside work hours until %@.",
+                  kit::format::shortTime(*trackAnywayUntil, calendar)),
+                "clock.badge.checkmark", L("Stop")};
+    }
+    return {};
+}
+
+QString TrackingNoticeModel::describe(Date date, Date now, const Calendar& calendar) {
+    const QString time = kit::format::shortTime(date, calendar);
+    if (isSameDay(date, now, calendar)) return L("at %@", time);
+    if (isSameDay(date, calendar.adding(CalendarUnit::day, 1, now), calendar)) {
+        return L("tomorrow at %@", time);
+    }
+    return L("%@ at %@", kit::format::date(date, "EEE", calendar), time);
+}
+
+}  // namespace kelto

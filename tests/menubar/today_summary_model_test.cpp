@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "menu_bar_fixture.h"
+#include "menubar/today_summary_model.h"
+#include "projects/project_fixture.h"
+
+namespace kelto {
+namespace {
+
+using testing::kBase;
+
+std::vector<std::pair<std::string, double>> rows(const TodaySummaryModel::State& state) {
+    std::vector<std::pair<std::string, double>> out;
+    for (const auto& r : state.top) out.emplace_back(r.appID, r.seconds);
+    return out;
+}
+
+class TodaySummaryTest : public testing::MenuBarTest {
+protected:
+    void SetUp() override {
+        MenuBarTest::SetUp();
+        summary = std::make_unique<TodaySummaryModel>(*database, *engine, modelClock(), &reads);
+    }
+    void TearDown() override {
+        summary.reset();
+        MenuBarTest::TearDown();
+    }
+
+    std::unique_ptr<TodaySummaryModel> summary;
+};
+
+TEST_F(TodaySummaryTest, NothingStoredAndNothingOpen) {
+    summary->setActive(true);
+    settleReads();
+    EXPECT_TRUE(summary->state().top.empty());
+    EXPECT_EQ(summary->state().totalSeconds, 0);
+}
+
+TEST_F(TodaySummaryTest, TheOpenActivityCountsUpEverySecondWithoutAQuery) {
+    passAt(0);
+    summary->setActive(true);
+    settleReads();
+    testing::StatementCounter queries(*database, "SELECT");
+    for (double t : {629.0, 630.0, 689.0}) {
+        clock = kBase + t;
+        summary->tick();
+        EXPECT_EQ(rows(summary->state()), (std::vector<std::pair<std::string, double>>{{"org.editor", t}}));
+        EXPECT_EQ(summary->state().totalSeconds, t);
+    }
+    EXPECT_EQ(queries.count(), 0);
+}
+
+TEST_F(TodaySummaryTest, TopThreeOfAllAppsWhileTheTotalCountsThemAll) {
+    store({earlier("a", "app.a", 500), earlier("b", "app.b", 400), earlier("c", "app.c", 300),
+           earlier("d", "app.d", 200), earlier("e", "app.e", 100)});
+    passAt(0);
+    clock = kBase + 450;
+    summary->setActive(true);
+    settleReads();
+    EXPECT_EQ(rows(summary->state()),
+              (std::vector<std::pair<std::string, double>>{
+                  {"app.a", 500}, {"org.editor", 450}, {"app.b", 400}}));
+    EXPECT_EQ(summary->state().totalSeconds, 1500 + 450);
+}
+
+TEST_F(TodaySummaryTest, AFailingReadIsLoggedAndTheOpenActivityStillShows) {
+    store({earlier("a", "app.a", 500)});
+    passAt(0);
+    clock = kBase + 90;
+    database->writer().write([](db::Connection& c) { c.exec("ALTER TABLE app RENAME TO gone"); });
+    testing::LogCapture log("database");
+    summary->setActive(true);
+    settleReads();
+    EXPECT_EQ(rows(summary->state()), (std::vector<std::pair<std::string, double>>{{"org.editor", 90}}));
+    EXPECT_EQ(log.occurrences("[error] Could not read today's activity"), 1) << log.text();
+}
+
+TEST_F(TodaySummaryTest, ABurstOfSavesCostsTwoReadsAndEndsOnTheNewestFigures) {
+    summary->setActive(true);
+    settleReads();
+    testing::StatementCounter queries(*database, "SELECT s.app_id");
+    holdReads();
+    for (int i = 0; i < 100; ++i) emit engine->revisionChanged();
+    store({earlier("a", "app.a", 500)});
+    releaseReads();
+    settleReads();
+    EXPECT_EQ(queries.count(), 2);
+    EXPECT_EQ(rows(summary->state()), (std::vector<std::pair<std::string, double>>{{"app.a", 500}}));
+}
+
+TEST_F(TodaySummaryTest, ReadsOnlyWhileThePopoverIsOpen) {
+    testing::StatementCounter queries(*database, "SELECT s.app_id");
+    emit engine->revisionChanged();
+    settleReads();
+    EXPECT_EQ(queries.count(), 0);
+    summary->setActive(true);
+    settleReads();
+    summary->setActive(false);
+    emit engine->revisionChanged();
+    settleReads();
+    EXPECT_EQ(queries.count(), 1);
+}
+
+}  // namespace
+}  // namespace kelto
