@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "menubar/menu_bar_title.h"
 #include "platform/fallback_accessibility.h"
 #include "platform/linux/atspi_accessibility.h"
 #include "platform/linux/desktop_accessibility.h"
@@ -79,7 +80,8 @@ AppState::Platform LinuxDesktop::platform(const platform::UserDefaults& defaults
             .permissions = {.accessibility = accessibilityBus_,
                             .settings = privacySettings_,
                             .isInstalled = [](const std::string&) { return false; }},
-            .notifier = notifier_};
+            .notifier = notifier_,
+            .menuBarTitle = menuBarTitleStep(defaults)};
 }
 
 }  // namespace kelto

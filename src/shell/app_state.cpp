@@ -81,7 +81,8 @@ AppState::AppState(const Platform& platform)
         calendar_ = std::make_unique<CalendarService>(*database_, platform.eventStore);
     }
 
-    // The tray title comes here: after the calendar, before maintenance and the engine's start.
+    // After the calendar, before maintenance and the engine's start.
+    if (platform.menuBarTitle) menuBarTitle_ = platform.menuBarTitle(*database_, *tracking_);
 
     const platform::UserDefaults& defaults = platform.defaults;
     maintenance_ = std::make_unique<MaintenanceScheduler>(

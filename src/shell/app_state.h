@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@ class AppleScriptRunner;
 class AutomationAccess;
 class CalendarService;
 class MaintenanceScheduler;
+class MenuBarTitle;
 class TrackingEngine;
 
 namespace platform {
@@ -51,6 +53,10 @@ public:
         // None: this build cannot update itself.
         std::shared_ptr<platform::Updater> updater = {};
         std::shared_ptr<platform::Notifier> notifier = {};
+        // Makes and starts the tray's title over the database and the engine (the menu bar
+        // lives above this library); none leaves the title out.
+        std::function<std::shared_ptr<MenuBarTitle>(AppDatabase&, TrackingEngine&)> menuBarTitle =
+            {};
     };
 
     static constexpr const char* kTestHarnessVariable = "KELTO_TEST_HARNESS";
@@ -69,6 +75,7 @@ public:
     AppDatabase* database() const { return database_.get(); }
     TrackingEngine* tracking() const { return tracking_.get(); }
     CalendarService* calendar() const { return calendar_.get(); }
+    MenuBarTitle* menuBarTitle() const { return menuBarTitle_.get(); }
     MaintenanceScheduler* maintenance() const { return maintenance_.get(); }
     // Why the database could not be opened.
     const std::optional<std::string>& startupError() const { return startupError_; }
@@ -84,6 +91,7 @@ private:
     std::unique_ptr<AppDatabase> database_;
     std::unique_ptr<TrackingEngine> tracking_;
     std::unique_ptr<CalendarService> calendar_;
+    std::shared_ptr<MenuBarTitle> menuBarTitle_;
     std::unique_ptr<MaintenanceScheduler> maintenance_;
     std::optional<std::string> startupError_;
 };
