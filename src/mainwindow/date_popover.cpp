@@ -1,0 +1,71 @@
+#include "mainwindow/date_popover.h"
+
+#include <QCalendarWidget>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "mainwindow/main_window_model.h"
+#include "shell/kit/localization.h"
+
+namespace kelto {
+namespace {
+
+QDate dayOf(Date date, const Calendar& calendar) {
+    const DateComponents parts = calendar.components(date);
+    return QDate(parts.year, parts.month, parts.day);
+}
+
+// ICU counts weekdays from Sunday = 1, Qt from Monday = 1.
+Qt::DayOfWeek qtWeekday(int icuWeekday) {
+    return icuWeekday == 1 ? Qt::Sunday : static_cast<Qt::DayOfWeek>(icuWeekday - 1);
+}
+
+}  // namespace
+
+DatePopover::DatePopover(MainWindowModel& model, QWidget* parent)
+    : QFrame(parent, Qt::Popup), model_(model) {
+    // A popup has no window frame of its own.
+    setFrameShape(QFrame::StyledPanel);
+    setAttribute(Qt::WA_DeleteOnClose);
+    // The click that closes the popover on the date button must not open it again.
+    setAttribute(Qt::WA_NoMouseReplay);
+
+    const Calendar calendar = model_.calendar();
+    calendar_ = new QCalendarWidget(this);
+    calendar_->setAccessibleName(kit::L("Date"));
+    calendar_->setLocale(QLocale(QString::fromStdString(calendar.locale())));
+    calendar_->setFirstDayOfWeek(qtWeekday(calendar.firstWeekday()));
+    calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar_->setMaximumDate(dayOf(model_.now(), calendar));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(calendar_);
+    refresh();
+
+    connect(calendar_, &QCalendarWidget::selectionChanged, this, [this] {
+        const QDate day = calendar_->selectedDate();
+        model_.pickDay(day.year(), day.month(), day.day());
+    });
+    connect(&model_, &MainWindowModel::changed, this, &DatePopover::refresh);
+}
+
+void DatePopover::refresh() {
+    const QSignalBlocker quiet(calendar_);
+    calendar_->setSelectedDate(dayOf(model_.selection().anchor, model_.calendar()));
+}
+
+void DatePopover::popUp(QWidget* anchor) {
+    adjustSize();
+    QRect frame(anchor->mapToGlobal(QPoint(0, anchor->height())), sizeHint());
+    if (QScreen* screen = anchor->screen()) {
+        const QRect area = screen->availableGeometry();
+        frame.moveRight(std::min(frame.right(), area.right()));
+        frame.moveLeft(std::max(frame.left(), area.left()));
+        if (frame.bottom() > area.bottom()) frame.moveBottom(anchor->mapToGlobal(QPoint(0, 0)).y());
+    }
+    setGeometry(frame);
+    show();
+}
+
+}  // namespace kelto

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+
+#include "reporting/period.h"
+
+class QDialog;
+class QWidget;
+
+namespace kelto {
+
+class AppDatabase;
+
+// What the main window hands the export sheet when Export is pressed.
+struct ExportSheetInputs {
+    AppDatabase& database;
+    // The window's effective selection at that moment.
+    PeriodSelection selection;
+    bool startsWithAllTime = false;
+};
+
+// Builds the export sheet; the window opens it window-modal and deletes it when it closes.
+using ExportSheetFactory = std::function<QDialog*(const ExportSheetInputs&, QWidget* parent)>;
+
+}  // namespace kelto

@@ -1,0 +1,22 @@
+#include "mainwindow/main_window_scene.h"
+
+#include "mainwindow/main_window_view.h"
+#include "shell/app_state.h"
+#include "shell/window_router.h"
+
+namespace kelto {
+
+void registerMainWindow(WindowRouter& router, const AppState& state,
+                        kit::Preferences& preferences) {
+    router.registerWindow(WindowRouter::main, [&state, &preferences]() -> QWidget* {
+        auto* view = new MainWindowView(
+            {state.startupError(), state.database(), state.calendar(), &preferences});
+        view->setAttribute(Qt::WA_DeleteOnClose);
+        // Each section's screen plugs in here:
+        //     view->setScreenFactory(SidebarItem::…, factory);
+        //     view->setExportSheetFactory(factory);
+        return view;
+    });
+}
+
+}  // namespace kelto

@@ -1,0 +1,290 @@
+#include "mainwindow/main_window_view.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolBar>
+
+#include <utility>
+
+#include "mainwindow/period_toolbar.h"
+#include "mainwindow/shortcut_text.h"
+#include "mainwindow/toolbar_slot.h"
+#include "mainwindow/window_frame.h"
+#include "shell/kit/content_unavailable.h"
+#include "shell/kit/localization.h"
+#include "shell/kit/plain_text.h"
+#include "shell/kit/preferences.h"
+#include "shell/kit/qt_text.h"
+#include "shell/kit/symbols.h"
+
+namespace kelto {
+namespace {
+
+using kit::L;
+
+constexpr QSize kDefaultSize(1100, 720);
+constexpr int kSidebarMinimumWidth = 180;
+constexpr int kSidebarWidth = 200;
+// Moves and resizes come in bursts; the frame is written once they settle.
+constexpr int kFrameSaveDelayMs = 500;
+
+const QKeySequence kExport(Qt::CTRL | Qt::SHIFT | Qt::Key_E);
+
+QList<QRect> availableScreens() {
+    QList<QRect> areas;
+    if (QScreen* primary = QGuiApplication::primaryScreen())
+        areas.append(primary->availableGeometry());
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen != QGuiApplication::primaryScreen()) areas.append(screen->availableGeometry());
+    }
+    return areas;
+}
+
+}  // namespace
+
+MainWindowView::MainWindowView(MainWindowServices services, QWidget* parent)
+    : MainWindowView(std::move(services), MainWindowModel::Environment{}, parent) {}
+
+MainWindowView::MainWindowView(MainWindowServices services,
+                               MainWindowModel::Environment environment, QWidget* parent)
+    : QMainWindow(parent),
+      services_(std::move(services)),
+      model_(new MainWindowModel(std::move(environment), this)) {
+    // The toolbar is part of the window, not something to hide from a context menu.
+    setContextMenuPolicy(Qt::PreventContextMenu);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setChildrenCollapsible(false);
+    sidebar_ = new QListWidget(splitter);
+    details_ = new QStackedWidget(splitter);
+    emptyPage_ = new QWidget(details_);
+    details_->addWidget(emptyPage_);
+    if (services_.startupError) {
+        // The error comes from outside: shown as it is, never looked up as a text key.
+        errorPage_ = new kit::ContentUnavailable(L("Can't Open the Database"),
+                                                 "exclamationmark.triangle",
+                                                 kit::qtext(*services_.startupError));
+        // A long error scrolls instead of stretching the window.
+        auto* scroller = new QScrollArea(details_);
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setWidgetResizable(true);
+        scroller->setWidget(errorPage_);
+        errorScroller_ = scroller;
+        details_->addWidget(scroller);
+    }
+    splitter->addWidget(sidebar_);
+    splitter->addWidget(details_);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({kSidebarWidth, kDefaultSize.width() - kSidebarWidth});
+    setCentralWidget(splitter);
+
+    buildSidebar();
+    buildToolbar();
+
+    frameSaver_ = new QTimer(this);
+    frameSaver_->setSingleShot(true);
+    frameSaver_->setInterval(kFrameSaveDelayMs);
+    connect(frameSaver_, &QTimer::timeout, this, &MainWindowView::saveFrame);
+    restoreFrame();
+
+    connect(model_, &MainWindowModel::changed, this, &MainWindowView::render);
+    render();
+}
+
+MainWindowView::~MainWindowView() {
+    if (frameSaver_->isActive()) saveFrame();
+    // The screen's toolbar items may belong to the toolbar; empty the slot while both exist.
+    if (screenItems_) screenItems_->clear();
+    // It watches this window for activation, and the model goes before it.
+    delete periodToolbar_;
+}
+
+void MainWindowView::buildSidebar() {
+    sidebar_->setMinimumWidth(kSidebarMinimumWidth);
+    sidebar_->setSelectionMode(QAbstractItemView::SingleSelection);
+    sidebar_->setFrameShape(QFrame::NoFrame);
+    for (SidebarItem item : allCases<SidebarItem>()) {
+        sidebar_->addItem(
+            new QListWidgetItem(kit::symbolIcon(systemImage(item)), L(title(item))));
+    }
+    connect(sidebar_, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem*> chosen = sidebar_->selectedItems();
+        if (chosen.isEmpty()) {
+            model_->setSection(std::nullopt);
+        } else {
+            model_->setSection(static_cast<SidebarItem>(sidebar_->row(chosen.first())));
+        }
+    });
+}
+
+void MainWindowView::buildToolbar() {
+    toolbar_ = new QToolBar(this);
+    addToolBar(toolbar_);
+    toolbar_->setObjectName(QStringLiteral("mainToolbar"));
+    toolbar_->setMovable(false);
+    toolbar_->setFloatable(false);
+    toolbar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+
+    periodToolbar_ = new PeriodToolbar(*model_, *toolbar_);
+
+    const bool hasDatabase = services_.database != nullptr;
+    search_ = new QAction(kit::symbolIcon("magnifyingglass"), L("Search"), this);
+    search_->setShortcut(QKeySequence::Find);
+    search_->setToolTip(
+        kit::tooltipText(helpWithShortcut(L("Search your activity (⌘F)"), search_->shortcut())));
+    search_->setEnabled(hasDatabase);
+    connect(search_, &QAction::triggered, model_, &MainWindowModel::showSearch);
+
+    export_ = new QAction(kit::symbolIcon("square.and.arrow.up"), L("Export"), this);
+    export_->setShortcut(kExport);
+    export_->setToolTip(kit::tooltipText(
+        helpWithShortcut(L("Export activity as CSV or JSON (⇧⌘E)"), export_->shortcut())));
+    export_->setEnabled(hasDatabase);
+    connect(export_, &QAction::triggered, this, &MainWindowView::openExportSheet);
+
+    toolbar_->addAction(search_);
+    toolbar_->addAction(export_);
+    screenItems_ = std::make_unique<ToolbarSlot>(*toolbar_, *search_);
+}
+
+void MainWindowView::setScreenFactory(SidebarItem section, SectionScreenFactory factory) {
+    factories_[static_cast<std::size_t>(section)] = std::move(factory);
+    // The section may be showing its empty page for want of a factory.
+    if (screenSection_ == section && !screen_) showScreen(section);
+}
+
+void MainWindowView::setExportSheetFactory(ExportSheetFactory factory) {
+    exportFactory_ = std::move(factory);
+}
+
+QWidget* MainWindowView::detail() const { return details_->currentWidget(); }
+
+QString MainWindowView::windowTitleFor(std::optional<SidebarItem> section, bool isShowingNow,
+                                       bool showsSections) {
+    if (!showsSections || !section) return QStringLiteral("Kelto");
+    if (*section == SidebarItem::today) return L(isShowingNow ? "Today" : "Day Summary");
+    return L(title(*section));
+}
+
+void MainWindowView::render() {
+    const std::optional<SidebarItem> section = model_->section();
+    {
+        const QSignalBlocker quiet(sidebar_);
+        if (section) {
+            sidebar_->setCurrentRow(static_cast<int>(*section));
+        } else {
+            sidebar_->clearSelection();
+        }
+    }
+
+    const bool showsSections = !services_.startupError && services_.database;
+    if (!showsSections) {
+        details_->setCurrentWidget(errorScroller_ ? errorScroller_ : emptyPage_);
+    } else if (!screenSection_ || *screenSection_ != section) {
+        showScreen(section);
+    } else if (screen_) {
+        const PeriodSelection selection = model_->effectiveSelection();
+        if (selection != screenSelection_) {
+            screenSelection_ = selection;
+            screen_->setSelection(selection);
+        }
+        if (model_->searchFocusToken() != screenToken_) {
+            screenToken_ = model_->searchFocusToken();
+            screen_->setSearchFocusToken(screenToken_);
+        }
+    }
+    setWindowTitle(windowTitleFor(section, model_->isShowingNow(), showsSections));
+}
+
+void MainWindowView::showScreen(std::optional<SidebarItem> section) {
+    discardScreen();
+    screenSection_ = section;
+    screenSelection_ = model_->effectiveSelection();
+    screenToken_ = model_->searchFocusToken();
+    const SectionScreenFactory* factory =
+        section ? &factories_[static_cast<std::size_t>(*section)] : nullptr;
+    if (!factory || !*factory) {
+        details_->setCurrentWidget(emptyPage_);
+        return;
+    }
+    QPointer<MainWindowModel> model = model_;
+    const SectionInputs inputs{
+        .section = *section,
+        .database = *services_.database,
+        .calendar = services_.calendar,
+        .selection = screenSelection_,
+        .searchFocusToken = screenToken_,
+        .showDay = [model](Date day) { if (model) model->showDay(day); },
+        .openTimeline = [model](Date day) { if (model) model->openTimeline(day); },
+        .toolbar = *screenItems_,
+    };
+    screen_ = (*factory)(inputs, details_);
+    if (!screen_) {
+        details_->setCurrentWidget(emptyPage_);
+        return;
+    }
+    details_->addWidget(screen_);
+    details_->setCurrentWidget(screen_);
+}
+
+void MainWindowView::discardScreen() {
+    screenItems_->clear();
+    if (!screen_) return;
+    details_->removeWidget(screen_);
+    screen_->hide();
+    // Later: the switch may come from one of the screen's own callbacks.
+    screen_->deleteLater();
+    screen_ = nullptr;
+}
+
+void MainWindowView::openExportSheet() {
+    if (!services_.database || !exportFactory_) return;
+    if (exportSheet_) {
+        exportSheet_->raise();
+        return;
+    }
+    exportSheet_ = exportFactory_(
+        ExportSheetInputs{*services_.database, model_->effectiveSelection(), false}, this);
+    if (!exportSheet_) return;
+    exportSheet_->setAttribute(Qt::WA_DeleteOnClose);
+    exportSheet_->setWindowModality(Qt::WindowModal);
+    exportSheet_->open();
+}
+
+void MainWindowView::restoreFrame() {
+    std::optional<QRect> stored;
+    if (services_.preferences)
+        stored = WindowFrame::parse(services_.preferences->stringValue(kFrameKey, ""));
+    setGeometry(WindowFrame::placed(stored, availableScreens(), kDefaultSize));
+}
+
+void MainWindowView::saveFrame() {
+    frameSaver_->stop();
+    if (!services_.preferences || isMinimized()) return;
+    services_.preferences->set(kFrameKey, WindowFrame::text(normalGeometry()));
+}
+
+void MainWindowView::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (isVisible()) frameSaver_->start();
+}
+
+void MainWindowView::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (isVisible()) frameSaver_->start();
+}
+
+void MainWindowView::hideEvent(QHideEvent* event) {
+    QMainWindow::hideEvent(event);
+    saveFrame();
+}
+
+}  // namespace kelto

@@ -1,0 +1,124 @@
+#include "mainwindow/period_toolbar.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QSizePolicy>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "core/text.h"
+#include "mainwindow/date_popover.h"
+#include "mainwindow/main_window_model.h"
+#include "mainwindow/shortcut_text.h"
+#include "shell/kit/localization.h"
+#include "shell/kit/plain_text.h"
+#include "shell/kit/symbols.h"
+
+namespace kelto {
+namespace {
+
+using kit::L;
+
+const QKeySequence kPrevious(Qt::CTRL | Qt::Key_Left);
+const QKeySequence kNext(Qt::CTRL | Qt::Key_Right);
+const QKeySequence kToday(Qt::CTRL | Qt::Key_T);
+
+QString periodWord(Period period) {
+    return QString::fromStdString(text::lowercased(L(title(period)).toStdString()));
+}
+
+QWidget* spacer(QWidget* parent) {
+    auto* widget = new QWidget(parent);
+    widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return widget;
+}
+
+}  // namespace
+
+QString PeriodToolbar::previousHelp(Period period) {
+    return helpWithShortcut(L("Previous %@ (⌘←)", periodWord(period)), kPrevious);
+}
+
+QString PeriodToolbar::nextHelp(Period period) {
+    return helpWithShortcut(L("Next %@ (⌘→)", periodWord(period)), kNext);
+}
+
+PeriodToolbar::PeriodToolbar(MainWindowModel& model, QToolBar& toolbar)
+    : QObject(&toolbar), model_(model) {
+    previous_ = toolbar.addAction(kit::symbolIcon("chevron.left"), L("Previous"));
+    previous_->setShortcut(kPrevious);
+    connect(previous_, &QAction::triggered, &model_, &MainWindowModel::goBack);
+
+    dateButton_ = new QToolButton(&toolbar);
+    dateButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    dateButton_->setAutoRaise(true);
+    dateButton_->setToolTip(kit::tooltipText(L("Choose a date")));
+    toolbar.addWidget(dateButton_);
+    connect(dateButton_, &QToolButton::clicked, this, &PeriodToolbar::toggleDatePopover);
+
+    next_ = toolbar.addAction(kit::symbolIcon("chevron.right"), L("Next"));
+    next_->setShortcut(kNext);
+    connect(next_, &QAction::triggered, &model_, &MainWindowModel::goForward);
+
+    toolbar.addWidget(spacer(&toolbar));
+    auto* picker = new QWidget(&toolbar);
+    picker->setAccessibleName(L("Period"));
+    auto* segments = new QHBoxLayout(picker);
+    segments->setContentsMargins(0, 0, 0, 0);
+    segments->setSpacing(0);
+    pickerButtons_ = new QButtonGroup(picker);
+    for (Period period : allCases<Period>()) {
+        auto* segment = new QToolButton(picker);
+        segment->setText(kit::mnemonicSafe(L(title(period))));
+        segment->setCheckable(true);
+        segments->addWidget(segment);
+        pickerButtons_->addButton(segment, static_cast<int>(period));
+    }
+    connect(pickerButtons_, &QButtonGroup::idClicked, &model_,
+            [this](int id) { model_.setPeriod(static_cast<Period>(id)); });
+    pickerAction_ = toolbar.addWidget(picker);
+    toolbar.addWidget(spacer(&toolbar));
+
+    today_ = toolbar.addAction(L("Today"));
+    today_->setShortcut(kToday);
+    today_->setToolTip(kit::tooltipText(helpWithShortcut(L("Go to today (⌘T)"), kToday)));
+    if (auto* button = qobject_cast<QToolButton*>(toolbar.widgetForAction(today_)))
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    connect(today_, &QAction::triggered, &model_, &MainWindowModel::goToToday);
+
+    connect(&model_, &MainWindowModel::changed, this, &PeriodToolbar::refresh);
+    if (QWidget* window = toolbar.window()) window->installEventFilter(this);
+    refresh();
+}
+
+void PeriodToolbar::refresh() {
+    const PeriodSelection effective = model_.effectiveSelection();
+    const Calendar calendar = model_.calendar();
+    previous_->setToolTip(kit::tooltipText(previousHelp(effective.period)));
+    next_->setToolTip(kit::tooltipText(nextHelp(effective.period)));
+    next_->setEnabled(model_.canGoForward());
+    today_->setEnabled(!model_.isShowingNow());
+    dateButton_->setText(kit::mnemonicSafe(QString::fromStdString(effective.title(calendar))));
+    pickerAction_->setVisible(!model_.showsSingleDay());
+    if (QAbstractButton* segment =
+            pickerButtons_->button(static_cast<int>(model_.selection().period)))
+        segment->setChecked(true);
+}
+
+void PeriodToolbar::toggleDatePopover() {
+    if (popover_) {
+        popover_->close();
+        return;
+    }
+    popover_ = new DatePopover(model_, dateButton_);
+    popover_->popUp(dateButton_);
+}
+
+bool PeriodToolbar::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) refresh();
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace kelto

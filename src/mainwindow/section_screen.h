@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+
+#include "core/date.h"
+#include "mainwindow/sidebar_item.h"
+#include "reporting/period.h"
+
+namespace kelto {
+
+class AppDatabase;
+class CalendarService;
+class ToolbarSlot;
+
+// What the main window hands a section's screen when it builds it.
+struct SectionInputs {
+    SidebarItem section;
+    AppDatabase& database;
+    // None when the program runs without a calendar service.
+    CalendarService* calendar = nullptr;
+    // The window's effective selection: always a day on Today and Timeline.
+    PeriodSelection selection;
+    // Search only: the field takes focus now and whenever a new token arrives.
+    std::int64_t searchFocusToken = 0;
+    // Today and Reports: a day opened from the report becomes the window's selection.
+    std::function<void(Date day)> showDay;
+    // Search: opens the day of a result on the Timeline.
+    std::function<void(Date day)> openTimeline;
+    // Where the screen adds its own toolbar items; emptied when the screen goes.
+    ToolbarSlot& toolbar;
+};
+
+// The screen of one section. The window builds it through the section's factory when the
+// section is entered and deletes it when the section is left, so view-local state never
+// survives a switch (Today and Reports get separate screens). While the section stays, new
+// values arrive through the setters below, only when they changed.
+//
+// A screen plugs in with one line in registerMainWindow() (main_window_scene.cpp):
+//
+//     view->setScreenFactory(SidebarItem::timeline, [](const SectionInputs& in, QWidget* parent) {
+//         auto* screen = new TimelineScreen(in.database, in.calendar, in.selection, parent);
+//         screen->addToolbarItems(in.toolbar);   // e.g. the Inspector toggle
+//         return screen;
+//     });
+class SectionScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+    virtual void setSelection(const PeriodSelection& selection) { (void)selection; }
+    virtual void setSearchFocusToken(std::int64_t token) { (void)token; }
+};
+
+using SectionScreenFactory = std::function<SectionScreen*(const SectionInputs&, QWidget* parent)>;
+
+}  // namespace kelto
