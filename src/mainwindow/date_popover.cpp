@@ -3,6 +3,7 @@
 #include <QCalendarWidget>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QTextCharFormat>
 #include <QVBoxLayout>
 
 #include "mainwindow/main_window_model.h"
@@ -10,6 +11,8 @@
 
 namespace kelto {
 namespace {
+
+constexpr int kGridDays = 42;
 
 QDate dayOf(Date date, const Calendar& calendar) {
     const DateComponents parts = calendar.components(date);
@@ -37,7 +40,13 @@ DatePopover::DatePopover(MainWindowModel& model, QWidget* parent)
     calendar_->setLocale(QLocale(QString::fromStdString(calendar.locale())));
     calendar_->setFirstDayOfWeek(qtWeekday(calendar.firstWeekday()));
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    calendar_->setMaximumDate(dayOf(model_.now(), calendar));
+    const QDate today = dayOf(model_.now(), calendar);
+    calendar_->setMaximumDate(today);
+    // Qt draws days past the maximum like any other; the grid shows at most six weeks.
+    QTextCharFormat unavailable;
+    unavailable.setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
+    for (int day = 1; day <= kGridDays; ++day)
+        calendar_->setDateTextFormat(today.addDays(day), unavailable);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(calendar_);

@@ -10,6 +10,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QToolBar>
 
 #include <utility>
@@ -33,6 +34,10 @@ using kit::L;
 constexpr QSize kDefaultSize(1100, 720);
 constexpr int kSidebarMinimumWidth = 180;
 constexpr int kSidebarWidth = 200;
+constexpr int kSidebarRowHeight = 28;
+constexpr int kSidebarInset = 8;
+constexpr int kSidebarIconSize = 16;
+constexpr int kToolbarIconSize = 18;
 // Moves and resizes come in bursts; the frame is written once they settle.
 constexpr int kFrameSaveDelayMs = 500;
 
@@ -63,7 +68,15 @@ MainWindowView::MainWindowView(MainWindowServices services,
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setChildrenCollapsible(false);
-    sidebar_ = new QListWidget(splitter);
+    // The list sits inset in a column of its own colour, as sidebars do.
+    auto* sidebarColumn = new QWidget(splitter);
+    sidebarColumn->setMinimumWidth(kSidebarMinimumWidth);
+    sidebarColumn->setBackgroundRole(QPalette::Base);
+    sidebarColumn->setAutoFillBackground(true);
+    auto* sidebarLayout = new QVBoxLayout(sidebarColumn);
+    sidebarLayout->setContentsMargins(kSidebarInset, kSidebarInset, kSidebarInset, 0);
+    sidebar_ = new QListWidget(sidebarColumn);
+    sidebarLayout->addWidget(sidebar_);
     details_ = new QStackedWidget(splitter);
     emptyPage_ = new QWidget(details_);
     details_->addWidget(emptyPage_);
@@ -80,7 +93,7 @@ MainWindowView::MainWindowView(MainWindowServices services,
         errorScroller_ = scroller;
         details_->addWidget(scroller);
     }
-    splitter->addWidget(sidebar_);
+    splitter->addWidget(sidebarColumn);
     splitter->addWidget(details_);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({kSidebarWidth, kDefaultSize.width() - kSidebarWidth});
@@ -108,12 +121,13 @@ MainWindowView::~MainWindowView() {
 }
 
 void MainWindowView::buildSidebar() {
-    sidebar_->setMinimumWidth(kSidebarMinimumWidth);
     sidebar_->setSelectionMode(QAbstractItemView::SingleSelection);
     sidebar_->setFrameShape(QFrame::NoFrame);
+    sidebar_->setIconSize(QSize(kSidebarIconSize, kSidebarIconSize));
     for (SidebarItem item : allCases<SidebarItem>()) {
-        sidebar_->addItem(
-            new QListWidgetItem(kit::symbolIcon(systemImage(item)), L(title(item))));
+        auto* row = new QListWidgetItem(kit::symbolIcon(systemImage(item)), L(title(item)));
+        row->setSizeHint(QSize(0, kSidebarRowHeight));
+        sidebar_->addItem(row);
     }
     connect(sidebar_, &QListWidget::itemSelectionChanged, this, [this] {
         const QList<QListWidgetItem*> chosen = sidebar_->selectedItems();
@@ -132,6 +146,7 @@ void MainWindowView::buildToolbar() {
     toolbar_->setMovable(false);
     toolbar_->setFloatable(false);
     toolbar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolbar_->setIconSize(QSize(kToolbarIconSize, kToolbarIconSize));
 
     periodToolbar_ = new PeriodToolbar(*model_, *toolbar_);
 

@@ -98,7 +98,7 @@ TEST_F(MainWindowViewTest, SidebarAndSectionFollowEachOther) {
     EXPECT_EQ(sidebar->item(0)->text(), "Today");
     EXPECT_EQ(sidebar->item(5)->text(), "Search");
     EXPECT_FALSE(sidebar->item(3)->icon().isNull());
-    EXPECT_GE(sidebar->minimumWidth(), 180);
+    EXPECT_GE(sidebar->parentWidget()->minimumWidth(), 180);
     EXPECT_EQ(sidebar->currentRow(), 1);  // Timeline
 
     sidebar->setCurrentRow(4);
