@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "core/error_text.h"
 #include "core/log.h"
 #include "core/text.h"
 #include "core/uuid_v7.h"
@@ -185,10 +186,8 @@ void AppDatabase::truncateWAL() noexcept {
                                                nullptr, nullptr);
             if (rc != SQLITE_OK) throw SQLite::Exception(db.getHandle(), rc);
         });
-    } catch (const std::exception& e) {
-        log("database")->error("Could not checkpoint the database: {}", e.what());
     } catch (...) {
-        log("database")->error("Could not checkpoint the database: unknown error");
+        log("database")->error("Could not checkpoint the database: {}", currentErrorText());
     }
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "core/calendar.h"
+#include "core/error_text.h"
 #include "core/log.h"
 #include "storage/data_maintenance.h"
 
@@ -97,10 +98,8 @@ void MaintenanceScheduler::pass() {
             maintenance.applyRetention(days, currentDate(), Calendar::current());
         if (removed > 0) logger->info("Retention removed {} segments", removed);
         database_.truncateWAL();
-    } catch (const std::exception& e) {
-        logger->error("Maintenance failed: {}", e.what());
     } catch (...) {
-        logger->error("Maintenance failed: unknown error");
+        logger->error("Maintenance failed: {}", currentErrorText());
     }
 }
 

@@ -144,6 +144,7 @@ private:
     QColor colorFor(QIcon::Mode mode) const {
         const QPalette palette = QGuiApplication::palette();
         if (!color_) {
+            if (mode == QIcon::Selected) return palette.color(QPalette::HighlightedText);
             return palette.color(mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active,
                                  QPalette::WindowText);
         }

@@ -23,8 +23,8 @@ std::span<const SymbolEntry> symbolTable();
 // empty; the program's own symbols are always in it.
 bool isKnownSymbol(std::string_view symbol);
 
-// The symbol as an icon drawn in the palette's window-text colour (the disabled colour when
-// disabled), or in `color`. Never null: a symbol the theme lacks is drawn from our own
+// The symbol as an icon drawn in the application palette's window-text colour (its disabled
+// colour when disabled, the highlighted-text colour in a selected row), or in `color`. Never null: a symbol the theme lacks is drawn from our own
 // artwork, and a name outside the table as a lettered circle.
 QIcon symbolIcon(std::string_view symbol);
 QIcon symbolIcon(std::string_view symbol, const QColor& color);
