@@ -4,17 +4,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "shell/kit/localization.h"
+#include "shell/kit/text_style.h"
+
 namespace kelto {
 namespace {
 
-QLabel* captionLabel(const QString& text, bool secondary, QWidget* parent) {
+QLabel* captionLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    label->setFont(font);
-    if (secondary) label->setForegroundRole(QPalette::PlaceholderText);
+    kit::setTextStyle(label, kit::TextStyle::caption);
     return label;
 }
 
@@ -27,18 +27,18 @@ AccessibilityRelaunchHint::AccessibilityRelaunchHint(std::function<void()> relau
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(captionLabel(
-        tr("Already switched the accessibility bus on? Kelto, like some other applications, "
-           "picks it up only after it restarts."),
-        false, this));
-    layout->addWidget(captionLabel(
-        tr("If that doesn't help, restart the applications you want Kelto to read, or log out "
-           "and back in."),
-        true, this));
-    auto* button = new QPushButton(tr("Relaunch Kelto"), this);
+        kit::L("Already switched the accessibility bus on? Kelto, like some other applications, "
+               "picks it up only after it restarts."),
+        this));
+    auto* secondary = captionLabel(
+        kit::L("If that doesn't help, restart the applications you want Kelto to read, or log "
+               "out and back in."),
+        this);
+    kit::setSecondary(secondary);
+    layout->addWidget(secondary);
+    auto* button = new QPushButton(kit::L("Relaunch Kelto"), this);
     button->setObjectName("relaunch");
-    QFont font = button->font();
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    button->setFont(font);
+    kit::setTextStyle(button, kit::TextStyle::caption);
     button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(button, &QPushButton::clicked, this, [relaunch = std::move(relaunch)] { relaunch(); });
     layout->addWidget(button, 0, Qt::AlignLeading);

@@ -1,32 +1,23 @@
 #include "shell/permissions_manager.h"
 
-#include <QPointer>
 #include <QThreadPool>
-#include <QtConcurrent>
 
 #include "platform/accessibility.h"
 #include "platform/privacy_settings.h"
+#include "shell/kit/background_pool.h"
+#include "shell/kit/queued_delivery.h"
 
 namespace kelto {
 namespace {
 
-// Runs `work` on a pool thread and hands its result to `done` on `receiver`'s thread, unless
-// the receiver is gone by then.
+// Runs `work` on the background pool and hands its result to `done` on the manager's thread,
+// unless the manager is gone by then.
 template <class Work, class Done>
-void offThread(QObject* receiver, Work work, Done done, QThread::Priority priority) {
-    QPointer<QObject> guard(receiver);
-    QThreadPool::globalInstance()->start(
-        [guard, work = std::move(work), done = std::move(done)]() mutable {
-            auto result = work();
-            if (!guard) return;
-            QMetaObject::invokeMethod(
-                guard.data(),
-                [guard, done = std::move(done), result = std::move(result)]() mutable {
-                    if (guard) done(std::move(result));
-                },
-                Qt::QueuedConnection);
-        },
-        priority);
+void offThread(const std::shared_ptr<kit::QueuedDelivery>& delivery, Work work, Done done) {
+    kit::backgroundPool().start([delivery, work = std::move(work), done = std::move(done)] {
+        auto result = work();
+        delivery->post([done, result] { done(result); });
+    });
 }
 
 }  // namespace
@@ -37,7 +28,8 @@ PermissionsManager::PermissionsManager(std::shared_ptr<AutomationAccess> access,
       access_(std::move(access)),
       system_(std::move(system)),
       now_(std::move(now)),
-      targets_(AutomationTarget::installed(system_.isInstalled)) {
+      targets_(AutomationTarget::installed(system_.isInstalled)),
+      delivery_(kit::QueuedDelivery::to(this)) {
     state_.accessibilityTrusted = system_.accessibility->isProcessTrusted();
     poll_.setSingleShot(true);
     connect(&poll_, &QTimer::timeout, this, &PermissionsManager::refresh);
@@ -68,7 +60,7 @@ void PermissionsManager::refresh() {
         std::map<std::string, AutomationPermission> automation;
     };
     offThread(
-        this,
+        delivery_,
         [accessibility = system_.accessibility, access = access_, ids] {
             Reading reading{accessibility->isProcessTrusted(), {}};
             for (const auto& id : ids) reading.automation[id] = access->status(id);
@@ -83,31 +75,29 @@ void PermissionsManager::refresh() {
             next.automation = std::move(reading.automation);
             apply(std::move(next));
             emit refreshed();
-        },
-        QThread::LowPriority);
+        });
 }
 
 void PermissionsManager::requestAccessibility() {
     if (!accessibilityRequestedAt_) accessibilityRequestedAt_ = now_();
     offThread(
-        this, [accessibility = system_.accessibility] { return accessibility->requestProcessTrust(); },
+        delivery_,
+        [accessibility = system_.accessibility] { return accessibility->requestProcessTrust(); },
         [this](bool trusted) {
             State next = state_;
             next.accessibilityTrusted = trusted;
             apply(std::move(next));
-        },
-        QThread::NormalPriority);
+        });
 }
 
 void PermissionsManager::requestAutomation(const std::string& bundleID) {
     offThread(
-        this, [access = access_, bundleID] { return access->request(bundleID); },
+        delivery_, [access = access_, bundleID] { return access->request(bundleID); },
         [this, bundleID](AutomationPermission answer) {
             state_.automation[bundleID] = answer;
             // The answer of a prompt always reaches the rows, changed or not.
             emit changed();
-        },
-        QThread::HighPriority);
+        });
 }
 
 AutomationPermission PermissionsManager::automationStatus(const std::string& bundleID) const {

@@ -16,6 +16,10 @@
 
 namespace kelto {
 
+namespace kit {
+class QueuedDelivery;
+}
+
 namespace platform {
 class Accessibility;
 class PrivacySettings;
@@ -93,6 +97,7 @@ private:
     bool monitoring_ = false;
     bool refreshing_ = false;
     QTimer poll_;
+    std::shared_ptr<kit::QueuedDelivery> delivery_;
 };
 
 }  // namespace kelto

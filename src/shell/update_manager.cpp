@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "platform/notifier.h"
+#include "shell/kit/localization.h"
 
 #ifndef KELTO_VERSION
 #define KELTO_VERSION ""
@@ -76,16 +77,17 @@ void UpdateManager::remind(const std::string& version) {
     QPointer<UpdateManager> self(this);
     notifier_->requestAuthorization([self, version](bool granted) {
         if (!self || !granted || !self->notifier_) return;
-        // TODO(kit): through L() once the kit lands.
-        self->notifier_->post(kReminderIdentifier, "Kelto " + version + " is available",
-                              "Click to see what's new and install the update.");
+        self->notifier_->post(
+            kReminderIdentifier, kit::L("Kelto %@ is available", version).toStdString(),
+            kit::L("Click to see what's new and install the update.").toStdString());
     });
 }
 
 void UpdateManager::clearReminder() {
-    State next = state_;
-    next.pendingUpdateVersion.reset();
-    apply(std::move(next));
+    if (state_.pendingUpdateVersion) {
+        state_.pendingUpdateVersion.reset();
+        emit changed();
+    }
     if (notifier_) notifier_->remove(kReminderIdentifier);
 }
 

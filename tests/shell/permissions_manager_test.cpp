@@ -9,6 +9,7 @@
 #include "platform/fake/fake_automation_scripts.h"
 #include "platform/fake/fake_privacy_settings.h"
 #include "platform/linux/atspi_accessibility.h"
+#include "shell/kit/background_pool.h"
 #include "shell/permissions_manager.h"
 #include "support/desktop_fixture.h"
 #include "support/scoped_environment.h"
@@ -54,7 +55,7 @@ struct Permissions : ::testing::Test {
 
     // Lets the requests on their way arrive.
     static void settle() {
-        QThreadPool::globalInstance()->waitForDone();
+        kit::backgroundPool().waitForDone();
         QCoreApplication::processEvents();
     }
 
