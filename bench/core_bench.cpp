@@ -3,6 +3,7 @@
 #include <random>
 
 #include "core/meeting_attribution.h"
+#include "core/regular_expression.h"
 #include "core/rule_set.h"
 
 namespace kelto {
@@ -96,6 +97,30 @@ void BM_RuleSetMatchMiss(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(rules.match(subject));
 }
 BENCHMARK(BM_RuleSetMatchMiss)->Unit(benchmark::kMicrosecond);
+
+// The slowest searches known for a rule's regular expression (case-insensitive, as rules
+// compile): each must end within 50 ms.
+void BM_RegexRunawaySearch(benchmark::State& state) {
+    struct Input {
+        const char* pattern;
+        std::string subject;
+    };
+    static const Input inputs[] = {
+        {"(.*)\\1x", std::string(8 * 1024, 'a')},
+        {"(a*)\\1*\\1*b", std::string(74 * 1024, 'a')},
+        {"(.*)(.*)\\2\\1x", std::string(8 * 1024, 'a')},
+        {"(x+x+)+y", std::string(8 * 1024, 'x')},
+        {"(a|aa)+$", std::string(8 * 1024, 'a') + "!"},
+        {"(.*)(.*)(.*)\\3\\2\\1x", std::string(8 * 1024, 'a')},
+        {"((.*)\\2)*\\1x", std::string(8 * 1024, 'a')},
+        {"(?:(.*)\\1)*y", std::string(8 * 1024, 'a')},
+    };
+    const Input& input = inputs[state.range(0)];
+    auto expression = RegularExpression::compile(input.pattern, true);
+    state.SetLabel(input.pattern);
+    for (auto _ : state) benchmark::DoNotOptimize(expression->find(input.subject));
+}
+BENCHMARK(BM_RegexRunawaySearch)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kelto

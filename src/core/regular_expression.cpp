@@ -3,9 +3,12 @@
 #include <fmt/format.h>
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
+#include <unicode/utf16.h>
 
 namespace kelto {
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 icu::UnicodeString unicode(std::string_view s) {
     return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
@@ -17,64 +20,141 @@ struct Compiled {
     UParseError parseError{};
 };
 
-Compiled compilePattern(std::string_view pattern, bool caseInsensitive) {
+Compiled compilePattern(const icu::UnicodeString& pattern, bool caseInsensitive) {
     Compiled out;
-    out.pattern.reset(icu::RegexPattern::compile(unicode(pattern),
-                                                 caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0,
-                                                 out.parseError, out.status));
+    out.pattern.reset(icu::RegexPattern::compile(
+        pattern, caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0, out.parseError, out.status));
     if (U_FAILURE(out.status)) out.pattern.reset();
     return out;
 }
 
-// A matcher over `input` (which must outlive it) that gives up after the time limit.
-std::unique_ptr<icu::RegexMatcher> timedMatcher(const icu::RegexPattern& pattern,
-                                                const icu::UnicodeString& input) {
+// "\1" to "\9" and "\k<name>" outside quoted text. Escapes inside sets count too: taking a
+// pattern for one with back-references only shortens its subject.
+bool mentionsBackReference(std::string_view pattern) {
+    bool quoted = false;
+    for (std::size_t i = 0; i + 1 < pattern.size(); ++i) {
+        if (pattern[i] != '\\') continue;
+        char next = pattern[i + 1];
+        if (quoted) {
+            quoted = next != 'E';
+        } else if (next == 'Q') {
+            quoted = true;
+        } else if ((next >= '1' && next <= '9') || next == 'k') {
+            return true;
+        }
+        ++i;
+    }
+    return false;
+}
+
+// The budget's clock, asked by ICU between backtracking steps and at every start position.
+struct Deadline {
+    Clock::time_point at;
+    static UBool U_CALLCONV onSteps(const void* self, int32_t) {
+        return Clock::now() < static_cast<const Deadline*>(self)->at;
+    }
+    static UBool U_CALLCONV onPosition(const void* self, int64_t) {
+        return Clock::now() < static_cast<const Deadline*>(self)->at;
+    }
+};
+
+// A matcher over `input` (which must outlive it, as must `deadline`) that stops at the deadline.
+std::unique_ptr<icu::RegexMatcher> boundedMatcher(const icu::RegexPattern& pattern,
+                                                  const icu::UnicodeString& input,
+                                                  const Deadline& deadline) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(input, status));
     if (U_FAILURE(status) || !matcher) return nullptr;
-    matcher->setTimeLimit(RegularExpression::kTimeLimit, status);
+    matcher->setMatchCallback(&Deadline::onSteps, &deadline, status);
+    matcher->setFindProgressCallback(&Deadline::onPosition, &deadline, status);
     if (U_FAILURE(status)) return nullptr;
     return matcher;
 }
 
+// The subject a pattern searches: all of it, or its start for a pattern with back-references
+// (never splitting a surrogate pair).
+icu::UnicodeString subject(std::string_view text, bool hasBackReferences) {
+    icu::UnicodeString input = unicode(text);
+    if (hasBackReferences && input.length() > RegularExpression::kBackReferenceSubject) {
+        int32_t end = RegularExpression::kBackReferenceSubject;
+        if (U16_IS_LEAD(input.charAt(end - 1))) --end;
+        input.truncate(end);
+    }
+    return input;
+}
+
+std::string_view sentence(UErrorCode status) {
+    switch (status) {
+        case U_REGEX_RULE_SYNTAX: return "Syntax error";
+        case U_REGEX_BAD_ESCAPE_SEQUENCE: return "Unrecognized backslash escape sequence";
+        case U_REGEX_PROPERTY_SYNTAX: return "Incorrect Unicode property";
+        case U_REGEX_UNIMPLEMENTED: return "Unsupported feature";
+        case U_REGEX_NUMBER_TOO_BIG: return "Number too large";
+        case U_REGEX_BAD_INTERVAL: return "Incorrect {min,max} interval";
+        case U_REGEX_MAX_LT_MIN: return "In {min,max}, max is less than min";
+        case U_REGEX_INVALID_BACK_REF: return "Back-reference to a group that does not exist";
+        case U_REGEX_INVALID_FLAG: return "Invalid match mode flag";
+        case U_REGEX_LOOK_BEHIND_LIMIT: return "Look-behind must have a bounded maximum length";
+        case U_REGEX_SET_CONTAINS_STRING: return "A character set cannot contain strings";
+        case U_REGEX_MISSING_CLOSE_BRACKET: return "Missing closing bracket";
+        case U_REGEX_INVALID_RANGE: return "In a character range [x-y], x is greater than y";
+        case U_REGEX_PATTERN_TOO_BIG: return "Pattern too large or too complex";
+        case U_REGEX_INVALID_CAPTURE_GROUP_NAME: return "Invalid capture group name";
+        default: return "Invalid regular expression";
+    }
+}
+
 }  // namespace
 
-RegularExpression::RegularExpression(std::unique_ptr<icu::RegexPattern> pattern)
-    : pattern_(std::move(pattern)) {}
+RegularExpression::RegularExpression(std::unique_ptr<icu::RegexPattern> pattern,
+                                     bool hasBackReferences)
+    : pattern_(std::move(pattern)), hasBackReferences_(hasBackReferences) {}
 
 RegularExpression::~RegularExpression() = default;
 
 std::shared_ptr<const RegularExpression> RegularExpression::compile(std::string_view pattern,
                                                                     bool caseInsensitive) {
-    Compiled compiled = compilePattern(pattern, caseInsensitive);
+    Compiled compiled = compilePattern(unicode(pattern), caseInsensitive);
     if (!compiled.pattern) return nullptr;
     return std::shared_ptr<const RegularExpression>(
-        new RegularExpression(std::move(compiled.pattern)));
+        new RegularExpression(std::move(compiled.pattern), mentionsBackReference(pattern)));
 }
 
 std::optional<std::string> RegularExpression::compileError(std::string_view pattern,
                                                            bool caseInsensitive) {
-    Compiled compiled = compilePattern(pattern, caseInsensitive);
+    const icu::UnicodeString text = unicode(pattern);
+    Compiled compiled = compilePattern(text, caseInsensitive);
     if (compiled.pattern) return std::nullopt;
-    if (compiled.parseError.offset >= 0) {
-        return fmt::format("{} at offset {}", u_errorName(compiled.status),
-                           compiled.parseError.offset);
+    std::string said(sentence(compiled.status));
+    if (compiled.status == U_REGEX_MISMATCHED_PAREN) {
+        // ICU says the same for "(" and "a)": one more ")" mends only the first.
+        Compiled closed = compilePattern(text + u')', caseInsensitive);
+        bool missing = closed.pattern || (closed.status == U_REGEX_MISMATCHED_PAREN &&
+                                          closed.parseError.offset == text.length() + 1);
+        said = missing ? "Missing closing parenthesis" : "Unmatched closing parenthesis";
     }
-    return std::string(u_errorName(compiled.status));
+    if (compiled.parseError.offset >= 0) {
+        return fmt::format("{} at offset {}.", said, compiled.parseError.offset);
+    }
+    return said + ".";
 }
 
-bool RegularExpression::find(std::string_view text) const {
-    const icu::UnicodeString input = unicode(text);
-    auto matcher = timedMatcher(*pattern_, input);
-    if (!matcher) return false;
+RegularExpression::Outcome RegularExpression::search(std::string_view text,
+                                                     Clock::duration budget) const {
+    const icu::UnicodeString input = subject(text, hasBackReferences_);
+    const Deadline deadline{Clock::now() + budget};
+    auto matcher = boundedMatcher(*pattern_, input, deadline);
+    if (!matcher) return Outcome::stopped;
     UErrorCode status = U_ZERO_ERROR;
     bool found = matcher->find(status);
-    return found && U_SUCCESS(status);
+    if (U_FAILURE(status)) return Outcome::stopped;
+    return found ? Outcome::match : Outcome::noMatch;
 }
 
 std::optional<std::string> RegularExpression::capture(std::string_view text, int group) const {
-    const icu::UnicodeString input = unicode(text);
-    auto matcher = timedMatcher(*pattern_, input);
+    const icu::UnicodeString input = subject(text, hasBackReferences_);
+    const Deadline deadline{Clock::now() + kSearchBudget};
+    auto matcher = boundedMatcher(*pattern_, input, deadline);
     if (!matcher) return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
     if (!matcher->find(status) || U_FAILURE(status)) return std::nullopt;

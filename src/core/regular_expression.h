@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,22 +16,36 @@ namespace kelto {
 
 // An ICU regular expression, compiled once. Immutable, so one instance may be searched from
 // any number of threads at once (each search uses its own matcher).
+//
+// Patterns and subjects come from users and from pages outside our control, and a search is on
+// the recording path: every search ends within its time budget, whatever the pattern and the
+// text. ICU's own time limit counts backtracking steps, and a back-reference compares up to the
+// whole subject within one step, so that limit does not hold: the search asks a wall clock at
+// every step check and at every new start position, and a pattern with back-references
+// searches only the start of a long subject, which keeps the work between two checks small
+// (some 10 ms at worst, measured case-insensitive). Budget plus that stays under 50 ms.
 class RegularExpression {
 public:
-    // Patterns and subjects come from users and from pages outside our control: a search that
-    // runs longer than this many ICU time-limit steps (of the order of a millisecond each) gives
-    // up and finds nothing, so a catastrophic pattern cannot stall the caller.
-    static constexpr int kTimeLimit = 50;
+    static constexpr std::chrono::milliseconds kSearchBudget{35};
+    // How much of a subject (UTF-16 units) a pattern with back-references searches.
+    static constexpr int kBackReferenceSubject = 256;
+
+    enum class Outcome { match, noMatch, stopped };
 
     // No value when the pattern does not compile.
     static std::shared_ptr<const RegularExpression> compile(std::string_view pattern,
                                                             bool caseInsensitive);
-    // ICU's description of why the pattern does not compile; no value when it compiles.
+    // Why the pattern does not compile, as a sentence with the offset ICU gives; no value when
+    // it compiles.
     static std::optional<std::string> compileError(std::string_view pattern, bool caseInsensitive);
 
+    // Whether the expression matches anywhere in the text; `stopped` when the search ran out
+    // of time or memory.
+    Outcome search(std::string_view text,
+                   std::chrono::steady_clock::duration budget = kSearchBudget) const;
     // Whether the expression matches anywhere in the text. A search that runs out of time or
     // memory counts as no match.
-    bool find(std::string_view text) const;
+    bool find(std::string_view text) const { return search(text) == Outcome::match; }
     // The text of capture group `group` in the first match; none without a match, when the
     // group took no part in it, or when the search runs out of time or memory.
     std::optional<std::string> capture(std::string_view text, int group) const;
@@ -40,8 +55,9 @@ public:
     RegularExpression& operator=(const RegularExpression&) = delete;
 
 private:
-    explicit RegularExpression(std::unique_ptr<icu::RegexPattern> pattern);
+    RegularExpression(std::unique_ptr<icu::RegexPattern> pattern, bool hasBackReferences);
     std::unique_ptr<icu::RegexPattern> pattern_;
+    bool hasBackReferences_;
 };
 
 }  // namespace kelto

@@ -297,9 +297,7 @@ TEST(RuleSetRegex, CatastrophicPatternGivesUpAsNoMatch) {
 TEST(RuleSetRegex, ErrorsComeFromTheEngine) {
     EXPECT_EQ(RuleSet::regexError("a+(b|c)$"), std::nullopt);
     EXPECT_EQ(RuleSet::regexError("(?i)\\p{L}+"), std::nullopt);
-    auto error = RuleSet::regexError("(");
-    ASSERT_TRUE(error);
-    EXPECT_NE(error->find("U_REGEX_MISMATCHED_PAREN"), std::string::npos) << *error;
+    EXPECT_EQ(RuleSet::regexError("("), "Missing closing parenthesis at offset 1.");
 }
 
 // Run this one under ThreadSanitizer as well: one shared set, many readers.

@@ -1,0 +1,93 @@
+#include "core/regular_expression.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+namespace kelto {
+namespace {
+
+using Outcome = RegularExpression::Outcome;
+
+// Inputs on which ICU's own step limit let a single search run for seconds to minutes.
+struct Runaway {
+    const char* pattern;
+    std::string subject;
+};
+
+const Runaway kRunaways[] = {
+    {"(.*)\\1x", std::string(8 * 1024, 'a')},
+    {"(a*)\\1*\\1*b", std::string(74 * 1024, 'a')},
+    {"(.*)(.*)\\2\\1x", std::string(8 * 1024, 'a')},
+    {"(x+x+)+y", std::string(8 * 1024, 'x')},
+    {"(a|aa)+$", std::string(8 * 1024, 'a') + "!"},
+    {"(a+)+$", std::string(10000, 'a') + "!"},
+};
+
+// Every search asks the clock often enough to be cut off: with no budget at all each of these
+// stops instead of answering, and with the normal budget none of them (none matches) claims a
+// match.
+TEST(RegularExpression, RunawaySearchesAreCutOffByTheClock) {
+    for (const auto& c : kRunaways) {
+        for (bool caseInsensitive : {false, true}) {
+            auto expression = RegularExpression::compile(c.pattern, caseInsensitive);
+            ASSERT_TRUE(expression) << c.pattern;
+            EXPECT_EQ(expression->search(c.subject, std::chrono::nanoseconds(0)), Outcome::stopped)
+                << c.pattern << " case-insensitive " << caseInsensitive;
+            EXPECT_NE(expression->search(c.subject), Outcome::match) << c.pattern;
+            EXPECT_FALSE(expression->find(c.subject)) << c.pattern;
+        }
+    }
+}
+
+TEST(RegularExpression, OrdinarySearchesAnswerWithinTheBudget) {
+    struct Case {
+        const char* pattern;
+        std::string subject;
+        Outcome expected;
+    };
+    const std::string longTitle = std::string(50000, 'z') + " ticket-42";
+    const Case cases[] = {
+        {"ticket-\\d+$", longTitle, Outcome::match},
+        {"ticket-\\d+x", longTitle, Outcome::noMatch},
+        {"(ab)\\1", "xx abab", Outcome::match},
+        {"(a+)+$", "aaaa", Outcome::match},
+        // A pattern with back-references searches only the start of a long subject.
+        {"(ab)\\1", std::string(RegularExpression::kBackReferenceSubject, 'x') + "abab",
+         Outcome::noMatch},
+        {"\\Q\\1\\E(ab)", std::string(RegularExpression::kBackReferenceSubject, 'x') + "\\1ab",
+         Outcome::match},
+    };
+    for (const auto& c : cases) {
+        auto expression = RegularExpression::compile(c.pattern, true);
+        ASSERT_TRUE(expression) << c.pattern;
+        EXPECT_EQ(expression->search(c.subject), c.expected) << c.pattern;
+    }
+}
+
+TEST(RegularExpression, CompileErrorsAreSentencesWithTheOffset) {
+    struct Case {
+        const char* pattern;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"(", "Missing closing parenthesis at offset 1."},
+        {"((a)", "Missing closing parenthesis at offset 4."},
+        {"a)", "Unmatched closing parenthesis at offset 2."},
+        {"\\1", "Back-reference to a group that does not exist at offset 2."},
+        {"[a", "Missing closing bracket at offset 2."},
+        {"[b-a]", "In a character range [x-y], x is greater than y at offset 4."},
+        {"a{2,1}", "In {min,max}, max is less than min at offset 6."},
+        {"*a", "Syntax error at offset 1."},
+        {"\\p{Foo}", "Incorrect Unicode property at offset 7."},
+        {"(?<=a*)b", "Look-behind must have a bounded maximum length at offset 7."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RegularExpression::compileError(c.pattern, true), c.error) << c.pattern;
+    }
+    EXPECT_EQ(RegularExpression::compileError("a+(b|c)$", true), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kelto
