@@ -1,8 +1,6 @@
 #include "mainwindow/timeline/context_item_row.h"
 
-#include <QClipboard>
 #include <QContextMenuEvent>
-#include <QGuiApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,8 +8,9 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-#include "core/home_directory.h"
+#include "platform/workspace.h"
 #include "mainwindow/timeline/timeline_style.h"
+#include "shell/kit/context_actions.h"
 #include "shell/kit/formatting.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
@@ -47,9 +46,8 @@ private:
 
 }  // namespace
 
-ContextItemRow::ContextItemRow(ContextItem item, ContextPresentation::OpenActions actions,
-                               QWidget* parent)
-    : QWidget(parent), item_(std::move(item)), actions_(std::move(actions)) {
+ContextItemRow::ContextItemRow(ContextItem item, platform::Workspace* workspace, QWidget* parent)
+    : QWidget(parent), item_(std::move(item)), workspace_(workspace) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
@@ -74,18 +72,13 @@ ContextItemRow::ContextItemRow(ContextItem item, ContextPresentation::OpenAction
 
 std::unique_ptr<QMenu> ContextItemRow::menu() {
     auto menu = std::make_unique<QMenu>(this);
-    if (ContextPresentation::canOpen(item_.type, item_.value)) {
-        QAction* open = menu->addAction(
-            kit::mnemonicSafe(kit::L(ContextPresentation::openTitle(item_.type))));
-        connect(open, &QAction::triggered, this, [this] {
-            ContextPresentation::open(item_.type, item_.value, homeDirectory(), actions_);
+    if (workspace_) {
+        kit::addContextActions(*menu, item_.type, kit::qtext(item_.value), *workspace_);
+    } else {
+        menu->addAction(kit::L("Copy"), [value = kit::qtext(item_.value)] {
+            kit::copyToClipboard(value);
         });
     }
-    connect(menu->addAction(kit::L("Copy")), &QAction::triggered, this,
-            [this] {
-                QGuiApplication::clipboard()->clear();
-                QGuiApplication::clipboard()->setText(kit::qtext(item_.value));
-            });
     return menu;
 }
 

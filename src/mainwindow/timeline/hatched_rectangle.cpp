@@ -21,11 +21,14 @@ int paint(QPainter& painter, const QRectF& rect, const QRectF& exposed, const Ti
     const double y1 = visible.bottom() - rect.top();
     const double firstLine = std::max(0.0, std::floor(y0 / 8) - 1);
 
-    QPainterPath clip;
-    clip.addRoundedRect(rect, TimelineShapes::kCornerRadius, TimelineShapes::kCornerRadius);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipPath(clip, Qt::IntersectClip);
+    if (h >= 2 * TimelineShapes::kCornerRadius) {
+        QPainterPath clip;
+        clip.addRoundedRect(rect, TimelineShapes::kCornerRadius, TimelineShapes::kCornerRadius);
+        painter.setClipPath(clip, Qt::IntersectClip);
+    }
+    // A gap a few points tall has no room for rounded corners: a plain clip is far cheaper.
     painter.setClipRect(visible, Qt::IntersectClip);
     painter.setPen(QPen(TimelineStyle::faded(style.secondary, 0.18), 1));
     int count = 0;

@@ -55,10 +55,12 @@ QString tooltip(const TimelineBlock& block, const Calendar& calendar) {
 
 void paint(QPainter& painter, const QRectF& rect, const TimelineBlock& block,
            const Appearance& appearance, const TimelineStyle& style) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
     const QColor tint = appearance.color.value_or(style.gray);
     TimelineShapes::paintTintedBody(painter, rect, tint, appearance.color ? 0.28 : 0.18);
+    // Most blocks of a busy day are too short for a label: nothing more to do for them.
+    if (!appearance.selected && !labelLayout(rect.height(), false).visible) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
     if (appearance.selected) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(style.accent, 2));
@@ -75,8 +77,10 @@ void paint(QPainter& painter, const QRectF& rect, const TimelineBlock& block,
         const double rowHeight = std::max(kIconSize, QFontMetricsF(style.caption).height());
         const double top = area.top();
         double x = area.left();
-        appearance.appIcon.paint(&painter, QRectF(x, top + (rowHeight - kIconSize) / 2, kIconSize,
-                                                  kIconSize).toAlignedRect());
+        if (!appearance.appIcon.isNull()) {
+            painter.drawPixmap(QRectF(x, top + (rowHeight - kIconSize) / 2, kIconSize, kIconSize),
+                               appearance.appIcon, QRectF(appearance.appIcon.rect()));
+        }
         x += kIconSize + kGap;
 
         const QString duration = kit::format::duration(block.recordedDuration());

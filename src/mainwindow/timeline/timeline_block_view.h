@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QIcon>
+#include <QPixmap>
 #include <QRectF>
 #include <QString>
 
@@ -35,7 +35,8 @@ QString tooltip(const TimelineBlock& block, const Calendar& calendar);
 struct Appearance {
     std::optional<QColor> color;  // the project's; gray at a lighter opacity without one
     bool selected = false;
-    QIcon appIcon;
+    // The app's icon at 13 points (and the device's pixel ratio).
+    QPixmap appIcon;
 };
 
 void paint(QPainter& painter, const QRectF& rect, const TimelineBlock& block,

@@ -73,7 +73,6 @@ void TimelineCanvas::setClock(std::function<Date()> now) {
 void TimelineCanvas::setActions(Actions actions) {
     actions_ = actions;
     lanes_->setActions(actions);
-    header_->setAppIcon(actions.appIcon);
 }
 
 void TimelineCanvas::setInput(TimelineCanvasInput input, std::vector<IndentedProject> choices) {

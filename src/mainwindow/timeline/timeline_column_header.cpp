@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "mainwindow/timeline/timeline_style.h"
+#include "shell/kit/app_icon_view.h"
 #include "shell/kit/formatting.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/symbols.h"
@@ -53,7 +54,7 @@ void TimelineColumnHeader::paintEvent(QPaintEvent*) {
     const QFontMetricsF digits(style.captionDigits);
     for (const auto& h : headings_) {
         const QRectF box(x, row.top(), share, row.height());
-        const QIcon icon = h.appID ? (appIcon_ ? appIcon_(*h.appID) : kit::symbolIcon("app.dashed"))
+        const QIcon icon = h.appID ? kit::AppIcons::iconOrPlaceholder(*h.appID, palette())
                                    : kit::symbolIcon("ellipsis.circle", style.secondary);
         icon.paint(&painter, QRectF(box.left(), box.center().y() - kIcon / 2, kIcon, kIcon).toAlignedRect());
         const double totalWidth = digits.horizontalAdvance(h.total);

@@ -18,7 +18,6 @@ class TimelineColumnHeader : public QWidget {
 public:
     explicit TimelineColumnHeader(QWidget* parent = nullptr);
     void setColumns(std::vector<TimelineColumn> columns, bool showsCalendar);
-    void setAppIcon(std::function<QIcon(const std::string&)> appIcon) { appIcon_ = std::move(appIcon); }
     QSize sizeHint() const override;
 
 protected:
@@ -32,7 +31,6 @@ private:
     };
     std::vector<Heading> headings_;
     bool showsCalendar_ = false;
-    std::function<QIcon(const std::string&)> appIcon_;
 };
 
 }  // namespace kelto

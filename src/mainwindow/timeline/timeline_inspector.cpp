@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -17,23 +16,13 @@
 #include "shell/kit/formatting.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
-#include "shell/kit/symbols.h"
+#include "shell/kit/app_icon_view.h"
+#include "shell/kit/project_swatch.h"
 #include "shell/kit/qt_text.h"
 #include "shell/kit/text_style.h"
 #include "storage/context_breakdown.h"
 
 namespace kelto {
-namespace {
-
-QLabel* appIcon(const std::string& appID, int size) {
-    (void)appID;
-    auto* label = new QLabel;
-    label->setPixmap(kit::symbolIcon("app.dashed").pixmap(size, size));
-    return label;
-}
-
-}  // namespace
-
 TimelineSelectionSummary TimelineSelectionSummary::of(
     const std::vector<TimelineSegment>& segments, const std::map<std::string, Project>& projects,
     Date now) {
@@ -84,7 +73,7 @@ void TimelineInspector::setSelection(const std::vector<TimelineSegment>& segment
     if (summary.appIDs.size() == 1 && !segments.empty()) {
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
-        row->addWidget(appIcon(segments.front().appID, 32));
+        row->addWidget(new kit::AppIconView(segments.front().appID, 32));
         heading_ = kit::qtext(segments.front().appName);
         QLabel* name = kit::plainLabel(heading_);
         QFont font = kit::font(kit::TextStyle::title3);
@@ -97,7 +86,7 @@ void TimelineInspector::setSelection(const std::vector<TimelineSegment>& segment
         auto* icons = new QHBoxLayout;
         icons->setSpacing(-6);
         for (std::size_t i = 0; i < std::min<std::size_t>(4, summary.appIDs.size()); ++i) {
-            icons->addWidget(appIcon(summary.appIDs[i], 28));
+            icons->addWidget(new kit::AppIconView(summary.appIDs[i], 28));
         }
         icons->addStretch(1);
         column->addLayout(icons);
@@ -133,6 +122,7 @@ void TimelineInspector::setSelection(const std::vector<TimelineSegment>& segment
             auto* row = new QHBoxLayout(project);
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(6);
+            row->addWidget(new kit::ProjectSwatch(*summary.project, 8));
             row->addWidget(kit::plainLabel(kit::qtext(summary.project->name)));
             break;
         }
@@ -149,10 +139,7 @@ void TimelineInspector::setSelection(const std::vector<TimelineSegment>& segment
 
     // Assign and delete.
     auto* buttons = new QHBoxLayout;
-    auto* assign = new QToolButton;
-    assign->setText(kit::L("Assign to Project"));
-    assign->setPopupMode(QToolButton::InstantPopup);
-    assign->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* assign = new QPushButton(kit::L("Assign to Project"));
     auto* menu = new QMenu(assign);
     ProjectMenuItems::fill(*menu, projectChoices, [this](const std::optional<std::string>& id) {
         if (actions_.assign) actions_.assign(id);
@@ -174,7 +161,7 @@ void TimelineInspector::setSelection(const std::vector<TimelineSegment>& segment
     kit::setTextStyle(title, kit::TextStyle::headline);
     activity->addWidget(title);
     for (const auto& group : ContextBreakdown::group(segments)) {
-        for (const auto& item : group.items) activity->addWidget(new ContextItemRow(item, actions_.open));
+        for (const auto& item : group.items) activity->addWidget(new ContextItemRow(item, actions_.workspace));
     }
     column->addLayout(activity);
     column->addStretch(1);

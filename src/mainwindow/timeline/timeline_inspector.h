@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "core/calendar.h"
-#include "core/context_presentation.h"
 #include "core/project.h"
 #include "projects/project_queries.h"
 #include "storage/timeline_segment.h"
 
 class QScrollArea;
+
+namespace kelto::platform {
+class Workspace;
+}
 
 namespace kelto {
 
@@ -43,7 +46,8 @@ public:
     struct Actions {
         std::function<void(const std::optional<std::string>& projectID)> assign;
         std::function<void()> remove;
-        ContextPresentation::OpenActions open;
+        // Opens and reveals the contexts; none: they can only be copied.
+        platform::Workspace* workspace = nullptr;
     };
 
     explicit TimelineInspector(QWidget* parent = nullptr);

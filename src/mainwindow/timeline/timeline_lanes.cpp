@@ -23,7 +23,7 @@
 #include "mainwindow/timeline/timeline_layout.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
-#include "shell/kit/symbols.h"
+#include "shell/kit/app_icon_view.h"
 
 namespace kelto {
 
@@ -81,10 +81,6 @@ void TimelineLanes::resizeEvent(QResizeEvent* event) {
     }
 }
 
-QIcon TimelineLanes::iconFor(const std::string& appID) const {
-    return actions_.appIcon ? actions_.appIcon(appID) : kit::symbolIcon("app.dashed");
-}
-
 void TimelineLanes::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const TimelineStyle style = TimelineStyle::from(palette());
@@ -99,7 +95,14 @@ void TimelineLanes::paintEvent(QPaintEvent* event) {
     for (const auto& placed : l.blocks) {
         if (!placed.rect.intersects(exposed)) continue;
         TimelineBlockView::Appearance look{placed.color, placed.selected, {}};
-        if (placed.rect.height() >= 16) look.appIcon = iconFor(placed.block.appID());
+        if (placed.rect.height() >= 16) {
+            auto [icon, added] = icons_.try_emplace(placed.block.appID());
+            if (added) {
+                icon->second = kit::AppIcons::iconOrPlaceholder(placed.block.appID(), palette())
+                                   .pixmap(QSize(13, 13), devicePixelRatioF());
+            }
+            look.appIcon = icon->second;
+        }
         TimelineBlockView::paint(painter, placed.rect, placed.block, look, style);
     }
     if (l.nowY) {
@@ -220,6 +223,9 @@ QString TimelineLanes::toolTipAt(QPointF point) const {
 }
 
 bool TimelineLanes::event(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        icons_.clear();
+    }
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const QString text = toolTipAt(help->pos());

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QIcon>
+#include <QPixmap>
+#include <unordered_map>
 #include <QWidget>
 
 #include <functional>
@@ -28,7 +29,6 @@ public:
             assign;
         std::function<void(const std::vector<std::string>& ids)> remove;
         std::function<void(const std::string& url)> openLink;
-        std::function<QIcon(const std::string& appID)> appIcon;
     };
 
     explicit TimelineLanes(QWidget* parent = nullptr);
@@ -68,7 +68,6 @@ protected:
 private:
     friend class TimelineLanesAccessible;
     void relayout();
-    QIcon iconFor(const std::string& appID) const;
 
     Actions actions_;
     TimelineCanvasInput input_;
@@ -76,6 +75,8 @@ private:
     Calendar calendar_;
     Date now_;
     TimelineCanvasLayout layout_;
+    // App icons at block size, drawn without scaling on every paint.
+    std::unordered_map<std::string, QPixmap> icons_;
 };
 
 }  // namespace kelto

@@ -75,33 +75,51 @@ std::vector<TimelineBlock> blocks(const std::vector<TimelineSegment>& segments,
 
 std::vector<TimelineColumn> columns(const std::vector<TimelineSegment>& segments, int limit) {
     limit = std::max(limit, 1);
-    std::vector<TimelineColumn> lanes;
-    std::unordered_map<std::string, std::size_t> laneOfApp;
-    for (const auto& s : segments) {
+    // Lanes of indices first: the segments are copied once, into the lane that shows them.
+    struct Lane {
+        const TimelineSegment* first;
+        double seconds = 0;
+        std::vector<std::size_t> members;
+    };
+    std::vector<Lane> lanes;
+    std::unordered_map<std::string_view, std::size_t> laneOfApp;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const auto& s = segments[i];
         auto [it, added] = laneOfApp.try_emplace(s.appID, lanes.size());
-        if (added) lanes.push_back({s.appID, s.appName, 0, {}});
-        TimelineColumn& lane = lanes[it->second];
+        if (added) lanes.push_back({&s, 0, {}});
+        Lane& lane = lanes[it->second];
         lane.seconds += s.duration();
-        lane.segments.push_back(s);
+        lane.members.push_back(i);
     }
     std::stable_sort(lanes.begin(), lanes.end(),
-                     [](const TimelineColumn& a, const TimelineColumn& b) {
-                         return a.seconds > b.seconds;
-                     });
-    if (lanes.size() <= static_cast<std::size_t>(limit)) return lanes;
+                     [](const Lane& a, const Lane& b) { return a.seconds > b.seconds; });
 
-    TimelineColumn other{std::nullopt, otherAppsTitle(), 0, {}};
-    for (auto lane = lanes.begin() + (limit - 1); lane != lanes.end(); ++lane) {
-        other.seconds += lane->seconds;
-        std::move(lane->segments.begin(), lane->segments.end(), std::back_inserter(other.segments));
+    auto column = [&](const Lane& lane) {
+        TimelineColumn c{lane.first->appID, lane.first->appName, lane.seconds, {}};
+        c.segments.reserve(lane.members.size());
+        for (std::size_t i : lane.members) c.segments.push_back(segments[i]);
+        return c;
+    };
+    std::vector<TimelineColumn> result;
+    const auto kept = std::min(lanes.size(), lanes.size() <= static_cast<std::size_t>(limit)
+                                                 ? lanes.size()
+                                                 : static_cast<std::size_t>(limit - 1));
+    for (std::size_t i = 0; i < kept; ++i) result.push_back(column(lanes[i]));
+    if (kept == lanes.size()) return result;
+
+    Lane other{nullptr, 0, {}};
+    for (std::size_t i = kept; i < lanes.size(); ++i) {
+        other.seconds += lanes[i].seconds;
+        other.members.insert(other.members.end(), lanes[i].members.begin(), lanes[i].members.end());
     }
-    std::stable_sort(other.segments.begin(), other.segments.end(),
-                     [](const TimelineSegment& a, const TimelineSegment& b) {
-                         return a.startedAt < b.startedAt;
-                     });
-    lanes.resize(limit - 1);
-    lanes.push_back(std::move(other));
-    return lanes;
+    std::stable_sort(other.members.begin(), other.members.end(), [&](std::size_t a, std::size_t b) {
+        return segments[a].startedAt < segments[b].startedAt;
+    });
+    TimelineColumn last{std::nullopt, otherAppsTitle(), other.seconds, {}};
+    last.segments.reserve(other.members.size());
+    for (std::size_t i : other.members) last.segments.push_back(segments[i]);
+    result.push_back(std::move(last));
+    return result;
 }
 
 std::vector<EventSlot> eventSlots(const std::vector<CalendarEvent>& events) {

@@ -18,6 +18,7 @@
 
 #include "mainwindow/timeline/timeline_canvas.h"
 #include "mainwindow/timeline/timeline_inspector.h"
+#include "platform/workspace.h"
 #include "shell/kit/content_unavailable.h"
 #include "shell/kit/dialog_presenter.h"
 #include "shell/kit/formatting.h"
@@ -148,7 +149,10 @@ TimelineScreen::TimelineScreen(AppDatabase& database, CalendarService* calendar,
         model_.assign(ids, projectID);
     };
     canvasActions.remove = [this](const std::vector<std::string>& ids) { model_.requestDelete(ids); };
-    canvasActions.openLink = options_.open.openURL;
+    canvasActions.openLink = [workspace = QPointer(options_.workspace)](const std::string& url) {
+        if (workspace) workspace->openURL(url);
+    };
+
     canvasActions.setHourHeight = [this](double height) { model_.setHourHeight(height); };
     canvas_->setActions(canvasActions);
 
@@ -157,7 +161,7 @@ TimelineScreen::TimelineScreen(AppDatabase& database, CalendarService* calendar,
         model_.assign(selectedIDs(model_.state()), projectID);
     };
     inspectorActions.remove = [this] { model_.requestDelete(selectedIDs(model_.state())); };
-    inspectorActions.open = options_.open;
+    inspectorActions.workspace = options_.workspace;
     inspector_->setActions(inspectorActions);
 
     inspectorAction_->setCheckable(true);

@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "core/calendar.h"
-#include "core/context_presentation.h"
 #include "mainwindow/timeline/timeline_canvas_layout.h"
 #include "mainwindow/timeline/timeline_screen_model.h"
 
@@ -26,6 +25,9 @@ class TimelineInspector;
 namespace kit {
 class ContentUnavailable;
 }
+namespace platform {
+class Workspace;
+}
 
 // The Timeline section: the day's total, grouping and zoom above the canvas, and the inspector
 // of the selection at the trailing edge. Renders the model's State and hands user actions back.
@@ -37,8 +39,8 @@ public:
         std::optional<Calendar> calendar;
         // The clock of the now marker; the system clock when absent.
         std::function<Date()> now;
-        // How contexts are opened and revealed.
-        ContextPresentation::OpenActions open;
+        // Opens links and addresses and reveals files; none: contexts can only be copied.
+        platform::Workspace* workspace = nullptr;
     };
 
     TimelineScreen(AppDatabase& database, CalendarService* calendar, kit::Preferences& preferences,

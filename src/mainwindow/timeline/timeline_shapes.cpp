@@ -1,7 +1,6 @@
 #include "mainwindow/timeline/timeline_shapes.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include "mainwindow/timeline/timeline_style.h"
 
@@ -9,14 +8,23 @@ namespace kelto::TimelineShapes {
 
 void paintTintedBody(QPainter& painter, const QRectF& rect, const QColor& tint,
                      double bodyOpacity) {
-    QPainterPath body;
-    body.addRoundedRect(rect, kCornerRadius, kCornerRadius);
+    const QRectF bar(rect.left(), rect.top(), kAccentWidth, rect.height());
+    if (rect.height() < 2 * kCornerRadius) {
+        // Too short for the corners to show; a busy day has thousands of these.
+        painter.fillRect(rect, TimelineStyle::faded(tint, bodyOpacity));
+        painter.fillRect(bar, tint);
+        return;
+    }
     painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.fillPath(body, TimelineStyle::faded(tint, bodyOpacity));
-    // The bar's leading corners follow the body's; its trailing ones stay square.
-    painter.setClipPath(body, Qt::IntersectClip);
-    painter.fillRect(QRectF(rect.left(), rect.top(), kAccentWidth, rect.height()), tint);
+    painter.setBrush(TimelineStyle::faded(tint, bodyOpacity));
+    painter.drawRoundedRect(rect, kCornerRadius, kCornerRadius);
+    // The bar is the body's shape cut at its width: leading corners rounded, trailing square.
+    // A rectangular clip keeps this cheap for the thousands of blocks of a busy day.
+    painter.setClipRect(bar, Qt::IntersectClip);
+    painter.setBrush(tint);
+    painter.drawRoundedRect(rect, kCornerRadius, kCornerRadius);
     painter.restore();
 }
 

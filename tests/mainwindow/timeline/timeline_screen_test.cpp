@@ -12,6 +12,7 @@
 #include "mainwindow/timeline/timeline_inspector.h"
 #include "mainwindow/timeline/timeline_screen.h"
 #include "mainwindow/timeline/timeline_screen_fixture.h"
+#include "platform/fake/fake_workspace.h"
 #include "shell/kit/dialog_presenter.h"
 
 namespace kelto {
@@ -28,8 +29,7 @@ protected:
         TimelineScreen::Options options;
         options.calendar = day.calendar;
         options.now = [this] { return day.at(24 * 5); };
-        options.open.openURL = [this](const std::string& url) { openedURLs.push_back(url); };
-        options.open.revealFile = [this](const std::string& path) { revealed.push_back(path); };
+        options.workspace = &workspace;
         screen = std::make_unique<TimelineScreen>(*database, calendarService.get(), preferences,
                                                   PeriodSelection{Period::day, day.at(12)}, options);
         screen->resize(1100, 700);
@@ -46,8 +46,8 @@ protected:
         return {};
     }
 
+    platform::FakeWorkspace workspace;
     std::unique_ptr<TimelineScreen> screen;
-    std::vector<std::string> openedURLs, revealed;
 };
 
 TEST_F(TimelineScreenTest, TheInspectorFollowsTheSelection) {
@@ -99,22 +99,24 @@ TEST_F(TimelineScreenTest, CtrlWheelStoresTheHourHeightWithinBounds) {
 }
 
 TEST_F(TimelineScreenTest, ContextRowsRevealFilesAndOpenOnlyWebAddresses) {
-    ContextItemRow file({ContextType::file, "~/bin/run.sh", std::nullopt, 60},
-                        {[this](const std::string& u) { openedURLs.push_back(u); },
-                         [this](const std::string& p) { revealed.push_back(p); }});
+    ContextItemRow file({ContextType::file, "~/bin/run.sh", std::nullopt, 60}, &workspace);
     auto menu = file.menu();
     ASSERT_EQ(menu->actions().size(), 2);
     EXPECT_EQ(menu->actions()[0]->text().toStdString(), "Show in File Manager");
     menu->actions()[0]->trigger();
-    ASSERT_EQ(revealed.size(), 1u);
-    EXPECT_TRUE(revealed[0].ends_with("/bin/run.sh"));
+    ASSERT_EQ(workspace.revealedFiles.size(), 1u);
+    EXPECT_TRUE(workspace.revealedFiles[0].ends_with("/bin/run.sh"));
 
-    ContextItemRow script({ContextType::url, "javascript:alert(1)", std::nullopt, 60}, {});
+    ContextItemRow web({ContextType::url, "https://example.org/a", std::nullopt, 60}, &workspace);
+    web.menu()->actions()[0]->trigger();
+    EXPECT_EQ(workspace.openedURLs, (std::vector<std::string>{"https://example.org/a"}));
+
+    ContextItemRow script({ContextType::url, "javascript:alert(1)", std::nullopt, 60}, &workspace);
     auto scriptMenu = script.menu();
     ASSERT_EQ(scriptMenu->actions().size(), 1);
     EXPECT_EQ(scriptMenu->actions()[0]->text().toStdString(), "Copy");
 
-    ContextItemRow title({ContextType::title, "<img src=/etc/passwd>", std::nullopt, 60}, {});
+    ContextItemRow title({ContextType::title, "<img src=/etc/passwd>", std::nullopt, 60}, &workspace);
     EXPECT_EQ(title.menu()->actions().size(), 1);
     EXPECT_EQ(title.findChild<QLabel*>()->textFormat(), Qt::PlainText);
 }

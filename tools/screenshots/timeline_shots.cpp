@@ -1,0 +1,118 @@
+// The Timeline section on the fixture's busiest recent day: chronological and by app, zoomed
+// out and in, the inspector on a block of several segments, and with calendar events.
+
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "calendar/calendar_service.h"
+#include "mainwindow/timeline/timeline_canvas.h"
+#include "mainwindow/timeline/timeline_screen.h"
+#include "platform/fake/fake_event_store.h"
+#include "shot.h"
+
+namespace kelto::shots {
+namespace {
+
+struct Setup {
+    std::string grouping = "chronological";
+    double hourHeight = 180;
+    bool inspector = false;
+    bool events = false;
+    // Hours after midnight to scroll to once loaded; the screen's own place when absent.
+    std::optional<double> scrollTo;
+};
+
+platform::StoredEvent storedEvent(std::string id, std::string title, Date start, double minutes,
+                                  bool allDay = false) {
+    platform::StoredEvent e;
+    e.eventIdentifier = id;
+    e.calendarItemIdentifier = id;
+    e.calendarID = "work";
+    e.title = std::move(title);
+    e.start = start;
+    e.end = start + minutes * 60;
+    e.isAllDay = allDay;
+    return e;
+}
+
+// The calendar service of one shot, kept alive by the screen.
+CalendarService* calendarWithEvents(Context& c, QObject* owner) {
+    auto store = std::make_shared<platform::FakeEventStore>();
+    store->setCalendars({{"work", "Work", std::nullopt, Rgb{0.2, 0.78, 0.35}, false}});
+    const auto day = c.calendar.dateInterval(CalendarUnit::day, c.now).value().start;
+    auto at = [&](double hours) { return day + hours * 3600; };
+    auto standup = storedEvent("standup", "Standup", at(13.5), 15);
+    standup.location = "Room 2";
+    auto review = storedEvent("review", "Design review", at(14), 60);
+    review.url = "https://meet.example.org/review";
+    store->setEvents({standup, review, storedEvent("pairing", "Pairing on the importer", at(14.5), 90),
+                      storedEvent("lunch", "Lunch", at(12), 45),
+                      storedEvent("offsite", "Team offsite planning", day, 24 * 60, true)});
+    return new CalendarService(c.database, store, owner);
+}
+
+Shot timeline(Context& c, const Setup& setup) {
+    c.defaults.set(TimelineScreenModel::kGroupingKey, setup.grouping);
+    c.defaults.set(TimelineScreenModel::kHourHeightKey, setup.hourHeight);
+    c.defaults.set(TimelineScreenModel::kShowCalendarKey, setup.events);
+    auto holder = std::make_unique<QObject>();
+    CalendarService* calendar = setup.events ? calendarWithEvents(c, holder.get()) : nullptr;
+    TimelineScreen::Options options;
+    options.calendar = c.calendar;
+    const Date now = c.now;
+    options.now = [now] { return now; };
+    auto screen = std::make_unique<TimelineScreen>(c.database, calendar, c.preferences,
+                                                   PeriodSelection{Period::day, c.now}, options);
+    holder->setParent(screen.get());
+    holder.release();
+    TimelineScreen* s = screen.get();
+    const bool wantsInspector = setup.inspector;
+    const bool wantsEvents = setup.events;
+    const std::optional<Date> scrollTo =
+        setup.scrollTo ? std::optional(c.calendar.startOfDay(c.now) + *setup.scrollTo * 3600)
+                       : std::nullopt;
+    Shot shot{std::move(screen), {1100, 720}, {}};
+    shot.ready = [s, wantsInspector, wantsEvents, scrollTo, scrolled = false]() mutable {
+        const auto& state = s->model().state();
+        if (!state.data.isLoaded) return false;
+        if (wantsEvents && state.events.empty()) return false;
+        if (scrollTo && !scrolled) {
+            const auto& layout = s->canvas()->lanes()->layout();
+            s->canvas()->scrollArea()->verticalScrollBar()->setValue(
+                static_cast<int>(layout.y(*scrollTo)));
+            scrolled = true;
+            return false;
+        }
+        if (wantsInspector && state.selectedSegmentIDs.empty()) {
+            // The block of most segments.
+            const TimelineBlock* best = nullptr;
+            for (const auto& b : s->canvas()->lanes()->layout().blocks) {
+                if (!best || b.block.segments().size() > best->segments().size()) best = &b.block;
+            }
+            if (best) s->model().select(best, false);
+            return false;
+        }
+        return true;
+    };
+    return shot;
+}
+
+const Registrar chronological("timeline-day", [](Context& c) { return timeline(c, {}); });
+const Registrar byApp("timeline-day-by-app", [](Context& c) {
+    return timeline(c, {.grouping = "byApp"});
+});
+const Registrar zoomedOut("timeline-day-zoomed-out", [](Context& c) {
+    return timeline(c, {.hourHeight = 40});
+});
+const Registrar zoomedIn("timeline-day-zoomed-in", [](Context& c) {
+    return timeline(c, {.hourHeight = 1440, .scrollTo = 14.0});
+});
+const Registrar inspector("timeline-inspector", [](Context& c) {
+    return timeline(c, {.inspector = true});
+});
+const Registrar events("timeline-calendar-events", [](Context& c) {
+    return timeline(c, {.events = true});
+});
+
+}  // namespace
+}  // namespace kelto::shots
