@@ -75,6 +75,7 @@ void DatePopover::popUp(QWidget* anchor) {
     }
     setGeometry(frame);
     show();
+    calendar_->setFocus();
 }
 
 }  // namespace kelto

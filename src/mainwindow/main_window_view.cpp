@@ -63,6 +63,10 @@ MainWindowView::MainWindowView(MainWindowServices services,
     : QMainWindow(parent),
       services_(std::move(services)),
       model_(new MainWindowModel(std::move(environment), this)) {
+    frameSaver_ = new QTimer(this);
+    frameSaver_->setSingleShot(true);
+    frameSaver_->setInterval(kFrameSaveDelayMs);
+    connect(frameSaver_, &QTimer::timeout, this, &MainWindowView::saveFrame);
     // The toolbar is part of the window, not something to hide from a context menu.
     setContextMenuPolicy(Qt::PreventContextMenu);
 
@@ -102,10 +106,6 @@ MainWindowView::MainWindowView(MainWindowServices services,
     buildSidebar();
     buildToolbar();
 
-    frameSaver_ = new QTimer(this);
-    frameSaver_->setSingleShot(true);
-    frameSaver_->setInterval(kFrameSaveDelayMs);
-    connect(frameSaver_, &QTimer::timeout, this, &MainWindowView::saveFrame);
     restoreFrame();
 
     connect(model_, &MainWindowModel::changed, this, &MainWindowView::render);
@@ -116,8 +116,6 @@ MainWindowView::~MainWindowView() {
     if (frameSaver_->isActive()) saveFrame();
     // The screen's toolbar items may belong to the toolbar; empty the slot while both exist.
     if (screenItems_) screenItems_->clear();
-    // It watches this window for activation, and the model goes before it.
-    delete periodToolbar_;
 }
 
 void MainWindowView::buildSidebar() {
@@ -285,6 +283,15 @@ void MainWindowView::saveFrame() {
     frameSaver_->stop();
     if (!services_.preferences || isMinimized()) return;
     services_.preferences->set(kFrameKey, WindowFrame::text(normalGeometry()));
+}
+
+void MainWindowView::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // Texts and states that depend on the clock ("Today", Next) catch up after midnight.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        periodToolbar_->refresh();
+        render();
+    }
 }
 
 void MainWindowView::moveEvent(QMoveEvent* event) {

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QButtonGroup>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QSizePolicy>
 #include <QToolBar>
@@ -89,7 +88,6 @@ PeriodToolbar::PeriodToolbar(MainWindowModel& model, QToolBar& toolbar)
     connect(today_, &QAction::triggered, &model_, &MainWindowModel::goToToday);
 
     connect(&model_, &MainWindowModel::changed, this, &PeriodToolbar::refresh);
-    if (QWidget* window = toolbar.window()) window->installEventFilter(this);
     refresh();
 }
 
@@ -114,11 +112,6 @@ void PeriodToolbar::toggleDatePopover() {
     }
     popover_ = new DatePopover(model_, dateButton_);
     popover_->popUp(dateButton_);
-}
-
-bool PeriodToolbar::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) refresh();
-    return QObject::eventFilter(watched, event);
 }
 
 }  // namespace kelto

@@ -20,7 +20,8 @@ class MainWindowModel;
 // The window's period controls, added to the front of its toolbar: Previous, the date button
 // with its popover and Next on the leading side, the period picker in the centre (hidden on
 // Today and Timeline), and Today. Every text and enabled state is read from the model again
-// whenever it changes and when the window becomes active (the clock may have passed midnight).
+// whenever it changes, and on refresh() (the window calls it when it becomes active: the clock
+// may have passed midnight).
 class PeriodToolbar : public QObject {
     Q_OBJECT
 
@@ -44,9 +45,6 @@ public:
 
     void refresh();
     void toggleDatePopover();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     MainWindowModel& model_;

@@ -167,6 +167,27 @@ TEST_F(MainWindowViewTest, TodayTitleFollowsTheDay) {
     EXPECT_EQ(view->windowTitle(), "Timeline");
 }
 
+TEST_F(MainWindowViewTest, ClockTextsCatchUpWhenTheWindowIsActivatedAfterMidnight) {
+    now = calendar.date(2026, 12, 13, 23, 59, 59) + 0.999;
+    auto view = makeView();
+    view->model().setSection(SidebarItem::today);
+    QWidget other;
+    for (QWidget* window : {static_cast<QWidget*>(view.get()), &other}) {
+        window->show();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+    EXPECT_EQ(view->windowTitle(), "Today");
+    EXPECT_FALSE(view->periodToolbar().nextAction()->isEnabled());
+
+    now = calendar.date(2026, 12, 14, 0, 0, 30);
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    EXPECT_EQ(view->windowTitle(), "Day Summary");
+    EXPECT_TRUE(view->periodToolbar().nextAction()->isEnabled());
+    EXPECT_TRUE(view->periodToolbar().todayAction()->isEnabled());
+}
+
 TEST_F(MainWindowViewTest, StartupErrorShowsTheErrorAsItIs) {
     std::string error = "<b>disk I/O error</b>";
     while (error.size() < 10'000) error += " at /home/user/.local/share/Kelto/kelto.sqlite";
