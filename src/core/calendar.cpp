@@ -1,13 +1,22 @@
 #include "core/calendar.h"
 
+#include <unicode/basictz.h>
 #include <unicode/calendar.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
 #include <unicode/simpletz.h>
 #include <unicode/timezone.h>
+#include <unicode/tztrans.h>
 
+#include <sys/stat.h>
+
+#include <array>
 #include <cmath>
+#include <cstdlib>
+#include <mutex>
 #include <stdexcept>
+
+#include "core/user_locale.h"
 
 namespace kelto {
 namespace {
@@ -63,10 +72,51 @@ Calendar::Calendar(const std::string& timeZoneId, const std::string& locale) : l
 Calendar::Calendar(std::unique_ptr<icu::Calendar> prototype, std::string locale)
     : prototype_(std::move(prototype)), locale_(std::move(locale)) {}
 
+namespace {
+
+// What the host's calendar is made from. Detecting the zone reads /etc/localtime and builds a
+// zone and a calendar (most of an idle sampling pass); looking at the inputs is a getenv and
+// two stats.
+struct HostInputs {
+    std::optional<std::string> tz;
+    std::string locale;
+    // /etc/localtime itself (usually a link) and the file it leads to; zero when missing.
+    std::array<std::int64_t, 4> link{};
+    std::array<std::int64_t, 4> target{};
+    bool operator==(const HostInputs&) const = default;
+};
+
+std::array<std::int64_t, 4> identity(int result, const struct stat& st) {
+    if (result != 0) return {};
+    return {static_cast<std::int64_t>(st.st_ino), static_cast<std::int64_t>(st.st_dev),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec),
+            static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+}
+
+HostInputs hostInputs() {
+    HostInputs inputs;
+    if (const char* tz = std::getenv("TZ")) inputs.tz = tz;
+    inputs.locale = UserLocale::datesSetting();
+    struct stat st {};
+    inputs.link = identity(lstat("/etc/localtime", &st), st);
+    inputs.target = identity(stat("/etc/localtime", &st), st);
+    return inputs;
+}
+
+}  // namespace
+
 Calendar Calendar::current() {
-    auto* zone = icu::TimeZone::detectHostTimeZone();
-    return Calendar(makePrototype(zone, icu::Locale::getDefault().getName()),
-                    icu::Locale::getDefault().getName());
+    static std::mutex mutex;
+    static std::optional<HostInputs> inputs;
+    static std::optional<Calendar> calendar;
+    HostInputs now = hostInputs();
+    std::lock_guard lock(mutex);
+    if (!calendar || inputs != now) {
+        const std::string locale = UserLocale::icuID(now.locale);
+        calendar = Calendar(makePrototype(icu::TimeZone::detectHostTimeZone(), locale), locale);
+        inputs = std::move(now);
+    }
+    return *calendar;
 }
 
 Calendar Calendar::fixedOffset(std::int64_t secondsFromGMT, const std::string& locale) {
@@ -129,6 +179,22 @@ std::int64_t Calendar::secondsFromGMT(Date date) const {
     prototype_->getTimeZone().getOffset(toUDate(date), false, raw, dst, status);
     if (U_FAILURE(status)) return 0;
     return (static_cast<std::int64_t>(raw) + dst) / 1000;
+}
+
+std::optional<Date> Calendar::nextOffsetChange(Date date) const {
+    const auto* zone = dynamic_cast<const icu::BasicTimeZone*>(&prototype_->getTimeZone());
+    icu::TimeZoneTransition transition;
+    if (!zone || !zone->getNextTransition(toUDate(date), false, transition)) return std::nullopt;
+    return fromUDate(transition.getTime());
+}
+
+std::optional<Date> Calendar::previousOffsetChange(Date date) const {
+    const auto* zone = dynamic_cast<const icu::BasicTimeZone*>(&prototype_->getTimeZone());
+    icu::TimeZoneTransition transition;
+    if (!zone || !zone->getPreviousTransition(toUDate(date), true, transition)) {
+        return std::nullopt;
+    }
+    return fromUDate(transition.getTime());
 }
 
 Date Calendar::startOfDay(Date date) const {

@@ -39,7 +39,8 @@ class Calendar {
 public:
     // Throws std::invalid_argument for a time-zone id ICU does not know.
     explicit Calendar(const std::string& timeZoneId, const std::string& locale = "en_US");
-    // The host's time zone (re-detected at each call) and the default locale.
+    // The host's time zone and the user's locale for dates (UserLocale::dates()). Built again
+    // only when TZ, the locale variables or /etc/localtime changed since the last call.
     static Calendar current();
     // A calendar whose zone is a fixed offset east of GMT.
     static Calendar fixedOffset(std::int64_t secondsFromGMT, const std::string& locale = "en_US");
@@ -59,6 +60,10 @@ public:
     DateComponents components(Date date) const;
     // Offset of the time zone from GMT at that instant, DST included, in seconds.
     std::int64_t secondsFromGMT(Date date) const;
+    // The first instant after `date` at which the zone's offset changes, and the last one at or
+    // before it; none when there is no such change (or the zone cannot tell).
+    std::optional<Date> nextOffsetChange(Date date) const;
+    std::optional<Date> previousOffsetChange(Date date) const;
     // Midnight of the date's day, or the first valid time after a skipped midnight.
     Date startOfDay(Date date) const;
     // The instant of a wall time; out-of-range fields roll over as ICU's lenient mode does.

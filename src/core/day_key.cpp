@@ -9,6 +9,12 @@ namespace {
 
 constexpr std::int64_t kMaxOffset = 18 * 3600;
 
+// SQLite's day arithmetic: instants as milliseconds since the start of the Julian period.
+constexpr std::int64_t kMillisecondsPerDay = 86400000;
+constexpr double kUnixEpochJulianMilliseconds = 210866760000000.0;
+constexpr std::int64_t kUnixEpochJulianDay = 2440588;  // the Julian day number of 1970-01-01
+constexpr double kJulianMillisecondsLimit = 464269060800000.0;  // 10000-01-01
+
 // Proleptic Gregorian date of a day number since 1970-01-01 (H. Hinnant's civil_from_days).
 void civilFromDays(std::int64_t z, std::int64_t& y, int& m, int& d) {
     z += 719468;
@@ -36,10 +42,22 @@ std::string string(Date date, const Calendar& calendar) {
 
 std::string string(Date date, std::int64_t secondsFromGMT) {
     if (secondsFromGMT > kMaxOffset || secondsFromGMT < -kMaxOffset) secondsFromGMT = 0;
-    // Same arithmetic as SQLite's strftime('%Y-%m-%d', t + offset, 'unixepoch').
-    double local = secondsSince1970(date) + static_cast<double>(secondsFromGMT);
-    if (!std::isfinite(local) || std::fabs(local) > 1e15) return format(0, 0, 0);
-    auto days = static_cast<std::int64_t>(std::floor(local / 86400.0));
+    // The arithmetic of SQLite's strftime('%Y-%m-%d', t + offset, 'unixepoch'), so that a day
+    // key computed here always names the day a rollup rebuild puts the segment on: the instant
+    // becomes whole milliseconds of the Julian day, rounded half up, and only then a day. A
+    // start 0.0004 s before midnight lies on the next day.
+    const double local = secondsSince1970(date) + static_cast<double>(secondsFromGMT);
+    const double julianMilliseconds = local * 1000.0 + kUnixEpochJulianMilliseconds;
+    std::int64_t days = 0;
+    if (julianMilliseconds >= 0.0 && julianMilliseconds < kJulianMillisecondsLimit) {
+        const auto rounded = static_cast<std::int64_t>(julianMilliseconds + 0.5);
+        days = (rounded + kMillisecondsPerDay / 2) / kMillisecondsPerDay - kUnixEpochJulianDay;
+    } else if (std::isfinite(local) && std::fabs(local) <= 1e15) {
+        // Beyond SQLite's range (before 4713 BC or after 9999), where strftime gives NULL.
+        days = static_cast<std::int64_t>(std::floor(local / 86400.0));
+    } else {
+        return format(0, 0, 0);
+    }
     std::int64_t y = 0;
     int m = 0, d = 0;
     civilFromDays(days, y, m, d);

@@ -39,6 +39,18 @@ std::string lastPathComponent(std::string_view path);
 // Order of Unicode code points (byte order of valid UTF-8).
 inline bool codePointLess(std::string_view a, std::string_view b) { return a < b; }
 
+// ASCII character classes of URLs and other machine text, never the locale's.
+constexpr bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+// The value of a hexadecimal digit of either case; -1 for any other character.
+constexpr int hexDigitValue(char c) {
+    if (isAsciiDigit(c)) return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+constexpr bool isHexDigit(char c) { return hexDigitValue(c) >= 0; }
+
 // Replaces invalid UTF-8 sequences with U+FFFD.
 std::string validUtf8(std::string_view s);
 

@@ -7,17 +7,12 @@
 namespace kelto {
 namespace {
 
-bool isAlpha(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool isHexDigit(char c) {
-    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+using text::isAsciiDigit;
+using text::isAsciiLetter;
+using text::isHexDigit;
+
 bool isUnreserved(char c) {
-    return isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_' || c == '~';
+    return isAsciiLetter(c) || isAsciiDigit(c) || c == '-' || c == '.' || c == '_' || c == '~';
 }
 bool isSubDelim(char c) {
     return std::string_view("!$&'()*+,;=").find(c) != std::string_view::npos;
@@ -37,9 +32,9 @@ bool hasOnlyUrlCharacters(std::string_view s) {
 }
 
 bool isValidScheme(std::string_view s) {
-    if (s.empty() || !isAlpha(s.front())) return false;
+    if (s.empty() || !isAsciiLetter(s.front())) return false;
     for (char c : s) {
-        if (!isAlpha(c) && !isDigit(c) && c != '+' && c != '-' && c != '.') return false;
+        if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != '+' && c != '-' && c != '.') return false;
     }
     return true;
 }
@@ -77,7 +72,7 @@ bool isValidIPLiteral(std::string_view s) {
 bool isValidPort(std::string_view s) {
     unsigned value = 0;
     for (char c : s) {
-        if (!isDigit(c)) return false;
+        if (!isAsciiDigit(c)) return false;
         value = value * 10 + static_cast<unsigned>(c - '0');
         if (value > 65535) return false;
     }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "db/row.h"
+
 namespace kelto::db {
 
 void bindValue(SQLite::Statement& statement, int index, const Value& value) {
@@ -56,7 +58,7 @@ Value columnValue(const SQLite::Statement& st, int index) {
             return column.getDouble();
         case SQLITE_TEXT:
         case SQLITE_BLOB:
-            return column.getString();
+            return repairedText(column);
         default:
             return {};
     }

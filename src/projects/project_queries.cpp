@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "core/text.h"
+#include "db/row.h"
 #include "storage/activity_queries.h"
 
 namespace kelto::ProjectQueries {
@@ -43,9 +44,8 @@ ProjectSeconds seconds(db::Connection& db, const DayRange& days) {
                           "WHERE day BETWEEN ? AND ? GROUP BY project_id",
                           days.first, days.last);
     while (st.executeStep()) {
-        std::optional<std::string> project;
-        if (!st.isColumnNull(0)) project = st.getColumn(0).getString();
-        out[project] = st.getColumn(1).getDouble();
+        const db::Row row(st);
+        out[row.optionalText(0)] = row.real(1);
     }
     return out;
 }
@@ -61,7 +61,10 @@ std::map<std::string, double> dailyTotals(db::Connection& db,
                           "WHERE day BETWEEN ? AND ? AND project_id IN (" +
                               db::placeholders(ids.size()) + ")\nGROUP BY day",
                           days.first, days.last, ids);
-    while (st.executeStep()) out[st.getColumn(0).getString()] = st.getColumn(1).getDouble();
+    while (st.executeStep()) {
+        const db::Row row(st);
+        out[row.text(0)] = row.real(1);
+    }
     return out;
 }
 

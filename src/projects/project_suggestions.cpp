@@ -5,6 +5,7 @@
 
 #include "core/text.h"
 #include "core/uuid_v7.h"
+#include "db/row.h"
 #include "projects/project_palette.h"
 #include "projects/rule_applier.h"
 #include "storage/local_settings.h"
@@ -50,9 +51,10 @@ std::vector<ProjectSuggestion> suggestions(db::Connection& db, Date now, int lim
     auto st = db::prepare(db, kCandidates, secondsSince1970(now) - kWindow, kMinimumDays,
                           kMinimumSeconds);
     while (st.executeStep() && std::cmp_less(out.size(), limit)) {
-        ProjectSuggestion suggestion{.root = st.getColumn("root").getString(),
-                                     .seconds = st.getColumn("seconds").getDouble(),
-                                     .days = st.getColumn("days").getInt()};
+        const db::Row row(st);
+        ProjectSuggestion suggestion{.root = row.text("root"),
+                                     .seconds = row.real("seconds"),
+                                     .days = static_cast<int>(row.integer("days"))};
         if (!dismissed.contains(suggestion.root)) out.push_back(std::move(suggestion));
     }
     return out;

@@ -14,29 +14,35 @@ constexpr double kFocusStretch = 1500;
 
 }  // namespace
 
-ActivityStats::ActivityStats(const std::vector<StatSegment>& segments, const Calendar& calendar) {
-    std::vector<const StatSegment*> kept;
-    kept.reserve(segments.size());
-    for (const auto& s : segments) {
+ActivityStats::ActivityStats(const std::vector<StatSegment>& segments, const Calendar& calendar)
+    : ActivityStats(SegmentTable(segments), calendar) {}
+
+ActivityStats::ActivityStats(const SegmentTable& segments, const Calendar& calendar) {
+    using Row = SegmentTable::Row;
+    std::vector<const Row*> kept;
+    kept.reserve(segments.rows().size());
+    for (const Row& s : segments.rows()) {
         if (s.duration() > 0 && isSliceable(s.startedAt, s.endedAt)) kept.push_back(&s);
     }
-    std::stable_sort(kept.begin(), kept.end(), [](const StatSegment* a, const StatSegment* b) {
-        return a->startedAt < b->startedAt;
-    });
+    auto byStart = [](const Row* a, const Row* b) { return a->startedAt < b->startedAt; };
+    // Rows read from the database come in start order already.
+    if (!std::is_sorted(kept.begin(), kept.end(), byStart)) {
+        std::stable_sort(kept.begin(), kept.end(), byStart);
+    }
 
     ClockHours hours(calendar);
-    const StatSegment* previous = nullptr;
+    const Row* previous = nullptr;
     double stretch = 0;
-    for (const StatSegment* s : kept) {
+    for (const Row* s : kept) {
         const double duration = s->duration();
         trackedSeconds += duration;
-        if (s->projectID) assignedSeconds += duration;
+        if (s->project != SegmentTable::kNone) assignedSeconds += duration;
         hours.slice(s->startedAt, s->endedAt,
                     [this](int hour, double seconds) { secondsByHour[hour] += seconds; });
 
         // An overlap is a negative gap and so within reach.
         if (previous && secondsBetween(previous->endedAt, s->startedAt) <= kStretchGap) {
-            if (s->appID == previous->appID) {
+            if (s->app == previous->app) {
                 stretch += duration;
             } else {
                 ++switches;

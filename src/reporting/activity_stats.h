@@ -7,6 +7,7 @@
 
 #include "core/calendar.h"
 #include "core/date.h"
+#include "reporting/segment_table.h"
 #include "reporting/stat_segment.h"
 
 namespace kelto {
@@ -28,6 +29,7 @@ struct ActivityStats {
     ActivityStats() = default;
     // The segments in any order; the calendar's time zone decides the clock hours.
     ActivityStats(const std::vector<StatSegment>& segments, const Calendar& calendar);
+    ActivityStats(const SegmentTable& segments, const Calendar& calendar);
 
     std::optional<double> focusScore() const;
     // The hour with the most time, the earlier of equals.

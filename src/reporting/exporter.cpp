@@ -8,6 +8,7 @@
 #include "core/day_key.h"
 #include "core/text.h"
 #include "db/records.h"
+#include "db/row.h"
 #include "reporting/export_writers.h"
 
 namespace kelto::Exporter {
@@ -39,17 +40,6 @@ const std::vector<std::string> kSegmentColumns = {
 const std::vector<std::string> kDailyColumns = {"day",    "project",  "project_id",
                                                 "app_id", "app_name", "seconds"};
 
-// Text read from the database; bytes that are not UTF-8 become U+FFFD.
-std::string text(const SQLite::Column& column) {
-    // The text first, then its length, as SQLite asks.
-    const char* bytes = column.getText();
-    return text::validUtf8(std::string_view(bytes, static_cast<std::size_t>(column.getBytes())));
-}
-std::optional<std::string> optionalText(const SQLite::Column& column) {
-    if (column.isNull()) return std::nullopt;
-    return text(column);
-}
-
 // Halves away from zero; 0 for what no integer holds.
 std::int64_t roundedSeconds(double seconds) {
     return truncatedInt64(std::round(seconds)).value_or(0);
@@ -69,24 +59,25 @@ void eachSegment(db::Connection& db, const DateInterval& interval,
     auto st = db::prepare(db, kSegmentsSQL, secondsSince1970(interval.start),
                           secondsSince1970(interval.end));
     while (st.executeStep()) {
-        const double started = st.getColumn(3).getDouble();
-        const double ended = st.getColumn(4).getDouble();
-        const std::int64_t offset = st.getColumn(5).getInt64();
+        const db::Row in(st);
+        const double started = in.real(3);
+        const double ended = in.real(4);
+        const std::int64_t offset = in.integer(5);
         ExportedSegment row;
-        row.id = text(st.getColumn(0));
-        row.appId = text(st.getColumn(1));
-        row.appName = text(st.getColumn(2));
+        row.id = in.text(0);
+        row.appId = in.text(1);
+        row.appName = in.text(2);
         row.start = timestamp(dateFromSecondsSince1970(started), offset);
         row.end = timestamp(dateFromSecondsSince1970(ended), offset);
         row.durationSeconds = roundedSeconds(ended - started);
-        row.projectId = optionalText(st.getColumn(6));
+        row.projectId = in.optionalText(6);
         row.project = pathOf(row.projectId, paths);
-        row.manuallyAssigned = !st.getColumn(7).isNull();
-        row.contextType = optionalText(st.getColumn(8));
-        row.context = optionalText(st.getColumn(9));
-        row.domain = optionalText(st.getColumn(10));
-        row.root = optionalText(st.getColumn(11));
-        row.windowTitle = optionalText(st.getColumn(12));
+        row.manuallyAssigned = !in.isNull(7);
+        row.contextType = in.optionalText(8);
+        row.context = in.optionalText(9);
+        row.domain = in.optionalText(10);
+        row.root = in.optionalText(11);
+        row.windowTitle = in.optionalText(12);
         sink(row);
     }
 }
@@ -96,13 +87,14 @@ void eachDailyTotal(db::Connection& db, const DayRange& days,
                     const std::function<void(const ExportedDailyTotal&)>& sink) {
     auto st = db::prepare(db, kDailyTotalsSQL, days.first, days.last);
     while (st.executeStep()) {
+        const db::Row in(st);
         ExportedDailyTotal row;
-        row.day = text(st.getColumn(0));
-        row.projectId = optionalText(st.getColumn(1));
+        row.day = in.text(0);
+        row.projectId = in.optionalText(1);
         row.project = pathOf(row.projectId, paths);
-        row.appId = text(st.getColumn(2));
-        row.appName = text(st.getColumn(3));
-        row.seconds = roundedSeconds(st.getColumn(4).getDouble());
+        row.appId = in.text(2);
+        row.appName = in.text(3);
+        row.seconds = roundedSeconds(in.real(4));
         sink(row);
     }
 }

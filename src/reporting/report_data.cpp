@@ -40,20 +40,20 @@ ReportData load(db::Connection& db, const PeriodSelection& selection, Date now,
                 const Calendar& calendar) {
     const DateInterval interval = selection.interval(calendar);
     const DayRange days = selection.dayRange(calendar);
-    const std::vector<StatSegment> segments = statSegments(db, interval);
+    const SegmentTable segments = statSegmentTable(db, interval);
     const Date elapsedEnd = std::min(interval.end, std::max(interval.start, now));
     const std::vector<Date> elapsedDays =
         calendar.starts(CalendarUnit::day, DateInterval{interval.start, elapsedEnd});
 
     ReportData report;
     report.projects = ProjectQueries::liveProjects(db);
-    report.appUsage = ActivityQueries::appUsage(db, days);
-    report.dailyByProject = dailyByProject(db, days);
+    auto figures = rollupFigures(db, days);
+    report.appUsage = std::move(figures.appUsage);
+    report.dailyByProject = std::move(figures.dailyByProject);
     report.stats = ActivityStats(segments, calendar);
-    report.hourlyByProject = HourlyDistribution::buckets(
-        segments, [](const StatSegment& s) { return s.projectID; }, calendar);
-    report.hourlyByApp = HourlyDistribution::buckets(
-        segments, [](const StatSegment& s) { return std::optional(s.appID); }, calendar);
+    report.hourlyByProject =
+        HourlyDistribution::buckets(segments, &SegmentTable::Row::project, calendar);
+    report.hourlyByApp = HourlyDistribution::buckets(segments, &SegmentTable::Row::app, calendar);
     report.previousTotal = total(db, comparisonDays(selection, now, calendar));
     report.isLoaded = true;
     report.dailyStats = DailyStats(report.daily(), elapsedDays, calendar);

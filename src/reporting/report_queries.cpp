@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <string>
 
+#include "db/row.h"
+#include "storage/segment_overlap.h"
+
 namespace kelto::ReportQueries {
 namespace {
 
@@ -20,30 +23,32 @@ int daysBetween(Date from, Date to, const Calendar& calendar) {
     return U_SUCCESS(status) ? days : 0;
 }
 
-std::optional<std::string> optionalText(const SQLite::Column& column) {
-    if (column.isNull()) return std::nullopt;
-    return column.getString();
-}
-
 }  // namespace
 
-std::vector<StatSegment> statSegments(db::Connection& db, const DateInterval& interval) {
+SegmentTable statSegmentTable(db::Connection& db, const DateInterval& interval) {
     const double start = secondsSince1970(interval.start);
     const double end = secondsSince1970(interval.end);
     auto st = db::prepare(db,
-                          "SELECT app_id, project_id, started_at, ended_at\n"
-                          "FROM activity_segment\n"
-                          "WHERE deleted = 0 AND ended_at > :start AND started_at < :end\n"
-                          "ORDER BY started_at",
-                          db::NamedArguments{{":start", start}, {":end", end}});
-    std::vector<StatSegment> out;
+                          "SELECT s.app_id, s.project_id, s.started_at, s.ended_at\n"
+                          "FROM activity_segment s\n"
+                          "WHERE " +
+                              std::string(SegmentOverlap::condition) +
+                              "\n"
+                              "ORDER BY s.started_at",
+                          SegmentOverlap::arguments(interval));
+    SegmentTable table;
     while (st.executeStep()) {
-        out.push_back(
-            StatSegment{st.getColumn(0).getString(), optionalText(st.getColumn(1)),
-                        dateFromSecondsSince1970(std::max(st.getColumn(2).getDouble(), start)),
-                        dateFromSecondsSince1970(std::min(st.getColumn(3).getDouble(), end))});
+        const db::Row row(st);
+        table.add(SegmentTable::Row{table.ids().keyOfStored(row.storedBytes(0)),
+                                    table.ids().keyOfStored(row.storedBytes(1)),
+                                    dateFromSecondsSince1970(std::max(row.real(2), start)),
+                                    dateFromSecondsSince1970(std::min(row.real(3), end))});
     }
-    return out;
+    return table;
+}
+
+std::vector<StatSegment> statSegments(db::Connection& db, const DateInterval& interval) {
+    return statSegmentTable(db, interval).segments();
 }
 
 std::map<std::string, ProjectSeconds> dailyByProject(db::Connection& db, const DayRange& days) {
@@ -58,9 +63,71 @@ std::map<std::string, ProjectSeconds> dailyByProject(db::Connection& db, const D
                           days.first, days.last);
     std::map<std::string, ProjectSeconds> out;
     while (st.executeStep()) {
-        out[st.getColumn(0).getString()][optionalText(st.getColumn(1))] =
-            st.getColumn(2).getDouble();
+        const db::Row row(st);
+        out[row.text(0)][row.optionalText(1)] = row.real(2);
     }
+    return out;
+}
+
+RollupFigures rollupFigures(db::Connection& db, const DayRange& days) {
+    InternedIds ids;
+    // Sums by app key, and by day and project key; days come in key order from the index.
+    std::vector<double> appSeconds;
+    std::vector<bool> appSeen;
+    std::vector<std::string> dayKeys;
+    std::map<std::string, std::size_t, std::less<>> dayIndexes;
+    std::size_t dayIndex = 0;
+    std::map<std::pair<std::size_t, InternedIds::Key>, double> dayProjectSeconds;
+    auto st = db::prepare(db,
+                          "SELECT day, app_id, project_id, seconds FROM daily_rollup\n"
+                          "WHERE day BETWEEN ? AND ?",
+                          days.first, days.last);
+    while (st.executeStep()) {
+        const db::Row row(st);
+        const std::string_view day = row.storedBytes(0).value_or(std::string_view());
+        if (dayKeys.empty() || dayKeys[dayIndex] != day) {
+            std::string key = db::repairedText(day);
+            auto [found, added] = dayIndexes.try_emplace(key, dayKeys.size());
+            if (added) dayKeys.push_back(std::move(key));
+            dayIndex = found->second;
+        }
+        const InternedIds::Key app = ids.keyOfStored(row.storedBytes(1));
+        const InternedIds::Key project = ids.keyOfStored(row.storedBytes(2));
+        const double seconds = row.real(3);
+        if (appSeconds.size() < ids.size()) {
+            appSeconds.resize(ids.size(), 0.0);
+            appSeen.resize(ids.size(), false);
+        }
+        appSeconds[app] += seconds;
+        appSeen[app] = true;
+        dayProjectSeconds[{dayIndex, project}] += seconds;
+    }
+
+    RollupFigures out;
+    for (const auto& [dayAndProject, seconds] : dayProjectSeconds) {
+        if (seconds > 0) {
+            out.dailyByProject[dayKeys[dayAndProject.first]][ids.id(dayAndProject.second)] =
+                seconds;
+        }
+    }
+    std::map<std::string, std::string, std::less<>> names;
+    auto apps = db::prepare(db, "SELECT id, name FROM app");
+    while (apps.executeStep()) {
+        const db::Row row(apps);
+        names.emplace(row.text(0), row.text(1));
+    }
+    for (std::size_t key = 0; key < appSeconds.size(); ++key) {
+        if (!appSeen[key] || !(appSeconds[key] > 0)) continue;
+        const std::string id = ids.id(static_cast<InternedIds::Key>(key)).value_or("");
+        const auto name = names.find(id);
+        out.appUsage.push_back(AppUsage{id, name != names.end() ? name->second : id,
+                                        appSeconds[key]});
+    }
+    std::sort(out.appUsage.begin(), out.appUsage.end(), [](const AppUsage& a, const AppUsage& b) {
+        if (a.seconds != b.seconds) return a.seconds > b.seconds;
+        if (a.name != b.name) return a.name < b.name;
+        return a.appID < b.appID;
+    });
     return out;
 }
 

@@ -10,7 +10,9 @@
 #include "core/day_key.h"
 #include "db/query.h"
 #include "reporting/period.h"
+#include "reporting/segment_table.h"
 #include "reporting/stat_segment.h"
+#include "storage/app_usage.h"
 
 namespace kelto {
 
@@ -25,9 +27,21 @@ namespace kelto::ReportQueries {
 
 // Live segments overlapping the interval, clipped to it, in start order.
 std::vector<StatSegment> statSegments(db::Connection& db, const DateInterval& interval);
+// The same rows with their ids interned.
+SegmentTable statSegmentTable(db::Connection& db, const DateInterval& interval);
 
 // Rollup seconds per day and project; groups whose sum is not positive are left out.
 std::map<std::string, ProjectSeconds> dailyByProject(db::Connection& db, const DayRange& days);
+
+// The per-app and the per-day-and-project figures of a report from one read of the days'
+// rollups: equal to ActivityQueries::appUsage(days) and dailyByProject(days), which group
+// and sort the same rows twice in SQL.
+struct RollupFigures {
+    std::vector<AppUsage> appUsage;
+    std::map<std::string, ProjectSeconds> dailyByProject;
+    bool operator==(const RollupFigures&) const = default;
+};
+RollupFigures rollupFigures(db::Connection& db, const DayRange& days);
 
 // The previous period, cut to as many days as have begun in the current one when that one
 // holds `now`.

@@ -2,52 +2,46 @@
 
 #include <algorithm>
 
-#include "storage/segment_limits.h"
+#include "db/row.h"
+#include "storage/segment_overlap.h"
 
 namespace kelto::ActivityQueries {
 namespace {
 
-// A segment that ends after an interval's start started less than the longest segment before
-// it: that bounds the index range the interval statements read.
-constexpr double kLongestSegment = kLongestSegmentSeconds;
-
-std::optional<std::string> optionalText(const SQLite::Column& column) {
-    if (column.isNull()) return std::nullopt;
-    return column.getString();
-}
-
 std::vector<AppUsage> readUsage(SQLite::Statement& st) {
     std::vector<AppUsage> out;
     while (st.executeStep()) {
-        out.push_back(AppUsage{st.getColumn("app_id").getString(), st.getColumn("name").getString(),
-                               st.getColumn("seconds").getDouble()});
+        const db::Row row(st);
+        out.push_back(AppUsage{row.text("app_id"), row.text("name"), row.real("seconds")});
     }
     return out;
+}
+
+// The interval's arguments and more.
+db::NamedArguments overlapping(const DateInterval& interval, db::NamedArguments more) {
+    auto arguments = SegmentOverlap::arguments(interval);
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
 }
 
 }  // namespace
 
 std::vector<AppUsage> appUsage(db::Connection& db, const DateInterval& interval,
                                const std::optional<std::string>& excludingSegment) {
-    const double start = secondsSince1970(interval.start);
-    auto st =
-        db::prepare(db,
-                    "SELECT s.app_id AS app_id,\n"
-                    "       COALESCE(a.name, s.app_id) AS name,\n"
-                    "       SUM(MIN(s.ended_at, :end) - MAX(s.started_at, :start)) AS seconds\n"
-                    "FROM activity_segment s\n"
-                    "LEFT JOIN app a ON a.id = s.app_id\n"
-                    "WHERE s.deleted = 0\n"
-                    "  AND s.ended_at > :start\n"
-                    "  AND s.started_at < :end\n"
-                    "  AND s.started_at > :earliest\n"
-                    "  AND (:excluded IS NULL OR s.id != :excluded)\n"
-                    "GROUP BY s.app_id\n"
-                    "ORDER BY seconds DESC, name",
-                    db::NamedArguments{{":start", start},
-                                       {":end", secondsSince1970(interval.end)},
-                                       {":earliest", start - kLongestSegment},
-                                       {":excluded", db::argument(excludingSegment)}});
+    auto st = db::prepare(
+        db,
+        "SELECT s.app_id AS app_id,\n"
+        "       COALESCE(a.name, s.app_id) AS name,\n"
+        "       SUM(MIN(s.ended_at, :end) - MAX(s.started_at, :start)) AS seconds\n"
+        "FROM activity_segment s\n"
+        "LEFT JOIN app a ON a.id = s.app_id\n"
+        "WHERE " +
+            std::string(SegmentOverlap::condition) +
+            "\n"
+            "  AND (:excluded IS NULL OR s.id != :excluded)\n"
+            "GROUP BY s.app_id\n"
+            "ORDER BY seconds DESC, name",
+        overlapping(interval, {{":excluded", db::argument(excludingSegment)}}));
     return readUsage(st);
 }
 
@@ -79,7 +73,8 @@ DayTotals dailyTotals(db::Connection& db, const std::optional<std::string>& appI
             {":first", days.first}, {":last", days.last}, {":app", db::argument(appID)}});
     DayTotals out;
     while (st.executeStep()) {
-        out[st.getColumn("day").getString()] = st.getColumn("seconds").getDouble();
+        const db::Row row(st);
+        out[row.text("day")] = row.real("seconds");
     }
     return out;
 }
@@ -93,61 +88,55 @@ std::map<std::string, DayTotals> dailyTotalsByApp(db::Connection& db, const DayR
                           days.first, days.last);
     std::map<std::string, DayTotals> out;
     while (st.executeStep()) {
-        out[st.getColumn("app_id").getString()][st.getColumn("day").getString()] =
-            st.getColumn("seconds").getDouble();
+        const db::Row row(st);
+        out[row.text("app_id")][row.text("day")] = row.real("seconds");
     }
     return out;
 }
 
 std::vector<std::string> segmentIDs(db::Connection& db, const std::string& appID,
                                     const DateInterval& interval) {
-    const double start = secondsSince1970(interval.start);
     return db::fetchAll<std::string>(
         db,
-        "SELECT id FROM activity_segment\n"
-        "WHERE deleted = 0 AND app_id = ? AND ended_at > ? AND started_at < ? AND started_at > ?",
-        appID, start, secondsSince1970(interval.end), start - kLongestSegment);
+        "SELECT s.id FROM activity_segment s\nWHERE " + std::string(SegmentOverlap::condition) +
+            "\n  AND s.app_id = :app",
+        overlapping(interval, {{":app", appID}}));
 }
 
 std::vector<TimelineSegment> timelineSegments(db::Connection& db, const DateInterval& interval,
                                               const std::optional<std::string>& appID) {
     const double start = secondsSince1970(interval.start);
     const double end = secondsSince1970(interval.end);
-    auto st =
-        db::prepare(db,
-                    "SELECT s.id, s.app_id, COALESCE(a.name, s.app_id) AS app_name, s.started_at, "
-                    "s.ended_at,\n"
-                    "       s.context_type, s.context_value, s.context_domain, s.context_root, "
-                    "s.window_title, s.project_id\n"
-                    "FROM activity_segment s\n"
-                    "LEFT JOIN app a ON a.id = s.app_id\n"
-                    "WHERE s.deleted = 0\n"
-                    "  AND s.ended_at > :start\n"
-                    "  AND s.started_at < :end\n"
-                    "  AND s.started_at > :earliest\n"
-                    "  AND (:app IS NULL OR s.app_id = :app)\n"
-                    "ORDER BY s.started_at",
-                    db::NamedArguments{{":start", start},
-                                       {":end", end},
-                                       {":earliest", start - kLongestSegment},
-                                       {":app", db::argument(appID)}});
+    auto st = db::prepare(
+        db,
+        "SELECT s.id, s.app_id, COALESCE(a.name, s.app_id) AS app_name, s.started_at, "
+        "s.ended_at,\n"
+        "       s.context_type, s.context_value, s.context_domain, s.context_root, "
+        "s.window_title, s.project_id\n"
+        "FROM activity_segment s\n"
+        "LEFT JOIN app a ON a.id = s.app_id\n"
+        "WHERE " +
+            std::string(SegmentOverlap::condition) +
+            "\n"
+            "  AND (:app IS NULL OR s.app_id = :app)\n"
+            "ORDER BY s.started_at",
+        overlapping(interval, {{":app", db::argument(appID)}}));
     std::vector<TimelineSegment> out;
     while (st.executeStep()) {
-        auto type = optionalText(st.getColumn("context_type"));
+        const db::Row row(st);
+        auto type = row.optionalText("context_type");
         out.push_back(TimelineSegment{
-            .id = st.getColumn("id").getString(),
-            .appID = st.getColumn("app_id").getString(),
-            .appName = st.getColumn("app_name").getString(),
-            .startedAt =
-                dateFromSecondsSince1970(std::max(st.getColumn("started_at").getDouble(), start)),
-            .endedAt =
-                dateFromSecondsSince1970(std::min(st.getColumn("ended_at").getDouble(), end)),
+            .id = row.text("id"),
+            .appID = row.text("app_id"),
+            .appName = row.text("app_name"),
+            .startedAt = dateFromSecondsSince1970(std::max(row.real("started_at"), start)),
+            .endedAt = dateFromSecondsSince1970(std::min(row.real("ended_at"), end)),
             .contextType = type ? parseEnum<ContextType>(*type) : std::nullopt,
-            .contextValue = optionalText(st.getColumn("context_value")),
-            .contextDomain = optionalText(st.getColumn("context_domain")),
-            .contextRoot = optionalText(st.getColumn("context_root")),
-            .windowTitle = optionalText(st.getColumn("window_title")),
-            .projectID = optionalText(st.getColumn("project_id")),
+            .contextValue = row.optionalText("context_value"),
+            .contextDomain = row.optionalText("context_domain"),
+            .contextRoot = row.optionalText("context_root"),
+            .windowTitle = row.optionalText("window_title"),
+            .projectID = row.optionalText("project_id"),
         });
     }
     return out;

@@ -2,6 +2,7 @@
 
 #include "core/context_presentation.h"
 #include "core/text.h"
+#include "db/row.h"
 #include "storage/rollups.h"
 
 namespace kelto {
@@ -20,14 +21,6 @@ std::string SearchResult::label() const {
 }  // namespace kelto
 
 namespace kelto::ActivitySearch {
-namespace {
-
-std::optional<std::string> optionalText(const SQLite::Column& column) {
-    if (column.isNull()) return std::nullopt;
-    return column.getString();
-}
-
-}  // namespace
 
 std::string escapeLike(std::string_view text) {
     std::string out;
@@ -67,16 +60,17 @@ std::vector<SearchResult> search(db::Connection& db, std::string_view text, std:
         db::NamedArguments{{":p", pattern}, {":limit", limit}});
     std::vector<SearchResult> out;
     while (st.executeStep()) {
-        auto type = optionalText(st.getColumn("context_type"));
+        const db::Row row(st);
+        auto type = row.optionalText("context_type");
         out.push_back(SearchResult{
-            .day = st.getColumn("day").getString(),
-            .firstStart = dateFromSecondsSince1970(st.getColumn("first_start").getDouble()),
-            .appID = st.getColumn("app_id").getString(),
-            .appName = st.getColumn("app_name").getString(),
+            .day = row.text("day"),
+            .firstStart = dateFromSecondsSince1970(row.real("first_start")),
+            .appID = row.text("app_id"),
+            .appName = row.text("app_name"),
             .type = type ? parseEnum<ContextType>(*type) : std::nullopt,
-            .value = optionalText(st.getColumn("context_value")),
-            .title = optionalText(st.getColumn("window_title")),
-            .seconds = st.getColumn("seconds").getDouble(),
+            .value = row.optionalText("context_value"),
+            .title = row.optionalText("window_title"),
+            .seconds = row.real("seconds"),
         });
     }
     return out;

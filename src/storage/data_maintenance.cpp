@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "db/row.h"
 #include "storage/rollups.h"
 
 namespace kelto {
@@ -31,8 +32,8 @@ std::int64_t DataMaintenance::removeSegments(const std::string& condition,
                               secondsSince1970(now) - DeletedSegments::kLongestSegment, arguments);
     std::vector<DeletedSegments::Entry> removed;
     while (recent.executeStep()) {
-        removed.push_back({recent.getColumn(0).getString(),
-                           dateFromSecondsSince1970(recent.getColumn(1).getDouble())});
+        const db::Row row(recent);
+        removed.push_back({row.text(0), dateFromSecondsSince1970(row.real(1))});
     }
     database_.deletedSegments().add(removed, now);
 

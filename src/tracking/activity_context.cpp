@@ -8,34 +8,24 @@
 namespace kelto {
 namespace {
 
-bool isAlpha(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-int hexValue(char c) {
-    if (isDigit(c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+using text::hexDigitValue;
+using text::isAsciiDigit;
+using text::isAsciiLetter;
 
 // Characters a URL may hold as written: unreserved, reserved, "%", and unencoded non-ASCII
 // (checked as UTF-8 after decoding).
 bool isURLCharacter(char c) {
     static constexpr std::string_view other = "-._~:/?#[]@!$&'()*+,;=%";
-    return isAlpha(c) || isDigit(c) || other.find(c) != std::string_view::npos ||
+    return isAsciiLetter(c) || isAsciiDigit(c) || other.find(c) != std::string_view::npos ||
            static_cast<unsigned char>(c) >= 0x80;
 }
 
 // The scheme of a URL ("scheme:..."), or none.
 std::optional<std::string_view> schemeOf(std::string_view raw) {
     std::size_t colon = raw.find(':');
-    if (colon == std::string_view::npos || colon == 0 || !isAlpha(raw[0])) return std::nullopt;
+    if (colon == std::string_view::npos || colon == 0 || !isAsciiLetter(raw[0])) return std::nullopt;
     for (char c : raw.substr(0, colon)) {
-        if (!isAlpha(c) && !isDigit(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
+        if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
     }
     return raw.substr(0, colon);
 }
@@ -50,7 +40,7 @@ std::optional<std::string> percentDecoded(std::string_view s) {
             continue;
         }
         if (i + 2 >= s.size()) return std::nullopt;
-        int hi = hexValue(s[i + 1]), lo = hexValue(s[i + 2]);
+        int hi = hexDigitValue(s[i + 1]), lo = hexDigitValue(s[i + 2]);
         if (hi < 0 || lo < 0 || (hi == 0 && lo == 0)) return std::nullopt;
         out += static_cast<char>(hi * 16 + lo);
         i += 2;

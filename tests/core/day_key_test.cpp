@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <iomanip>
 #include <random>
 
 #include "core/day_key.h"
@@ -36,6 +37,33 @@ TEST(DayKey, FixedOffsetAgreesWithSqliteDayExpression) {
     // Exactly at midnight and just before it.
     for (double t : {86400.0, 86399.999, 951782400.0 /* 2000-02-29 */}) {
         EXPECT_EQ(DayKey::string(dateFromSecondsSince1970(t), 0), sqliteDay(db, t, 0));
+    }
+    sqlite3_close(db);
+}
+
+// SQLite rounds the instant to whole milliseconds before it takes the day.
+TEST(DayKey, NearMidnightRoundsToMillisecondsAsSqliteDoes) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    const std::int64_t offsets[] = {0, 3600, -34200, 50400, -50400};
+    std::mt19937_64 rng(11);
+    std::uniform_int_distribution<std::int64_t> day(-3000, 50000);
+    std::uniform_real_distribution<double> near(-0.002, 0.002);
+    for (int i = 0; i < 4000; ++i) {
+        for (auto off : offsets) {
+            const double t = static_cast<double>(day(rng) * 86400 - off) + near(rng);
+            ASSERT_EQ(DayKey::string(dateFromSecondsSince1970(t), off), sqliteDay(db, t, off))
+                << std::setprecision(17) << t << " " << off;
+        }
+    }
+    const double midnight = 1710115200.0;  // 2024-03-11 00:00 UTC
+    struct Case {
+        double t;
+        const char* key;
+    } cases[] = {{midnight - 0.0004, "2024-03-11"}, {midnight - 0.0006, "2024-03-10"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(DayKey::string(dateFromSecondsSince1970(c.t), 0), c.key) << c.t;
+        EXPECT_EQ(sqliteDay(db, c.t, 0), c.key) << c.t;
     }
     sqlite3_close(db);
 }

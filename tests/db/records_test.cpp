@@ -2,6 +2,7 @@
 
 #include "db/pool.h"
 #include "db/records.h"
+#include "db/row.h"
 
 namespace kelto::db {
 namespace {
@@ -110,6 +111,31 @@ TEST_F(RecordsTest, ArgumentsBindPositionallyExpandListsAndBindNames) {
                   (std::vector<std::optional<double>>{2.0, std::nullopt, 2.0, std::nullopt}));
         EXPECT_THROW(fetchAll<std::string>(db, "SELECT id FROM item WHERE id = ?"), Error);
         EXPECT_ANY_THROW(fetchAll<std::string>(db, "SELECT id FROM item", "extra"));
+    });
+}
+
+TEST_F(RecordsTest, TextThatIsNotUtf8IsRepairedWhereverItIsRead) {
+    // A lone continuation byte, a truncated sequence, an overlong form and a surrogate; a blob
+    // reads as text too.
+    pool->write([](Connection& db) {
+        db.exec("INSERT INTO item (id, name, shade, created_at) VALUES "
+                "('a', CAST(X'41802043E2822045C0AF2046EDA080' AS TEXT), 'light', 0)");
+        db.exec("INSERT INTO item (id, name, shade, created_at) VALUES ('b', X'FF', 'light', 0)");
+    });
+    const std::string a = "A\uFFFD C\uFFFD E\uFFFD\uFFFD F\uFFFD\uFFFD\uFFFD";
+    const std::string b = "\uFFFD";
+    pool->read([&](Connection& db) {
+        EXPECT_EQ(fetchAll<std::string>(db, "SELECT name FROM item ORDER BY id"),
+                  (std::vector<std::string>{a, b}));
+        EXPECT_EQ(fetchOne<Item>(db, "SELECT * FROM item WHERE id = 'a'")->name, a);
+
+        auto st = prepare(db, "SELECT name, score FROM item WHERE id = 'a'");
+        ASSERT_TRUE(st.executeStep());
+        const Row row(st);
+        EXPECT_EQ(row.text("name"), a);
+        EXPECT_EQ(row.optionalText(0), a);
+        EXPECT_EQ(row.optionalText("score"), std::nullopt);
+        EXPECT_EQ(row.text(1), "");
     });
 }
 

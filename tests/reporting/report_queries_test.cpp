@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <tuple>
+
 #include "activity_fixture.h"
+#include "db/row.h"
 #include "core/rule_set.h"
 #include "reporting/meeting_adjustment.h"
 #include "reporting/report_queries.h"
+#include "storage/activity_queries.h"
 
 namespace kelto {
 namespace {
@@ -37,6 +42,81 @@ TEST_F(ReportQueriesTest, StatSegmentsAreTheOverlappingOnesClipped) {
               (std::vector<StatSegment>{
                   {"A", "p", berlin.date(2024, 3, 5), berlin.date(2024, 3, 5, 0, 20)},
                   {"B", std::nullopt, berlin.date(2024, 3, 5, 23, 50), berlin.date(2024, 3, 6)}}));
+}
+
+// The statement also bounds the start from below, since no segment lasts longer than a 25-hour
+// day; it must give exactly the rows of the statement without that bound.
+TEST_F(ReportQueriesTest, StatSegmentsMatchTheStatementWithoutTheLowerBound) {
+    std::mt19937_64 random(5);
+    const double first = at(2024, 3, 1);
+    const double lengths[] = {0, 1, 59.5, 3600, 43200, 86399, 90000};
+    for (int i = 0; i < 400; ++i) {
+        const double start = first + static_cast<double>(random() % (10 * 86400));
+        const double length =
+            i % 3 == 0 ? lengths[random() % 7] : static_cast<double>(random() % 5000);
+        fx.segment({.id = "s" + std::to_string(i),
+                    .appID = "app" + std::to_string(random() % 4),
+                    .start = start,
+                    .end = start + length,
+                    .projectID = random() % 2 ? std::optional<std::string>("p") : std::nullopt,
+                    .deleted = random() % 10 == 0});
+    }
+    const double probe = first + 5 * 86400;
+    for (double start : {probe - 90000, probe - 90000 + 0.001}) {
+        fx.segment({.id = "edge" + std::to_string(start), .appID = "edge", .start = start,
+                    .end = start + 90000});
+    }
+    const std::string unbounded =
+        "SELECT app_id, project_id, started_at, ended_at FROM activity_segment\n"
+        "WHERE deleted = 0 AND ended_at > :start AND started_at < :end\n"
+        "ORDER BY started_at, id";
+    std::vector<DateInterval> probes = {{dateFromSecondsSince1970(probe),
+                                         dateFromSecondsSince1970(probe + 86400)}};
+    for (int i = 0; i < 30; ++i) {
+        const double start = first + static_cast<double>(random() % (11 * 86400)) - 86400;
+        probes.push_back({dateFromSecondsSince1970(start),
+                          dateFromSecondsSince1970(
+                              start + static_cast<double>(random() % (3 * 86400)))});
+    }
+    read([&](db::Connection& db) {
+        for (const auto& interval : probes) {
+            const double start = secondsSince1970(interval.start);
+            const double end = secondsSince1970(interval.end);
+            auto st = db::prepare(db, unbounded,
+                                  db::NamedArguments{{":start", start}, {":end", end}});
+            std::vector<StatSegment> expected;
+            while (st.executeStep()) {
+                const db::Row row(st);
+                expected.push_back({row.text(0), row.optionalText(1),
+                                    dateFromSecondsSince1970(std::max(row.real(2), start)),
+                                    dateFromSecondsSince1970(std::min(row.real(3), end))});
+            }
+            auto byStart = [](const StatSegment& a, const StatSegment& b) {
+                return std::tie(a.startedAt, a.endedAt, a.appID, a.projectID) <
+                       std::tie(b.startedAt, b.endedAt, b.appID, b.projectID);
+            };
+            auto got = ReportQueries::statSegments(db, interval);
+            std::sort(got.begin(), got.end(), byStart);
+            std::sort(expected.begin(), expected.end(), byStart);
+            EXPECT_EQ(got, expected) << start << " " << end;
+        }
+    });
+}
+
+TEST_F(ReportQueriesTest, StatSegmentIdsThatAreNotUtf8AreRepaired) {
+    fx.segment({.id = "1", .appID = "A\xFF", .start = at(2024, 3, 5, 9), .end = at(2024, 3, 5, 10),
+                .projectID = "p\xC3"});
+    fx.segment({.id = "2", .appID = "A\xFE", .start = at(2024, 3, 5, 10),
+                .end = at(2024, 3, 5, 11)});
+    const DateInterval day{berlin.date(2024, 3, 5), berlin.date(2024, 3, 6)};
+    const auto table =
+        read([&](db::Connection& db) { return ReportQueries::statSegmentTable(db, day); });
+    ASSERT_EQ(table.rows().size(), 2u);
+    // One app to the statistics, as it reads everywhere else.
+    EXPECT_EQ(table.rows()[0].app, table.rows()[1].app);
+    EXPECT_EQ(table.segments()[0],
+              (StatSegment{"A\uFFFD", "p\uFFFD", berlin.date(2024, 3, 5, 9),
+                           berlin.date(2024, 3, 5, 10)}));
 }
 
 TEST_F(ReportQueriesTest, ComparisonDaysCutThePreviousPeriodToTheDaysBegun) {
@@ -107,6 +187,44 @@ TEST_F(ReportQueriesTest, DailyFiguresSumEveryRollupRowOfAGroup) {
                   return ReportQueries::total(db, DayRange{"2025-01-01", "2025-12-31"});
               }),
               0);
+}
+
+// The report reads its per-app and per-day figures from one pass over the rollups; they must be
+// exactly what the two grouped statements give.
+TEST_F(ReportQueriesTest, RollupFiguresEqualTheGroupedStatements) {
+    fx.app("A", "alpha");
+    fx.app("B", "Beta");
+    fx.app("D", "Beta");
+    fx.app("N", "Negative");
+    struct Rollup {
+        const char* day;
+        const char* device;
+        std::optional<std::string> app, project;
+        double seconds;
+    } rows[] = {
+        {"2024-03-05", "d1", "A", "p", 30},  {"2024-03-05", "d2", "A", "p", 90.5},
+        {"2024-03-05", "d1", "B", "p", 120}, {"2024-03-06", "d1", "A", std::nullopt, 0.25},
+        {"2024-03-06", "d1", "C", "q", 120}, {"2024-03-06", "d1", "D", std::nullopt, 120},
+        {"2024-03-06", "d1", "N", "q", -60}, {"2024-03-06", "d2", "N", "q", 20},
+        {"2024-03-07", "d1", "Z", "q", 0},   {"2024-03-07", "d1", std::nullopt, "r", 15},
+        {"2024-03-08", "d1", "A", "p", 999}, {"2024-03-04", "d1", "B", "q", 999},
+    };
+    for (const auto& r : rows) fx.rollup(r.day, r.device, r.app, r.project, r.seconds);
+    const DayRange days{"2024-03-05", "2024-03-07"};
+    read([&](db::Connection& db) {
+        const auto figures = ReportQueries::rollupFigures(db, days);
+        EXPECT_EQ(figures.appUsage, ActivityQueries::appUsage(db, days));
+        EXPECT_EQ(figures.dailyByProject, ReportQueries::dailyByProject(db, days));
+        // Equal seconds by name in byte order; no app row: the id; not positive: left out.
+        EXPECT_EQ(figures.appUsage,
+                  (std::vector<AppUsage>{{"A", "alpha", 120.75},
+                                         {"B", "Beta", 120},
+                                         {"D", "Beta", 120},
+                                         {"C", "C", 120},
+                                         {"", "", 15}}));
+        EXPECT_EQ(ReportQueries::rollupFigures(db, {"2023-01-01", "2023-12-31"}),
+                  ReportQueries::RollupFigures{});
+    });
 }
 
 TEST_F(ReportQueriesTest, WeekdayAverageCountsDaysOfAtLeastAMinute) {

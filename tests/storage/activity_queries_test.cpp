@@ -6,6 +6,7 @@
 #include "activity_fixture.h"
 #include "printers.h"
 #include "storage/activity_queries.h"
+#include "storage/activity_search.h"
 
 namespace kelto {
 namespace {
@@ -264,6 +265,44 @@ TEST_F(ActivityQueriesTest, RecentSegmentsAndAppsLeaveOutDeletedRows) {
     ASSERT_EQ(apps.size(), 2u);
     EXPECT_EQ(apps[0].name, "Zebra");
     EXPECT_EQ(apps[1].name, "apple");
+}
+
+// Another program, or a damaged file, may leave bytes that are not UTF-8 in any text column:
+// every reader hands out U+FFFD in their place.
+TEST_F(ActivityQueriesTest, TextLeavesTheDatabaseAsValidUtf8) {
+    database.insert({segment("s", "placeholder", kMarch10 + 60, 600)});
+    const std::string bad = "CAST(X'41FF42' AS TEXT)";
+    database.exec("UPDATE activity_segment SET app_id = " + bad + ", context_type = " + bad +
+                  ", context_value = " + bad + ", context_domain = " + bad +
+                  ", context_root = " + bad + ", window_title = " + bad + ", project_id = " + bad);
+    database.exec(
+        "INSERT INTO app (id, name, first_seen, last_seen, device_id, created_at, updated_hlc) "
+        "VALUES (" + bad + ", " + bad + ", 0, 0, 'd', 0, '')");
+    database->pool().write([](db::Connection& db) { Rollups::rebuildAll(db); });
+    const std::string repaired = "A\uFFFDB";
+    const DateInterval day = interval(kMarch10, kMarch10 + kDay);
+    const DayRange days{"2024-03-10", "2024-03-10"};
+    database.read([&](db::Connection& db) {
+        const std::vector<AppUsage> usage{{repaired, repaired, 600}};
+        EXPECT_EQ(ActivityQueries::appUsage(db, day, std::nullopt), usage);
+        EXPECT_EQ(ActivityQueries::appUsage(db, days), usage);
+        EXPECT_EQ(ActivityQueries::dailyTotalsByApp(db, days).begin()->first, repaired);
+        const auto rows = ActivityQueries::timelineSegments(db, day, std::nullopt);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].appID, repaired);
+        EXPECT_EQ(rows[0].appName, repaired);
+        EXPECT_EQ(rows[0].contextType, std::nullopt);
+        for (const auto& text : {rows[0].contextValue, rows[0].contextDomain,
+                                 rows[0].contextRoot, rows[0].windowTitle, rows[0].projectID}) {
+            EXPECT_EQ(text, repaired);
+        }
+        const auto found = ActivitySearch::search(db, "A", 10);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].appID, repaired);
+        EXPECT_EQ(found[0].appName, repaired);
+        EXPECT_EQ(found[0].value, repaired);
+        EXPECT_EQ(found[0].title, repaired);
+    });
 }
 
 TEST_F(ActivityQueriesTest, ContextBreakdownGroupsTheAppsTimeline) {
