@@ -75,13 +75,13 @@ std::function<MenuBarTitle::Read()> MenuBarTitle::makeRead() {
     AppDatabase* database = &database_;
     if (request.format == MenuBarFormat::project) {
         return [database, id = request.segmentID.value_or("")]() -> Read {
-            return database->writer().read(
+            return database->pool().read(
                 [&](db::Connection& c) { return ProjectQueries::segmentProjectName(c, id); });
         };
     }
     return [database, request]() -> Read {
         if (!request.today) return std::vector<AppUsage>{};
-        return database->writer().read([&](db::Connection& c) {
+        return database->pool().read([&](db::Connection& c) {
             return ActivityQueries::appUsage(c, *request.today, request.segmentID);
         });
     };

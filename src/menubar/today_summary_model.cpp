@@ -60,7 +60,7 @@ std::function<TodaySummaryModel::Read()> TodaySummaryModel::makeRead() {
     if (const auto& current = tracking_.current()) open = current->segmentID;
     AppDatabase* database = &database_;
     return [database, today = today.value_or(DateInterval{}), open] {
-        return Read{database->writer().read([&](db::Connection& c) {
+        return Read{database->pool().read([&](db::Connection& c) {
                         return ActivityQueries::appUsage(c, today, open);
                     }),
                     today};

@@ -32,7 +32,7 @@ protected:
 
     // Finished segments of other apps, stored as the recorder would leave them.
     void store(const std::vector<ActivitySegment>& segments) {
-        database->writer().write([&](db::Connection& c) {
+        database->pool().write([&](db::Connection& c) {
             for (const auto& s : segments) db::insert(c, s);
         });
     }

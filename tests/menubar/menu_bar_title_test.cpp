@@ -80,7 +80,7 @@ TEST_F(MenuBarTitleTest, ProjectOnlyWhileTrackingAndOnlyALiveOne) {
     passAt(4);
     const std::string segmentID = engine->current()->segmentID;
     auto setProject = [&](const std::string& name, bool archived, bool deleted) {
-        database->writer().write([&](db::Connection& c) {
+        database->pool().write([&](db::Connection& c) {
             Project p;
             p.id = "p";
             p.name = name;
@@ -152,7 +152,7 @@ TEST_F(MenuBarTitleTest, AFailingReadLeavesTheLiveActivityAndIsLogged) {
     store({earlier("s1", "org.mail", 600)});
     passAt(0);
     clock = kBase + 120;
-    database->writer().write([](db::Connection& c) { c.exec("ALTER TABLE app RENAME TO gone"); });
+    database->pool().write([](db::Connection& c) { c.exec("ALTER TABLE app RENAME TO gone"); });
     testing::LogCapture log("database");
     EXPECT_EQ(titleAfterRefresh(), "2m");
     EXPECT_EQ(log.occurrences("[error] Could not read today's activity"), 1) << log.text();

@@ -53,7 +53,7 @@ TEST(StartUp, MakesAndStartsTheTitleBeforeTheEngineSamples) {
 
     // Started: a save of the engine refreshes it.
     const double now = secondsSince1970(currentDate());
-    state.database()->writer().write([&](db::Connection& c) {
+    state.database()->pool().write([&](db::Connection& c) {
         db::insert(c, testing::segment("s", "org.mail", now - 700, 600));
     });
     emit state.tracking()->revisionChanged();

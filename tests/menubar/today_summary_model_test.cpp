@@ -67,7 +67,7 @@ TEST_F(TodaySummaryTest, AFailingReadIsLoggedAndTheOpenActivityStillShows) {
     store({earlier("a", "app.a", 500)});
     passAt(0);
     clock = kBase + 90;
-    database->writer().write([](db::Connection& c) { c.exec("ALTER TABLE app RENAME TO gone"); });
+    database->pool().write([](db::Connection& c) { c.exec("ALTER TABLE app RENAME TO gone"); });
     testing::LogCapture log("database");
     summary->setActive(true);
     settleReads();

@@ -1,0 +1,53 @@
+#include "menubar/pause_menu_view.h"
+
+#include <QVBoxLayout>
+
+#include "menubar/menu_row.h"
+#include "menubar/pause_menu_model.h"
+#include "shell/kit/localization.h"
+
+namespace kelto {
+
+using kit::L;
+
+PauseMenuView::PauseMenuView(PauseMenuModel& model, QWidget* parent)
+    : QWidget(parent), model_(model) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+
+    resume_ = new MenuRow(L("Resume Tracking"), "play.circle", this);
+    connect(resume_, &MenuRow::clicked, &model_, &PauseMenuModel::resume);
+    column->addWidget(resume_);
+
+    header_ = new MenuRow(L("Pause Tracking"), "pause.circle", this);
+    connect(header_, &MenuRow::clicked, &model_, &PauseMenuModel::toggleExpanded);
+    column->addWidget(header_);
+
+    list_ = new QWidget(this);
+    auto* rows = new QVBoxLayout(list_);
+    rows->setContentsMargins(26, 0, 0, 0);
+    rows->setSpacing(6);
+    for (PauseChoice choice : kPauseChoices) {
+        auto* row = new MenuRow(L(title(choice)), {}, list_);
+        row->setSecondary(true);
+        connect(row, &MenuRow::clicked, &model_, [this, choice] { model_.pause(choice); });
+        rows->addWidget(row);
+        choices_.push_back(row);
+    }
+    column->addWidget(list_);
+
+    connect(&model_, &PauseMenuModel::changed, this, &PauseMenuView::render);
+    render();
+}
+
+void PauseMenuView::render() {
+    const auto& state = model_.state();
+    resume_->setVisible(state.paused);
+    header_->setVisible(!state.paused);
+    header_->setTrailingSymbol("chevron.right", state.expanded);
+    header_->setAccessibleDescription(state.expanded ? L("Expanded") : L("Collapsed"));
+    list_->setVisible(!state.paused && state.expanded);
+}
+
+}  // namespace kelto

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "menubar/card_frame.h"
+
+class QLabel;
+class QPushButton;
+
+namespace kelto {
+
+class TrackingNoticeModel;
+
+// The outside-work-hours card and the track-anyway card; nothing otherwise.
+class TrackingNoticeView : public CardFrame {
+    Q_OBJECT
+public:
+    explicit TrackingNoticeView(TrackingNoticeModel& model, QWidget* parent = nullptr);
+
+private:
+    void render();
+
+    TrackingNoticeModel& model_;
+    QLabel* symbol_;
+    QLabel* sentence_;
+    QPushButton* button_;
+};
+
+}  // namespace kelto

@@ -1,0 +1,232 @@
+// The tray's popover in the situations it is made for: a failed start-up, the accessibility
+// bus off, a pause, outside work hours, a meeting soon, an ordinary day with the pause choices
+// open. Each shot has a database of its own holding today's activity, so that pausing or work
+// hours never leak into another shot.
+
+#include <QThreadPool>
+#include <QVBoxLayout>
+
+#include "activity_dataset.h"
+#include "calendar/calendar_service.h"
+#include "core/schedule.h"
+#include "core/schedule_window.h"
+#include "menubar/menu_bar_title.h"
+#include "menubar/menu_bar_view.h"
+#include "menubar/pause_menu_view.h"
+#include "menubar/menu_row.h"
+#include "platform/fake/fake_accessibility.h"
+#include "platform/fake/fake_application_icons.h"
+#include "platform/fake/fake_automation_scripts.h"
+#include "platform/fake/fake_event_store.h"
+#include "platform/fake/fake_privacy_settings.h"
+#include "platform/fake/fake_system_event_source.h"
+#include "platform/fake/fake_system_info.h"
+#include "platform/fake/fake_updater.h"
+#include "platform/fake/fake_workspace.h"
+#include "shell/kit/app_icon_view.h"
+#include "shell/permissions_manager.h"
+#include "shell/update_manager.h"
+#include "shell/window_router.h"
+#include "shot.h"
+#include "storage/local_settings.h"
+#include "tracking/tracking_engine.h"
+
+namespace kelto::shots {
+namespace {
+
+// The window the editor shows.
+class EditorWindow : public ContextProvider {
+public:
+    bool canHandle(std::string_view) const override { return true; }
+    std::optional<ActivityContext> context(const AppIdentity&) const override {
+        return ActivityContext::title("release-notes.md — ~/src/kelto/docs");
+    }
+};
+
+struct Situation {
+    std::optional<std::string> startupError = std::nullopt;
+    bool trusted = true;
+    bool paused = false;
+    bool outsideWorkHours = false;
+    // Minutes from now to the meeting shown; none: no meeting today.
+    std::optional<double> meetingIn = std::nullopt;
+    bool pauseChoicesOpen = false;
+};
+
+// The popover with every service it reads, over a database of its own.
+class PopoverScene : public QWidget {
+public:
+    PopoverScene(Context& c, const Situation& situation) : now_(c.now) {
+        auto icons = std::make_shared<platform::FakeApplicationIcons>();
+        icons->icons = {{"com.vendor.editor", "accessories-text-editor"},
+                        {"com.vendor.browser", "web-browser"},
+                        {"com.vendor.terminal", "utilities-terminal"},
+                        {"com.vendor.ide", "applications-development"}};
+        kit::AppIcons::setSource(icons);
+        accessibility_->setTrusted(situation.trusted);
+        permissions_ = std::make_unique<PermissionsManager>(
+            std::make_shared<AutomationAccess>(std::make_shared<platform::FakeAutomationScripts>()),
+            PermissionsManager::System{.accessibility = accessibility_,
+                                       .settings =
+                                           std::make_shared<platform::FakePrivacySettings>(),
+                                       .isInstalled = [](const std::string&) { return false; }});
+        updater_->signingKey = false;
+        updates_ = std::make_unique<UpdateManager>(false, updater_, nullptr);
+        MenuBarView::Services services{.permissions = *permissions_, .updates = *updates_};
+        c.defaults.set("onboarding.completed", true);
+        c.defaults.set("menuBar.format", std::string("todayTotal"));
+
+        if (situation.startupError) {
+            services.startupError = situation.startupError;
+        } else {
+            database_ = AppDatabase::inMemory("Studio", platform::FakeSystemInfo("Studio", "Desktop1,1"));
+            const Date start = now_ - 12 * 60.0;
+            dataset::write(*database_, c.calendar,
+                           {.begin = c.calendar.startOfDay(now_), .end = start, .seed = 7});
+            if (situation.outsideWorkHours) workHoursUntilNoon(c.calendar);
+            makeEngine(c, start);
+            events_->setCalendars({{"work", "Work", std::nullopt, Rgb{0.85, 0.3, 0.25}, false}});
+            if (situation.meetingIn) events_->setEvents({meeting(*situation.meetingIn)});
+            else events_->setEvents({meeting(130)});
+            calendar_ = std::make_unique<CalendarService>(*database_, events_);
+            title_ = std::make_unique<MenuBarTitle>(*database_, *engine_, c.defaults,
+                                                   clock(c));
+            title_->start();
+            services.database = database_.get();
+            services.tracking = engine_.get();
+            services.calendar = calendar_.get();
+            services.title = title_.get();
+        }
+        view_ = new MenuBarView(services, router_, c.preferences,
+                                MenuBarView::Actions{.quit = [] {}, .relaunch = [] {}}, clock(c),
+                                this);
+        view_->setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        layout->addWidget(view_);
+
+        if (engine_) {
+            if (situation.paused) engine_->pause(c.calendar.date(2025, 12, 10, 17, 0));
+            if (situation.pauseChoicesOpen) view_->findChild<PauseMenuView*>()->header()->click();
+        }
+    }
+    ~PopoverScene() override {
+        delete view_;
+        title_.reset();
+        calendar_.reset();
+        engine_.reset();
+        fetches_.waitForDone();
+    }
+
+    // The engine has made its pass and the popover has what it reads.
+    bool ready() const {
+        if (!engine_) return true;
+        return engine_->status().kind != TrackingStatus::Kind::starting &&
+               (!title_ || title_->text().has_value());
+    }
+
+private:
+    ModelClock clock(const Context& c) const {
+        return {[this] { return now_; }, [calendar = c.calendar] { return calendar; }};
+    }
+
+    // Starts the editor's activity at `start` and shows the popover at `now`.
+    void makeEngine(const Context& c, Date start) {
+        workspace_.setFrontmost(platform::RunningApplication{11, "com.vendor.editor", "Text Editor"});
+        engineNow_ = start;
+        TrackingEngine::Configuration configuration;
+        configuration.samplingInterval = 3600;
+        configuration.segments.calendar = c.calendar;
+        engine_ = std::make_unique<TrackingEngine>(
+            *database_, configuration,
+            ContextProviderRegistry{{std::make_shared<EditorWindow>()}, accessibility_},
+            TrackingEngine::Platform{.workspace = workspace_,
+                                     .systemEvents = systemEvents_,
+                                     .idleSeconds = [] { return 0.0; },
+                                     .ownAppID = "kelto",
+                                     .now = [this] { return engineNow_; },
+                                     .calendar = [calendar = c.calendar] { return calendar; },
+                                     .fetchPool = &fetches_});
+        engine_->refresh();
+    }
+
+    void workHoursUntilNoon(const Calendar& calendar) {
+        database_->write([&](SyncWriter& w) {
+            LocalSettings::set(true, "workHours.enabled", w.db);
+            Schedule schedule;
+            schedule.id = "work";
+            schedule.kind = ScheduleKind::workHours;
+            w.save(schedule);
+            for (int weekday = 2; weekday <= 6; ++weekday) {
+                ScheduleWindow window;
+                window.id = "day" + std::to_string(weekday);
+                window.scheduleID = "work";
+                window.weekday = weekday;
+                window.startMinute = 9 * 60;
+                window.endMinute = 12 * 60;
+                w.save(window);
+            }
+        });
+        database_->reloadGates();
+        (void)calendar;
+    }
+
+    platform::StoredEvent meeting(double minutesAhead) const {
+        platform::StoredEvent e;
+        e.eventIdentifier = "review";
+        e.calendarItemIdentifier = "review";
+        e.calendarID = "work";
+        e.title = "Design review: tray popover & settings";
+        e.start = now_ + minutesAhead * 60;
+        e.end = e.start + 45 * 60;
+        return e;
+    }
+
+    Date now_;
+    Date engineNow_;
+    QThreadPool fetches_;
+    std::shared_ptr<platform::FakeAccessibility> accessibility_ =
+        std::make_shared<platform::FakeAccessibility>();
+    std::shared_ptr<platform::FakeUpdater> updater_ = std::make_shared<platform::FakeUpdater>();
+    std::unique_ptr<PermissionsManager> permissions_;
+    std::unique_ptr<UpdateManager> updates_;
+    platform::FakeWorkspace workspace_;
+    platform::FakeSystemEventSource systemEvents_;
+    std::shared_ptr<platform::FakeEventStore> events_ = std::make_shared<platform::FakeEventStore>();
+    std::unique_ptr<AppDatabase> database_;
+    std::unique_ptr<TrackingEngine> engine_;
+    std::unique_ptr<CalendarService> calendar_;
+    std::unique_ptr<MenuBarTitle> title_;
+    WindowRouter router_;
+    MenuBarView* view_ = nullptr;
+};
+
+Shot popover(Context& c, const Situation& situation) {
+    auto scene = std::make_unique<PopoverScene>(c, situation);
+    auto* raw = scene.get();
+    return Shot{std::move(scene), {}, [raw] { return raw->ready(); }};
+}
+
+const Registrar startupError("menubar-popover-startup-error", [](Context& c) {
+    return popover(c, {.startupError = "unable to open database file: ~/.local/share/Kelto/"
+                                       "kelto.sqlite is a directory"});
+});
+const Registrar untrusted("menubar-popover-untrusted", [](Context& c) {
+    return popover(c, {.trusted = false});
+});
+const Registrar paused("menubar-popover-paused", [](Context& c) {
+    return popover(c, {.paused = true});
+});
+const Registrar outside("menubar-popover-outside-work-hours", [](Context& c) {
+    return popover(c, {.outsideWorkHours = true});
+});
+const Registrar meetingSoon("menubar-popover-meeting-soon", [](Context& c) {
+    return popover(c, {.meetingIn = 20});
+});
+const Registrar normalDay("menubar-popover-tracking", [](Context& c) {
+    return popover(c, {.pauseChoicesOpen = true});
+});
+
+}  // namespace
+}  // namespace kelto::shots
