@@ -5,23 +5,24 @@
 #include <optional>
 #include <variant>
 
+#include "app/kelto_app.h"
 #include "app/linux_desktop.h"
 #include "core/log.h"
 #include "platform/qt/settings_user_defaults.h"
-#include "shell/app_state.h"
+#include "shell/instance_channel.h"
 #include "shell/instance_lock.h"
 #include "shell/quit_signals.h"
 #include "storage/app_database.h"
 
 namespace {
 
-// The lock beside the database; none when the folder is unusable, in which case the database
-// cannot be opened either and there is nothing to protect.
-std::optional<std::variant<kelto::InstanceLock, kelto::InstanceLock::Refusal>> lockDataFolder() {
+// The data folder, created when missing; none when it cannot be, in which case the database
+// cannot be opened either and the start-up reports that.
+std::optional<std::filesystem::path> dataFolder() {
     try {
         auto folder = kelto::AppDatabase::defaultLocation().parent_path();
         kelto::AppDatabase::createPrivateFolders(folder);
-        return kelto::InstanceLock::acquire(folder / "kelto.lock");
+        return folder;
     } catch (const std::exception& e) {
         kelto::log("app")->warn("No data folder: {}", e.what());
         return std::nullopt;
@@ -38,8 +39,26 @@ int main(int argc, char* argv[]) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kelto");
+    QApplication::setDesktopFileName("kelto");
     // The program lives in the tray: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    auto folder = dataFolder();
+    std::optional<kelto::InstanceLock> lock;
+    if (folder) {
+        auto acquired = kelto::InstanceLock::acquire(*folder / "kelto.lock");
+        if (auto* refusal = std::get_if<kelto::InstanceLock::Refusal>(&acquired)) {
+            if (refusal->failure == kelto::InstanceLock::Failure::heldByAnother) {
+                // The running copy shows its main window instead.
+                if (kelto::InstanceChannel::askRunningCopyToShow(*folder)) return 0;
+                std::fprintf(stderr, "kelto: %s; this one exits.\n", refusal->message.c_str());
+                return 1;
+            }
+            kelto::log("app")->warn("{}", refusal->message);
+        } else {
+            lock.emplace(std::move(std::get<kelto::InstanceLock>(acquired)));
+        }
+    }
 
     std::string problem;
     auto desktop = kelto::LinuxDesktop::open(problem);
@@ -48,19 +67,15 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    auto lock = lockDataFolder();
-    if (lock) {
-        if (auto* refusal = std::get_if<kelto::InstanceLock::Refusal>(&*lock)) {
-            if (refusal->failure == kelto::InstanceLock::Failure::heldByAnother) {
-                std::fprintf(stderr, "kelto: %s; this one exits.\n", refusal->message.c_str());
-                return 1;
-            }
-            kelto::log("app")->warn("{}", refusal->message);
-        }
-    }
-
     kelto::platform::SettingsUserDefaults defaults;
     kelto::QuitSignals quitSignals;
-    kelto::AppState state(desktop->platform(defaults));
+    kelto::KeltoApp keltoApp(desktop->platform(defaults), defaults);
+    kelto::InstanceChannel channel;
+    if (lock) {
+        channel.listen(*folder);
+        QObject::connect(&channel, &kelto::InstanceChannel::showRequested, &keltoApp,
+                         &kelto::KeltoApp::showMainWindow);
+    }
+    keltoApp.start();
     return app.exec();
 }

@@ -53,7 +53,8 @@ TEST(KeltoProgram, WithoutADisplayItSaysWhyAndFails) {
     EXPECT_NE(contents(errors).find("DISPLAY is not set"), std::string::npos) << contents(errors);
 }
 
-// Runs until SIGTERM, which saves the open segment; a second copy meanwhile refuses to run.
+// Runs until SIGTERM, which saves the open segment; a second copy meanwhile hands over to it
+// and ends.
 TEST(KeltoProgram, SigtermSavesTheOpenSegment) {
     kelto::testing::XvfbServer server;
     if (server.display().empty()) GTEST_SKIP() << server.problem();
@@ -69,6 +70,7 @@ TEST(KeltoProgram, SigtermSavesTheOpenSegment) {
     std::vector<std::string> environment{"HOME=" + root, "DISPLAY=" + server.display(),
                                          "XDG_DATA_HOME=" + root + "/data",
                                          "XDG_CONFIG_HOME=" + root + "/config",
+                                         "XDG_RUNTIME_DIR=" + root,
                                          // No bus of its own for the desktop's services.
                                          "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"};
     auto database = root + "/data/Kelto/kelto.sqlite";
@@ -80,9 +82,7 @@ TEST(KeltoProgram, SigtermSavesTheOpenSegment) {
     double firstSave = *segmentEnd(database);
 
     Program second(environment, root + "/second-errors");
-    EXPECT_EQ(second.exitCode(), 1);
-    EXPECT_NE(contents(root + "/second-errors").find("already running"), std::string::npos)
-        << contents(root + "/second-errors");
+    EXPECT_EQ(second.exitCode(), 0) << contents(root + "/second-errors");
     EXPECT_TRUE(first.isRunning());
 
     // Well before the next periodic save, only the quit can move the end.

@@ -1,0 +1,160 @@
+#include "app/kelto_app.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QSystemTrayIcon>
+
+#include "app/tray.h"
+#include "mainwindow/main_window_scene.h"
+#if __has_include("menubar/menu_bar_view.h")
+#include "menubar/menu_bar_view.h"
+#define KELTO_HAS_POPOVER 1
+#endif
+#include "menubar/pause_choice.h"
+#include "menubar/pause_menu_model.h"
+#include "menubar/tracking_status_presentation.h"
+#include "shell/app_relauncher.h"
+#include "shell/kit/localization.h"
+#include "shell/kit/plain_text.h"
+#include "shell/onboarding/onboarding_view.h"
+#include "tracking/tracking_engine.h"
+
+namespace kelto {
+namespace {
+
+using kit::L;
+
+constexpr QSize kSettingsSize(600, 560);
+
+// Tells the activation policy when a counted window shows and hides.
+class ShowWatcher : public QObject {
+public:
+    ShowWatcher(QWidget* window, ActivationPolicy& policy) : QObject(window), policy_(policy) {
+        if (window->isVisible()) appear();
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show && !shown_) appear();
+        if (event->type() == QEvent::Hide && shown_) {
+            shown_ = false;
+            policy_.windowDidDisappear();
+        }
+        return false;
+    }
+    ~ShowWatcher() override {
+        if (shown_) policy_.windowDidDisappear();
+    }
+
+private:
+    void appear() {
+        shown_ = true;
+        policy_.windowDidAppear();
+    }
+
+    ActivationPolicy& policy_;
+    bool shown_ = false;
+};
+
+}  // namespace
+
+KeltoApp::KeltoApp(const AppState::Platform& platform, platform::UserDefaults& defaults,
+                   QObject* parent)
+    : QObject(parent), preferences_(defaults), state_(platform) {
+    registerWindows();
+    connect(&router_, &WindowRouter::opened, this, &KeltoApp::watchWindow);
+}
+
+KeltoApp::~KeltoApp() = default;
+
+void KeltoApp::registerWindows() {
+    registerMainWindow(router_, state_, preferences_);
+    router_.registerWindow(WindowRouter::settings, [] {
+        auto* window = new QWidget;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowTitle(L("Settings"));
+        window->setFixedSize(kSettingsSize);
+        return window;
+    });
+    router_.registerWindow(WindowRouter::onboarding, [this] {
+        auto* view = new OnboardingView(
+            {.permissions = state_.permissions(),
+             .preferences = preferences_,
+             .database = state_.database(),
+             .tracking = state_.tracking(),
+             .calendar = state_.calendar()},
+            [] { AppRelauncher::relaunch([] { QCoreApplication::quit(); }); });
+        view->setAttribute(Qt::WA_DeleteOnClose);
+        return view;
+    });
+}
+
+void KeltoApp::start() {
+    tray_ = std::make_unique<Tray>(
+        state_, router_, preferences_,
+        Tray::Actions{.makePopover = [this]() -> QWidget* {
+#ifdef KELTO_HAS_POPOVER
+                          return new MenuBarView(state_, router_, preferences_);
+#else
+                          return new QWidget;
+#endif
+                      },
+                      .quit = [this] { quit(); }});
+    // The icon docks by itself when a tray host appears later.
+    tray_->show();
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) showMainWindow();
+    if (!preferences_.boolValue(OnboardingModel::kCompletedKey, false) &&
+        !AppState::isRunningTests()) {
+        router_.open(WindowRouter::onboarding);
+    }
+}
+
+void KeltoApp::showMainWindow() { router_.open(WindowRouter::main); }
+
+void KeltoApp::watchWindow(const QString& id, QWidget* window) {
+    if (window->property("keltoWatched").toBool()) return;
+    window->setProperty("keltoWatched", true);
+    window->installEventFilter(new ShowWatcher(window, policy_));
+    if (id == WindowRouter::main && !QSystemTrayIcon::isSystemTrayAvailable()) {
+        addProgramMenu(window);
+    }
+}
+
+void KeltoApp::addProgramMenu(QWidget* mainWindow) {
+    auto* frame = qobject_cast<QMainWindow*>(mainWindow);
+    if (!frame) return;
+    auto* menu = frame->menuBar()->addMenu(L("Kelto"));
+    auto* pause = state_.tracking() ? new PauseMenuModel(*state_.tracking(), {}, menu) : nullptr;
+    connect(menu, &QMenu::aboutToShow, this, [this, menu, pause] {
+        menu->clear();
+        QString status;
+        if (state_.startupError()) {
+            status = L("Can't open the database: %@", *state_.startupError());
+        } else if (auto* tracking = state_.tracking()) {
+            status = presentation(tracking->status(), currentDate(), Calendar::current()).message;
+        }
+        if (!status.isEmpty()) menu->addAction(kit::mnemonicSafe(status))->setEnabled(false);
+        if (pause) {
+            menu->addSeparator();
+            if (pause->state().paused) {
+                connect(menu->addAction(L("Resume Tracking")), &QAction::triggered, pause,
+                        &PauseMenuModel::resume);
+            } else {
+                for (PauseChoice choice : kPauseChoices) {
+                    connect(menu->addAction(kit::mnemonicSafe(L(title(choice)))),
+                            &QAction::triggered, pause, [pause, choice] { pause->pause(choice); });
+                }
+            }
+        }
+        menu->addSeparator();
+        connect(menu->addAction(L("Settings…")), &QAction::triggered, this,
+                [this] { router_.open(WindowRouter::settings); });
+        auto* quitAction = menu->addAction(L("Quit Kelto"));
+        quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+        connect(quitAction, &QAction::triggered, this, &KeltoApp::quit);
+    });
+}
+
+void KeltoApp::quit() { QCoreApplication::quit(); }
+
+}  // namespace kelto

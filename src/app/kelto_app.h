@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+#include "app/activation_policy.h"
+#include "shell/app_state.h"
+#include "shell/kit/preferences.h"
+#include "shell/window_router.h"
+
+namespace kelto {
+
+class Tray;
+
+// The running program: one AppState, the windows by id, the tray, and the first-run setup.
+// Without a tray host the main window opens at start and carries what the popover offers.
+// GUI thread.
+class KeltoApp : public QObject {
+    Q_OBJECT
+public:
+    KeltoApp(const AppState::Platform& platform, platform::UserDefaults& defaults,
+             QObject* parent = nullptr);
+    ~KeltoApp() override;
+
+    // Shows the tray (or the main window) and the onboarding when the setup is unfinished.
+    void start();
+    // Brings the main window up, as a second start asks.
+    void showMainWindow();
+
+    AppState& state() { return state_; }
+    WindowRouter& router() { return router_; }
+
+private:
+    void registerWindows();
+    void watchWindow(const QString& id, QWidget* window);
+    void addProgramMenu(QWidget* mainWindow);
+    void quit();
+
+    kit::Preferences preferences_;
+    AppState state_;
+    WindowRouter router_;
+    ActivationPolicy policy_;
+    std::unique_ptr<Tray> tray_;
+};
+
+}  // namespace kelto

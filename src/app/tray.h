@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QSystemTrayIcon>
+
+#include <functional>
+
+namespace kelto {
+
+class AppState;
+class WindowRouter;
+
+namespace kit {
+class Preferences;
+}
+
+// The program's place in the tray: the status symbol, the title as tooltip, the popover on a
+// left click (under the icon, or at the cursor when the tray does not say where the icon is)
+// and the popover's rows as a menu on a right click. GUI thread.
+class Tray : public QObject {
+    Q_OBJECT
+public:
+    struct Actions {
+        // Builds the popover's content; it becomes a frameless popup owned by the tray.
+        std::function<QWidget*()> makePopover;
+        std::function<void()> quit;
+    };
+
+    Tray(AppState& state, WindowRouter& router, kit::Preferences& preferences, Actions actions,
+         QObject* parent = nullptr);
+    ~Tray() override;
+
+    void show();
+    QSystemTrayIcon& icon() { return icon_; }
+    // The popover while it exists (shown or not).
+    QWidget* popover() const { return popover_; }
+    void togglePopover();
+
+    // "Kelto", or "Kelto, <title>".
+    static QString toolTip(const std::optional<QString>& title);
+
+private:
+    void render();
+    void rebuildMenu();
+    void showPopover();
+
+    AppState& state_;
+    WindowRouter& router_;
+    kit::Preferences& preferences_;
+    Actions actions_;
+    QSystemTrayIcon icon_;
+    QMenu menu_;
+    QPointer<QWidget> popover_;
+    // Since the popover last closed: a click on the icon closes an open popover first, and
+    // must not open it again at once.
+    QElapsedTimer sinceClosed_;
+};
+
+}  // namespace kelto

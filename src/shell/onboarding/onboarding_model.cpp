@@ -1,0 +1,93 @@
+#include "shell/onboarding/onboarding_model.h"
+
+#include <QThreadPool>
+
+#include "schedules/schedule_store.h"
+#include "shell/kit/background_pool.h"
+#include "shell/kit/preferences.h"
+#include "shell/kit/queued_delivery.h"
+#include "shell/permissions_manager.h"
+#include "storage/app_database.h"
+#include "storage/work_hours.h"
+#include "tracking/tracking_engine.h"
+
+namespace kelto {
+
+OnboardingModel::OnboardingModel(Services services, QObject* parent)
+    : QObject(parent), services_(services), delivery_(kit::QueuedDelivery::to(this)) {
+    read();
+    connect(&services_.permissions, &PermissionsManager::changed, this, [this] {
+        const bool wasTrusted = state_.accessibilityTrusted;
+        read();
+        // Only a change to trusted moves on, and only from the page that asks for it.
+        if (!wasTrusted && state_.accessibilityTrusted && state_.step == Step::accessibility) {
+            advance();
+        }
+    });
+    if (services_.calendar) {
+        connect(services_.calendar, &CalendarService::accessChanged, this, &OnboardingModel::read);
+    }
+}
+
+OnboardingModel::~OnboardingModel() = default;
+
+void OnboardingModel::read() {
+    State next = state_;
+    const auto& permissions = services_.permissions.state();
+    next.accessibilityTrusted = permissions.accessibilityTrusted;
+    next.suggestsRelaunch = permissions.suggestsRelaunch;
+    next.automationTargets = services_.permissions.automationTargets();
+    if (services_.calendar) next.calendarAccess = services_.calendar->access();
+    if (next == state_) return;
+    state_ = std::move(next);
+    emit changed();
+}
+
+void OnboardingModel::advance() {
+    if (state_.step == Step::workHours) saveWorkHours();
+    if (state_.step == Step::done) {
+        services_.preferences.set(kCompletedKey, true);
+        emit finished();
+        return;
+    }
+    state_.step = static_cast<Step>(static_cast<int>(state_.step) + 1);
+    emit changed();
+}
+
+void OnboardingModel::setWorkHours(WorkHoursChoice choice) {
+    if (state_.workHours == choice) return;
+    state_.workHours = choice;
+    emit changed();
+}
+
+void OnboardingModel::requestAccessibility() { services_.permissions.requestAccessibility(); }
+
+void OnboardingModel::requestCalendarAccess() {
+    if (services_.calendar) services_.calendar->requestAccess();
+}
+
+void OnboardingModel::openCalendarSettings() {
+    if (services_.calendar) services_.calendar->openSettings();
+}
+
+void OnboardingModel::saveWorkHours() {
+    if (state_.workHours == WorkHoursChoice::always || !services_.database) return;
+    const auto& windows = state_.workHours == WorkHoursChoice::weekdays
+                              ? WorkHours::weekdaysNineToFive
+                              : WorkHours::everyDayNineToFive;
+    // The preset first, so that switching on enables exactly it; a failure stops there and
+    // the setup goes on regardless.
+    kit::backgroundPool().start([database = services_.database, windows, delivery = delivery_,
+                                 tracking = services_.tracking] {
+        try {
+            ScheduleStore store(*database);
+            store.saveWorkHours(windows);
+            store.setWorkHoursEnabled(true);
+        } catch (const std::exception&) {
+            return;
+        }
+        if (tracking) delivery->post([tracking] { tracking->refresh(); });
+    });
+}
+
+}  // namespace kelto

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "calendar/calendar_service.h"
+#include "shell/automation_target.h"
+
+namespace kelto {
+
+class AppDatabase;
+class PermissionsManager;
+class TrackingEngine;
+
+namespace kit {
+class Preferences;
+class QueuedDelivery;
+}  // namespace kit
+
+// The first-run setup: six pages in a fixed order, a work-hours preset stored on leaving its
+// page, and "onboarding.completed" set only when the user finishes. GUI thread.
+class OnboardingModel : public QObject {
+    Q_OBJECT
+public:
+    enum class Step { welcome, accessibility, automation, workHours, calendar, done };
+    enum class WorkHoursChoice { always, weekdays, everyDay };
+
+    static constexpr const char* kCompletedKey = "onboarding.completed";
+    static constexpr int kLastStep = static_cast<int>(Step::done);
+
+    struct State {
+        Step step = Step::welcome;
+        WorkHoursChoice workHours = WorkHoursChoice::always;
+        bool accessibilityTrusted = false;
+        bool suggestsRelaunch = false;
+        std::vector<AutomationTarget> automationTargets;
+        // None without a calendar service.
+        std::optional<CalendarAccess> calendarAccess;
+
+        // 0 on the first page, 1 on the last.
+        double progress() const { return static_cast<int>(step) / double(kLastStep); }
+        bool showsSkip() const { return step != Step::welcome && step != Step::done; }
+        bool operator==(const State&) const = default;
+    };
+
+    // What the pages read and change; the database, engine and calendar are absent after a
+    // failed start-up.
+    struct Services {
+        PermissionsManager& permissions;
+        kit::Preferences& preferences;
+        AppDatabase* database = nullptr;
+        TrackingEngine* tracking = nullptr;
+        CalendarService* calendar = nullptr;
+    };
+
+    explicit OnboardingModel(Services services, QObject* parent = nullptr);
+    ~OnboardingModel() override;
+
+    const State& state() const { return state_; }
+
+    // "Continue", "Skip" and "Start Tracking": the next page, or the end.
+    void advance();
+    void setWorkHours(WorkHoursChoice choice);
+    // Switches the accessibility bus on.
+    void requestAccessibility();
+    void requestCalendarAccess();
+    void openCalendarSettings();
+
+signals:
+    void changed();
+    // The user finished the setup; the window closes.
+    void finished();
+
+private:
+    void saveWorkHours();
+    void read();
+
+    Services services_;
+    State state_;
+    std::shared_ptr<kit::QueuedDelivery> delivery_;
+};
+
+}  // namespace kelto

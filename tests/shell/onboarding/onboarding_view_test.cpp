@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThreadPool>
+
+
+#include "platform/fake/fake_accessibility.h"
+#include "platform/fake/fake_automation_scripts.h"
+#include "platform/fake/fake_system_info.h"
+#include "platform/fake/fake_user_defaults.h"
+#include "db/query.h"
+#include "schedules/schedule_store.h"
+#include "shell/kit/background_pool.h"
+#include "shell/kit/preferences.h"
+#include "shell/onboarding/onboarding_view.h"
+#include "shell/permissions_manager.h"
+#include "storage/app_database.h"
+#include "storage/work_hours.h"
+
+namespace kelto {
+namespace {
+
+using Step = OnboardingModel::Step;
+
+struct Onboarding : ::testing::Test {
+    platform::FakeUserDefaults defaults;
+    kit::Preferences preferences{defaults};
+    platform::FakeSystemInfo systemInfo;
+    std::unique_ptr<AppDatabase> database = AppDatabase::inMemory("Test", systemInfo);
+    std::shared_ptr<platform::FakeAccessibility> accessibility = [] {
+        auto a = std::make_shared<platform::FakeAccessibility>();
+        a->setTrusted(false);
+        return a;
+    }();
+    PermissionsManager permissions{
+        std::make_shared<AutomationAccess>(std::make_shared<platform::FakeAutomationScripts>()),
+        {accessibility, nullptr, [](const std::string&) { return false; }}};
+    std::unique_ptr<OnboardingView> view;
+
+    void SetUp() override {
+        view = std::make_unique<OnboardingView>(
+            OnboardingModel::Services{.permissions = permissions,
+                                      .preferences = preferences,
+                                      .database = database.get()},
+            [] {});
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+
+    Step step() { return view->model().state().step; }
+    QPushButton* button(const char* name) { return view->findChild<QPushButton*>(name); }
+    int progress() { return view->findChild<QProgressBar*>()->value(); }
+    void pressReturn() { QTest::keyClick(view.get(), Qt::Key_Return); }
+    void goTo(Step target) {
+        while (step() != target) pressReturn();
+    }
+    // Trust as the next poll reads it.
+    void grantTrust() {
+        accessibility->setTrusted(true);
+        QSignalSpy done(&permissions, &PermissionsManager::refreshed);
+        permissions.refresh();
+        ASSERT_TRUE(done.wait(30000));
+    }
+    ScheduleStore::WorkHoursState storedWorkHours() {
+        kit::backgroundPool().waitForDone();
+        return database->writer().read([&](db::Connection& c) {
+            return ScheduleStore::workHours(c, database->localDevice().id);
+        });
+    }
+    std::int64_t storedSchedules() {
+        kit::backgroundPool().waitForDone();
+        return database->writer().read([](db::Connection& c) {
+            return db::fetchOne<std::int64_t>(c, "SELECT COUNT(*) FROM schedule").value_or(-1);
+        });
+    }
+};
+
+TEST_F(Onboarding, ReturnWalksTheSixPagesAndTheLastOneFinishesTheSetup) {
+    EXPECT_EQ(view->windowTitle(), "Welcome to Kelto");
+    EXPECT_EQ(view->size(), QSize(520, 440));
+    for (int page = 0; page <= 5; ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(static_cast<int>(step()), page);
+        EXPECT_EQ(progress(), page);
+        EXPECT_DOUBLE_EQ(view->model().state().progress(), page / 5.0);
+        EXPECT_EQ(button("skip")->isVisible(), page != 0 && page != 5);
+        EXPECT_EQ(button("continue")->text(), page == 5 ? "Start Tracking" : "Continue");
+        EXPECT_FALSE(preferences.boolValue("onboarding.completed", false));
+        if (page < 5) pressReturn();
+    }
+    QSignalSpy finished(&view->model(), &OnboardingModel::finished);
+    pressReturn();
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_TRUE(preferences.boolValue("onboarding.completed", false));
+    EXPECT_FALSE(view->isVisible());
+}
+
+TEST_F(Onboarding, ClosingOnAnyPageLeavesTheSetupUnfinished) {
+    goTo(Step::calendar);
+    view->close();
+    EXPECT_FALSE(defaults.contains("onboarding.completed"));
+}
+
+TEST_F(Onboarding, TrustArrivingMovesOnOnlyFromTheAccessibilityPage) {
+    grantTrust();
+    EXPECT_EQ(step(), Step::welcome);
+
+    accessibility->setTrusted(false);
+    QSignalSpy done(&permissions, &PermissionsManager::refreshed);
+    permissions.refresh();
+    ASSERT_TRUE(done.wait(30000));
+    pressReturn();
+    ASSERT_EQ(step(), Step::accessibility);
+    EXPECT_TRUE(button("turnOnAccessibility")->isVisible());
+    grantTrust();
+    EXPECT_EQ(step(), Step::automation);
+    // On Linux no application takes scripted commands: the page says so and lists none.
+    EXPECT_TRUE(view->model().state().automationTargets.empty());
+}
+
+TEST_F(Onboarding, AlreadyTrustedTheAccessibilityPageWaitsForContinue) {
+    grantTrust();
+    pressReturn();
+    EXPECT_EQ(step(), Step::accessibility);
+    EXPECT_FALSE(button("turnOnAccessibility")->isVisible());
+    grantTrust();
+    EXPECT_EQ(step(), Step::accessibility);
+}
+
+TEST_F(Onboarding, LeavingTheWorkHoursPageStoresTheChosenPreset) {
+    struct Case {
+        const char* option;
+        const char* leaveBy;
+        bool stored;
+        const std::vector<WeeklySchedule::Window>* windows;
+    };
+    const Case cases[] = {
+        {"All the time", "continue", false, nullptr},
+        {"Weekdays, 09:00–17:00", "skip", true, &WorkHours::weekdaysNineToFive},
+        {"Every day, 09:00–17:00", "continue", true, &WorkHours::everyDayNineToFive},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        database = AppDatabase::inMemory("Test", systemInfo);
+        SetUp();
+        goTo(Step::workHours);
+        for (auto* option : view->findChildren<QRadioButton*>()) {
+            if (option->text() == QString::fromUtf8(c.option)) option->click();
+        }
+        button(c.leaveBy)->click();
+        EXPECT_EQ(step(), Step::calendar);
+        if (!c.stored) {
+            EXPECT_EQ(storedSchedules(), 0);
+            continue;
+        }
+        auto stored = storedWorkHours();
+        EXPECT_TRUE(stored.enabled);
+        EXPECT_EQ(stored.windows, *c.windows);
+    }
+}
+
+}  // namespace
+}  // namespace kelto
