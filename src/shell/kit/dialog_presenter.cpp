@@ -1,6 +1,7 @@
 #include "shell/kit/dialog_presenter.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -31,6 +32,12 @@ QMessageBox* present(QWidget* parent, QMessageBox::Icon icon, const QString& tit
     box->setWindowTitle(title);
     box->setText(title);
     box->setInformativeText(message);
+    // The message box applies its text format to the main text only: the message's label
+    // would guess rich text and open the links it finds.
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        label->setTextFormat(Qt::PlainText);
+        label->setOpenExternalLinks(false);
+    }
     return box;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -30,11 +31,20 @@ TEST(DialogPresenterTest, ConfirmationsAnswerThroughTheirCallbacksWithoutBlockin
     EXPECT_FALSE(DialogPresenter::answer(true));
 }
 
-TEST(DialogPresenterTest, AlertsCloseWithOk) {
+TEST(DialogPresenterTest, AlertsShowOutsideMessagesLiterallyAndCloseWithOk) {
+    // An error text that names a file: what it holds is never markup or a link.
+    const QString message = "disk I/O error: /home/u/<a href=\"https://x.test\">R&D</a>/<b>db</b>";
     int dismissed = 0;
-    DialogPresenter::alert(nullptr, "Something Went Wrong", "disk I/O error", [&] { ++dismissed; });
+    DialogPresenter::alert(nullptr, "Something Went Wrong", message, [&] { ++dismissed; });
     ASSERT_EQ(DialogPresenter::openDialogs().size(), 1u);
-    EXPECT_EQ(DialogPresenter::openDialogs()[0]->informativeText(), "disk I/O error");
+    QMessageBox* box = DialogPresenter::openDialogs()[0];
+    QLabel* shown = nullptr;
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        if (label->text() == message) shown = label;
+    }
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(shown->openExternalLinks());
     EXPECT_TRUE(DialogPresenter::answer(true));
     EXPECT_EQ(dismissed, 1);
 }
