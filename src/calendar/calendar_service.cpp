@@ -1,13 +1,12 @@
 #include "calendar/calendar_service.h"
 
-#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <thread>
 
 #include "core/log.h"
 
@@ -64,8 +63,8 @@ CalendarService::CalendarService(AppDatabase& database, std::shared_ptr<platform
 }
 
 CalendarService::~CalendarService() {
-    // A read still running uses the store, which goes with this service.
-    for (auto* watcher : findChildren<QFutureWatcherBase*>()) watcher->waitForFinished();
+    // Reads still running keep the store alive themselves; quitting never waits for them.
+    reads_.request_stop();
 }
 
 std::vector<CalendarInfo> CalendarService::enabledCalendars() const {
@@ -181,31 +180,40 @@ void CalendarService::events(const DateInterval& interval, QObject* context, Eve
     const qint64 noted = revision_;
     const bool guarded = context != nullptr;
     QPointer<QObject> receiver(context);
-    auto* watcher = new QFutureWatcher<std::vector<CalendarEvent>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [=, this, done = std::move(done)] {
-        watcher->deleteLater();
-        std::vector<CalendarEvent> result = watcher->result();
+    QPointer<CalendarService> self(this);
+    auto deliver = [=, done = std::move(done)](const std::vector<CalendarEvent>& result) {
+        if (!self) return;
         // A list read before a change would outlive the change in the cache.
-        if (revision_ == noted) {
-            if (cache_.size() >= kMaxCachedIntervals) cache_.clear();
-            cache_[key] = result;
+        if (self->revision_ == noted) {
+            if (self->cache_.size() >= kMaxCachedIntervals) self->cache_.clear();
+            self->cache_[key] = result;
         }
         if (!guarded || receiver) done(result);
-    });
-    const platform::EventStore* store = store_.get();
-    watcher->setFuture(QtConcurrent::run([store, ids, interval] {
+    };
+    // A thread of its own rather than the shared pool, which the application waits for when it
+    // quits: a slow read must not hold quitting up.
+    std::thread([store = store_, ids, interval, stop = reads_.get_token(),
+                 deliver = std::move(deliver)]() mutable {
+        std::vector<CalendarEvent> result;
         try {
-            return fetch(*store, ids, interval);
+            result = fetch(*store, ids, interval, stop);
         } catch (const std::exception& e) {
             log("calendar")->error("Could not read calendar events: {}", e.what());
-            return std::vector<CalendarEvent>{};
         }
-    }));
+        // Back to the store's thread, which also releases the store there.
+        QObject* home = store.get();
+        QMetaObject::invokeMethod(
+            home,
+            [store = std::move(store), deliver = std::move(deliver),
+             result = std::move(result)] { deliver(result); },
+            Qt::QueuedConnection);
+    }).detach();
 }
 
 std::vector<CalendarEvent> CalendarService::fetch(const platform::EventStore& store,
                                                   const std::set<std::string>& calendarIDs,
-                                                  const DateInterval& interval) {
+                                                  const DateInterval& interval,
+                                                  std::stop_token stop) {
     std::map<std::string, std::optional<std::string>> colors;
     std::vector<std::string> chosen;
     for (const auto& calendar : store.calendars()) {
@@ -216,7 +224,7 @@ std::vector<CalendarEvent> CalendarService::fetch(const platform::EventStore& st
     if (chosen.empty()) return {};
 
     std::vector<CalendarEvent> out;
-    for (auto& stored : store.events(interval, chosen)) {
+    for (auto& stored : store.events(interval, chosen, stop)) {
         auto color = colors.find(stored.calendarID);
         if (stored.cancelled || color == colors.end()) continue;
         CalendarEvent event;

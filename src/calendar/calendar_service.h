@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,7 +50,7 @@ public:
 
     CalendarService(AppDatabase& database, std::shared_ptr<platform::EventStore> store,
                     QObject* parent = nullptr);
-    // Waits for event reads still running.
+    // Asks event reads still running to stop, without waiting for them.
     ~CalendarService() override;
 
     CalendarAccess access() const { return access_; }
@@ -91,7 +92,7 @@ private:
     void raiseRevision();
     static std::vector<CalendarEvent> fetch(const platform::EventStore& store,
                                             const std::set<std::string>& calendarIDs,
-                                            const DateInterval& interval);
+                                            const DateInterval& interval, std::stop_token stop);
 
     AppDatabase& database_;
     std::shared_ptr<platform::EventStore> store_;
@@ -100,6 +101,7 @@ private:
     qint64 revision_ = 0;
     std::map<std::string, bool> selection_;
     std::map<IntervalKey, std::vector<CalendarEvent>> cache_;
+    std::stop_source reads_;
 };
 
 }  // namespace kelto

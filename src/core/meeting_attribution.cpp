@@ -61,7 +61,7 @@ private:
 }  // namespace
 
 std::vector<Slice> slices(const std::vector<CalendarEvent>& events, const RuleSet& rules,
-                          const Calendar& calendar) {
+                          const Calendar& calendar, const std::optional<DateInterval>& within) {
     std::vector<const CalendarEvent*> meetings;
     for (const CalendarEvent& e : events) {
         if (!e.isAllDay && isFinite(e.start) && isFinite(e.end) && e.end > e.start) {
@@ -82,8 +82,13 @@ std::vector<Slice> slices(const std::vector<CalendarEvent>& events, const RuleSe
     for (const CalendarEvent* m : meetings) {
         auto match = rules.match(RuleSubject{.calendarEventTitle = m->title});
         if (!match) continue;
-        const Date freeStart = claimedUntil ? std::max(m->start, *claimedUntil) : m->start;
-        for (Piece& part : splitter.split(freeStart, m->end)) {
+        Date freeStart = claimedUntil ? std::max(m->start, *claimedUntil) : m->start;
+        Date freeEnd = m->end;
+        if (within) {
+            freeStart = std::max(freeStart, within->start);
+            freeEnd = std::min(freeEnd, within->end);
+        }
+        for (Piece& part : splitter.split(freeStart, freeEnd)) {
             out.push_back({std::move(part.day), match->projectID, part.start, part.end});
         }
         claimedUntil = claimedUntil ? std::max(*claimedUntil, m->end) : m->end;
@@ -92,9 +97,10 @@ std::vector<Slice> slices(const std::vector<CalendarEvent>& events, const RuleSe
 }
 
 Adjustments adjustments(const std::vector<CalendarEvent>& events, const RuleSet& rules,
-                        const std::vector<Activity>& activity, const Calendar& calendar) {
+                        const std::vector<Activity>& activity, const Calendar& calendar,
+                        const std::optional<DateInterval>& within) {
     Adjustments result;
-    const std::vector<Slice> all = slices(events, rules, calendar);
+    const std::vector<Slice> all = slices(events, rules, calendar, within);
     if (all.empty()) return result;
 
     // Only intervals of positive length can overlap anything.

@@ -35,13 +35,16 @@ struct Slice {
 using Adjustments = std::map<std::string, std::map<std::optional<std::string>, double>>;
 
 // Matched meetings in (start, id) order; where they overlap the earlier one keeps the overlap.
-// Slices come in time order.
+// Slices come in time order. With `within`, only the parts inside it: an event may span
+// centuries, and it is split day by day.
 std::vector<Slice> slices(const std::vector<CalendarEvent>& events, const RuleSet& rules,
-                          const Calendar& calendar);
+                          const Calendar& calendar,
+                          const std::optional<DateInterval>& within = std::nullopt);
 
 // Each slice adds its length to its project and takes the activity it overlaps away from the
 // activity's project, on the slice's day.
 Adjustments adjustments(const std::vector<CalendarEvent>& events, const RuleSet& rules,
-                        const std::vector<Activity>& activity, const Calendar& calendar);
+                        const std::vector<Activity>& activity, const Calendar& calendar,
+                        const std::optional<DateInterval>& within = std::nullopt);
 
 }  // namespace kelto::MeetingAttribution

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -63,9 +64,11 @@ public:
 
     // The event calendars, in the store's order.
     virtual std::vector<EventCalendar> calendars() const = 0;
-    // The occurrences of the given calendars that overlap the interval, in no set order.
+    // The occurrences of the given calendars that overlap the interval, in no set order. A read
+    // ends early, with what it has, once `stop` is requested.
     virtual std::vector<StoredEvent> events(const DateInterval& interval,
-                                            const std::vector<std::string>& calendarIDs) const = 0;
+                                            const std::vector<std::string>& calendarIDs,
+                                            std::stop_token stop = {}) const = 0;
 
 signals:
     // Calendars or events may have changed.

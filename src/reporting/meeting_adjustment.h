@@ -10,10 +10,10 @@
 
 namespace kelto {
 
-// The meeting adjustment of a period: the meetings whose titles the rules match, taken from the
-// period's segments and summed over its days per project.
+// The meeting adjustment of a period: the meetings whose titles the rules match, within the
+// period, taken from the period's segments and summed over its days per project.
 ProjectSeconds meetingAdjustment(const std::vector<CalendarEvent>& events, const RuleSet& rules,
                                  const std::vector<StatSegment>& segments,
-                                 const Calendar& calendar);
+                                 const Calendar& calendar, const DateInterval& period);
 
 }  // namespace kelto

@@ -4,7 +4,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
 #include <cmath>
+#include <stop_token>
 
 #include "calendar/calendar_service.h"
 #include "platform/fake/fake_event_store.h"
@@ -231,6 +233,31 @@ TEST_F(CalendarServiceTest, AResultForAReceiverThatIsGoneIsDropped) {
     receiver.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] { return answersAtOnce(*service, day_); }, 10000));
     EXPECT_FALSE(called);
+}
+
+// Quitting never waits for a calendar read: the service goes at once and tells the read to stop.
+TEST_F(CalendarServiceTest, GoingAwayDoesNotWaitForARunningRead) {
+    QSemaphore started, release;
+    std::atomic<bool> stopAsked{false};
+    std::atomic<bool> finished{false};
+    store_->setStoppableBeforeEvents([&](std::stop_token stop) {
+        started.release();
+        release.tryAcquire(1, 30000);
+        stopAsked = stop.stop_requested();
+        finished = true;
+    });
+    auto service = makeService();
+    bool called = false;
+    service->events(day_, nullptr, [&](const auto&) { called = true; });
+    started.acquire();
+    service.reset();  // with the read still held up
+    EXPECT_FALSE(finished);
+    release.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.load(); }, 10000));
+    EXPECT_TRUE(stopAsked);
+    QTest::qWait(50);  // the answer arrives for a service that is gone
+    EXPECT_FALSE(called);
+    store_->setBeforeEvents({});
 }
 
 TEST(CalendarColor, HexOfChannels) {

@@ -3,6 +3,8 @@
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <chrono>
+#include <stop_token>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -214,6 +216,124 @@ TEST(ICalendarFile, RecognisesCompleteFilesOnly) {
     EXPECT_THROW(ICalendarFile::parse(""), std::runtime_error);
     EXPECT_THROW(ICalendarFile::parse("BEGIN:VEVENT\nEND:VEVENT\nEND:VCALENDAR"),
                  std::runtime_error);
+}
+
+// Files written by other programs must not run a read for minutes or fill the memory: each
+// fixture below did before reads were bounded.
+class BoundedICalendarTest : public ::testing::Test {
+protected:
+    std::vector<StoredEvent> read(const std::string& body, ICalendarFile::Budget& budget,
+                                  const std::string& header = "") {
+        return ICalendarFile::parse(calendar(body, header)).events(day_, "c", utc_, budget);
+    }
+    std::vector<StoredEvent> read(const std::string& body, const std::string& header = "") {
+        ICalendarFile::Budget budget;
+        auto events = read(body, budget, header);
+        EXPECT_EQ(budget.cutShort, std::nullopt);
+        return events;
+    }
+    static std::string event(const std::string& uid, const std::string& start,
+                             const std::string& rule, const std::string& more = "") {
+        return "BEGIN:VEVENT\nUID:" + uid + "\nDTSTART:" + start + "\nDURATION:PT1S\n" +
+               (rule.empty() ? "" : "RRULE:" + rule + "\n") + more + "END:VEVENT\n";
+    }
+
+    Calendar utc_{"UTC"};
+    // 2024-03-10, nine days after the series below begin.
+    DateInterval day_{utc_.date(2024, 3, 10), utc_.date(2024, 3, 11)};
+};
+
+// Each series is walked from the query on, not from its start, so none is cut by a step limit.
+TEST_F(BoundedICalendarTest, FastSeriesAreCountedExactlyFarFromTheirStart) {
+    struct Case {
+        std::string start;
+        std::string rule;
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        {"20240301T000000Z", "FREQ=SECONDLY", 86400},
+        {"20240301T000000Z", "FREQ=MINUTELY", 1440},
+        {"20240310T020000Z", "FREQ=SECONDLY", 22 * 3600},
+        {"19700101T000000Z", "FREQ=MINUTELY;INTERVAL=7", 206},
+        {"20240301T000000Z", "FREQ=SECONDLY;UNTIL=20240310T000010Z", 11},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(read(event("s", c.start, c.rule)).size(), c.expected) << c.rule;
+    }
+}
+
+TEST_F(BoundedICalendarTest, OneQueryStopsAtItsLimitsAcrossAllEvents) {
+    std::string hundred;
+    for (int i = 0; i < 100; ++i) {
+        hundred += event("e" + std::to_string(i), "20240301T000000Z", "FREQ=SECONDLY");
+    }
+    const std::string longTitle = "SUMMARY:" + std::string(20 * 1024, 't') + "\n";
+    struct Case {
+        std::string name;
+        std::string body;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"100 per-second events", hundred, "more occurrences than one read may expand"},
+        {"a huge count from 1970", event("c", "19700101T000000Z", "FREQ=SECONDLY;COUNT=2147483647"),
+         "more occurrences than one read may expand"},
+        {"a 20 KB title every second", event("t", "20240301T000000Z", "FREQ=SECONDLY", longTitle),
+         "more event text than one read may hold"},
+    };
+    for (const auto& c : cases) {
+        ICalendarFile::Budget budget;
+        auto events = read(c.body, budget);
+        EXPECT_EQ(budget.cutShort, c.why) << c.name;
+        EXPECT_LT(events.size(), 200000u) << c.name;
+        std::size_t text = 0;
+        for (const auto& e : events) text += e.title.value_or("").size();
+        EXPECT_LE(text, 64u * 1024 * 1024) << c.name;
+    }
+
+    ICalendarFile::Budget late;
+    late.deadline = std::chrono::steady_clock::now();
+    read(event("s", "20240301T000000Z", "FREQ=SECONDLY"), late);
+    EXPECT_EQ(late.cutShort, "reading took too long");
+    std::stop_source quitting;
+    quitting.request_stop();
+    ICalendarFile::Budget cancelled;
+    cancelled.stop = quitting.get_token();
+    read(event("s", "20240301T000000Z", "FREQ=SECONDLY"), cancelled);
+    EXPECT_EQ(cancelled.cutShort, "the read was cancelled");
+}
+
+// A zone whose offset changes every minute since 1970 is read as the system's zone of that name,
+// or at its fixed offset.
+TEST_F(BoundedICalendarTest, TimeZoneRulesMoreFrequentThanDailyAreRefused) {
+    auto zone = [](const std::string& tzid) {
+        return "BEGIN:VTIMEZONE\nTZID:" + tzid +
+               "\nBEGIN:STANDARD\nDTSTART:19700101T000000\nRRULE:FREQ=MINUTELY\n"
+               "TZOFFSETFROM:+0300\nTZOFFSETTO:+0300\nEND:STANDARD\nEND:VTIMEZONE\n";
+    };
+    struct Case {
+        std::string tzid;
+        Date expected;
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", utc_.date(2024, 3, 10, 9)},
+        {"Custom/Fast", utc_.date(2024, 3, 10, 7)},
+    };
+    for (const auto& c : cases) {
+        auto events = read("BEGIN:VEVENT\nUID:z\nDTSTART;TZID=" + c.tzid +
+                               ":20240310T100000\nDURATION:PT1H\nEND:VEVENT\n",
+                           zone(c.tzid));
+        ASSERT_EQ(events.size(), 1u) << c.tzid;
+        EXPECT_EQ(events[0].start, c.expected) << c.tzid;
+    }
+}
+
+TEST_F(LinuxEventStoreTest, AFileTooLargeToReadIsSkipped) {
+    auto file = folders_.programCalendars / "huge.ics";
+    write(file, calendar(""));
+    fs::resize_file(file, ICalendarFile::kMaxFileBytes + 1);
+    EXPECT_THROW(ICalendarFile::read(file), std::runtime_error);
+    LinuxEventStore store(folders_, "UTC");
+    EXPECT_TRUE(store.events(week_, {"kelto:huge.ics"}).empty());
 }
 
 }  // namespace

@@ -284,8 +284,17 @@ TEST(MeetingAdjustment, SumsTheDaysOfTheMeetingsRulesMatch) {
     };
     const std::vector<StatSegment> segments = {
         {"A", std::nullopt, berlin.date(2024, 3, 5, 9, 30), berlin.date(2024, 3, 5, 11)}};
-    EXPECT_EQ(meetingAdjustment(events, rules, segments, berlin),
+    const DateInterval week{berlin.date(2024, 3, 4), berlin.date(2024, 3, 11)};
+    EXPECT_EQ(meetingAdjustment(events, rules, segments, berlin, week),
               (ProjectSeconds{{"p", 7200}, {std::nullopt, -1800}}));
+
+    // Only the period's part of a standup from year 1 to year 9999 counts, and only it is split
+    // into days.
+    const std::vector<CalendarEvent> endless = {
+        event("4", "Standup", berlin.date(1, 1, 1), berlin.date(9999, 12, 31))};
+    const DateInterval twoDays{berlin.date(2024, 3, 5), berlin.date(2024, 3, 7)};
+    EXPECT_EQ(meetingAdjustment(endless, rules, segments, berlin, twoDays),
+              (ProjectSeconds{{"p", 2 * 86400.0}, {std::nullopt, -5400}}));
 }
 
 }  // namespace

@@ -27,14 +27,15 @@ std::vector<EventCalendar> FakeEventStore::calendars() const {
 }
 
 std::vector<StoredEvent> FakeEventStore::events(const DateInterval& interval,
-                                                const std::vector<std::string>& calendarIDs) const {
+                                                const std::vector<std::string>& calendarIDs,
+                                                std::stop_token stop) const {
     ++eventReads;
-    std::function<void()> hook;
+    std::function<void(std::stop_token)> hook;
     {
         std::lock_guard lock(mutex_);
         hook = beforeEvents_;
     }
-    if (hook) hook();
+    if (hook) hook(stop);
     std::lock_guard lock(mutex_);
     std::vector<StoredEvent> out;
     for (const auto& e : events_) {
@@ -68,6 +69,12 @@ void FakeEventStore::setEvents(std::vector<StoredEvent> value) {
 }
 
 void FakeEventStore::setBeforeEvents(std::function<void()> hook) {
+    setStoppableBeforeEvents([hook = std::move(hook)](std::stop_token) {
+        if (hook) hook();
+    });
+}
+
+void FakeEventStore::setStoppableBeforeEvents(std::function<void(std::stop_token)> hook) {
     std::lock_guard lock(mutex_);
     beforeEvents_ = std::move(hook);
 }

@@ -20,7 +20,8 @@ public:
     void openSettings() override { ++settingsOpened; }
     std::vector<EventCalendar> calendars() const override;
     std::vector<StoredEvent> events(const DateInterval& interval,
-                                    const std::vector<std::string>& calendarIDs) const override;
+                                    const std::vector<std::string>& calendarIDs,
+                                    std::stop_token stop = {}) const override;
 
     void setAuthorization(CalendarAuthorization value);
     // What the next access request answers: the new authorization and an optional error.
@@ -29,6 +30,7 @@ public:
     void setEvents(std::vector<StoredEvent> value);
     // Runs inside every event read, before it answers, on the reading thread.
     void setBeforeEvents(std::function<void()> hook);
+    void setStoppableBeforeEvents(std::function<void(std::stop_token)> hook);
     void emitChanged() { emit changed(); }
 
     mutable std::atomic<int> calendarReads{0};
@@ -43,7 +45,7 @@ private:
     std::optional<std::string> requestError_;
     std::vector<EventCalendar> calendars_;
     std::vector<StoredEvent> events_;
-    std::function<void()> beforeEvents_;
+    std::function<void(std::stop_token)> beforeEvents_;
 };
 
 }  // namespace kelto::platform

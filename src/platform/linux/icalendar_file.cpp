@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <set>
@@ -13,8 +14,6 @@ namespace kelto::platform {
 
 namespace {
 
-// Occurrences of one rule visited at most; stops rules such as "every second since 1970".
-constexpr int kMaxRecurrenceSteps = 100000;
 constexpr std::size_t kHeaderBytes = 64 * 1024;
 constexpr std::size_t kTailBytes = 512;
 
@@ -121,6 +120,225 @@ Length lengthOf(icalcomponent* root, icalcomponent* event, const icaltimetype& s
     return start.is_date ? Length{1, 0} : Length{};
 }
 
+
+// Stops an expansion at the limits of its budget, asking the clock only now and then.
+class Spending {
+public:
+    explicit Spending(ICalendarFile::Budget& budget) : budget_(budget) {}
+
+    // Counts one visited occurrence; false once the budget is spent.
+    bool visit() {
+        if (budget_.cutShort) return false;
+        if (budget_.occurrences == 0) return stop("more occurrences than one read may expand");
+        --budget_.occurrences;
+        if (++sinceCheck_ >= kCheckEvery) {
+            sinceCheck_ = 0;
+            if (budget_.stop.stop_requested()) return stop("the read was cancelled");
+            if (std::chrono::steady_clock::now() >= budget_.deadline) {
+                return stop("reading took too long");
+            }
+        }
+        return true;
+    }
+    // Counts the text of one kept occurrence; false once the budget is spent.
+    bool keep(const StoredEvent& e) {
+        std::size_t bytes = e.title.value_or("").size() + e.location.value_or("").size() +
+                            e.url.value_or("").size() + e.calendarItemIdentifier.size() +
+                            e.eventIdentifier.value_or("").size();
+        if (bytes > budget_.textBytes) return stop("more event text than one read may hold");
+        budget_.textBytes -= bytes;
+        return true;
+    }
+
+private:
+    static constexpr int kCheckEvery = 256;
+    bool stop(const char* why) {
+        if (!budget_.cutShort) budget_.cutShort = why;
+        return false;
+    }
+
+    ICalendarFile::Budget& budget_;
+    int sinceCheck_ = kCheckEvery;  // the first visit checks
+};
+
+using RecurrenceWalk = std::unique_ptr<icalrecur_iterator, decltype(&icalrecur_iterator_free)>;
+
+// The starts of one rule's occurrences from `from` (where the rule allows starting there; a
+// rule with COUNT must be counted from its first occurrence) up to `until`.
+void walkRule(const icalrecurrencetype& rule, const icaltimetype& start, Date first, Date from,
+              Date until, const Calendar& local, Spending& spending, std::vector<Date>& starts) {
+    RecurrenceWalk walk(nullptr, &icalrecur_iterator_free);
+    if (rule.count == 0 && from > first) {
+        if (auto wall = wallTime(from, start, local)) {
+            walk.reset(icalrecur_iterator_new(rule, start));
+            if (walk && !icalrecur_iterator_set_start(walk.get(), *wall)) walk.reset();
+        }
+    }
+    if (!walk) walk.reset(icalrecur_iterator_new(rule, start));
+    if (!walk) return;
+    while (spending.visit()) {
+        icaltimetype t = icalrecur_iterator_next(walk.get());
+        if (icaltime_is_null_time(t)) break;
+        t.zone = start.zone;
+        t.is_date = start.is_date;
+        Date d = instant(t, local);
+        if (d >= until) break;
+        if (d >= from) starts.push_back(d);
+    }
+}
+
+// Expands the events of one file into the occurrences overlapping one interval.
+struct Expansion {
+    icalcomponent* root;
+    const DateInterval& interval;
+    const Calendar& local;
+    ICalendarFile::Budget& budget;
+    Spending spending{budget};
+
+    void expand(icalcomponent* c, const std::string& calendarID, std::size_t index,
+                const std::map<std::string, std::set<double>>& replaced,
+                std::vector<StoredEvent>& out) {
+        icalproperty* dtstart = icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY);
+        if (dtstart == nullptr) return;
+        icaltimetype start = timeOf(root, dtstart);
+        if (icaltime_is_null_time(start) || !icaltime_is_valid_time(start)) return;
+        Date first = instant(start, local);
+        Length length = lengthOf(root, c, start, first, local);
+        StoredEvent event = describe(c, calendarID, index, start);
+
+        std::vector<Date> starts = {first};
+        if (repeats(c)) {
+            starts = occurrenceStarts(c, start, first, length);
+            std::set<double> excluded = exclusions(c, event, replaced);
+            std::erase_if(starts, [&](Date d) { return excluded.contains(secondsSince1970(d)); });
+        }
+        for (Date s : starts) {
+            Date e = length.days > 0 ? local.adding(CalendarUnit::day, length.days, s)
+                                     : s + length.seconds;
+            bool overlaps =
+                s < interval.end && (e > interval.start || (e == s && s >= interval.start));
+            if (!overlaps) continue;
+            event.start = s;
+            event.end = e;
+            if (!spending.keep(event)) return;
+            out.push_back(event);
+        }
+    }
+
+    StoredEvent describe(icalcomponent* c, const std::string& calendarID, std::size_t index,
+                         const icaltimetype& start) const {
+        StoredEvent event;
+        event.eventIdentifier = text(icalcomponent_get_uid(c));
+        event.calendarItemIdentifier =
+            event.eventIdentifier.value_or(calendarID + "#" + std::to_string(index));
+        event.calendarID = calendarID;
+        event.title = text(icalcomponent_get_summary(c));
+        event.isAllDay = start.is_date != 0;
+        event.location = text(icalcomponent_get_location(c));
+        if (icalproperty* url = icalcomponent_get_first_property(c, ICAL_URL_PROPERTY)) {
+            event.url = text(icalproperty_get_url(url));
+        }
+        event.cancelled = icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED;
+        return event;
+    }
+
+    static bool repeats(icalcomponent* c) {
+        return icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY) == nullptr &&
+               (icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY) != nullptr ||
+                icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY) != nullptr);
+    }
+
+    // Sorted and unique. Only occurrences that may overlap the interval are walked: those that
+    // start from one occurrence's length before it.
+    std::vector<Date> occurrenceStarts(icalcomponent* c, const icaltimetype& start, Date first,
+                                       const Length& length) {
+        std::vector<Date> starts;
+        Date from = interval.start - (length.days * 86400.0 + length.seconds + 3600.0);
+        if (first >= from) starts.push_back(first);
+        for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY);
+             p != nullptr; p = icalcomponent_get_next_property(c, ICAL_RRULE_PROPERTY)) {
+            walkRule(icalproperty_get_rrule(p), start, first, from, interval.end, local, spending,
+                     starts);
+        }
+        for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY);
+             p != nullptr; p = icalcomponent_get_next_property(c, ICAL_RDATE_PROPERTY)) {
+            if (!spending.visit()) break;
+            icaltimetype t = zoned(root, p, icalproperty_get_rdate(p).time);
+            if (!icaltime_is_null_time(t)) starts.push_back(instant(t, local));
+        }
+        std::sort(starts.begin(), starts.end());
+        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+        return starts;
+    }
+
+    std::set<double> exclusions(icalcomponent* c, const StoredEvent& event,
+                                const std::map<std::string, std::set<double>>& replaced) const {
+        std::set<double> excluded;
+        if (event.eventIdentifier) {
+            if (auto r = replaced.find(*event.eventIdentifier); r != replaced.end()) {
+                excluded = r->second;
+            }
+        }
+        for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY);
+             p != nullptr; p = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY)) {
+            excluded.insert(secondsSince1970(instant(timeOf(root, p), local)));
+        }
+        return excluded;
+    }
+};
+
+// Occurrences that a separate component of the same event replaces.
+std::map<std::string, std::set<double>> replacedOccurrences(
+    icalcomponent* root, const std::vector<icalcomponent*>& components, const Calendar& local) {
+    std::map<std::string, std::set<double>> replaced;
+    for (icalcomponent* c : components) {
+        icalproperty* rid = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
+        const char* uid = icalcomponent_get_uid(c);
+        if (rid != nullptr && uid != nullptr) {
+            replaced[uid].insert(secondsSince1970(instant(timeOf(root, rid), local)));
+        }
+    }
+    return replaced;
+}
+
+// Time-zone definitions whose rules change more often than daily: libical expands every change
+// from the rule's start (a minutely rule since 1970 runs for minutes and fills the memory). Such
+// a zone is dropped when the system knows its name, else its rules are cut to their first
+// changes, which leaves the zone's fixed offsets.
+void refuseFastZoneRules(icalcomponent* root) {
+    std::vector<icalcomponent*> zones;
+    for (icalcomponent* z = icalcomponent_get_first_component(root, ICAL_VTIMEZONE_COMPONENT);
+         z != nullptr; z = icalcomponent_get_next_component(root, ICAL_VTIMEZONE_COMPONENT)) {
+        zones.push_back(z);
+    }
+    for (icalcomponent* zone : zones) {
+        std::vector<std::pair<icalcomponent*, icalproperty*>> fast;
+        for (icalcomponent* o = icalcomponent_get_first_component(zone, ICAL_ANY_COMPONENT);
+             o != nullptr; o = icalcomponent_get_next_component(zone, ICAL_ANY_COMPONENT)) {
+            for (icalproperty* p = icalcomponent_get_first_property(o, ICAL_RRULE_PROPERTY);
+                 p != nullptr; p = icalcomponent_get_next_property(o, ICAL_RRULE_PROPERTY)) {
+                icalrecurrencetype_frequency freq = icalproperty_get_rrule(p).freq;
+                if (freq == ICAL_SECONDLY_RECURRENCE || freq == ICAL_MINUTELY_RECURRENCE ||
+                    freq == ICAL_HOURLY_RECURRENCE) {
+                    fast.emplace_back(o, p);
+                }
+            }
+        }
+        if (fast.empty()) continue;
+        icalproperty* tzid = icalcomponent_get_first_property(zone, ICAL_TZID_PROPERTY);
+        const char* name = tzid ? icalproperty_get_tzid(tzid) : nullptr;
+        if (name != nullptr && icaltimezone_get_builtin_timezone(name) != nullptr) {
+            icalcomponent_remove_component(root, zone);
+            icalcomponent_free(zone);
+            continue;
+        }
+        for (auto [observance, rule] : fast) {
+            icalcomponent_remove_property(observance, rule);
+            icalproperty_free(rule);
+        }
+    }
+}
+
 }  // namespace
 
 void ICalendarFile::Free::operator()(icalcomponent_impl* c) const {
@@ -148,10 +366,15 @@ ICalendarFile ICalendarFile::parse(std::string_view data) {
     if (icalcomponent_isa(root) != ICAL_VCALENDAR_COMPONENT) {
         throw std::runtime_error("not a complete iCalendar file");
     }
+    refuseFastZoneRules(root);
     return file;
 }
 
 ICalendarFile ICalendarFile::read(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (auto size = std::filesystem::file_size(path, ec); !ec && size > kMaxFileBytes) {
+        throw std::runtime_error("larger than " + std::to_string(kMaxFileBytes >> 20) + " MB");
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot be read");
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -195,116 +418,20 @@ std::optional<Rgb> ICalendarFile::color() const {
 
 std::vector<StoredEvent> ICalendarFile::events(const DateInterval& interval,
                                                const std::string& calendarID,
-                                               const Calendar& local) const {
+                                               const Calendar& local, Budget& budget) const {
     icalcomponent* root = root_.get();
     std::vector<icalcomponent*> components;
     for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT);
          c != nullptr; c = icalcomponent_get_next_component(root, ICAL_VEVENT_COMPONENT)) {
         components.push_back(c);
     }
+    const auto replaced = replacedOccurrences(root, components, local);
 
-    // Occurrences that a separate component of the same event replaces.
-    std::map<std::string, std::set<double>> replaced;
-    for (icalcomponent* c : components) {
-        icalproperty* rid = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
-        const char* uid = icalcomponent_get_uid(c);
-        if (rid != nullptr && uid != nullptr) {
-            replaced[uid].insert(secondsSince1970(instant(timeOf(root, rid), local)));
-        }
-    }
-
+    budget.cutShort.reset();
+    Expansion expansion{root, interval, local, budget};
     std::vector<StoredEvent> out;
-    for (std::size_t index = 0; index < components.size(); ++index) {
-        icalcomponent* c = components[index];
-        icalproperty* dtstart = icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY);
-        if (dtstart == nullptr) continue;
-        icaltimetype start = timeOf(root, dtstart);
-        if (icaltime_is_null_time(start) || !icaltime_is_valid_time(start)) continue;
-        Date first = instant(start, local);
-        Length length = lengthOf(root, c, start, first, local);
-        auto endOf = [&](Date s) {
-            return length.days > 0 ? local.adding(CalendarUnit::day, length.days, s)
-                                   : s + length.seconds;
-        };
-
-        StoredEvent event;
-        event.eventIdentifier = text(icalcomponent_get_uid(c));
-        event.calendarItemIdentifier =
-            event.eventIdentifier.value_or(calendarID + "#" + std::to_string(index));
-        event.calendarID = calendarID;
-        event.title = text(icalcomponent_get_summary(c));
-        event.isAllDay = start.is_date != 0;
-        event.location = text(icalcomponent_get_location(c));
-        if (icalproperty* url = icalcomponent_get_first_property(c, ICAL_URL_PROPERTY)) {
-            event.url = text(icalproperty_get_url(url));
-        }
-        event.cancelled = icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED;
-
-        std::vector<Date> starts;
-        bool repeats = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY) == nullptr &&
-                       (icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY) != nullptr ||
-                        icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY) != nullptr);
-        if (!repeats) {
-            starts.push_back(first);
-        } else {
-            starts.push_back(first);
-            // Begin the walk a little before the interval: occurrences that started earlier may
-            // still be running.
-            Date from = interval.start - (length.days * 86400.0 + length.seconds + 2 * 86400.0);
-            for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY);
-                 p != nullptr; p = icalcomponent_get_next_property(c, ICAL_RRULE_PROPERTY)) {
-                icalrecurrencetype rule = icalproperty_get_rrule(p);
-                icalrecur_iterator* it = icalrecur_iterator_new(rule, start);
-                if (it == nullptr) continue;
-                if (rule.count == 0 && from > first) {
-                    if (auto wall = wallTime(from, start, local)) {
-                        if (!icalrecur_iterator_set_start(it, *wall)) {
-                            icalrecur_iterator_free(it);
-                            it = icalrecur_iterator_new(rule, start);
-                            if (it == nullptr) continue;
-                        }
-                    }
-                }
-                for (int step = 0; step < kMaxRecurrenceSteps; ++step) {
-                    icaltimetype t = icalrecur_iterator_next(it);
-                    if (icaltime_is_null_time(t)) break;
-                    t.zone = start.zone;
-                    t.is_date = start.is_date;
-                    Date d = instant(t, local);
-                    if (d >= interval.end) break;
-                    starts.push_back(d);
-                }
-                icalrecur_iterator_free(it);
-            }
-            for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY);
-                 p != nullptr; p = icalcomponent_get_next_property(c, ICAL_RDATE_PROPERTY)) {
-                icaltimetype t = zoned(root, p, icalproperty_get_rdate(p).time);
-                if (!icaltime_is_null_time(t)) starts.push_back(instant(t, local));
-            }
-            std::set<double> excluded;
-            if (event.eventIdentifier) {
-                if (auto r = replaced.find(*event.eventIdentifier); r != replaced.end()) {
-                    excluded = r->second;
-                }
-            }
-            for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY);
-                 p != nullptr; p = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY)) {
-                excluded.insert(secondsSince1970(instant(timeOf(root, p), local)));
-            }
-            std::sort(starts.begin(), starts.end());
-            starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-            std::erase_if(starts, [&](Date d) { return excluded.contains(secondsSince1970(d)); });
-        }
-
-        for (Date s : starts) {
-            Date e = endOf(s);
-            bool overlaps =
-                s < interval.end && (e > interval.start || (e == s && s >= interval.start));
-            if (!overlaps) continue;
-            event.start = s;
-            event.end = e;
-            out.push_back(event);
-        }
+    for (std::size_t index = 0; index < components.size() && !budget.cutShort; ++index) {
+        expansion.expand(components[index], calendarID, index, replaced, out);
     }
     return out;
 }

@@ -20,6 +20,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kSettleMs = 200;
+// How long expanding the events of one file may take in one read.
+constexpr std::chrono::seconds kFileReadBudget{2};
 
 // Directory entries sorted by name; nothing when the folder cannot be listed.
 std::vector<fs::directory_entry> listing(const fs::path& folder) {
@@ -169,18 +171,25 @@ std::vector<EventCalendar> LinuxEventStore::calendars() const {
     return out;
 }
 
-std::vector<StoredEvent> LinuxEventStore::events(
-    const DateInterval& interval, const std::vector<std::string>& calendarIDs) const {
+std::vector<StoredEvent> LinuxEventStore::events(const DateInterval& interval,
+                                                 const std::vector<std::string>& calendarIDs,
+                                                 std::stop_token stop) const {
     Calendar local = timeZoneId_ ? Calendar(*timeZoneId_) : Calendar::current();
+    // One budget for the whole query: many files must not multiply it.
+    ICalendarFile::Budget budget;
+    budget.stop = stop;
     std::vector<StoredEvent> out;
     for (const auto& source : sources()) {
+        if (stop.stop_requested()) break;
         if (std::find(calendarIDs.begin(), calendarIDs.end(), source.calendar.id) ==
             calendarIDs.end()) {
             continue;
         }
         try {
-            auto events =
-                ICalendarFile::read(source.file).events(interval, source.calendar.id, local);
+            budget.deadline = std::chrono::steady_clock::now() + kFileReadBudget;
+            auto events = ICalendarFile::read(source.file)
+                              .events(interval, source.calendar.id, local, budget);
+            if (budget.cutShort) cutShort(source.file, *budget.cutShort);
             out.insert(out.end(), std::make_move_iterator(events.begin()),
                        std::make_move_iterator(events.end()));
         } catch (const std::exception& e) {
@@ -194,6 +203,13 @@ void LinuxEventStore::skipped(const fs::path& file, const std::string& reason) c
     std::lock_guard lock(mutex_);
     if (reported_.insert(file.string()).second) {
         log("calendar")->warn("Skipped the calendar file {}: {}", file.string(), reason);
+    }
+}
+
+void LinuxEventStore::cutShort(const fs::path& file, const std::string& reason) const {
+    std::lock_guard lock(mutex_);
+    if (reported_.insert("cut:" + file.string()).second) {
+        log("calendar")->warn("Read only part of the events of {}: {}", file.string(), reason);
     }
 }
 

@@ -43,7 +43,8 @@ public:
     void openSettings() override;
     std::vector<EventCalendar> calendars() const override;
     std::vector<StoredEvent> events(const DateInterval& interval,
-                                    const std::vector<std::string>& calendarIDs) const override;
+                                    const std::vector<std::string>& calendarIDs,
+                                    std::stop_token stop = {}) const override;
 
 private:
     struct Source {
@@ -63,6 +64,8 @@ private:
     // Logs an unreadable file once, until it reads again.
     void skipped(const std::filesystem::path& file, const std::string& reason) const;
     void readable(const std::filesystem::path& file) const;
+    // Logs a read that stopped at its limits, once per file.
+    void cutShort(const std::filesystem::path& file, const std::string& reason) const;
     std::vector<FileState> snapshot() const;
     void rewatch();
     void onFilesChanged();
