@@ -105,7 +105,8 @@ protected:
             painter.setPen(style.secondary);
             painter.drawText(QRectF(0, 0, 300, 12), Qt::AlignCenter,
                              QString::number(hourHeight) + " pt/h");
-            HourAxis::paint(painter, layout.axis, layout.range, hourHeight, style, calendar_);
+            HourAxis::paint(painter, layout.axis, HourAxis::labels(layout.range, calendar_),
+                            hourHeight, style);
             HourGrid::paint(painter, layout.lanesArea, layout.range, hourHeight, style);
             const QRectF exposed(0, 0, 300, height());
             for (const auto& gap : layout.gaps) HatchedRectangle::paint(painter, gap.rect, exposed, style);
@@ -127,7 +128,8 @@ protected:
         double y = top + 12;
         for (const auto& e : events_) {
             const double h = std::max(e.end - e.start, Seconds(0)).count() / 3600 * 180 - 1;
-            CalendarEventBlockView::paint(painter, QRectF(x + 10, y, 158, h), e, style, calendar_);
+            CalendarEventBlockView::paint(painter, QRectF(x + 10, y, 158, h), e,
+                                          CalendarEventBlockView::timeRange(e, calendar_), style);
             y += h + 8;
         }
     }

@@ -18,28 +18,22 @@ namespace {
 
 // Up to `lines` lines of the text wrapped into the width, the last one elided; returns the
 // height used.
-double drawWrapped(QPainter& painter, const QFont& font, const QString& text, QPointF topLeft,
-                   double width, int lines) {
+double drawWrapped(QPainter& painter, const QFont& font, const QColor& color, const QString& text,
+                   QPointF topLeft, double width, int lines) {
     const QFontMetricsF fm(font);
-    painter.setFont(font);
+    const QRectF first(topLeft, QSizeF(width, fm.height()));
     if (lines <= 1 || fm.horizontalAdvance(text) <= width) {
-        painter.drawText(QRectF(topLeft, QSizeF(width, fm.height())),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         fm.elidedText(text, Qt::ElideRight, width));
+        drawTextLine(painter, font, color, first, text, Qt::ElideRight);
         return fm.height();
     }
     QTextLayout layout(text, font);
     layout.beginLayout();
-    QTextLine first = layout.createLine();
-    first.setLineWidth(width);
+    QTextLine line = layout.createLine();
+    line.setLineWidth(width);
     layout.endLayout();
-    const QString head = text.left(first.textLength());
-    const QString rest = text.mid(first.textLength()).trimmed();
-    painter.drawText(QRectF(topLeft, QSizeF(width, fm.height())),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, head);
-    painter.drawText(QRectF(topLeft + QPointF(0, fm.height()), QSizeF(width, fm.height())),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     fm.elidedText(rest, Qt::ElideRight, width));
+    drawTextLine(painter, font, color, first, text.left(line.textLength()), Qt::ElideRight);
+    drawTextLine(painter, font, color, first.translated(0, fm.height()),
+                 text.mid(line.textLength()).trimmed(), Qt::ElideRight);
     return 2 * fm.height();
 }
 
@@ -88,7 +82,7 @@ QColor tint(const std::optional<std::string>& colorHex, const TimelineStyle& sty
 }
 
 void paint(QPainter& painter, const QRectF& rect, const CalendarEvent& event,
-           const TimelineStyle& style, const Calendar& calendar) {
+           const QString& timeRange, const TimelineStyle& style) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     TimelineShapes::paintTintedBody(painter, rect, tint(event.colorHex, style), 0.22);
@@ -98,22 +92,19 @@ void paint(QPainter& painter, const QRectF& rect, const CalendarEvent& event,
         painter.setClipRect(rect, Qt::IntersectClip);
         const QRectF area = rect.adjusted(8, layout.topInset, -4, 0);
         double y = area.top();
-        painter.setPen(style.text);
-        y += drawWrapped(painter, style.captionSemibold, oneLine(event.title), {area.left(), y},
-                         area.width(), layout.titleLines) + 1;
-        const QFontMetricsF fm(style.caption);
-        painter.setFont(style.caption);
-        painter.setPen(style.secondary);
+        y += drawWrapped(painter, style.captionSemibold, style.text, oneLine(event.title),
+                         {area.left(), y}, area.width(), layout.titleLines) + 1;
+        const double lineHeight = QFontMetricsF(style.caption).height();
         if (layout.showsTime) {
-            painter.drawText(QRectF(area.left(), y, area.width(), fm.height()),
-                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                             fm.elidedText(timeRange(event, calendar), Qt::ElideRight, area.width()));
-            y += fm.height() + 1;
+            drawTextLine(painter, style.caption, style.secondary,
+                         QRectF(area.left(), y, area.width(), lineHeight), timeRange,
+                         Qt::ElideRight);
+            y += lineHeight + 1;
         }
         if (layout.showsPlace) {
-            painter.drawText(QRectF(area.left(), y, area.width(), fm.height()),
-                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                             fm.elidedText(oneLine(*eventPlace), Qt::ElideMiddle, area.width()));
+            drawTextLine(painter, style.caption, style.secondary,
+                         QRectF(area.left(), y, area.width(), lineHeight), oneLine(*eventPlace),
+                         Qt::ElideMiddle);
         }
     }
     painter.restore();

@@ -38,7 +38,8 @@ std::optional<std::string> openableLink(const CalendarEvent& event);
 // The calendar's colour, gray when missing or not a colour.
 QColor tint(const std::optional<std::string>& colorHex, const TimelineStyle& style);
 
+// `timeRange` is the event's `timeRange(…)`, formatted once by the caller (formatting is slow).
 void paint(QPainter& painter, const QRectF& rect, const CalendarEvent& event,
-           const TimelineStyle& style, const Calendar& calendar);
+           const QString& timeRange, const TimelineStyle& style);
 
 }  // namespace kelto::CalendarEventBlockView

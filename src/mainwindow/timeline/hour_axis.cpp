@@ -17,17 +17,21 @@ std::vector<Date> hours(DateInterval range) {
     return out;
 }
 
-void paint(QPainter& painter, const QRectF& rect, DateInterval range, double hourHeight,
-           const TimelineStyle& style, const Calendar& calendar) {
+std::vector<QString> labels(DateInterval range, const Calendar& calendar) {
+    std::vector<QString> out;
+    for (Date hour : hours(range)) out.push_back(kit::format::shortTime(hour, calendar));
+    return out;
+}
+
+void paint(QPainter& painter, const QRectF& rect, const std::vector<QString>& labels,
+           double hourHeight, const TimelineStyle& style) {
     painter.save();
-    painter.setFont(style.caption2Digits);
-    painter.setPen(style.secondary);
     const double lineHeight = QFontMetricsF(style.caption2Digits).height();
-    for (Date hour : hours(range)) {
-        const double y = rect.top() + secondsBetween(range.start, hour) / 3600 * hourHeight - 6;
-        const QRectF box(rect.left(), y, rect.width() - 8, lineHeight);
-        painter.drawText(box, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
-                         kit::format::shortTime(hour, calendar));
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+        const double y = rect.top() + static_cast<double>(k) * hourHeight - 6;
+        drawTextLine(painter, style.caption2Digits, style.secondary,
+                     QRectF(rect.left(), y, rect.width() - 8, lineHeight), labels[k], Qt::ElideNone,
+                     Qt::AlignRight);
     }
     painter.restore();
 }

@@ -17,14 +17,6 @@ namespace {
 constexpr double kIconSize = 13;
 constexpr double kGap = 5;
 
-void drawLine(QPainter& painter, const QFont& font, const QColor& color, const QRectF& box,
-              const QString& text, Qt::TextElideMode elide, Qt::Alignment align = Qt::AlignLeft) {
-    if (box.width() <= 0) return;
-    painter.setFont(font);
-    painter.setPen(color);
-    const QString shown = QFontMetricsF(font).elidedText(text, elide, box.width());
-    painter.drawText(box, static_cast<int>(align | Qt::AlignVCenter | Qt::TextSingleLine), shown);
-}
 
 }  // namespace
 
@@ -86,7 +78,7 @@ void paint(QPainter& painter, const QRectF& rect, const TimelineBlock& block,
         const QString duration = kit::format::duration(block.recordedDuration());
         const double durationWidth = QFontMetricsF(style.captionDigits).horizontalAdvance(duration);
         const double durationLeft = std::max(x, area.right() - durationWidth);
-        drawLine(painter, style.captionDigits, style.secondary,
+        drawTextLine(painter, style.captionDigits, style.secondary,
                  QRectF(durationLeft, top, area.right() - durationLeft, rowHeight), duration,
                  Qt::ElideNone, Qt::AlignRight);
 
@@ -94,17 +86,17 @@ void paint(QPainter& painter, const QRectF& rect, const TimelineBlock& block,
         const QString name = oneLine(block.appName());
         const double nameWidth = std::min(
             QFontMetricsF(style.captionSemibold).horizontalAdvance(name), textRight - x);
-        drawLine(painter, style.captionSemibold, style.text, QRectF(x, top, nameWidth, rowHeight),
+        drawTextLine(painter, style.captionSemibold, style.text, QRectF(x, top, nameWidth, rowHeight),
                  name, Qt::ElideRight);
         if (layout.contextInFirstRow) {
             const double contextLeft = x + nameWidth + kGap;
-            drawLine(painter, style.caption, style.secondary,
+            drawTextLine(painter, style.caption, style.secondary,
                      QRectF(contextLeft, top, textRight - contextLeft, rowHeight),
                      oneLine(*context), Qt::ElideMiddle);
         }
         if (layout.contextSecondRow) {
             const double left = area.left() + kIconSize + kGap;
-            drawLine(painter, style.caption, style.secondary,
+            drawTextLine(painter, style.caption, style.secondary,
                      QRectF(left, top + rowHeight + 1, area.right() - left, rowHeight),
                      oneLine(*context), Qt::ElideMiddle);
         }

@@ -38,6 +38,7 @@ TimelineLanes::TimelineLanes(QWidget* parent)
 TimelineLanes::~TimelineLanes() = default;
 
 void TimelineLanes::setInput(TimelineCanvasInput input, std::vector<IndentedProject> choices) {
+    if (!(input.events == input_.events)) eventTimes_.clear();
     input_ = std::move(input);
     projectChoices_ = std::move(choices);
     relayout();
@@ -50,11 +51,17 @@ void TimelineLanes::setNow(Date now) {
 
 void TimelineLanes::setCalendar(const Calendar& calendar) {
     calendar_ = calendar;
+    hourLabels_.clear();
+    eventTimes_.clear();
     relayout();
 }
 
 void TimelineLanes::relayout() {
     layout_ = TimelineCanvasLayout::make(input_, width(), now_, calendar_);
+    if (hourLabels_.empty() || !(labelledRange_ == layout_.range)) {
+        hourLabels_ = HourAxis::labels(layout_.range, calendar_);
+        labelledRange_ = layout_.range;
+    }
     setMinimumHeight(static_cast<int>(std::ceil(layout_.contentHeight)));
     updateGeometry();
     update();
@@ -87,7 +94,7 @@ void TimelineLanes::paintEvent(QPaintEvent* event) {
     const QRectF exposed = event->rect();
     const auto& l = layout_;
 
-    HourAxis::paint(painter, l.axis, l.range, l.hourHeight, style, calendar_);
+    HourAxis::paint(painter, l.axis, hourLabels_, l.hourHeight, style);
     HourGrid::paint(painter, l.lanesArea, l.range, l.hourHeight, style);
     for (const auto& gap : l.gaps) {
         if (gap.rect.intersects(exposed)) HatchedRectangle::paint(painter, gap.rect, exposed, style);
@@ -118,9 +125,12 @@ void TimelineLanes::paintEvent(QPaintEvent* event) {
         painter.setClipPath(lane);
         painter.fillPath(lane, TimelineStyle::faded(style.secondary, 0.06));
         for (const auto& placed : l.events) {
-            if (placed.rect.intersects(exposed)) {
-                CalendarEventBlockView::paint(painter, placed.rect, placed.event, style, calendar_);
+            if (!placed.rect.intersects(exposed)) continue;
+            QString& times = eventTimes_[placed.event.id];
+            if (times.isEmpty() && placed.rect.height() >= 16) {
+                times = CalendarEventBlockView::timeRange(placed.event, calendar_);
             }
+            CalendarEventBlockView::paint(painter, placed.rect, placed.event, times, style);
         }
         painter.restore();
     }

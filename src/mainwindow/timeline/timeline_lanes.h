@@ -75,8 +75,12 @@ private:
     Calendar calendar_;
     Date now_;
     TimelineCanvasLayout layout_;
+    DateInterval labelledRange_;
+    std::vector<QString> hourLabels_;
     // App icons at block size, drawn without scaling on every paint.
     std::unordered_map<std::string, QPixmap> icons_;
+    // Time ranges of the events shown so far, by id; emptied with new events or calendar.
+    std::unordered_map<std::string, QString> eventTimes_;
 };
 
 }  // namespace kelto

@@ -1,5 +1,8 @@
 #include "mainwindow/timeline/timeline_style.h"
 
+#include <QFontMetricsF>
+#include <QPainter>
+
 #include "core/color.h"
 #include "shell/kit/text_style.h"
 
@@ -32,6 +35,21 @@ std::optional<QColor> TimelineStyle::colorFromHex(std::string_view hex) {
     if (!rgb) return std::nullopt;
     return QColor::fromRgbF(static_cast<float>(rgb->red), static_cast<float>(rgb->green),
                             static_cast<float>(rgb->blue));
+}
+
+void drawTextLine(QPainter& painter, const QFont& font, const QColor& color, const QRectF& box,
+                  const QString& text, Qt::TextElideMode elide, Qt::Alignment horizontal) {
+    if (box.width() <= 0 || text.isEmpty()) return;
+    const QFontMetricsF metrics(font);
+    const QString shown = elide == Qt::ElideNone ? text : metrics.elidedText(text, elide, box.width());
+    const double width = metrics.horizontalAdvance(shown);
+    double x = box.left();
+    if (horizontal & Qt::AlignRight) x = box.right() - width;
+    if (horizontal & Qt::AlignHCenter) x = box.left() + (box.width() - width) / 2;
+    const double baseline = box.top() + (box.height() - metrics.height()) / 2 + metrics.ascent();
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(QPointF(x, baseline), shown);
 }
 
 QString oneLine(std::string_view text) {

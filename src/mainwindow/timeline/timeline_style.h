@@ -4,6 +4,9 @@
 #include <QFont>
 #include <QPalette>
 #include <QString>
+#include <Qt>
+
+class QPainter;
 
 #include <optional>
 #include <string_view>
@@ -33,6 +36,13 @@ struct TimelineStyle {
     // A colour from a stored six-digit hex text; none for any other text.
     static std::optional<QColor> colorFromHex(std::string_view hex);
 };
+
+// Draws one line of text in a box, vertically centred, cut to the box's width the given way.
+// Drawing at a point is many times cheaper than laying text out in a rectangle, and a busy day
+// has hundreds of labels on screen.
+void drawTextLine(QPainter& painter, const QFont& font, const QColor& color, const QRectF& box,
+                  const QString& text, Qt::TextElideMode elide,
+                  Qt::Alignment horizontal = Qt::AlignLeft);
 
 // Outside text on one line: line breaks and tabs become spaces, and a text longer than any line
 // could show is cut before it is measured.
