@@ -1,6 +1,7 @@
 #include "mainwindow/main_window_scene.h"
 
 #include "mainwindow/main_window_view.h"
+#include "mainwindow/timeline/timeline_screen.h"
 #include "shell/app_state.h"
 #include "shell/window_router.h"
 
@@ -12,6 +13,7 @@ void registerMainWindow(WindowRouter& router, const AppState& state,
         auto* view = new MainWindowView(
             {state.startupError(), state.database(), state.calendar(), &preferences});
         view->setAttribute(Qt::WA_DeleteOnClose);
+        view->setScreenFactory(SidebarItem::timeline, TimelineScreen::factory(preferences));
         // Each section's screen plugs in here:
         //     view->setScreenFactory(SidebarItem::…, factory);
         //     view->setExportSheetFactory(factory);

@@ -5,6 +5,7 @@
 #include <QScrollBar>
 
 #include "calendar/calendar_service.h"
+#include "mainwindow/main_window_view.h"
 #include "mainwindow/timeline/timeline_canvas.h"
 #include "mainwindow/timeline/timeline_screen.h"
 #include "platform/fake/fake_event_store.h"
@@ -110,6 +111,27 @@ const Registrar zoomedIn("timeline-day-zoomed-in", [](Context& c) {
 const Registrar inspector("timeline-inspector", [](Context& c) {
     return timeline(c, {.inspector = true});
 });
+// The section as the main window shows it, with the Inspector toggle in the window's toolbar.
+const Registrar window("timeline-main-window", [](Context& c) {
+    const Calendar calendar = c.calendar;
+    const Date now = c.now;
+    auto view = std::make_unique<MainWindowView>(
+        MainWindowServices{std::nullopt, &c.database, nullptr, &c.preferences},
+        MainWindowModel::Environment{[now] { return now; }, [calendar] { return calendar; }});
+    TimelineScreen::Options options;
+    options.calendar = c.calendar;
+    options.now = [now] { return now; };
+    view->setScreenFactory(SidebarItem::timeline, TimelineScreen::factory(c.preferences, options));
+    view->model().setSection(SidebarItem::timeline);
+    MainWindowView* v = view.get();
+    Shot shot{std::move(view), {1100, 720}, {}};
+    shot.ready = [v] {
+        auto* screen = dynamic_cast<TimelineScreen*>(v->screen());
+        return screen && screen->model().state().data.isLoaded;
+    };
+    return shot;
+});
+
 const Registrar events("timeline-calendar-events", [](Context& c) {
     return timeline(c, {.events = true});
 });

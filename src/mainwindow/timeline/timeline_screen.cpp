@@ -18,6 +18,7 @@
 
 #include "mainwindow/timeline/timeline_canvas.h"
 #include "mainwindow/timeline/timeline_inspector.h"
+#include "mainwindow/toolbar_slot.h"
 #include "platform/workspace.h"
 #include "shell/kit/content_unavailable.h"
 #include "shell/kit/dialog_presenter.h"
@@ -38,6 +39,15 @@ QWidget* symbolLabel(std::string_view symbol, QWidget* parent) {
     return label;
 }
 
+// Opens and reveals through the desktop (the default handler, the file manager over D-Bus) when
+// the screen is given no workspace of the program's.
+class DesktopOpener : public platform::Workspace {
+public:
+    std::optional<platform::RunningApplication> frontmostApplication() const override {
+        return std::nullopt;
+    }
+};
+
 std::vector<std::string> selectedIDs(const TimelineScreenModel::State& s) {
     return {s.selectedSegmentIDs.begin(), s.selectedSegmentIDs.end()};
 }
@@ -47,7 +57,7 @@ std::vector<std::string> selectedIDs(const TimelineScreenModel::State& s) {
 TimelineScreen::TimelineScreen(AppDatabase& database, CalendarService* calendar,
                                kit::Preferences& preferences, const PeriodSelection& day,
                                Options options, QWidget* parent)
-    : QWidget(parent),
+    : SectionScreen(parent),
       model_(database, calendar, preferences),
       options_(std::move(options)),
       total_(kit::plainLabel(QString())),
@@ -66,6 +76,10 @@ TimelineScreen::TimelineScreen(AppDatabase& database, CalendarService* calendar,
           kit::L("Click a block to see what was done. %@-click to select more than one.",
                  QKeySequence(Qt::CTRL).toString(QKeySequence::NativeText).remove('+')))),
       inspectorAction_(new QAction(kit::symbolIcon("sidebar.trailing"), kit::L("Inspector"), this)) {
+    if (!options_.workspace) {
+        ownWorkspace_ = std::make_unique<DesktopOpener>();
+        options_.workspace = ownWorkspace_.get();
+    }
     if (options_.calendar) model_.setCalendar(*options_.calendar);
     const Calendar shownCalendar = options_.calendar.value_or(Calendar::current());
     canvas_->setCalendar(shownCalendar);
@@ -176,6 +190,19 @@ TimelineScreen::TimelineScreen(AppDatabase& database, CalendarService* calendar,
     connect(&model_, &TimelineScreenModel::changed, this, [this] { render(); });
     model_.setDay(day);
     render();
+}
+
+SectionScreenFactory TimelineScreen::factory(kit::Preferences& preferences, Options options) {
+    return [&preferences, options](const SectionInputs& in, QWidget* parent) -> SectionScreen* {
+        auto* screen = new TimelineScreen(in.database, in.calendar, preferences, in.selection,
+                                          options, parent);
+        in.toolbar.addAction(screen->inspectorAction());
+        return screen;
+    };
+}
+
+SectionScreenFactory TimelineScreen::factory(kit::Preferences& preferences) {
+    return factory(preferences, Options{});
 }
 
 TimelineScreen::~TimelineScreen() {

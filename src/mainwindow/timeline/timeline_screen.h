@@ -3,10 +3,13 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 #include <functional>
 #include <optional>
 
 #include "core/calendar.h"
+#include "mainwindow/section_screen.h"
 #include "mainwindow/timeline/timeline_canvas_layout.h"
 #include "mainwindow/timeline/timeline_screen_model.h"
 
@@ -31,7 +34,7 @@ class Workspace;
 
 // The Timeline section: the day's total, grouping and zoom above the canvas, and the inspector
 // of the selection at the trailing edge. Renders the model's State and hands user actions back.
-class TimelineScreen : public QWidget {
+class TimelineScreen : public SectionScreen {
     Q_OBJECT
 public:
     struct Options {
@@ -39,7 +42,8 @@ public:
         std::optional<Calendar> calendar;
         // The clock of the now marker; the system clock when absent.
         std::function<Date()> now;
-        // Opens links and addresses and reveals files; none: contexts can only be copied.
+        // Opens links and addresses and reveals files; none: the desktop's default handler
+        // and file manager.
         platform::Workspace* workspace = nullptr;
     };
 
@@ -47,7 +51,12 @@ public:
                    const PeriodSelection& day, Options options, QWidget* parent = nullptr);
     ~TimelineScreen() override;
 
-    void setSelection(const PeriodSelection& day) { model_.setDay(day); }
+    // How the main window builds the Timeline section: the screen, with its Inspector toggle in
+    // the window's toolbar.
+    static SectionScreenFactory factory(kit::Preferences& preferences, Options options);
+    static SectionScreenFactory factory(kit::Preferences& preferences);
+
+    void setSelection(const PeriodSelection& day) override { model_.setDay(day); }
     // The "Inspector" toggle (Ctrl+Alt+I); the screen owns it.
     QAction* inspectorAction() const { return inspectorAction_; }
 
@@ -63,6 +72,7 @@ private:
 
     TimelineScreenModel model_;
     Options options_;
+    std::unique_ptr<platform::Workspace> ownWorkspace_;
     QLabel* total_;
     QButtonGroup* grouping_;
     QSlider* zoom_;
