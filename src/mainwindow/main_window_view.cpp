@@ -16,7 +16,6 @@
 #include <utility>
 
 #include "mainwindow/period_toolbar.h"
-#include "mainwindow/shortcut_text.h"
 #include "mainwindow/toolbar_slot.h"
 #include "mainwindow/window_frame.h"
 #include "shell/kit/content_unavailable.h"
@@ -24,6 +23,7 @@
 #include "shell/kit/plain_text.h"
 #include "shell/kit/preferences.h"
 #include "shell/kit/qt_text.h"
+#include "shell/kit/shortcut_text.h"
 #include "shell/kit/symbols.h"
 
 namespace kelto {
@@ -151,15 +151,15 @@ void MainWindowView::buildToolbar() {
     const bool hasDatabase = services_.database != nullptr;
     search_ = new QAction(kit::symbolIcon("magnifyingglass"), L("Search"), this);
     search_->setShortcut(QKeySequence::Find);
-    search_->setToolTip(
-        kit::tooltipText(helpWithShortcut(L("Search your activity (⌘F)"), search_->shortcut())));
+    search_->setToolTip(kit::tooltipText(
+        kit::helpWithShortcut(L("Search your activity (⌘F)"), search_->shortcut())));
     search_->setEnabled(hasDatabase);
     connect(search_, &QAction::triggered, model_, &MainWindowModel::showSearch);
 
     export_ = new QAction(kit::symbolIcon("square.and.arrow.up"), L("Export"), this);
     export_->setShortcut(kExport);
     export_->setToolTip(kit::tooltipText(
-        helpWithShortcut(L("Export activity as CSV or JSON (⇧⌘E)"), export_->shortcut())));
+        kit::helpWithShortcut(L("Export activity as CSV or JSON (⇧⌘E)"), export_->shortcut())));
     export_->setEnabled(hasDatabase);
     connect(export_, &QAction::triggered, this, &MainWindowView::openExportSheet);
 

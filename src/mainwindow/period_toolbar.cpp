@@ -10,9 +10,9 @@
 #include "core/text.h"
 #include "mainwindow/date_popover.h"
 #include "mainwindow/main_window_model.h"
-#include "mainwindow/shortcut_text.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
+#include "shell/kit/shortcut_text.h"
 #include "shell/kit/symbols.h"
 
 namespace kelto {
@@ -37,11 +37,11 @@ QWidget* spacer(QWidget* parent) {
 }  // namespace
 
 QString PeriodToolbar::previousHelp(Period period) {
-    return helpWithShortcut(L("Previous %@ (⌘←)", periodWord(period)), kPrevious);
+    return kit::helpWithShortcut(L("Previous %@ (⌘←)", periodWord(period)), kPrevious);
 }
 
 QString PeriodToolbar::nextHelp(Period period) {
-    return helpWithShortcut(L("Next %@ (⌘→)", periodWord(period)), kNext);
+    return kit::helpWithShortcut(L("Next %@ (⌘→)", periodWord(period)), kNext);
 }
 
 PeriodToolbar::PeriodToolbar(MainWindowModel& model, QToolBar& toolbar)
@@ -82,7 +82,7 @@ PeriodToolbar::PeriodToolbar(MainWindowModel& model, QToolBar& toolbar)
 
     today_ = toolbar.addAction(L("Today"));
     today_->setShortcut(kToday);
-    today_->setToolTip(kit::tooltipText(helpWithShortcut(L("Go to today (⌘T)"), kToday)));
+    today_->setToolTip(kit::tooltipText(kit::helpWithShortcut(L("Go to today (⌘T)"), kToday)));
     if (auto* button = qobject_cast<QToolButton*>(toolbar.widgetForAction(today_)))
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     connect(today_, &QAction::triggered, &model_, &MainWindowModel::goToToday);
