@@ -1,5 +1,8 @@
 #include "core/calendar.h"
 
+#include <cstdint>
+#include <limits>
+
 #include <unicode/basictz.h>
 #include <unicode/calendar.h>
 #include <unicode/gregocal.h>
@@ -213,7 +216,9 @@ Date Calendar::date(int year, int month, int day, int hour, int minute, int seco
     auto cal = makeIcuCalendar();
     cal->clear();
     cal->set(UCAL_EXTENDED_YEAR, year);
-    cal->set(UCAL_MONTH, month - 1);
+    // Months count from 0 in ICU; the extreme month must not overflow on the way.
+    cal->set(UCAL_MONTH, static_cast<int32_t>(std::max<std::int64_t>(
+                             std::int64_t{month} - 1, std::numeric_limits<int32_t>::min())));
     cal->set(UCAL_DATE, day);
     cal->set(UCAL_HOUR_OF_DAY, hour);
     cal->set(UCAL_MINUTE, minute);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "core/calendar.h"
 
 namespace kelto {
@@ -42,6 +45,16 @@ TEST(Calendar, AddingDaysKeepsWallTimeAndMonthsClampTheDay) {
     auto feb = ny.components(ny.adding(CalendarUnit::month, 1, ny.date(2024, 1, 31, 10)));
     EXPECT_EQ(feb.month, 2);
     EXPECT_EQ(feb.day, 29);
+}
+
+// Months out of range roll over; the extreme ones must not overflow on the way to ICU.
+TEST(Calendar, MonthsOutOfRangeRollOverWithoutOverflow) {
+    Calendar utc("UTC");
+    EXPECT_EQ(utc.date(2024, 13, 1), utc.date(2025, 1, 1));
+    EXPECT_EQ(utc.date(2024, 0, 1), utc.date(2023, 12, 1));
+    for (int month : {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
+        EXPECT_TRUE(std::isfinite(secondsSince1970(utc.date(2024, month, 1)))) << month;
+    }
 }
 
 TEST(Calendar, FirstWeekdayFollowsLocale) {

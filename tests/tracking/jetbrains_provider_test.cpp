@@ -7,6 +7,7 @@
 
 #include "fake_window.h"
 #include "tracking/providers/jetbrains_projects.h"
+#include "support/log_capture.h"
 #include "tracking/providers/jetbrains_provider.h"
 #include "tracking/providers/recent_projects_parser.h"
 
@@ -82,6 +83,21 @@ TEST(RecentProjectsParser, BrokenFilesKeepTheEntriesBeforeTheFault) {
     EXPECT_TRUE(RecentProjectsParser::parseData("", "/h").empty());
     EXPECT_TRUE(RecentProjectsParser::parseData("\xFF\xFE garbage", "/h").empty());
     EXPECT_TRUE(RecentProjectsParser::parse("/nonexistent/recentProjects.xml", "/h").empty());
+}
+
+TEST(RecentProjectsParser, AFileOverTheCapIsSkippedWithALogLine) {
+    QTemporaryDir dir;
+    const std::filesystem::path file = dir.filePath("recentProjects.xml").toStdString();
+    const std::string xml = recentProjects(entry("/a", "a", "1"));
+    writeFile(file, xml);
+    EXPECT_EQ(RecentProjectsParser::parse(file, "/h").size(), 1u);
+
+    // The same projects padded past the cap.
+    writeFile(file, xml + std::string(RecentProjectsParser::kMaxFileBytes, ' '));
+    testing::LogCapture log("tracking");
+    EXPECT_TRUE(RecentProjectsParser::parse(file, "/h").empty());
+    EXPECT_EQ(log.occurrences("Skipped the recent-projects file " + file.string()), 1)
+        << log.text();
 }
 
 TEST(RecentProjectsParser, NeverFetchesExternalEntities) {

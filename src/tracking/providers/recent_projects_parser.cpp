@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/log.h"
+
 namespace kelto {
 namespace {
 
@@ -29,6 +31,13 @@ std::vector<JetBrainsProjects::Project> RecentProjectsParser::parse(const std::s
                                                                     const std::string& home) {
     QFile input(QString::fromStdString(file));
     if (!input.open(QIODevice::ReadOnly)) return {};
+    // Real files hold a few dozen projects; a huge one would cost seconds and much memory at
+    // every reload.
+    if (input.size() > kMaxFileBytes) {
+        log("tracking")->warn("Skipped the recent-projects file {}: {} bytes, more than {}", file,
+                              input.size(), kMaxFileBytes);
+        return {};
+    }
     QByteArray data = input.readAll();
     return parseData(std::string_view(data.constData(), static_cast<std::size_t>(data.size())),
                      home);

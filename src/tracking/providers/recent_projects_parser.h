@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +14,9 @@ namespace kelto {
 // never resolved. A malformed file gives the entries completed before the fault.
 class RecentProjectsParser {
 public:
-    // Nothing for a file that cannot be read.
+    static constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
+
+    // Nothing for a file that cannot be read or is larger than kMaxFileBytes.
     static std::vector<JetBrainsProjects::Project> parse(const std::string& file,
                                                          const std::string& home);
     static std::vector<JetBrainsProjects::Project> parseData(std::string_view data,
