@@ -117,6 +117,7 @@ void MenuBarView::build() {
     column->setSpacing(10);
 
     heading_ = kit::plainLabel({}, this);
+    heading_->setObjectName(QStringLiteral("heading"));
     kit::setTextStyle(heading_, kit::TextStyle::headline);
     heading_->setWordWrap(true);
     column->addWidget(heading_);

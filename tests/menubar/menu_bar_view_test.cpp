@@ -6,6 +6,7 @@
 
 #include "calendar/calendar_service.h"
 #include "menu_bar_fixture.h"
+#include "menubar/menu_bar_title.h"
 #include "menubar/menu_bar_view.h"
 #include "menubar/menu_row.h"
 #include "menubar/pause_menu_view.h"
@@ -61,7 +62,8 @@ protected:
                     return std::find(installed.begin(), installed.end(), id) != installed.end();
                 }});
     }
-    void show(std::optional<std::string> startupError = std::nullopt) {
+    void show(std::optional<std::string> startupError = std::nullopt,
+              MenuBarTitle* title = nullptr) {
         if (!permissions) makePermissions();
         MenuBarView::Services services{.permissions = *permissions, .updates = *updates};
         if (startupError) {
@@ -70,6 +72,7 @@ protected:
             services.database = database.get();
             services.tracking = engine.get();
             services.calendar = calendar.get();
+            services.title = title;
         }
         view = std::make_unique<MenuBarView>(
             services, router, preferences,
@@ -221,6 +224,52 @@ TEST_F(MenuBarViewTest, AMeetingInTwentyMinutesEndsTheStatusSection) {
         shown = shown || (label->text() == "in 20 min" && label->isVisibleTo(view.get()));
     }
     EXPECT_TRUE(shown);
+}
+
+TEST_F(MenuBarViewTest, TodayReadsZeroUntilSomethingRunsThenCountsTheOpenActivity) {
+    show();
+    auto visibleTexts = [&] {
+        std::vector<std::string> out;
+        for (auto* label : view->findChildren<QLabel*>()) {
+            if (label->isVisibleTo(view.get()) && !label->text().isEmpty()) {
+                out.push_back(label->text().toStdString());
+            }
+        }
+        return out;
+    };
+    auto has = [](const std::vector<std::string>& texts, const std::string& text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    auto texts = visibleTexts();
+    EXPECT_TRUE(has(texts, "0s"));
+    EXPECT_TRUE(has(texts, "Nothing tracked yet today."));
+
+    passAt(0);
+    clock = kBase + 630;
+    view->hide();
+    view->show();  // reopened: reads again and restarts the clock
+    settleView();
+    texts = visibleTexts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "10m"), 3);  // the clock, the total, the row
+    EXPECT_FALSE(has(texts, "Nothing tracked yet today."));
+}
+
+TEST_F(MenuBarViewTest, TheTitleIsTheHeadingWhileItHasText) {
+    MenuBarTitle title(*database, *engine, defaults, modelClock(), &reads);
+    title.start();
+    show(std::nullopt, &title);
+    auto heading = [&]() -> QLabel* {
+        auto* label = view->findChild<QLabel*>("heading");
+        return label && label->isVisibleTo(view.get()) ? label : nullptr;
+    };
+    EXPECT_EQ(heading(), nullptr);  // the icon format: no text
+
+    passAt(0);
+    clock = kBase + 3900;
+    defaults.set("menuBar.format", std::string("todayTotal"));
+    settleReads();
+    ASSERT_NE(heading(), nullptr);
+    EXPECT_EQ(heading()->text().toStdString(), "1h 05m");
 }
 
 TEST_F(MenuBarViewTest, QuitKeysEndTheProgram) {
