@@ -1,10 +1,9 @@
 #include "shell/kit/formatting.h"
 
-#include <unicode/locid.h>
-
 #include "core/date_format.h"
 #include "core/duration_text.h"
 #include "core/number_format.h"
+#include "core/user_locale.h"
 #include "shell/kit/qt_text.h"
 
 namespace kelto::kit::format {
@@ -22,17 +21,15 @@ QString percent(double fraction, const std::string& locale, int maximumFractionD
 }
 
 QString percent(double fraction, int maximumFractionDigits) {
-    return percent(fraction, userLocale(), maximumFractionDigits);
+    return percent(fraction, UserLocale::numbers(), maximumFractionDigits);
 }
 
 QString grouped(std::int64_t value, const std::string& locale) {
     return qtext(NumberFormat::grouped(value, locale));
 }
 
-QString grouped(std::int64_t value) { return grouped(value, userLocale()); }
+QString grouped(std::int64_t value) { return grouped(value, UserLocale::numbers()); }
 
 QString duration(double seconds) { return qtext(DurationText::shortText(seconds)); }
-
-std::string userLocale() { return icu::Locale::getDefault().getName(); }
 
 }  // namespace kelto::kit::format

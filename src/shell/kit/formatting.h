@@ -17,16 +17,15 @@ namespace kelto::kit::format {
 QString date(Date date, std::string_view skeleton, const Calendar& calendar);
 // The locale's short time ("5:00\u202FPM" in en_US, "17:00" in de_DE).
 QString shortTime(Date date, const Calendar& calendar);
-// A fraction as a percentage, half-even ("46%"; de_DE "46\u00A0%").
+// A fraction as a percentage, half-even ("46%"; de_DE "46\u00A0%"), in `locale` or the user's
+// locale for numbers (LC_NUMERIC).
 QString percent(double fraction, const std::string& locale, int maximumFractionDigits = 0);
 QString percent(double fraction, int maximumFractionDigits = 0);
-// A whole number with the locale's grouping ("1,234,567").
+// A whole number with the locale's grouping ("1,234,567"), in `locale` or the user's locale for
+// numbers.
 QString grouped(std::int64_t value, const std::string& locale);
 QString grouped(std::int64_t value);
 // The compact duration ("45s", "12m", "3h 05m").
 QString duration(double seconds);
-
-// The user's locale for numbers (ICU's default locale).
-std::string userLocale();
 
 }  // namespace kelto::kit::format

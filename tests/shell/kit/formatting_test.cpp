@@ -2,6 +2,7 @@
 
 #include "core/calendar.h"
 #include "shell/kit/formatting.h"
+#include "support/scoped_environment.h"
 
 namespace kelto::kit {
 namespace {
@@ -29,6 +30,14 @@ TEST(FormattingTest, DatesTimesAndNumbersComeFromIcu) {
         {format::grouped(-950, "en_US"), "-950"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.text, c.expected);
+}
+
+TEST(FormattingTest, UserNumbersFollowTheNumbersLocaleNotTheLanguage) {
+    const testing::ScopedEnvironment all("LC_ALL", "");
+    const testing::ScopedEnvironment numbers("LC_NUMERIC", "de_DE.UTF-8");
+    const testing::ScopedEnvironment language("LANG", "en_US.UTF-8");
+    EXPECT_EQ(format::percent(0.456), QString::fromUtf8("46\u00A0%"));
+    EXPECT_EQ(format::grouped(1234567), "1.234.567");
 }
 
 }  // namespace
