@@ -12,6 +12,24 @@ namespace {
 using testing::memoryDatabase;
 using testing::segment;
 
+void saveRule(SyncWriter& w, const std::string& id, double priority = 0) {
+    ProjectRule rule;
+    rule.id = id;
+    rule.projectID = "p";
+    rule.priority = priority;
+    w.save(rule);
+}
+
+void saveCondition(SyncWriter& w, const std::string& id, const std::string& ruleID,
+                   RuleField field = RuleField::app, const std::string& value = "com.a") {
+    RuleCondition condition;
+    condition.id = id;
+    condition.ruleID = ruleID;
+    condition.field = field;
+    condition.value = value;
+    w.save(condition);
+}
+
 // A project "p" whose one rule sends app "com.a" to it.
 void saveProjectWithRule(SyncWriter& w) {
     Project project;
@@ -19,16 +37,8 @@ void saveProjectWithRule(SyncWriter& w) {
     project.name = "P";
     project.colorHex = "#336699";
     w.save(project);
-    ProjectRule rule;
-    rule.id = "r";
-    rule.projectID = "p";
-    w.save(rule);
-    RuleCondition condition;
-    condition.id = "c";
-    condition.ruleID = "r";
-    condition.field = RuleField::app;
-    condition.value = "com.a";
-    w.save(condition);
+    saveRule(w, "r");
+    saveCondition(w, "c", "r");
 }
 
 ProjectAssignment assignment(const RuleSet& rules) {
@@ -82,25 +92,11 @@ TEST(RuleCache, RowsThisVersionCannotReadAreLeftOutLoggedOnceAndKept) {
     auto database = open();
     database->write([](SyncWriter& w) {
         saveProjectWithRule(w);  // rule "r": app com.a, priority 0
-        for (const char* id : {"unknown-mode", "unknown-operator"}) {
-            ProjectRule rule;
-            rule.id = id;
-            rule.projectID = "p";
-            rule.priority = -1;  // tried before "r"
-            w.save(rule);
-            RuleCondition condition;
-            condition.id = std::string(id) + "-c";
-            condition.ruleID = id;
-            condition.field = RuleField::app;
-            condition.value = "com.a";
-            w.save(condition);
+        for (std::string id : {"unknown-mode", "unknown-operator"}) {
+            saveRule(w, id, -1);  // tried before "r"
+            saveCondition(w, id + "-c", id);
         }
-        RuleCondition fuzzy;
-        fuzzy.id = "fuzzy";
-        fuzzy.ruleID = "unknown-operator";
-        fuzzy.field = RuleField::windowTitle;
-        fuzzy.value = "never";
-        w.save(fuzzy);
+        saveCondition(w, "fuzzy", "unknown-operator", RuleField::windowTitle, "never");
     });
     database->writer().write([](db::Connection& db) {
         db.exec("UPDATE project_rule SET match_mode = 'sometimes' WHERE id = 'unknown-mode'");
