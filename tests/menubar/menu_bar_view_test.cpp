@@ -139,7 +139,13 @@ TEST_F(MenuBarViewTest, OnePermissionPromptAtATime) {
     makePermissions({"com.apple.finder"});
     trust->setTrusted(false);
     permissions->refresh();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !permissions->state().accessibilityTrusted &&
+                   permissions->automationStatus("com.apple.finder") ==
+                       AutomationPermission::notDetermined;
+        },
+        10000));
     show();
     EXPECT_EQ(view->items(),
               withRows({currentActivity, accessibilityPrompt, todayDivider, todaySummary}));
