@@ -1,6 +1,12 @@
-// The shell's own views: the relaunch hint.
+// The shell's own views: the relaunch hint and every page of the first-run setup.
 
+#include "calendar/calendar_service.h"
+#include "platform/fake/fake_accessibility.h"
+#include "platform/fake/fake_automation_scripts.h"
+#include "platform/fake/fake_event_store.h"
 #include "shell/accessibility_relaunch_hint.h"
+#include "shell/onboarding/onboarding_view.h"
+#include "shell/permissions_manager.h"
 #include "shot.h"
 
 namespace kelto::shots {
@@ -13,6 +19,51 @@ const Registrar relaunchHint("shell-relaunch-hint", [](Context&) {
     const QSize size(320, hint->heightForWidth(320));
     return Shot{std::move(hint), size, {}};
 });
+
+// The services the setup reads: the accessibility bus still off, the calendar files readable
+// as on every Linux desktop. One set for the whole run.
+struct SetupServices {
+    explicit SetupServices(AppDatabase& database)
+        : permissions(std::make_shared<AutomationAccess>(
+                          std::make_shared<platform::FakeAutomationScripts>()),
+                      {untrusted(), nullptr, [](const std::string&) { return false; }}),
+          calendar(database, calendarFiles()) {}
+
+    static std::shared_ptr<platform::Accessibility> untrusted() {
+        auto accessibility = std::make_shared<platform::FakeAccessibility>();
+        accessibility->setTrusted(false);
+        return accessibility;
+    }
+    static std::shared_ptr<platform::EventStore> calendarFiles() {
+        auto store = std::make_shared<platform::FakeEventStore>();
+        store->setAuthorization(platform::CalendarAuthorization::granted);
+        return store;
+    }
+
+    PermissionsManager permissions;
+    CalendarService calendar;
+};
+
+Shot onboardingPage(Context& c, int page) {
+    static SetupServices* services = new SetupServices(c.database);
+    auto view = std::make_unique<OnboardingView>(
+        OnboardingModel::Services{.permissions = services->permissions,
+                                  .preferences = c.preferences,
+                                  .calendar = &services->calendar},
+        [] {});
+    for (int i = 0; i < page; ++i) view->model().advance();
+    return Shot{std::move(view), {OnboardingView::kWidth, OnboardingView::kHeight}, {}};
+}
+
+const Registrar welcome("shell-onboarding-0-welcome", [](Context& c) { return onboardingPage(c, 0); });
+const Registrar accessibility("shell-onboarding-1-accessibility",
+                              [](Context& c) { return onboardingPage(c, 1); });
+const Registrar automation("shell-onboarding-2-automation",
+                           [](Context& c) { return onboardingPage(c, 2); });
+const Registrar workHours("shell-onboarding-3-work-hours",
+                          [](Context& c) { return onboardingPage(c, 3); });
+const Registrar calendar("shell-onboarding-4-calendar", [](Context& c) { return onboardingPage(c, 4); });
+const Registrar done("shell-onboarding-5-done", [](Context& c) { return onboardingPage(c, 5); });
 
 }  // namespace
 }  // namespace kelto::shots
