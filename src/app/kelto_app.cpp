@@ -8,10 +8,7 @@
 
 #include "app/tray.h"
 #include "mainwindow/main_window_scene.h"
-#if __has_include("menubar/menu_bar_view.h")
 #include "menubar/menu_bar_view.h"
-#define KELTO_HAS_POPOVER 1
-#endif
 #include "menubar/pause_choice.h"
 #include "menubar/pause_menu_model.h"
 #include "menubar/tracking_status_presentation.h"
@@ -92,13 +89,7 @@ void KeltoApp::registerWindows() {
 void KeltoApp::start() {
     tray_ = std::make_unique<Tray>(
         state_, router_, preferences_,
-        Tray::Actions{.makePopover = [this]() -> QWidget* {
-#ifdef KELTO_HAS_POPOVER
-                          return new MenuBarView(state_, router_, preferences_);
-#else
-                          return new QWidget;
-#endif
-                      },
+        Tray::Actions{.makePopover = [this] { return new MenuBarView(state_, router_, preferences_); },
                       .quit = [this] { quit(); }});
     // The icon docks by itself when a tray host appears later.
     tray_->show();

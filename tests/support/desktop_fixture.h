@@ -146,8 +146,10 @@ public:
         return g;
     }
 
+    // Without --sync, which waits for a move that never comes when the pointer is already
+    // there.
     bool click(int x, int y, int button = 1) const {
-        return xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click",
+        return xdotool({"mousemove", std::to_string(x), std::to_string(y), "sleep", "0.1", "click",
                         std::to_string(button)})
             .has_value();
     }

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "support/desktop_fixture.h"
+
+namespace kelto {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::DesktopFixture;
+using testing::waitUntil;
+
+std::string contents(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Segment {
+    std::string appID;
+    double end;
+};
+
+// The newest stored segment; none until there is one.
+std::optional<Segment> lastSegment(const std::filesystem::path& database) {
+    try {
+        SQLite::Database db(database.string(), SQLite::OPEN_READONLY);
+        SQLite::Statement query(db,
+                                "SELECT app_id, ended_at FROM activity_segment WHERE deleted = 0 "
+                                "ORDER BY ended_at DESC LIMIT 1");
+        if (!query.executeStep()) return std::nullopt;
+        return Segment{query.getColumn(0).getString(), query.getColumn(1).getDouble()};
+    } catch (const SQLite::Exception&) {
+        return std::nullopt;
+    }
+}
+
+double secondsNow() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The real program on a desktop with a window manager and a tray host, driven as a user would:
+// the first-run setup by keyboard, the tray icon by mouse, its menu by keyboard, a second
+// start, and Quit, with another program's window in front meanwhile.
+class TrayProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        desktop_ = std::make_unique<DesktopFixture>(DesktopFixture::Options{});
+        if (!desktop_->ready()) GTEST_SKIP() << desktop_->problem();
+        root_ = home_.path().toStdString();
+        std::filesystem::create_directories(root_ / "config/Kelto");
+        std::filesystem::create_directories(root_ / "run");
+        std::filesystem::permissions(root_ / "run", std::filesystem::perms::owner_all);
+        std::ofstream(root_ / "config/Kelto/Kelto.conf")
+            << "[General]\ntracking.samplingInterval=1\ntracking.minimumSegmentSeconds=1\n";
+        environment_ = desktop_->environment({"HOME=" + root_.string(),
+                                              "XDG_DATA_HOME=" + (root_ / "data").string(),
+                                              "XDG_CONFIG_HOME=" + (root_ / "config").string(),
+                                              "XDG_RUNTIME_DIR=" + (root_ / "run").string()});
+    }
+
+    // The visible windows of the program with this title (the tray icon and the popover are
+    // titled "Kelto" too).
+    std::vector<unsigned long> windows(const std::string& title) const {
+        std::vector<unsigned long> found;
+        for (auto id : desktop_->search({"--onlyvisible", "--classname", "kelto"})) {
+            auto name = desktop_->xdotool({"getwindowname", std::to_string(id)});
+            if (name && *name == title + "\n") found.push_back(id);
+        }
+        return found;
+    }
+    std::optional<unsigned long> window(const std::string& title) const {
+        auto found = windows(title);
+        if (found.empty()) return std::nullopt;
+        return found.front();
+    }
+    // The tray icon: the program's small window docked at the top right.
+    std::optional<DesktopFixture::Geometry> trayIcon() const {
+        for (auto id : windows("Kelto")) {
+            auto g = desktop_->geometry(id);
+            if (g && g->width <= 32 && g->height <= 32 && g->y < 24) return g;
+        }
+        return std::nullopt;
+    }
+    std::optional<DesktopFixture::Geometry> popover() const {
+        for (auto id : windows("Kelto")) {
+            auto g = desktop_->geometry(id);
+            if (g && g->width > 100) return g;
+        }
+        return std::nullopt;
+    }
+    std::optional<std::string> activeWindowTitle() const {
+        auto name = desktop_->xdotool({"getactivewindow", "getwindowname"});
+        if (!name) return std::nullopt;
+        return name->substr(0, name->find('\n'));
+    }
+    bool activate(unsigned long id) const {
+        return desktop_->xdotool({"windowactivate", "--sync", std::to_string(id)}).has_value();
+    }
+    bool keys(const std::vector<std::string>& names) const {
+        std::vector<std::string> arguments = {"key", "--delay", "150"};
+        arguments.insert(arguments.end(), names.begin(), names.end());
+        return desktop_->xdotool(arguments).has_value();
+    }
+    // The tray menu by keyboard: "Down" steps from the top, "Up" from the bottom.
+    bool trayMenu(const DesktopFixture::Geometry& icon, const std::vector<std::string>& steps) {
+        if (!desktop_->click(icon.x + icon.width / 2, icon.y + icon.height / 2, 3)) return false;
+        std::this_thread::sleep_for(500ms);
+        auto all = steps;
+        all.push_back("Return");
+        return keys(all);
+    }
+
+    QTemporaryDir home_;
+    std::filesystem::path root_;
+    std::unique_ptr<DesktopFixture> desktop_;
+    std::vector<std::string> environment_;
+};
+
+TEST_F(TrayProgram, LivesInTheTrayOpensItsWindowsHandsOverASecondStartAndSavesOnQuit) {
+    testing::ChildProgram other({"xmessage", "-name", "notes", "-geometry", "400x200+100+300",
+                                 "Another program"},
+                                desktop_->environment());
+    std::optional<unsigned long> otherWindow;
+    ASSERT_TRUE(waitUntil([&] {
+        auto found = desktop_->search({"--onlyvisible", "--classname", "notes"});
+        if (!found.empty()) otherWindow = found.front();
+        return otherWindow.has_value();
+    }));
+    ASSERT_TRUE(activate(*otherWindow));
+
+    const auto log = root_ / "kelto.log";
+    testing::ChildProgram kelto({KELTO_PROGRAM}, environment_, log.string());
+    ASSERT_TRUE(kelto.started());
+
+    // 1. The icon docks in the tray, and a fresh profile gets the setup, finished by keyboard.
+    std::optional<DesktopFixture::Geometry> icon;
+    ASSERT_TRUE(waitUntil([&] { return (icon = trayIcon()).has_value(); })) << contents(log);
+    std::optional<unsigned long> onboarding;
+    ASSERT_TRUE(waitUntil([&] { return (onboarding = window("Welcome to Kelto")).has_value(); }));
+    ASSERT_TRUE(activate(*onboarding));
+    ASSERT_TRUE(keys({"Return", "Return", "Return", "Return", "Return", "Return"}));
+    ASSERT_TRUE(waitUntil([&] { return !window("Welcome to Kelto"); }));
+    EXPECT_NE(contents(root_ / "config/Kelto/Kelto.conf").find("onboarding.completed=true"),
+              std::string::npos);
+
+    // 2. A click on the icon opens the popover under it, on screen; Escape closes it.
+    ASSERT_TRUE(activate(*otherWindow));
+    ASSERT_TRUE(desktop_->click(icon->x + icon->width / 2, icon->y + icon->height / 2));
+    std::optional<DesktopFixture::Geometry> opened;
+    ASSERT_TRUE(waitUntil([&] { return (opened = popover()).has_value(); }));
+    EXPECT_GE(opened->y, icon->y + icon->height);
+    EXPECT_LT(opened->y, icon->y + icon->height + 16);
+    EXPECT_LE(opened->x, icon->x);
+    EXPECT_GE(opened->x + opened->width, icon->x + icon->width);
+    EXPECT_LE(opened->x + opened->width, 1280);
+    ASSERT_TRUE(keys({"Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return !popover(); }));
+
+    //    The tray menu holds the popover's rows: "Open Kelto", then "Settings…".
+    ASSERT_TRUE(trayMenu(*icon, {"Down"}));
+    std::optional<unsigned long> mainWindow;
+    ASSERT_TRUE(waitUntil([&] { return (mainWindow = window("Timeline")).has_value(); }));
+    ASSERT_TRUE(trayMenu(*icon, {"Down", "Down"}));
+    ASSERT_TRUE(waitUntil([&] { return window("Settings").has_value(); }));
+
+    // 3. A second start brings the running copy's main window to the front and ends.
+    ASSERT_TRUE(activate(*otherWindow));
+    testing::ChildProgram second({KELTO_PROGRAM}, environment_, (root_ / "second.log").string());
+    EXPECT_EQ(second.exitCode(), 0) << contents(root_ / "second.log");
+    EXPECT_TRUE(waitUntil([&] { return activeWindowTitle() == "Timeline"; }))
+        << activeWindowTitle().value_or("none");
+    EXPECT_TRUE(kelto.isRunning());
+
+    // 4. The other program in front for longer than the shortest kept activity, then Quit from
+    //    the tray menu (its last row): the open activity is saved up to the quit.
+    ASSERT_TRUE(activate(*otherWindow));
+    std::this_thread::sleep_for(2500ms);
+    const double quitAt = secondsNow();
+    ASSERT_TRUE(trayMenu(*icon, {"Up"}));
+    EXPECT_EQ(kelto.exitCode(), 0) << contents(log);
+    auto saved = lastSegment(root_ / "data/Kelto/kelto.sqlite");
+    ASSERT_TRUE(saved) << contents(log);
+    EXPECT_EQ(saved->appID, "Xmessage");
+    EXPECT_GE(saved->end, quitAt - 1.0);
+    EXPECT_LE(saved->end, secondsNow());
+}
+
+}  // namespace
+}  // namespace kelto
