@@ -41,6 +41,7 @@ void FreedesktopNotifier::post(const std::string& identifier, const std::string&
                                const std::string& body) {
     Shown& shown = shown_[identifier];
     const int generation = ++shown.generation;
+    ++shown.pending;
     auto message = QDBusMessage::createMethodCall(kService, kPath, kInterface,
                                                   QStringLiteral("Notify"));
     message << QStringLiteral("Kelto") << shown.id << QString() << QString::fromStdString(title)
@@ -51,8 +52,9 @@ void FreedesktopNotifier::post(const std::string& identifier, const std::string&
             [this, identifier, generation](QDBusPendingCallWatcher* call) {
                 call->deleteLater();
                 QDBusPendingReply<uint> reply = *call;
-                if (reply.isError()) return;
                 Shown& shown = shown_[identifier];
+                --shown.pending;
+                if (reply.isError()) return;
                 if (shown.generation == generation) {
                     shown.id = reply.value();
                 } else if (reply.value() != shown.id) {
@@ -64,9 +66,11 @@ void FreedesktopNotifier::post(const std::string& identifier, const std::string&
 void FreedesktopNotifier::remove(const std::string& identifier) {
     auto found = shown_.find(identifier);
     if (found == shown_.end()) return;
-    ++found->second.generation;
-    if (found->second.id != 0) close(found->second.id);
-    found->second.id = 0;
+    Shown& shown = found->second;
+    ++shown.generation;
+    // With a post on its way, its answer closes the notification (the same one, replaced).
+    if (shown.id != 0 && shown.pending == 0) close(shown.id);
+    shown.id = 0;
 }
 
 void FreedesktopNotifier::close(uint id) {

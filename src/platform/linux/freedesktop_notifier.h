@@ -33,6 +33,9 @@ private:
         // Counts posts and removes, so that an answer to a superseded post closes its
         // notification instead of being kept.
         int generation = 0;
+        // Posts the service has not answered yet; their answers close what they showed when
+        // a remove came in between.
+        int pending = 0;
     };
 
     void close(uint id);
