@@ -51,12 +51,15 @@ struct Situation {
     // Minutes from now to the meeting shown; none: no meeting today.
     std::optional<double> meetingIn = std::nullopt;
     bool pauseChoicesOpen = false;
+    // Access was asked for a while ago and the bus still does not answer.
+    bool relaunchHint = false;
 };
 
 // The popover with every service it reads, over a database of its own.
 class PopoverScene : public QWidget {
 public:
-    PopoverScene(Context& c, const Situation& situation) : now_(c.now) {
+    PopoverScene(Context& c, const Situation& situation)
+        : now_(c.now), permissionsNow_(c.now), wantsRelaunchHint_(situation.relaunchHint) {
         auto icons = std::make_shared<platform::FakeApplicationIcons>();
         icons->icons = {{"com.vendor.editor", "accessories-text-editor"},
                         {"com.vendor.browser", "web-browser"},
@@ -69,7 +72,13 @@ public:
             PermissionsManager::System{.accessibility = accessibility_,
                                        .settings =
                                            std::make_shared<platform::FakePrivacySettings>(),
-                                       .isInstalled = [](const std::string&) { return false; }});
+                                       .isInstalled = [](const std::string&) { return false; }},
+            [this] { return permissionsNow_; });
+        if (situation.relaunchHint) {
+            permissions_->requestAccessibility();
+            permissionsNow_ = permissionsNow_ + 15.0;
+            permissions_->refresh();
+        }
         updater_->signingKey = false;
         updates_ = std::make_unique<UpdateManager>(false, updater_, nullptr);
         MenuBarView::Services services{.permissions = *permissions_, .updates = *updates_};
@@ -121,6 +130,7 @@ public:
 
     // The engine has made its pass and the popover has what it reads.
     bool ready() const {
+        if (wantsRelaunchHint_ && !permissions_->state().suggestsRelaunch) return false;
         if (!engine_) return true;
         return engine_->status().kind != TrackingStatus::Kind::starting &&
                (!title_ || title_->text().has_value());
@@ -184,6 +194,8 @@ private:
     }
 
     Date now_;
+    Date permissionsNow_;
+    bool wantsRelaunchHint_;
     Date engineNow_;
     QThreadPool fetches_;
     std::shared_ptr<platform::FakeAccessibility> accessibility_ =
@@ -214,6 +226,9 @@ const Registrar startupError("menubar-popover-startup-error", [](Context& c) {
 });
 const Registrar untrusted("menubar-popover-untrusted", [](Context& c) {
     return popover(c, {.trusted = false});
+});
+const Registrar relaunch("menubar-popover-relaunch-hint", [](Context& c) {
+    return popover(c, {.trusted = false, .relaunchHint = true});
 });
 const Registrar paused("menubar-popover-paused", [](Context& c) {
     return popover(c, {.paused = true});
