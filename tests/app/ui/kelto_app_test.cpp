@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTemporaryDir>
+
+#include "app/activation_policy.h"
+#include "app/kelto_app.h"
+#include "app/tray.h"
+#include "platform/fake/fake_accessibility.h"
+#include "platform/fake/fake_automation_scripts.h"
+#include "platform/fake/fake_idle_clock.h"
+#include "platform/fake/fake_system_event_source.h"
+#include "platform/fake/fake_system_info.h"
+#include "platform/fake/fake_user_defaults.h"
+#include "platform/fake/fake_workspace.h"
+#include "support/scoped_environment.h"
+
+namespace kelto {
+namespace {
+
+// The program over fakes, on a desktop without a tray host (offscreen has none).
+struct Program {
+    QTemporaryDir home;
+    testing::ScopedEnvironment dataHome{"XDG_DATA_HOME", home.filePath("data").toStdString()};
+    platform::FakeWorkspace workspace;
+    platform::FakeSystemEventSource systemEvents;
+    platform::FakeSystemInfo systemInfo;
+    platform::FakeUserDefaults defaults;
+    std::unique_ptr<KeltoApp> app;
+
+    void start() {
+        app = std::make_unique<KeltoApp>(
+            AppState::Platform{.workspace = workspace,
+                               .systemEvents = systemEvents,
+                               .idleClock = std::make_shared<platform::FakeIdleClock>(),
+                               .accessibility = std::make_shared<platform::FakeAccessibility>(),
+                               .automation = std::make_shared<platform::FakeAutomationScripts>(),
+                               .systemInfo = systemInfo,
+                               .defaults = defaults},
+            defaults);
+        app->start();
+    }
+    ~Program() {
+        for (auto* window : QApplication::topLevelWidgets()) window->close();
+        QApplication::processEvents();
+    }
+    bool isOpen(const QString& id) {
+        auto* window = app->router().window(id);
+        return window && window->isVisible();
+    }
+};
+
+TEST(KeltoApp, WithoutATrayHostTheMainWindowOpensAndItsMenuReachesEverything) {
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    Program program;
+    program.defaults.set("onboarding.completed", true);
+    program.start();
+    ASSERT_TRUE(program.isOpen(WindowRouter::main));
+    auto* window = qobject_cast<QMainWindow*>(program.app->router().window(WindowRouter::main));
+    ASSERT_NE(window, nullptr);
+    QMenu* menu = nullptr;
+    for (auto* action : window->menuBar()->actions()) {
+        if (action->text() == "Kelto") menu = action->menu();
+    }
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    QStringList rows;
+    for (auto* action : menu->actions()) rows << action->text();
+    for (const char* row : {"For 15 Minutes", "Settings…", "Quit Kelto"}) {
+        EXPECT_TRUE(rows.contains(row)) << row << " in " << rows.join("|").toStdString();
+    }
+}
+
+TEST(KeltoApp, TheSetupOpensAtStartUntilItIsFinished) {
+    struct Case {
+        const char* name;
+        std::optional<platform::DefaultsValue> completed;
+        bool harness;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"fresh profile", std::nullopt, false, true},
+        {"finished", true, false, false},
+        {"stored as text", std::string("yes"), false, false},
+        {"unfinished", false, false, true},
+        {"under the test harness", std::nullopt, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<testing::ScopedEnvironment> harness;
+        if (c.harness) harness.emplace(AppState::kTestHarnessVariable, "1");
+        Program program;
+        if (c.completed) program.defaults.set("onboarding.completed", *c.completed);
+        program.start();
+        EXPECT_EQ(program.isOpen(WindowRouter::onboarding), c.opens);
+    }
+}
+
+TEST(ActivationPolicy, TheLastCountedWindowToCloseMakesTheProgramTrayOnly) {
+    std::vector<bool> switches;
+    ActivationPolicy policy([&](bool regular) { switches.push_back(regular); });
+    policy.windowDidAppear();
+    policy.windowDidAppear();
+    EXPECT_EQ(policy.openWindows(), 2);
+    policy.windowDidDisappear();
+    EXPECT_EQ(switches, (std::vector{true, true}));
+    policy.windowDidDisappear();
+    policy.windowDidDisappear();
+    EXPECT_EQ(policy.openWindows(), 0);
+    EXPECT_EQ(switches, (std::vector{true, true, false, false}));
+}
+
+TEST(Tray, TheToolTipNamesTheProgramAndItsTitle) {
+    EXPECT_EQ(Tray::toolTip(std::nullopt), "Kelto");
+    EXPECT_EQ(Tray::toolTip(QString("1h 05m")), "Kelto, 1h 05m");
+}
+
+}  // namespace
+}  // namespace kelto
