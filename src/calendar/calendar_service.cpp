@@ -1,6 +1,5 @@
 #include "calendar/calendar_service.h"
 
-#include <QGuiApplication>
 #include <QPointer>
 
 #include <algorithm>
@@ -53,13 +52,6 @@ CalendarService::CalendarService(AppDatabase& database, std::shared_ptr<platform
     loadSelection();
     reloadCalendars();
     connect(store_.get(), &platform::EventStore::changed, this, &CalendarService::storeChanged);
-    // The user may have granted access elsewhere while the program was in the background.
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        connect(app, &QGuiApplication::applicationStateChanged, this,
-                [this](Qt::ApplicationState state) {
-                    if (state == Qt::ApplicationActive) refreshAccess();
-                });
-    }
 }
 
 CalendarService::~CalendarService() {

@@ -61,7 +61,8 @@ public:
 
     // Asks for access, then reads the access again.
     void requestAccess();
-    // Re-reads the access; a change reloads the calendars and raises the revision.
+    // Re-reads the access; a change reloads the calendars and raises the revision. The owner
+    // calls it when the program becomes active: the user may have granted access elsewhere.
     void refreshAccess();
     void openSettings();
     // Stores whether the calendar's events count.

@@ -1,8 +1,11 @@
 #include "shell/app_state.h"
 
+#include <QGuiApplication>
+
 #include <cstdlib>
 
 #include "calendar/calendar_service.h"
+#include "core/home_directory.h"
 #include "core/log.h"
 #include "platform/no_updater.h"
 #include "platform/user_defaults.h"
@@ -68,8 +71,12 @@ AppState::AppState(const Platform& platform)
 
     auto configuration = TrackingPreferences::configuration(platform.defaults);
     auto options = TrackingPreferences::contextOptions(platform.defaults);
-    auto providers = ContextProviderRegistry::standard(
-        options, ProjectRootResolver::shared(), automation_, scripts_, platform.accessibility);
+    const platform::SystemInfo& system = platform.systemInfo;
+    roots_ = std::make_unique<ProjectRootResolver>(
+        homeDirectory(), ProjectRootResolver::contentsOfDirectory,
+        [&system](const std::string& path) { return system.isOnLocalVolume(path); });
+    auto providers = ContextProviderRegistry::standard(options, *roots_, automation_, scripts_,
+                                                       platform.accessibility);
     tracking_ = std::make_unique<TrackingEngine>(
         *database_, configuration, std::move(providers),
         TrackingEngine::Platform{.workspace = platform.workspace,
@@ -79,6 +86,13 @@ AppState::AppState(const Platform& platform)
 
     if (platform.eventStore) {
         calendar_ = std::make_unique<CalendarService>(*database_, platform.eventStore);
+        // The user may have granted access elsewhere while the program was in the background.
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QObject::connect(app, &QGuiApplication::applicationStateChanged, calendar_.get(),
+                             [calendar = calendar_.get()](Qt::ApplicationState state) {
+                                 if (state == Qt::ApplicationActive) calendar->refreshAccess();
+                             });
+        }
     }
 
     // After the calendar, before maintenance and the engine's start.

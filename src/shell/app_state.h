@@ -16,6 +16,7 @@ class AutomationAccess;
 class CalendarService;
 class MaintenanceScheduler;
 class MenuBarTitle;
+class ProjectRootResolver;
 class TrackingEngine;
 
 namespace platform {
@@ -89,6 +90,8 @@ private:
     std::unique_ptr<PermissionsManager> permissions_;
     std::unique_ptr<UpdateManager> updates_;
     std::unique_ptr<AppDatabase> database_;
+    // Used by the providers of the engine below.
+    std::unique_ptr<ProjectRootResolver> roots_;
     std::unique_ptr<TrackingEngine> tracking_;
     std::unique_ptr<CalendarService> calendar_;
     std::shared_ptr<MenuBarTitle> menuBarTitle_;

@@ -4,8 +4,6 @@
 #include <filesystem>
 
 #include "core/portable_path.h"
-#include "core/home_directory.h"
-#include "platform/linux/mount_table.h"
 
 namespace kelto {
 namespace {
@@ -38,11 +36,6 @@ ProjectRootResolver::ProjectRootResolver(std::string home, ListDirectory listDir
       isLocalVolume_(std::move(isLocalVolume)),
       now_(std::move(now)) {}
 
-ProjectRootResolver& ProjectRootResolver::shared() {
-    static ProjectRootResolver instance(homeDirectory());
-    return instance;
-}
-
 std::optional<std::string> ProjectRootResolver::root(std::string_view path, bool isDirectory) {
     if (!path.starts_with('/')) return std::nullopt;
     std::string p = PortablePath::standardize(path);
@@ -56,7 +49,7 @@ std::optional<std::string> ProjectRootResolver::root(std::string_view path, bool
         }
     }
     std::optional<std::string> found;
-    if (isLocalVolume_(folder)) found = findRoot(folder);
+    if (!isLocalVolume_ || isLocalVolume_(folder)) found = findRoot(folder);
     std::lock_guard guard(lock_);
     if (cache_.size() >= cacheLimit) cache_.clear();
     cache_.insert_or_assign(folder, CacheEntry{found, t});
@@ -94,10 +87,6 @@ bool ProjectRootResolver::isMarker(std::string_view name) {
     std::string_view extension = name.substr(dot + 1);
     return std::find(markerExtensions.begin(), markerExtensions.end(), extension) !=
            markerExtensions.end();
-}
-
-bool ProjectRootResolver::isOnLocalVolume(const std::string& path) {
-    return platform::isOnLocalFileSystem(path, platform::currentMounts());
 }
 
 std::optional<std::vector<std::string>> ProjectRootResolver::contentsOfDirectory(

@@ -38,16 +38,13 @@ public:
     static constexpr std::size_t cacheLimit = 2000;
     static constexpr double cacheLifetime = 300.0;
 
-    // `home` is stored standardised.
+    // `home` is stored standardised. The program passes the system's local-volume test
+    // (platform::SystemInfo); without one every volume counts as local.
     explicit ProjectRootResolver(std::string home,
                                  ListDirectory listDirectory = contentsOfDirectory,
-                                 IsLocalVolume isLocalVolume = isOnLocalVolume,
-                                 Now now = currentDate);
+                                 IsLocalVolume isLocalVolume = {}, Now now = currentDate);
     ProjectRootResolver(const ProjectRootResolver&) = delete;
     ProjectRootResolver& operator=(const ProjectRootResolver&) = delete;
-
-    // The instance over the user's home folder and the real file system.
-    static ProjectRootResolver& shared();
 
     const std::string& home() const { return home_; }
 
@@ -55,7 +52,6 @@ public:
     // root and is never listed.
     std::optional<std::string> root(std::string_view path, bool isDirectory);
 
-    static bool isOnLocalVolume(const std::string& path);
     static std::optional<std::vector<std::string>> contentsOfDirectory(const std::string& folder);
 
 private:

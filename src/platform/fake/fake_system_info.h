@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/system_info.h"
 
 namespace kelto::platform {
@@ -16,6 +18,8 @@ public:
 
     std::optional<std::string> computerName() const override { return name; }
     std::optional<std::string> hardwareModel() const override { return model; }
+    // Every volume is local.
+    bool isOnLocalVolume(const std::string&) const override { return true; }
 };
 
 }  // namespace kelto::platform

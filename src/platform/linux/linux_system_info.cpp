@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "core/text.h"
+#include "platform/linux/mount_table.h"
 
 namespace kelto::platform {
 namespace {
@@ -30,6 +31,10 @@ LinuxSystemInfo::LinuxSystemInfo()
 
 LinuxSystemInfo::LinuxSystemInfo(QDBusConnection bus, std::filesystem::path productNameFile)
     : bus_(std::move(bus)), productNameFile_(std::move(productNameFile)) {}
+
+bool LinuxSystemInfo::isOnLocalVolume(const std::string& path) const {
+    return isOnLocalFileSystem(path, currentMounts());
+}
 
 std::optional<std::string> LinuxSystemInfo::computerName() const {
     if (auto pretty = prettyHostName()) return pretty;

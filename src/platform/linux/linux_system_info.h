@@ -17,6 +17,8 @@ public:
 
     std::optional<std::string> computerName() const override;
     std::optional<std::string> hardwareModel() const override;
+    // From the process's mount table at the time of the call.
+    bool isOnLocalVolume(const std::string& path) const override;
 
 private:
     std::optional<std::string> prettyHostName() const;
