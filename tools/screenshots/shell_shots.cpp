@@ -1,11 +1,17 @@
-// The shell's own views: the relaunch hint and every page of the first-run setup.
+// The shell's own views: the relaunch hint, every page of the first-run setup, and the tray's
+// popover where a click on the icon opens it.
 
+#include <QFrame>
+#include <QLabel>
+
+#include "app/popover_placement.h"
 #include "calendar/calendar_service.h"
 #include "platform/fake/fake_accessibility.h"
 #include "platform/fake/fake_automation_scripts.h"
 #include "platform/fake/fake_event_store.h"
 #include "shell/accessibility_relaunch_hint.h"
 #include "shell/onboarding/onboarding_view.h"
+#include "shell/kit/symbols.h"
 #include "shell/permissions_manager.h"
 #include "shot.h"
 
@@ -64,6 +70,51 @@ const Registrar workHours("shell-onboarding-3-work-hours",
                           [](Context& c) { return onboardingPage(c, 3); });
 const Registrar calendar("shell-onboarding-4-calendar", [](Context& c) { return onboardingPage(c, 4); });
 const Registrar done("shell-onboarding-5-done", [](Context& c) { return onboardingPage(c, 5); });
+
+// A screen with a tray at its top right: the menu bar's own popover shot, placed under the
+// icon as the tray places it.
+const Registrar popoverUnderIcon("shell-tray-popover", [](Context& c) {
+    const QSize screen(760, 520);
+    constexpr int kPanelHeight = 24;
+    Shot popover;
+    for (auto& entry : registeredShots()) {
+        if (entry.name == "menubar-popover-tracking") popover = entry.make(c);
+    }
+    auto desktop = std::make_unique<QWidget>();
+    desktop->setAutoFillBackground(true);
+    desktop->setBackgroundRole(QPalette::Dark);
+    auto* panel = new QWidget(desktop.get());
+    panel->setAutoFillBackground(true);
+    panel->setBackgroundRole(QPalette::Window);
+    panel->setGeometry(0, 0, screen.width(), kPanelHeight);
+    const QRect icon(screen.width() - 23, 1, 22, 22);
+    auto* iconLabel = new QLabel(panel);
+    iconLabel->setPixmap(kit::symbolIcon("timer").pixmap(icon.size()));
+    iconLabel->setGeometry(icon);
+    if (!popover.widget) return Shot{std::move(desktop), screen, {}};
+    auto* frame = new QFrame(desktop.get());
+    frame->setFrameShape(QFrame::Box);
+    frame->setLineWidth(1);
+    frame->setAutoFillBackground(true);
+    frame->setBackgroundRole(QPalette::Window);
+    auto* content = popover.widget.release();
+    content->setParent(frame);
+    // Placed once its content is in, at the size it then asks for.
+    auto place = [frame, content, icon, screen, fixed = popover.size] {
+        const QSize size = fixed.isEmpty() ? content->sizeHint() : fixed;
+        content->setGeometry(1, 1, size.width(), size.height());
+        const QSize framed = size + QSize(2, 2);
+        const QRect available(0, kPanelHeight, screen.width(), screen.height() - kPanelHeight);
+        frame->setGeometry(QRect(popoverPosition(icon, framed, available, {}), framed));
+    };
+    place();
+    auto ready = [place, contentReady = popover.ready] {
+        if (contentReady && !contentReady()) return false;
+        place();
+        return true;
+    };
+    return Shot{std::move(desktop), screen, ready};
+});
 
 }  // namespace
 }  // namespace kelto::shots
