@@ -1,6 +1,7 @@
-// The Timeline section on the busiest day of the data set: its first complete state, and a zoom
-// from 40 to 1 440 points per hour in steps while the day is shown.
+// The Timeline section on the busiest day of the data set: its first complete state, a zoom from
+// 40 to 1 440 points per hour in steps while the day is shown, and a flush of the open segment.
 
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "mainwindow/timeline/timeline_canvas.h"
 #include "mainwindow/timeline/timeline_screen.h"
+#include "shell/kit/background_pool.h"
 #include "storage/activity_queries.h"
 #include "ui_bench.h"
 
@@ -69,6 +71,36 @@ const Registrar zoom("timeline-busiest-day-zoom", [](Run& run) {
             }
         });
         steps->start(20);
+    });
+});
+
+// A flush of the open segment: one of the day's segments grows by a minute, written on the
+// background pool as the recorder would; complete when the screen shows the new end.
+const Registrar flush("timeline-busiest-day-flush", [](Run& run) {
+    TimelineScreen* s = screen(run);
+    auto written = std::make_shared<std::optional<Date>>();
+    QObject::connect(&s->model(), &TimelineScreenModel::changed, s, [&run, s, written] {
+        const auto& data = s->model().state().data;
+        if (!data.isLoaded || data.segments.empty()) return;
+        // The day's first segment: the last one may be cut at midnight.
+        const TimelineSegment& last = data.segments.front();
+        if (!*written) {
+            const Date end = last.endedAt + 60.0;
+            *written = end;
+            AppDatabase* database = &run.context().database;
+            const std::string id = last.id;
+            kit::backgroundPool().start([database, id, end] {
+                database->pool().write([&](db::Connection& c) {
+                    db::execute(c, "UPDATE activity_segment SET ended_at = ? WHERE id = ?",
+                                secondsSince1970(end), id);
+                });
+            });
+            return;
+        }
+        if (last.endedAt >= **written) {
+            s->repaint();
+            run.complete();
+        }
     });
 });
 

@@ -18,6 +18,7 @@
 
 #include "mainwindow/timeline/timeline_canvas.h"
 #include "mainwindow/timeline/timeline_inspector.h"
+#include "shell/kit/shortcut_text.h"
 #include "mainwindow/toolbar_slot.h"
 #include "platform/workspace.h"
 #include "shell/kit/content_unavailable.h"
@@ -73,8 +74,10 @@ TimelineScreen::TimelineScreen(AppDatabase& database, CalendarService* calendar,
       inspector_(new TimelineInspector),
       noSelection_(new kit::ContentUnavailable(
           kit::L("No Selection"), "cursorarrow.click",
-          kit::L("Click a block to see what was done. %@-click to select more than one.",
-                 QKeySequence(Qt::CTRL).toString(QKeySequence::NativeText).remove('+')))),
+          // The key names the Mac's Command key; here it is Ctrl.
+          kit::L("Click a block to see what was done. \u2318-click to select more than one.")
+              .replace(QChar(0x2318),
+                       QKeySequence(Qt::CTRL).toString(QKeySequence::NativeText).remove('+')))),
       inspectorAction_(new QAction(kit::symbolIcon("sidebar.trailing"), kit::L("Inspector"), this)) {
     if (!options_.workspace) {
         ownWorkspace_ = std::make_unique<DesktopOpener>();
@@ -181,9 +184,8 @@ TimelineScreen::TimelineScreen(AppDatabase& database, CalendarService* calendar,
     inspectorAction_->setCheckable(true);
     inspectorAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
     inspectorAction_->setShortcutContext(Qt::WindowShortcut);
-    inspectorAction_->setToolTip(kit::tooltipText(kit::L(
-        "Show or hide the inspector (%@)",
-        inspectorAction_->shortcut().toString(QKeySequence::NativeText))));
+    inspectorAction_->setToolTip(kit::helpWithShortcut(
+        kit::L("Show or hide the inspector (\u2325\u2318I)"), inspectorAction_->shortcut()));
     connect(inspectorAction_, &QAction::triggered, this, [this] { model_.toggleInspector(); });
     addAction(inspectorAction_);
 

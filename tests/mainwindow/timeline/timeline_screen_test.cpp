@@ -64,6 +64,8 @@ TEST_F(TimelineScreenTest, TheInspectorFollowsTheSelection) {
     s.inspectorAction()->trigger();
     EXPECT_FALSE(s.inspectorColumn()->isVisible());
     EXPECT_EQ(s.inspectorAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
+    EXPECT_EQ(s.inspectorAction()->toolTip().toStdString(),
+              "Show or hide the inspector (Ctrl+Alt+I)");
 }
 
 TEST_F(TimelineScreenTest, DeletingAsksFirstAndCancellingKeepsEverything) {
