@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/log.h"
+#include "db/row.h"
 
 namespace kelto {
 
@@ -97,7 +98,8 @@ void CalendarService::loadSelection() {
             auto st =
                 db::prepare(db, "SELECT calendar_identifier, enabled FROM calendar_selection");
             while (st.executeStep()) {
-                out.insert_or_assign(st.getColumn(0).getString(), st.getColumn(1).getInt() != 0);
+                const db::Row row(st);
+                out.insert_or_assign(row.text(0), row.integer(1) != 0);
             }
             return out;
         });
