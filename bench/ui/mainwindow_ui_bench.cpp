@@ -3,7 +3,6 @@
 // so the heartbeat sees the longest single stall.
 
 #include <QListWidget>
-#include <QListWidget>
 #include <QTimer>
 
 #include "mainwindow/main_window_view.h"

@@ -207,6 +207,15 @@ private:
     std::optional<QColor> color_;
 };
 
+// `paths` with the data folders' subfolder `name` added (each once).
+QStringList withDataFolders(QStringList paths, const QString& name) {
+    for (const QString& folder : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                           name, QStandardPaths::LocateDirectory)) {
+        if (!paths.contains(folder)) paths << folder;
+    }
+    return paths;
+}
+
 QIcon makeIcon(std::string_view symbol, std::optional<QColor> color) {
     installIconTheme();
     return QIcon(new SymbolEngine(
@@ -228,21 +237,11 @@ void installIconTheme() {
     std::call_once(once, [] {
         QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
         // Without a desktop platform theme (offscreen) Qt searches only its resources.
-        QStringList paths = QIcon::themeSearchPaths();
-        for (const QString& folder : QStandardPaths::locateAll(
-                 QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
-                 QStandardPaths::LocateDirectory)) {
-            if (!paths.contains(folder)) paths << folder;
-        }
-        QIcon::setThemeSearchPaths(paths);
+        QIcon::setThemeSearchPaths(
+            withDataFolders(QIcon::themeSearchPaths(), QStringLiteral("icons")));
         // Desktop entries may name an icon that sits only in the unthemed pixmaps folder.
-        QStringList fallbacks = QIcon::fallbackSearchPaths();
-        for (const QString& folder : QStandardPaths::locateAll(
-                 QStandardPaths::GenericDataLocation, QStringLiteral("pixmaps"),
-                 QStandardPaths::LocateDirectory)) {
-            if (!fallbacks.contains(folder)) fallbacks << folder;
-        }
-        QIcon::setFallbackSearchPaths(fallbacks);
+        QIcon::setFallbackSearchPaths(
+            withDataFolders(QIcon::fallbackSearchPaths(), QStringLiteral("pixmaps")));
         // No theme at all (offscreen): the fallback theme would not be consulted either.
         if (QIcon::themeName().isEmpty()) QIcon::setThemeName(QIcon::fallbackThemeName());
     });
