@@ -189,7 +189,8 @@ TEST_F(MainWindowViewTest, ClockTextsCatchUpWhenTheWindowIsActivatedAfterMidnigh
 }
 
 TEST_F(MainWindowViewTest, StartupErrorShowsTheErrorAsItIs) {
-    std::string error = "<b>disk I/O error</b>";
+    // A file name too long for a line, then a long text.
+    std::string error = "<b>disk I/O error</b> /data/" + std::string(300, 'x') + ".sqlite";
     while (error.size() < 10'000) error += " at /home/user/.local/share/Kelto/kelto.sqlite";
     auto view = makeView({error, nullptr, nullptr, nullptr});
     kit::ContentUnavailable* page = view->errorPage();
@@ -199,7 +200,10 @@ TEST_F(MainWindowViewTest, StartupErrorShowsTheErrorAsItIs) {
     EXPECT_EQ(page->description(), QString::fromStdString(error));
     QLabel* description = nullptr;
     for (QLabel* label : page->findChildren<QLabel*>()) {
-        if (label->text() == page->description()) description = label;
+        // Shown with invisible break opportunities in its long words.
+        if (QString(label->text()).remove(QChar(0x200B)) == page->description()) {
+            description = label;
+        }
     }
     ASSERT_NE(description, nullptr);
     EXPECT_EQ(description->textFormat(), Qt::PlainText);
@@ -207,6 +211,9 @@ TEST_F(MainWindowViewTest, StartupErrorShowsTheErrorAsItIs) {
     view->show();
     QCoreApplication::processEvents();
     EXPECT_GE(description->height(), description->heightForWidth(description->width()));
+    const QRect wrapped = description->fontMetrics().boundingRect(
+        QRect(0, 0, description->width(), 1'000'000), Qt::TextWordWrap, description->text());
+    EXPECT_LE(wrapped.width(), description->width()) << "no line is cut off";
     EXPECT_LT(view->minimumSizeHint().height(), 400);
     EXPECT_FALSE(view->searchAction()->isEnabled());
     EXPECT_FALSE(view->exportAction()->isEnabled());

@@ -57,16 +57,21 @@ ContentUnavailable::ContentUnavailable(const QString& title, std::string_view sy
 void ContentUnavailable::setContent(const QString& title, std::string_view symbol,
                                     const QString& description) {
     symbol_ = std::string(symbol);
-    titleLabel_->setText(title);
-    descriptionLabel_->setText(description);
+    title_ = title;
+    description_ = description;
+    titleLabel_->setText(wrappableText(title));
+    descriptionLabel_->setText(wrappableText(description));
+    // Read out without the break marks.
+    titleLabel_->setAccessibleName(title);
+    descriptionLabel_->setAccessibleName(description);
     descriptionLabel_->setVisible(!description.isEmpty());
     symbolLabel_->setVisible(!symbol_.empty());
     updateSymbol();
 }
 
-QString ContentUnavailable::title() const { return titleLabel_->text(); }
+QString ContentUnavailable::title() const { return title_; }
 
-QString ContentUnavailable::description() const { return descriptionLabel_->text(); }
+QString ContentUnavailable::description() const { return description_; }
 
 void ContentUnavailable::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);

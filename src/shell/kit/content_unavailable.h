@@ -10,7 +10,7 @@ class QLabel;
 namespace kelto::kit {
 
 // The empty state of a screen or pane: a large symbol, a title and a description, centred, in
-// the secondary colour. Texts are shown literally.
+// the secondary colour. Texts are shown literally and wrapped, long words (paths) included.
 class ContentUnavailable : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +31,8 @@ private:
     void updateSymbol();
 
     std::string symbol_;
+    QString title_;
+    QString description_;
     QLabel* symbolLabel_;
     QLabel* titleLabel_;
     QLabel* descriptionLabel_;

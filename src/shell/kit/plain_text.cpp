@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace kelto::kit {
 
 QLabel* plainLabel(const QString& text, QWidget* parent) {
@@ -24,6 +26,24 @@ QString tooltipText(const QString& text) {
 }
 
 void setPlainToolTip(QWidget* widget, const QString& text) { widget->setToolTip(tooltipText(text)); }
+
+QString wrappableText(const QString& text, int longestRun) {
+    QString out;
+    out.reserve(text.size() + text.size() / std::max(longestRun, 1));
+    int run = 0;
+    for (QChar c : text) {
+        if (c.isSpace()) {
+            run = 0;
+        } else if (run >= longestRun && !c.isLowSurrogate() && !c.isMark()) {
+            // Never between the halves of a pair or before a combining mark.
+            out += QChar(0x200B);
+            run = 0;
+        }
+        if (!c.isSpace()) ++run;
+        out += c;
+    }
+    return out;
+}
 
 QString mnemonicSafe(const QString& text) {
     QString out = text;

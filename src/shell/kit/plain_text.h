@@ -22,6 +22,12 @@ QString tooltipText(const QString& text);
 // Sets a widget's tooltip to `text`, shown literally.
 void setPlainToolTip(QWidget* widget, const QString& text);
 
+// `text` with an invisible break opportunity (U+200B) inside every run of more than
+// `longestRun` characters without white space, so a wrapping label breaks a long path, address
+// or file name instead of cutting it off (QLabel wraps at word boundaries only). For display
+// only: the result is not the text itself.
+QString wrappableText(const QString& text, int longestRun = 24);
+
 // A text for QAction, QCheckBox, QPushButton or a tab: every "&" doubled so it shows as "&"
 // instead of underlining the next letter.
 QString mnemonicSafe(const QString& text);

@@ -35,6 +35,33 @@ TEST(PlainTextTest, OutsideTextIsShownLiterally) {
     EXPECT_TRUE(tooltipText({}).isEmpty());
 }
 
+TEST(PlainTextTest, LongWordsGetInvisibleBreaksBetweenWholeCharacters) {
+    const QChar zwsp(0x200B);
+    struct Case {
+        QString text;
+        int breaks;
+    };
+    const Case cases[] = {
+        {"short words stay as they are", 0},
+        {QString(24, 'x') + " " + QString(24, 'y'), 0},
+        {QString(25, 'x'), 1},
+        {"/home/ada/" + QString(60, 'a') + ".sqlite", 3},
+        // Pairs (an emoji) and combining marks (e + U+0301) stay whole.
+        {QString::fromUtf8("\U0001F600").repeated(30), 2},
+        {QString::fromUtf8("e\u0301").repeated(30), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QString shown = wrappableText(c.text);
+        EXPECT_EQ(shown.count(zwsp), c.breaks);
+        EXPECT_EQ(QString(shown).remove(zwsp), c.text);
+        for (qsizetype i = shown.indexOf(zwsp); i >= 0; i = shown.indexOf(zwsp, i + 1)) {
+            ASSERT_LT(i + 1, shown.size());
+            EXPECT_FALSE(shown[i + 1].isLowSurrogate() || shown[i + 1].isMark());
+        }
+    }
+}
+
 TEST(PlainTextTest, AmpersandsSurviveActionAndCheckBoxTexts) {
     QAction action(mnemonicSafe("R&D && more"));
     EXPECT_EQ(action.text(), "R&&D &&&& more");
