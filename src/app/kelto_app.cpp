@@ -62,7 +62,12 @@ KeltoApp::KeltoApp(const AppState::Platform& platform, platform::UserDefaults& d
     connect(&router_, &WindowRouter::opened, this, &KeltoApp::watchWindow);
 }
 
-KeltoApp::~KeltoApp() = default;
+KeltoApp::~KeltoApp() {
+    // The windows read the state and report to the policy: they go before both.
+    for (const QString& id : {WindowRouter::main, WindowRouter::settings, WindowRouter::onboarding}) {
+        delete router_.window(id);
+    }
+}
 
 void KeltoApp::registerWindows() {
     registerMainWindow(router_, state_, preferences_);
