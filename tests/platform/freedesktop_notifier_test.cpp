@@ -65,6 +65,13 @@ bool authorised(FreedesktopNotifier& notifier) {
     return answer.value_or(false);
 }
 
+// Returns once the service has handled every call the notifier made before, and the calls the
+// notifier made on their answers: each round trip queues behind the calls sent before it.
+void settle(FreedesktopNotifier& notifier) {
+    ASSERT_TRUE(authorised(notifier));
+    ASSERT_TRUE(authorised(notifier));
+}
+
 TEST_F(Notifications, WithoutTheServiceNothingIsAllowed) {
     FreedesktopNotifier notifier(connect("client"));
     EXPECT_FALSE(authorised(notifier));
@@ -82,32 +89,37 @@ TEST_F(Notifications, PostsReplacesRemovesAndReportsClicksByIdentifier) {
     ASSERT_TRUE(authorised(notifier));
 
     notifier.post("update-available", "Kelto 2.0 is available", "A <b>body</b> & more");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return service.shown.size() == 1; }, kPatienceMs));
+    settle(notifier);
+    ASSERT_EQ(service.shown.size(), 1u);
     EXPECT_EQ(service.shown[0].summary, "Kelto 2.0 is available");
     EXPECT_EQ(service.shown[0].body, "A &lt;b&gt;body&lt;/b&gt; &amp; more");
     EXPECT_EQ(service.shown[0].replaces, 0u);
     const uint id = 101;
 
-    // Let the answer arrive, then a second post replaces the first one in place.
-    QTest::qWait(0);
     QSignalSpy activated(&notifier, &Notifier::activated);
     auto click = QDBusMessage::createSignal("/org/freedesktop/Notifications",
                                             "org.freedesktop.Notifications", "ActionInvoked");
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            serviceBus.send(QDBusMessage(click) << id << QString("default"));
-            return activated.wait(200);
-        },
-        kPatienceMs));
+    serviceBus.send(QDBusMessage(click) << id << QString("default"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activated.count() == 1; }, kPatienceMs));
     EXPECT_EQ(activated.first().first().value<std::string>(), "update-available");
 
+    // A second post replaces the first one in place; removed before the service answered it,
+    // the answer closes the notification, once.
     notifier.post("update-available", "Kelto 2.1 is available", "Body");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return service.shown.size() == 2; }, kPatienceMs));
-    EXPECT_EQ(service.shown[1].replaces, id);
-
     notifier.remove("update-available");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !service.closed.empty(); }, kPatienceMs));
+    settle(notifier);
+    ASSERT_EQ(service.shown.size(), 2u);
+    EXPECT_EQ(service.shown[1].replaces, id);
     EXPECT_EQ(service.closed, std::vector<uint>{id});
+
+    // A new one after that, removed once shown.
+    notifier.post("update-available", "Kelto 2.2 is available", "Body");
+    settle(notifier);
+    notifier.remove("update-available");
+    settle(notifier);
+    ASSERT_EQ(service.shown.size(), 3u);
+    EXPECT_EQ(service.shown[2].replaces, 0u);
+    EXPECT_EQ(service.closed, (std::vector<uint>{id, 103}));
 }
 
 }  // namespace

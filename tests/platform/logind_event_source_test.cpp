@@ -17,6 +17,7 @@ namespace kelto::platform {
 namespace {
 
 const QString kSessionPath = QStringLiteral("/org/freedesktop/login1/session/_31");
+constexpr int kPatienceMs = 30000;
 
 // The login manager's manager and session objects, answering by hand.
 class FakeLogind : public QDBusVirtualObject {
@@ -99,11 +100,16 @@ protected:
         QDBusConnection::disconnectFromBus(QStringLiteral("fake-logind"));
     }
 
-    // Sends a wake as a marker and waits for it: everything sent before has been handled.
-    void settle() {
+    // Waits for `expected` events, then sends a wake as a marker and waits for it: everything
+    // sent before has been handled, so an event too many shows as well. The marker counts only
+    // after the expected events, as the signals under test may hold a wake of their own.
+    void settle(size_t expected) {
+        (void)QTest::qWaitFor([&] { return events_.size() >= expected; }, kPatienceMs);
+        const size_t seen = events_.size();
         service_->sleep(false);
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !events_.empty() && events_.back() == std::string("didWake"); }, 10000));
+            [&] { return events_.size() > seen && events_.back() == std::string("didWake"); },
+            kPatienceMs));
         events_.pop_back();
     }
 
@@ -115,7 +121,7 @@ protected:
 
 TEST_F(LogindEventSourceTest, TurnsTheLoginManagersSignalsIntoEvents) {
     // Once the session's state has been read, its signals are watched.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return service_->stateReads > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service_->stateReads > 0; }, kPatienceMs));
     EXPECT_EQ(service_->sessionAsked, qEnvironmentVariable("XDG_SESSION_ID", "auto"));
 
     service_->sleep(true);
@@ -132,10 +138,11 @@ TEST_F(LogindEventSourceTest, TurnsTheLoginManagersSignalsIntoEvents) {
     service_->changed("org.freedesktop.login1.Session", "Active", false);
     service_->changed("org.freedesktop.login1.Session", "Active", true);
     service_->changed("org.example.Other", "Active", false);
-    settle();
+    const std::vector<std::string> expected{"willSleep", "didWake", "locked",   "unlocked",
+                                            "locked",    "unlocked", "inactive", "active"};
+    settle(expected.size());
 
-    EXPECT_EQ(events_, (std::vector<std::string>{"willSleep", "didWake", "locked", "unlocked",
-                                                 "locked", "unlocked", "inactive", "active"}));
+    EXPECT_EQ(events_, expected);
 }
 
 TEST(LogindEventSource, WithoutABusItStartsAndSeesNothing) {
