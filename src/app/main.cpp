@@ -8,9 +8,11 @@
 #include "app/kelto_app.h"
 #include "app/linux_desktop.h"
 #include "core/log.h"
+#include "platform/linux/desktop_application_icons.h"
 #include "platform/qt/settings_user_defaults.h"
 #include "shell/instance_channel.h"
 #include "shell/instance_lock.h"
+#include "shell/kit/app_icon_view.h"
 #include "shell/quit_signals.h"
 #include "storage/app_database.h"
 
@@ -66,6 +68,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "kelto: %s\n", problem.c_str());
         return 1;
     }
+    // Apps' icons come from their desktop files, found where the workspace finds them.
+    kelto::kit::AppIcons::setSource(std::make_shared<kelto::platform::DesktopApplicationIcons>());
 
     kelto::platform::SettingsUserDefaults defaults;
     kelto::QuitSignals quitSignals;

@@ -38,7 +38,8 @@ PermissionsManager::System permissionSystem(const AppState::Platform& platform) 
 bool AppState::isRunningTests() { return std::getenv(kTestHarnessVariable) != nullptr; }
 
 AppState::AppState(const Platform& platform)
-    : automation_(std::make_shared<AutomationAccess>(platform.automation)),
+    : workspace_(platform.workspace),
+      automation_(std::make_shared<AutomationAccess>(platform.automation)),
       scripts_(std::make_shared<AppleScriptRunner>(platform.automation)) {
     const bool testing = isRunningTests();
     permissions_ = std::make_unique<PermissionsManager>(automation_, permissionSystem(platform));

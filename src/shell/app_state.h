@@ -70,6 +70,9 @@ public:
 
     // Always present.
     PermissionsManager& permissions() const { return *permissions_; }
+    // The desktop the engine watches; screens open web addresses and reveal files through it,
+    // so every such request goes through the one backend.
+    platform::Workspace& workspace() const { return workspace_; }
     UpdateManager& updates() const { return *updates_; }
     // Absent after a database failure, like every service that needs the database (and, but
     // for the database, under the test harness).
@@ -84,6 +87,7 @@ public:
     static bool isRunningTests();
 
 private:
+    platform::Workspace& workspace_;
     // One permission cache for the providers and the permission screens.
     std::shared_ptr<AutomationAccess> automation_;
     std::shared_ptr<AppleScriptRunner> scripts_;
