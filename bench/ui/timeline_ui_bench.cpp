@@ -1,11 +1,14 @@
 // The Timeline section on the busiest day of the data set: its first complete state, a zoom from
 // 40 to 1 440 points per hour in steps while the day is shown, and a flush of the open segment.
 
+#include <QCoreApplication>
 #include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <optional>
 
 #include "mainwindow/timeline/timeline_canvas.h"
 #include "mainwindow/timeline/timeline_screen.h"
@@ -16,49 +19,59 @@
 namespace kelto::uibench {
 namespace {
 
-// Found once, on the first run (a read of the rollups), and kept for the others.
-Date busiestDay(Context& c) {
-    static const Date day = [&] {
-        const DayRange all{"0000-01-01", DayKey::string(c.now, c.calendar)};
-        auto totals = c.database.pool().read(
+// Calls `then` with the busiest day, found once (a read of the rollups on the background pool,
+// so the search is not counted as a stall of the screen) and kept for the other runs.
+void withBusiestDay(Run& run, std::function<void(Date)> then) {
+    static std::optional<Date> known;
+    if (known) return then(*known);
+    Context* c = &run.context();
+    kit::backgroundPool().start([c, then = std::move(then)] {
+        const DayRange all{"0000-01-01", DayKey::string(c->now, c->calendar)};
+        auto totals = c->database.pool().read(
             [&](db::Connection& db) { return ActivityQueries::dailyTotals(db, std::nullopt, all); });
         auto busiest = std::max_element(totals.begin(), totals.end(),
                                         [](const auto& a, const auto& b) { return a.second < b.second; });
-        if (busiest == totals.end()) return c.now;
-        int y = 0, m = 0, d = 0;
-        std::sscanf(busiest->first.c_str(), "%d-%d-%d", &y, &m, &d);
-        return c.calendar.date(y, m, d, 12);
-    }();
-    return day;
+        Date day = c->now;
+        if (busiest != totals.end()) {
+            int y = 0, m = 0, d = 0;
+            std::sscanf(busiest->first.c_str(), "%d-%d-%d", &y, &m, &d);
+            day = c->calendar.date(y, m, d, 12);
+        }
+        QMetaObject::invokeMethod(qApp, [day, then] {
+            known = day;
+            then(day);
+        }, Qt::QueuedConnection);
+    });
 }
 
-TimelineScreen* screen(Run& run) {
+TimelineScreen* screen(Run& run, Date day) {
     auto& c = run.context();
     TimelineScreen::Options options;
     options.calendar = c.calendar;
     const Date now = c.now;
     options.now = [now] { return now; };
     auto* s = run.keep(std::make_unique<TimelineScreen>(
-        c.database, nullptr, c.preferences, PeriodSelection{Period::day, busiestDay(c)}, options));
+        c.database, nullptr, c.preferences, PeriodSelection{Period::day, day}, options));
     s->resize(1100, 720);
     s->show();
     return s;
 }
 
 const Registrar firstState("timeline-busiest-day", [](Run& run) {
-    TimelineScreen* s = screen(run);
-    QObject::connect(&s->model(), &TimelineScreenModel::changed, s, [&run, s] {
-        if (s->model().state().data.isLoaded) run.complete();
+    withBusiestDay(run, [&run](Date day) {
+        TimelineScreen* s = screen(run, day);
+        QObject::connect(&s->model(), &TimelineScreenModel::changed, s, [&run, s] {
+            if (s->model().state().data.isLoaded) run.complete();
+        });
     });
 });
 
-const Registrar zoom("timeline-busiest-day-zoom", [](Run& run) {
-    TimelineScreen* s = screen(run);
+// One step every 20 ms from 40 to 1 440 points per hour, each a layout and a repaint.
+void zoomIn(Run& run, TimelineScreen* s) {
     auto started = std::make_shared<bool>(false);
     QObject::connect(&s->model(), &TimelineScreenModel::changed, s, [&run, s, started] {
         if (!s->model().state().data.isLoaded || *started) return;
         *started = true;
-        // One step every 20 ms, each a layout and a repaint of the whole window.
         auto* steps = new QTimer(s);
         auto height = std::make_shared<double>(40);
         QObject::connect(steps, &QTimer::timeout, s, [&run, s, steps, height] {
@@ -72,12 +85,11 @@ const Registrar zoom("timeline-busiest-day-zoom", [](Run& run) {
         });
         steps->start(20);
     });
-});
+}
 
 // A flush of the open segment: one of the day's segments grows by a minute, written on the
 // background pool as the recorder would; complete when the screen shows the new end.
-const Registrar flush("timeline-busiest-day-flush", [](Run& run) {
-    TimelineScreen* s = screen(run);
+void flushOpenSegment(Run& run, TimelineScreen* s) {
     auto written = std::make_shared<std::optional<Date>>();
     QObject::connect(&s->model(), &TimelineScreenModel::changed, s, [&run, s, written] {
         const auto& data = s->model().state().data;
@@ -102,6 +114,14 @@ const Registrar flush("timeline-busiest-day-flush", [](Run& run) {
             run.complete();
         }
     });
+}
+
+const Registrar zoom("timeline-busiest-day-zoom", [](Run& run) {
+    withBusiestDay(run, [&run](Date day) { zoomIn(run, screen(run, day)); });
+});
+
+const Registrar flush("timeline-busiest-day-flush", [](Run& run) {
+    withBusiestDay(run, [&run](Date day) { flushOpenSegment(run, screen(run, day)); });
 });
 
 }  // namespace

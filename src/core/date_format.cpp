@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace kelto::DateFormat {
 namespace {
@@ -57,13 +58,41 @@ std::string skeleton(Date date, std::string_view skeleton, const Calendar& calen
 
 namespace kelto::DateFormat {
 
+namespace {
+
+// The short-time formatter of a locale and zone. Creating one costs tens of microseconds and a
+// screen formats hundreds of times, so each thread keeps the formatters it made; a formatter is
+// not shared between threads, as formatting changes its calendar.
+icu::DateFormat* shortTimeFormat(const Calendar& calendar) {
+    struct Entry {
+        std::string locale;
+        std::unique_ptr<icu::DateFormat> format;
+    };
+    thread_local std::vector<Entry> cache;
+    const icu::TimeZone& zone = calendar.timeZone();
+    for (auto& entry : cache) {
+        if (entry.locale == calendar.locale() && entry.format->getTimeZone() == zone) {
+            return entry.format.get();
+        }
+    }
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createTimeInstance(
+        icu::DateFormat::kShort, icu::Locale(calendar.locale().c_str())));
+    if (!format) return nullptr;
+    format->adoptCalendar(calendar.makeIcuCalendar().release());
+    // A handful of locales and zones are in use at a time.
+    constexpr std::size_t kKept = 8;
+    if (cache.size() == kKept) cache.erase(cache.begin());
+    cache.push_back({calendar.locale(), std::move(format)});
+    return cache.back().format.get();
+}
+
+}  // namespace
+
 std::string shortTime(Date date, const Calendar& calendar) {
     const double seconds = secondsSince1970(date);
     if (!std::isfinite(seconds)) return {};
-    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createTimeInstance(
-        icu::DateFormat::kShort, icu::Locale(calendar.locale().c_str())));
+    icu::DateFormat* format = shortTimeFormat(calendar);
     if (!format) return {};
-    format->adoptCalendar(calendar.makeIcuCalendar().release());
     icu::UnicodeString text;
     format->format(seconds * 1000.0, text);
     std::string out;

@@ -107,8 +107,8 @@ protected:
                              QString::number(hourHeight) + " pt/h");
             HourAxis::paint(painter, layout.axis, HourAxis::labels(layout.range, calendar_),
                             hourHeight, style);
-            HourGrid::paint(painter, layout.lanesArea, layout.range, hourHeight, style);
             const QRectF exposed(0, 0, 300, height());
+            HourGrid::paint(painter, layout.lanesArea, layout.range, hourHeight, style, exposed);
             for (const auto& gap : layout.gaps) HatchedRectangle::paint(painter, gap.rect, exposed, style);
             for (const auto& b : layout.blocks) {
                 TimelineBlockView::paint(painter, b.rect, b.block,

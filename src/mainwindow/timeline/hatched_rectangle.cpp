@@ -1,44 +1,53 @@
 #include "mainwindow/timeline/hatched_rectangle.h"
 
+#include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
 
 #include "mainwindow/timeline/timeline_shapes.h"
 
 namespace kelto::HatchedRectangle {
+namespace {
 
-int paint(QPainter& painter, const QRectF& rect, const QRectF& exposed, const TimelineStyle& style) {
-    const QRectF visible = rect.intersected(exposed);
-    if (visible.isEmpty()) return 0;
-    const double w = rect.width();
-    const double h = rect.height();
-    // In the rectangle's own coordinates a line runs from (x, h) to (x + h, 0), so at height y
-    // it lies at x + h - y. It meets the visible band [y0, y1] inside [0, w] only when
-    // y0 - h < x < w - h + y1.
-    const double y0 = visible.top() - rect.top();
-    const double y1 = visible.bottom() - rect.top();
-    const double firstLine = std::max(0.0, std::floor(y0 / 8) - 1);
+constexpr double kSpacing = 8;
 
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (h >= 2 * TimelineShapes::kCornerRadius) {
-        QPainterPath clip;
-        clip.addRoundedRect(rect, TimelineShapes::kCornerRadius, TimelineShapes::kCornerRadius);
-        painter.setClipPath(clip, Qt::IntersectClip);
+// One 8-point square of the hatching in device pixels: the line x + y = 0 (mod 8), rising at
+// 45°, drawn with its neighbours so it runs on across the tile's edges.
+QImage tile(const QColor& color, double dpr) {
+    const int size = std::max(1, static_cast<int>(std::lround(kSpacing * dpr)));
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color, dpr));
+    for (int c = 0; c <= 2 * size; c += size) {
+        p.drawLine(QPointF(c - size - 1, size + 1), QPointF(c + 1, -1));
     }
-    // A gap a few points tall has no room for rounded corners: a plain clip is far cheaper.
+    return image;
+}
+
+}  // namespace
+
+void paint(QPainter& painter, const QRectF& rect, const QRectF& exposed, const TimelineStyle& style) {
+    const QRectF visible = rect.intersected(exposed);
+    if (visible.isEmpty()) return;
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QBrush hatching = TimelineShapes::tiledBrush(
+        tile(TimelineStyle::faded(style.secondary, 0.18), dpr), dpr, rect.topLeft());
+    painter.save();
     painter.setClipRect(visible, Qt::IntersectClip);
-    painter.setPen(QPen(TimelineStyle::faded(style.secondary, 0.18), 1));
-    int count = 0;
-    for (double x = -h + firstLine * 8; x < w && x < w - h + y1; x += 8) {
-        painter.drawLine(QPointF(rect.left() + x, rect.top() + h),
-                         QPointF(rect.left() + x + h, rect.top()));
-        ++count;
+    if (rect.height() >= 2 * TimelineShapes::kCornerRadius) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(hatching);
+        painter.drawRoundedRect(rect, TimelineShapes::kCornerRadius, TimelineShapes::kCornerRadius);
+    } else {
+        // A gap a few points tall has no room for rounded corners.
+        painter.fillRect(visible, hatching);
     }
     painter.restore();
-    return count;
 }
 
 }  // namespace kelto::HatchedRectangle

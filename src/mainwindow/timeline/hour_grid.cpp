@@ -1,10 +1,29 @@
 #include "mainwindow/timeline/hour_grid.h"
 
+#include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
+#include "mainwindow/timeline/timeline_shapes.h"
+
 namespace kelto::HourGrid {
+namespace {
+
+// One period of the half-hour dash pattern, 3 points on and 3 off, in device pixels.
+QImage dashTile(const QColor& color, double dpr) {
+    const int on = std::max(1, static_cast<int>(std::lround(3 * dpr)));
+    QImage tile(2 * on, std::max(1, static_cast<int>(std::lround(dpr))),
+                QImage::Format_ARGB32_Premultiplied);
+    tile.fill(Qt::transparent);
+    QPainter p(&tile);
+    p.fillRect(QRect(0, 0, on, tile.height()), color);
+    return tile;
+}
+
+}  // namespace
 
 Lines lines(DateInterval range, double hourHeight) {
     Lines out;
@@ -18,22 +37,33 @@ Lines lines(DateInterval range, double hourHeight) {
 }
 
 void paint(QPainter& painter, const QRectF& rect, DateInterval range, double hourHeight,
-           const TimelineStyle& style) {
+           const TimelineStyle& style, const QRectF& exposed) {
+    const QRectF visible = rect.intersected(exposed.adjusted(0, -1, 0, 1));
+    if (visible.isEmpty()) return;
     const Lines grid = lines(range, hourHeight);
+    auto shown = [&](double y) {
+        return rect.top() + y >= visible.top() && rect.top() + y <= visible.bottom();
+    };
+    // Lines 0.5 points thick, one device pixel at the least, filled as thin rectangles: a
+    // pen sends every line (and every dash of a dashed one) through the stroker on its own.
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const double thickness = std::max(0.5, 1 / dpr);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(TimelineStyle::faded(style.secondary, 0.25), 0.5));
+    const QColor hourColor = TimelineStyle::faded(style.secondary, 0.25);
     for (double y : grid.hours) {
-        painter.drawLine(QPointF(rect.left(), rect.top() + y), QPointF(rect.right(), rect.top() + y));
+        if (!shown(y)) continue;
+        painter.fillRect(QRectF(visible.left(), rect.top() + y, visible.width(), thickness),
+                         hourColor);
     }
-    QPen dashed(TimelineStyle::faded(style.secondary, 0.12), 0.5, Qt::CustomDashLine, Qt::FlatCap,
-                Qt::MiterJoin);
-    // Dash lengths are in units of the pen width: 3 points on, 3 off.
-    dashed.setDashPattern({6, 6});
-    dashed.setMiterLimit(10);
-    painter.setPen(dashed);
-    for (double y : grid.halfHours) {
-        painter.drawLine(QPointF(rect.left(), rect.top() + y), QPointF(rect.right(), rect.top() + y));
+    if (!grid.halfHours.empty()) {
+        const QBrush dashes = TimelineShapes::tiledBrush(
+            dashTile(TimelineStyle::faded(style.secondary, 0.12), dpr), dpr, rect.topLeft());
+        for (double y : grid.halfHours) {
+            if (!shown(y)) continue;
+            painter.fillRect(QRectF(visible.left(), rect.top() + y, visible.width(), thickness),
+                             dashes);
+        }
     }
     painter.restore();
 }

@@ -19,7 +19,8 @@ struct Lines {
 };
 Lines lines(DateInterval range, double hourHeight);
 
+// Draws the lines that cross `exposed` (of the lanes area `rect`).
 void paint(QPainter& painter, const QRectF& rect, DateInterval range, double hourHeight,
-           const TimelineStyle& style);
+           const TimelineStyle& style, const QRectF& exposed);
 
 }  // namespace kelto::HourGrid

@@ -95,7 +95,7 @@ void TimelineLanes::paintEvent(QPaintEvent* event) {
     const auto& l = layout_;
 
     HourAxis::paint(painter, l.axis, hourLabels_, l.hourHeight, style);
-    HourGrid::paint(painter, l.lanesArea, l.range, l.hourHeight, style);
+    HourGrid::paint(painter, l.lanesArea, l.range, l.hourHeight, style, exposed);
     for (const auto& gap : l.gaps) {
         if (gap.rect.intersects(exposed)) HatchedRectangle::paint(painter, gap.rect, exposed, style);
     }

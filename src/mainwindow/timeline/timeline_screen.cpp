@@ -232,12 +232,18 @@ void TimelineScreen::render() {
     } else if (!s.data.segments.empty() || (s.showsCalendar && !s.events.empty())) {
         page = canvas_;
     }
-    TimelineCanvasInput input{s.data.segments,  s.data.projects, s.data.workHours,
-                              s.events,         s.showsCalendar, s.dayInterval,
-                              s.hourHeight,     s.grouping,      s.selectedSegmentIDs};
-    if (!shownInput_ || !(*shownInput_ == input)) {
-        canvas_->setInput(input, s.projectChoices);
-        shownInput_ = std::move(input);
+    // The canvas keeps what it shows; the day's segments are copied only when something changed.
+    const TimelineCanvasInput& shown = canvas_->lanes()->input();
+    if (!canvasInputSet_ || shown.segments != s.data.segments || shown.projects != s.data.projects ||
+        shown.workHours != s.data.workHours || shown.events != s.events ||
+        shown.showsCalendar != s.showsCalendar || !(shown.day == s.dayInterval) ||
+        shown.hourHeight != s.hourHeight || shown.grouping != s.grouping ||
+        shown.selectedSegmentIDs != s.selectedSegmentIDs) {
+        canvas_->setInput({s.data.segments, s.data.projects, s.data.workHours, s.events,
+                           s.showsCalendar, s.dayInterval, s.hourHeight, s.grouping,
+                           s.selectedSegmentIDs},
+                          s.projectChoices);
+        canvasInputSet_ = true;
     }
     content_->setCurrentWidget(page);
 

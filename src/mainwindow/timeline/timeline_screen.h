@@ -87,7 +87,7 @@ private:
     QAction* inspectorAction_;
     QPointer<QMessageBox> confirmation_;
     QPointer<QMessageBox> alert_;
-    std::optional<TimelineCanvasInput> shownInput_;
+    bool canvasInputSet_ = false;
     std::optional<std::vector<TimelineSegment>> inspectedSegments_;
 };
 

@@ -1,6 +1,7 @@
 #include "mainwindow/timeline/timeline_shapes.h"
 
 #include <QPainter>
+#include <QTransform>
 
 #include "mainwindow/timeline/timeline_style.h"
 
@@ -26,6 +27,15 @@ void paintTintedBody(QPainter& painter, const QRectF& rect, const QColor& tint,
     painter.setBrush(tint);
     painter.drawRoundedRect(rect, kCornerRadius, kCornerRadius);
     painter.restore();
+}
+
+QBrush tiledBrush(const QImage& tile, double dpr, QPointF origin) {
+    QBrush brush(tile);
+    QTransform transform;
+    transform.translate(origin.x(), origin.y());
+    transform.scale(1 / dpr, 1 / dpr);
+    brush.setTransform(transform);
+    return brush;
 }
 
 }  // namespace kelto::TimelineShapes

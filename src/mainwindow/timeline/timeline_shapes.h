@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QBrush>
 #include <QColor>
+#include <QImage>
 #include <QRectF>
 
 class QPainter;
@@ -13,5 +15,10 @@ constexpr double kAccentWidth = 3;
 
 void paintTintedBody(QPainter& painter, const QRectF& rect, const QColor& tint,
                      double bodyOpacity);
+
+// A brush repeating a tile made in device pixels (`dpr` of them per point), its first tile at
+// `origin`. A pattern filled this way is one pass of the rasteriser, however many strokes it
+// shows.
+QBrush tiledBrush(const QImage& tile, double dpr, QPointF origin);
 
 }  // namespace kelto::TimelineShapes

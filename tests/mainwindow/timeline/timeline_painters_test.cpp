@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "mainwindow/timeline/calendar_event_block_view.h"
 #include "mainwindow/timeline/hatched_rectangle.h"
 #include "mainwindow/timeline/hour_axis.h"
@@ -138,7 +140,30 @@ TEST(HourAxisAndGrid, OneLabelPerHourAndHalfHoursFrom100Points) {
               (std::vector<double>{0, 180, 360}));
 }
 
-TEST(HatchedRectangle, LinesAreBoundedByTheVisiblePart) {
+// Hour lines solid, half-hour lines 3 points on and 3 off, and only where the paint exposes.
+TEST(HourGrid, PaintsSolidAndDashedLinesInTheExposedPart) {
+    QImage image(200, 400, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    TimelineStyle style;
+    style.secondary = Qt::black;
+    const QRectF area(10, 12, 180, 360);  // 08:00 to 10:00 at 180 points per hour
+    HourGrid::paint(painter, area, {day.at(8), day.at(10)}, 180, style, QRectF(0, 0, 200, 150));
+    painter.end();
+    auto inked = [&](int y) {
+        std::string row;
+        for (int x = 0; x < 200; ++x) row += image.pixelColor(x, y) == QColor(Qt::white) ? '.' : '#';
+        return row;
+    };
+    EXPECT_EQ(inked(12), std::string(10, '.') + std::string(180, '#') + std::string(10, '.'));
+    std::string dashes;
+    for (int i = 0; i < 30; ++i) dashes += "###...";
+    EXPECT_EQ(inked(102), std::string(10, '.') + dashes + std::string(10, '.'));
+    EXPECT_EQ(inked(192), std::string(200, '.')) << "the 09:00 line is not exposed";
+    EXPECT_EQ(inked(282), std::string(200, '.'));
+}
+
+TEST(HatchedRectangle, HatchesOnlyTheVisiblePartWithRisingLines) {
     QImage image(200, 400, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -146,19 +171,28 @@ TEST(HatchedRectangle, LinesAreBoundedByTheVisiblePart) {
     style.secondary = Qt::black;
     // A gap of 24 hours at 1 440 points per hour, of which 400 points are on screen.
     const QRectF gap(0, -10000, 200, 34560);
-    const int drawn = HatchedRectangle::paint(painter, gap, QRectF(0, 0, 200, 400), style);
-    EXPECT_LE(drawn, (200 + 400) / 8 + 2);
-    EXPECT_GE(drawn, (200 + 400) / 8 - 2);
-    EXPECT_EQ(HatchedRectangle::paint(painter, gap, QRectF(0, 30000, 200, 400), style), 0);
+    // Exposed far below the image: nothing lands on it.
+    HatchedRectangle::paint(painter, gap, QRectF(0, 30000, 200, 400), style);
+    EXPECT_EQ(image.pixelColor(100, 200), QColor(Qt::white));
+    // Exposed over the top half only.
+    HatchedRectangle::paint(painter, gap, QRectF(0, 0, 200, 200), style);
     painter.end();
-    // The visible part is hatched all over: every 8-point stretch of a row has ink.
-    for (int y : {5, 200, 395}) {
+    for (int y : {5, 100, 195}) {
         int longestBlank = 0, blank = 0;
         for (int x = 0; x < 200; ++x) {
-            blank = image.pixelColor(x, y) == QColor(Qt::white) ? blank + 1 : 0;
+            const bool ink = image.pixelColor(x, y) != QColor(Qt::white);
+            blank = ink ? 0 : blank + 1;
             longestBlank = std::max(longestBlank, blank);
+            // Lines run from bottom left to top right through x + y = 0 (mod 8) of the gap;
+            // a pixel's centre lies half a point in from its corner.
+            const int offset = (x + y + 1 + 10000) % 8;
+            if (ink) EXPECT_TRUE(offset <= 1 || offset == 7) << x << "," << y;
         }
+        // Every 8-point stretch of a row has ink.
         EXPECT_LT(longestBlank, 9) << y;
+    }
+    for (int x = 0; x < 200; ++x) {
+        ASSERT_EQ(image.pixelColor(x, 300), QColor(Qt::white)) << "outside the exposed part";
     }
 }
 
