@@ -47,6 +47,8 @@ bool InstanceChannel::askRunningCopyToShow(const std::filesystem::path& dataFold
     QLocalSocket socket;
     socket.connectToServer(socketPath(dataFolder));
     if (!socket.waitForConnected(kAnswerTimeoutMs)) return false;
+    // Another user's program at that path is not the running copy, whatever it answers.
+    if (!isOwnUser(socket)) return false;
     socket.write(kShowRequest);
     if (!socket.waitForBytesWritten(kAnswerTimeoutMs)) return false;
     // The running copy answers with the same line once it has taken the request.

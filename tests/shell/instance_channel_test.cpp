@@ -9,8 +9,10 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 
 #include "shell/instance_channel.h"
@@ -66,6 +68,38 @@ TEST_F(Channel, ASocketLeftByAKilledCopyIsTakenOver) {
     InstanceChannel running;
     ASSERT_TRUE(running.listen(folder));
     EXPECT_TRUE(ask());
+}
+
+TEST_F(Channel, AnotherUsersProgramAtThePathIsNotTheRunningCopy) {
+    if (getuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
+    const QByteArray path = InstanceChannel::socketPath(folder).toLocal8Bit();
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    // The stranger listens as "nobody" and answers like the running copy would.
+    const pid_t stranger = fork();
+    if (stranger == 0) {
+        if (setuid(65534) != 0 || listen(fd, 1) != 0) _exit(1);
+        (void)!write(ready[1], "r", 1);
+        const int peer = accept(fd, nullptr, nullptr);
+        char request[5];
+        if (peer >= 0 && read(peer, request, sizeof request) == sizeof request) {
+            (void)!write(peer, "show\n", 5);
+        }
+        _exit(0);
+    }
+    close(fd);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    EXPECT_FALSE(ask());
+    kill(stranger, SIGKILL);
+    waitpid(stranger, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
 }
 
 TEST_F(Channel, LongFolderNamesStillMakeAShortSocketPath) {
