@@ -148,7 +148,9 @@ QWidget* OnboardingView::welcomePage() {
                            page));
     layout->addWidget(symbolLabel(
         "lock.fill",
-        L("Everything stays on this computer. Kelto has no account and never goes online."), page,
+        L("Everything stays on this computer. Kelto has no account, and only goes online to "
+          "check for updates if you ask it to."),
+        page,
         {}, kit::TextStyle::body, 16, QFont::Medium));
     layout->addWidget(text(L("Kelto never records keystrokes, screenshots or what's on a page. "
                              "Setup takes a minute."),
