@@ -44,7 +44,7 @@ struct Dataset {
     std::string latestKey;
 
     Dataset() {
-        auto [first, last] = database->writer().read([](db::Connection& db) {
+        auto [first, last] = database->pool().read([](db::Connection& db) {
             auto st =
                 db::prepare(db, "SELECT MIN(started_at), MAX(started_at) FROM activity_segment");
             st.executeStep();
@@ -66,7 +66,7 @@ struct Dataset {
 
     template <class F>
     auto read(F&& f) const {
-        return database->writer().read(std::forward<F>(f));
+        return database->pool().read(std::forward<F>(f));
     }
 };
 

@@ -93,7 +93,7 @@ void CalendarService::openSettings() {
 
 void CalendarService::loadSelection() {
     try {
-        selection_ = database_.writer().read([](db::Connection& db) {
+        selection_ = database_.pool().read([](db::Connection& db) {
             std::map<std::string, bool> out;
             auto st =
                 db::prepare(db, "SELECT calendar_identifier, enabled FROM calendar_selection");

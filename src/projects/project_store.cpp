@@ -205,7 +205,7 @@ void ProjectStore::moveRule(const ProjectRule& rule, const std::optional<Project
 }
 
 double ProjectStore::priorityForNewRule(const std::string& projectID) const {
-    return database_.writer().read([&](db::Connection& db) {
+    return database_.pool().read([&](db::Connection& db) {
         auto ancestors = ProjectTree::ancestorIDs(projectID, ProjectQueries::liveProjects(db));
         auto rules = db::fetchAll<ProjectRule>(
             db, "SELECT * FROM project_rule WHERE deleted = 0 ORDER BY priority");

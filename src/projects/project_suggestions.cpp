@@ -62,7 +62,7 @@ std::vector<ProjectSuggestion> suggestions(db::Connection& db, Date now, int lim
 
 Project accept(const ProjectSuggestion& suggestion, ProjectStore& store) {
     AppDatabase& database = store.database();
-    auto colors = database.writer().read([](db::Connection& db) {
+    auto colors = database.pool().read([](db::Connection& db) {
         return db::fetchAll<std::string>(db, "SELECT color_hex FROM project WHERE deleted = 0");
     });
     Project project = store.createProject(suggestion.name(), ProjectPalette::next(colors),

@@ -132,15 +132,15 @@ std::optional<std::string> AppDatabase::hardwareModel(const platform::SystemInfo
     return model;
 }
 
-AppDatabase::AppDatabase(std::unique_ptr<db::Pool> writer, std::optional<fs::path> location,
+AppDatabase::AppDatabase(std::unique_ptr<db::Pool> pool, std::optional<fs::path> location,
                          const std::string& deviceName, const platform::SystemInfo& system)
-    : writer_(std::move(writer)),
+    : pool_(std::move(pool)),
       location_(std::move(location)),
       rules_(std::make_unique<RuleCache>()),
       gates_(std::make_unique<GateCache>()) {
-    Schema::migrator().migrate(*writer_);
+    Schema::migrator().migrate(*pool_);
     std::optional<std::string> newest;
-    localDevice_ = writer_->write([&](db::Connection& db) {
+    localDevice_ = pool_->write([&](db::Connection& db) {
         // A read-only file opens and begins write transactions without complaint; only a write
         // statement fails. Fail here, at start-up, rather than at every save.
         db.exec("UPDATE device SET is_local = is_local WHERE 0");
@@ -172,16 +172,16 @@ Device AppDatabase::registerLocalDevice(db::Connection& db, const std::string& n
 }
 
 void AppDatabase::reloadRules() {
-    writer_->read([&](db::Connection& db) { rules_->reload(db); });
+    pool_->read([&](db::Connection& db) { rules_->reload(db); });
 }
 
 void AppDatabase::reloadGates() {
-    writer_->read([&](db::Connection& db) { gates_->reload(db, localDevice_.id); });
+    pool_->read([&](db::Connection& db) { gates_->reload(db, localDevice_.id); });
 }
 
 void AppDatabase::truncateWAL() noexcept {
     try {
-        writer_->writeWithoutTransaction([](db::Connection& db) {
+        pool_->writeWithoutTransaction([](db::Connection& db) {
             int rc = sqlite3_wal_checkpoint_v2(db.getHandle(), "main", SQLITE_CHECKPOINT_TRUNCATE,
                                                nullptr, nullptr);
             if (rc != SQLITE_OK) throw SQLite::Exception(db.getHandle(), rc);
@@ -192,7 +192,7 @@ void AppDatabase::truncateWAL() noexcept {
 }
 
 void AppDatabase::compactChangeLog() {
-    writer_->write([](db::Connection& db) {
+    pool_->write([](db::Connection& db) {
         auto count = db::fetchOne<std::int64_t>(db, "SELECT COUNT(*) FROM sync_state");
         if (count.value_or(0) != 0) return;
         db.exec(

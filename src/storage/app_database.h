@@ -39,7 +39,7 @@ public:
 
     // Migrates, registers the local device (once per database), seeds the clock from the
     // newest change-log stamp and loads both caches; any error is thrown.
-    AppDatabase(std::unique_ptr<db::Pool> writer, std::optional<std::filesystem::path> location,
+    AppDatabase(std::unique_ptr<db::Pool> pool, std::optional<std::filesystem::path> location,
                 const std::string& deviceName, const platform::SystemInfo& system);
 
     // Every connection: "PRAGMA secure_delete = ON", "PRAGMA synchronous = FULL".
@@ -49,9 +49,11 @@ public:
     // The hardware model up to its first NUL byte; none when absent or not UTF-8.
     static std::optional<std::string> hardwareModel(const platform::SystemInfo& system);
 
-    // The connections: reads, and writes that need no sync bookkeeping.
-    db::Pool& pool() const { return *writer_; }
-    db::Pool& writer() const { return *writer_; }
+    // The connections, for reads and observations: pool().read(...).
+    db::Pool& pool() const { return *pool_; }
+    // The same pool, named for the writes that need no sync bookkeeping (rollup rebuilds,
+    // re-attribution, checkpoints): writer().write(...). Writes of records go through write().
+    db::Pool& writer() const { return *pool_; }
     const Device& localDevice() const { return localDevice_; }
     HybridLogicalClock& clock() const { return *clock_; }
     const std::optional<std::filesystem::path>& location() const { return location_; }
@@ -64,7 +66,7 @@ public:
     // rolls back everything the body wrote, change-log rows included, and is rethrown.
     template <class F>
     auto write(F&& body) -> std::invoke_result_t<F&, SyncWriter&> {
-        return writer_->write([&](db::Connection& db) {
+        return pool_->write([&](db::Connection& db) {
             SyncWriter syncWriter{db, localDevice_.id, *clock_, rules_->current()};
             return body(syncWriter);
         });
@@ -74,7 +76,7 @@ public:
     template <class Fetch, class OnValue>
     db::Observation observe(Fetch&& fetch, db::Executor executor, OnValue&& onValue,
                             std::function<void(const std::string&)> onError = {}) const {
-        return writer_->observe(std::forward<Fetch>(fetch), std::move(executor),
+        return pool_->observe(std::forward<Fetch>(fetch), std::move(executor),
                                 std::forward<OnValue>(onValue), std::move(onError));
     }
 
@@ -91,7 +93,7 @@ private:
     static Device registerLocalDevice(db::Connection& db, const std::string& name,
                                       const platform::SystemInfo& system);
 
-    std::unique_ptr<db::Pool> writer_;
+    std::unique_ptr<db::Pool> pool_;
     Device localDevice_;
     std::unique_ptr<HybridLogicalClock> clock_;
     std::optional<std::filesystem::path> location_;

@@ -12,7 +12,7 @@
 namespace kelto {
 
 bool DataMaintenance::hasSyncServer() const {
-    auto count = database_.writer().read([](db::Connection& db) {
+    auto count = database_.pool().read([](db::Connection& db) {
         return db::fetchOne<std::int64_t>(db, "SELECT COUNT(*) FROM sync_state");
     });
     return count.value_or(0) > 0;

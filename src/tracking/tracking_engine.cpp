@@ -284,7 +284,7 @@ void TrackingEngine::loadPauseState() {
     const Date t = platform_.now();
     std::optional<Date> paused, trackAnyway;
     try {
-        database_.writer().read([&](db::Connection& db) {
+        database_.pool().read([&](db::Connection& db) {
             paused = LocalSettings::value<Date>(kPausedUntilKey, db);
             trackAnyway = LocalSettings::value<Date>(kTrackAnywayUntilKey, db);
         });

@@ -18,7 +18,7 @@ namespace kelto::testing {
 class StatementCounter {
 public:
     StatementCounter(AppDatabase& database, std::string prefix) : prefix_(std::move(prefix)) {
-        database.writer().read([&](db::Connection& c) {
+        database.pool().read([&](db::Connection& c) {
             handle_ = c.getHandle();
             sqlite3_trace_v2(handle_, SQLITE_TRACE_STMT, &StatementCounter::onStatement, this);
         });
@@ -44,7 +44,7 @@ class ProjectFixture : public ::testing::Test {
 protected:
     template <class F>
     auto read(F&& body) -> std::invoke_result_t<F&, db::Connection&> {
-        return database_->writer().read(std::forward<F>(body));
+        return database_->pool().read(std::forward<F>(body));
     }
 
     // Inserts the segments as they are (attribution included) and rebuilds the rollups.

@@ -14,18 +14,18 @@ class ScheduleStoreTest : public ::testing::Test {
 protected:
     template <class T>
     std::vector<T> all(const std::string& sql) {
-        return database_->writer().read([&](db::Connection& c) { return db::fetchAll<T>(c, sql); });
+        return database_->pool().read([&](db::Connection& c) { return db::fetchAll<T>(c, sql); });
     }
     std::int64_t changeLogRows() {
         return testing::readOne<std::int64_t>(*database_, "SELECT COUNT(*) FROM change_log");
     }
     ScheduleStore::WorkHoursState workHours() {
-        return database_->writer().read([&](db::Connection& c) {
+        return database_->pool().read([&](db::Connection& c) {
             return ScheduleStore::workHours(c, database_->localDevice().id);
         });
     }
     std::vector<ScheduleStore::IgnoreSchedule> ignoreSchedules() {
-        return database_->writer().read(
+        return database_->pool().read(
             [](db::Connection& c) { return ScheduleStore::ignoreSchedules(c); });
     }
     // Runs a write and checks that it reloaded the gates and logged `rows` changes.
@@ -211,7 +211,7 @@ TEST_F(ScheduleStoreTest, IgnoreValuesAreStoredInNormalForm) {
         EXPECT_EQ(stored.value, c.out) << c.in;
         EXPECT_EQ(stored.deviceID, database_->localDevice().id);
         EXPECT_FALSE(stored.updatedHLC.empty());
-        EXPECT_EQ(database_->writer().read([&](db::Connection& db) {
+        EXPECT_EQ(database_->pool().read([&](db::Connection& db) {
             return db::fetchOne<std::string>(db, "SELECT value FROM ignore_rule WHERE id = ?",
                                              rule.id);
         }),

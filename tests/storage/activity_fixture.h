@@ -41,13 +41,13 @@ public:
     }
     template <class T>
     std::vector<T> fetch(const std::string& sql) {
-        return database_->writer().read(
+        return database_->pool().read(
             [&](db::Connection& db) { return db::fetchAll<T>(db, sql); });
     }
     std::int64_t count(const std::string& sql) { return fetch<std::int64_t>(sql).at(0); }
     template <class F>
     auto read(F&& f) {
-        return database_->writer().read(std::forward<F>(f));
+        return database_->pool().read(std::forward<F>(f));
     }
 
 private:

@@ -79,7 +79,7 @@ TEST_F(DataHome, FirstStartCreatesAPrivateFolderAndFileAndOneLocalDevice) {
     ASSERT_TRUE(device.lastSeen);
     EXPECT_LE(before, *device.lastSeen);
     EXPECT_LE(*device.lastSeen, after);
-    auto rows = database->writer().read([](db::Connection& c) { return db::fetchAll<Device>(c); });
+    auto rows = database->pool().read([](db::Connection& c) { return db::fetchAll<Device>(c); });
     EXPECT_EQ(rows, std::vector<Device>{device});
 }
 
@@ -238,7 +238,7 @@ TEST(AppDatabase, CompactionKeepsTheNewestEntryPerRecordUnlessASyncServerIsSetUp
             }
         });
         database->compactChangeLog();
-        auto left = database->writer().read([](db::Connection& db) {
+        auto left = database->pool().read([](db::Connection& db) {
             return db::fetchAll<std::string>(
                 db, "SELECT record_id || ' ' || op FROM change_log ORDER BY seq");
         });
@@ -266,7 +266,7 @@ TEST(AppDatabase, AFailingCheckpointIsLoggedAndTheCallReturns) {
     // A reader holding a snapshot of the log keeps it from being truncated.
     std::promise<void> reading, done;
     auto reader = std::async(std::launch::async, [&] {
-        database.writer().read([&](db::Connection& db) {
+        database.pool().read([&](db::Connection& db) {
             db::fetchOne<std::int64_t>(db, "SELECT COUNT(*) FROM activity_segment");
             reading.set_value();
             done.get_future().wait();

@@ -16,11 +16,11 @@ protected:
     }
     template <class T>
     std::optional<T> get(const std::string& key) {
-        return database->writer().read(
+        return database->pool().read(
             [&](db::Connection& db) { return LocalSettings::value<T>(key, db); });
     }
     std::optional<std::string> storedText(const std::string& key) {
-        return database->writer().read([&](db::Connection& db) {
+        return database->pool().read([&](db::Connection& db) {
             return db::fetchOne<std::string>(db, "SELECT value FROM setting WHERE key = ?", key);
         });
     }

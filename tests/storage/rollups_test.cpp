@@ -27,7 +27,7 @@ protected:
     void rebuildAll() { database->writer().write(Rollups::rebuildAll); }
     // "day app project seconds" rows in a stable order.
     std::vector<std::string> rollups() {
-        return database->writer().read([](db::Connection& db) {
+        return database->pool().read([](db::Connection& db) {
             return db::fetchAll<std::string>(
                 db,
                 "SELECT day || ' ' || app_id || ' ' || IFNULL(project_id, '-') || ' ' || seconds "
@@ -94,7 +94,7 @@ TEST_F(RollupsTest, TheDayExpressionNamesTheSameDayAsTheSegment) {
     };
     for (const auto& [start, offset] : cases) {
         auto s = segment("x", "com.a", start, 1, offset);
-        auto sqlDay = database->writer().read([&](db::Connection& db) {
+        auto sqlDay = database->pool().read([&](db::Connection& db) {
             return db::fetchOne<std::string>(db,
                                              "SELECT " + std::string(Rollups::dayExpression) +
                                                  " FROM (SELECT ? AS started_at, ? AS tz_offset)",

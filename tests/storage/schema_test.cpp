@@ -36,7 +36,7 @@ TEST(Schema, AFreshDatabaseHasExactlyTheExpectedSchema) {
     std::ifstream file(std::string(KELTO_STORAGE_TEST_DATA) + "/expected_schema.txt");
     std::stringstream expected;
     expected << file.rdbuf();
-    EXPECT_EQ(schemaDump(database->writer()), expected.str());
+    EXPECT_EQ(schemaDump(database->pool()), expected.str());
 }
 
 // A database on which only "v1" ran, holding segments recorded before the rollups existed.
@@ -90,7 +90,7 @@ TEST(Schema, DurationIsGeneratedAndChangeLogSequenceNumbersAreNeverReused) {
         db::insert(db, entry);
     });
     EXPECT_EQ(readOne<double>(*database, "SELECT duration FROM activity_segment"), 20.0);
-    auto entries = database->writer().read([](db::Connection& db) {
+    auto entries = database->pool().read([](db::Connection& db) {
         return db::fetchAll<ChangeLogEntry>(db, "SELECT * FROM change_log ORDER BY seq");
     });
     ASSERT_EQ(entries.size(), 2u);

@@ -36,7 +36,7 @@ inline ActivitySegment segment(std::string id, std::string app, double start, do
 
 template <class T>
 T readOne(AppDatabase& database, const std::string& sql) {
-    return *database.writer().read([&](db::Connection& c) { return db::fetchOne<T>(c, sql); });
+    return *database.pool().read([&](db::Connection& c) { return db::fetchOne<T>(c, sql); });
 }
 
 }  // namespace kelto::testing

@@ -11,14 +11,14 @@ using testing::memoryDatabase;
 using testing::segment;
 
 std::vector<ChangeLogEntry> changeLog(AppDatabase& database) {
-    return database.writer().read([](db::Connection& db) {
+    return database.pool().read([](db::Connection& db) {
         return db::fetchAll<ChangeLogEntry>(db, "SELECT * FROM change_log ORDER BY seq");
     });
 }
 
 template <class R>
 std::vector<R> rows(AppDatabase& database) {
-    return database.writer().read([](db::Connection& db) { return db::fetchAll<R>(db); });
+    return database.pool().read([](db::Connection& db) { return db::fetchAll<R>(db); });
 }
 
 TEST(SyncWriter, SavesStampTheDeviceAndClockAndLogEverySave) {

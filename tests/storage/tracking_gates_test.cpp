@@ -151,7 +151,7 @@ protected:
             [&](db::Connection& db) { LocalSettings::set(on, "workHours.enabled", db); });
     }
     TrackingGates load() {
-        return database->writer().read([&](db::Connection& db) {
+        return database->pool().read([&](db::Connection& db) {
             return TrackingGates::load(db, database->localDevice().id, undecodable);
         });
     }

@@ -46,7 +46,7 @@ protected:
             *database, "SELECT COUNT(*) FROM change_log WHERE table_name = '" + table + "'");
     }
     double rollupSeconds(const std::string& day) {
-        return database->writer().read([&](db::Connection& c) {
+        return database->pool().read([&](db::Connection& c) {
             return db::fetchOne<double>(c, "SELECT SUM(seconds) FROM daily_rollup WHERE day = ?",
                                         day)
                 .value_or(0.0);

@@ -191,7 +191,7 @@ protected:
         database->reloadGates();
     }
     std::optional<Date> storedSetting(const std::string& key) {
-        return database->writer().read(
+        return database->pool().read(
             [&](db::Connection& c) { return LocalSettings::value<Date>(key, c); });
     }
 };

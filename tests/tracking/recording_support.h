@@ -15,13 +15,13 @@
 namespace kelto::testing {
 
 inline std::vector<ActivitySegment> storedSegments(AppDatabase& database) {
-    return database.writer().read([](db::Connection& c) {
+    return database.pool().read([](db::Connection& c) {
         return db::fetchAll<ActivitySegment>(c, "SELECT * FROM activity_segment ORDER BY id");
     });
 }
 
 inline std::vector<TrackedApp> storedApps(AppDatabase& database) {
-    return database.writer().read([](db::Connection& c) {
+    return database.pool().read([](db::Connection& c) {
         return db::fetchAll<TrackedApp>(c, "SELECT * FROM app ORDER BY id");
     });
 }

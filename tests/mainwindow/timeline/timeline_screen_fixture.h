@@ -116,7 +116,7 @@ protected:
     }
 
     std::optional<std::string> manualProject(const std::string& id) {
-        return database->writer().read([&](db::Connection& c) {
+        return database->pool().read([&](db::Connection& c) {
             return db::fetchOne<std::optional<std::string>>(
                        c, "SELECT manual_project_id FROM activity_segment WHERE id = ?", id)
                 .value_or(std::nullopt);
@@ -124,7 +124,7 @@ protected:
     }
 
     bool isDeleted(const std::string& id) {
-        return database->writer().read([&](db::Connection& c) {
+        return database->pool().read([&](db::Connection& c) {
             return db::fetchOne<bool>(c, "SELECT deleted FROM activity_segment WHERE id = ?", id)
                 .value_or(true);
         });

@@ -68,13 +68,13 @@ struct Onboarding : ::testing::Test {
     }
     ScheduleStore::WorkHoursState storedWorkHours() {
         kit::backgroundPool().waitForDone();
-        return database->writer().read([&](db::Connection& c) {
+        return database->pool().read([&](db::Connection& c) {
             return ScheduleStore::workHours(c, database->localDevice().id);
         });
     }
     std::int64_t storedSchedules() {
         kit::backgroundPool().waitForDone();
-        return database->writer().read([](db::Connection& c) {
+        return database->pool().read([](db::Connection& c) {
             return db::fetchOne<std::int64_t>(c, "SELECT COUNT(*) FROM schedule").value_or(-1);
         });
     }
