@@ -33,18 +33,22 @@ inline std::vector<std::string> environmentWith(const std::vector<std::string>& 
     return result;
 }
 
+// The strings as the argument or environment array of posix_spawn; valid while they live.
+inline std::vector<char*> nullTerminated(const std::vector<std::string>& strings) {
+    std::vector<char*> result;
+    for (const auto& text : strings) result.push_back(const_cast<char*>(text.c_str()));
+    result.push_back(nullptr);
+    return result;
+}
+
 // A program a test starts with an environment of its own; its output goes to a file. Ended
 // and reaped by its own process id when the object goes, unless it ended before.
 class ChildProgram {
 public:
     ChildProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                  const std::string& outputFile = "/dev/null") {
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        std::vector<char*> env;
-        for (const auto& e : environment) env.push_back(const_cast<char*>(e.c_str()));
-        env.push_back(nullptr);
+        auto args = nullTerminated(argv);
+        auto env = nullTerminated(environment);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -98,12 +102,8 @@ inline std::optional<std::string> outputOf(const std::vector<std::string>& argv,
                                            const std::vector<std::string>& environment) {
     int fds[2];
     if (pipe(fds) != 0) return std::nullopt;
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    std::vector<char*> env;
-    for (const auto& e : environment) env.push_back(const_cast<char*>(e.c_str()));
-    env.push_back(nullptr);
+    auto args = nullTerminated(argv);
+    auto env = nullTerminated(environment);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
