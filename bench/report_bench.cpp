@@ -81,6 +81,22 @@ void BM_RollupFigures(benchmark::State& state, Period period) {
     }
 }
 
+// The in-memory part of a year's load: statistics and both hourly distributions of its rows.
+void BM_YearStatistics(benchmark::State& state) {
+    const Dataset& d = dataset();
+    const DateInterval interval = PeriodSelection{Period::year, d.now}.interval(d.calendar);
+    const SegmentTable table = d.pool->read(
+        [&](db::Connection& db) { return ReportQueries::statSegmentTable(db, interval); });
+    for (auto _ : state) {
+        ActivityStats stats(table, d.calendar);
+        auto byProject =
+            HourlyDistribution::buckets(table, &SegmentTable::Row::project, d.calendar);
+        auto byApp = HourlyDistribution::buckets(table, &SegmentTable::Row::app, d.calendar);
+        benchmark::DoNotOptimize(stats);
+        benchmark::DoNotOptimize(byProject);
+        benchmark::DoNotOptimize(byApp);
+    }
+}
 BENCHMARK_CAPTURE(BM_ReportLoad, today, Period::day)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReportLoad, week, Period::week)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReportLoad, month, Period::month)->Unit(benchmark::kMillisecond);
@@ -89,6 +105,7 @@ BENCHMARK_CAPTURE(BM_StatSegments, today, Period::day)->Unit(benchmark::kMillise
 BENCHMARK_CAPTURE(BM_StatSegments, year, Period::year)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StatSegmentTable, year, Period::year)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RollupFigures, year, Period::year)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_YearStatistics)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kelto
