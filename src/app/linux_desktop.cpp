@@ -3,16 +3,14 @@
 #include <cstdlib>
 
 #include "menubar/menu_bar_title.h"
-#include "platform/fallback_accessibility.h"
-#include "platform/linux/atspi_accessibility.h"
 #include "platform/linux/desktop_accessibility.h"
+#include "platform/linux/desktop_event_source.h"
 #include "platform/linux/desktop_privacy_settings.h"
 #include "platform/linux/freedesktop_notifier.h"
 #include "platform/linux/linux_automation_scripts.h"
 #include "platform/linux/linux_event_store.h"
 #include "platform/linux/linux_system_info.h"
 #include "platform/linux/logind_event_source.h"
-#include "platform/linux/x11_accessibility.h"
 #include "platform/linux/x11_display.h"
 #include "platform/linux/x11_idle_clock.h"
 #include "platform/linux/x11_workspace.h"
@@ -47,15 +45,11 @@ std::unique_ptr<LinuxDesktop> LinuxDesktop::open(std::string& problem) {
     std::unique_ptr<LinuxDesktop> desktop(new LinuxDesktop);
     desktop->display_ = display;
     desktop->workspace_ = std::make_unique<platform::X11Workspace>(display, std::move(events));
-    desktop->systemEvents_ = std::make_unique<platform::LogindEventSource>();
+    desktop->systemEvents_ = std::make_unique<platform::DesktopEventSource>(
+        new platform::LogindEventSource, QDBusConnection::sessionBus(),
+        [display] { return display->displaysAsleep(); });
     desktop->idleClock_ = std::make_shared<platform::X11IdleClock>(display);
     desktop->accessibility_ = platform::desktopAccessibility(display);
-    // Applications that do not speak to the accessibility bus still show their titles.
-    if (!dynamic_cast<platform::X11Accessibility*>(desktop->accessibility_.get())) {
-        desktop->accessibility_ = std::make_shared<platform::FallbackAccessibility>(
-            desktop->accessibility_, std::make_shared<platform::X11Accessibility>(display));
-    }
-    desktop->accessibilityBus_ = std::make_shared<platform::AtspiAccessibility>();
     desktop->privacySettings_ = std::make_shared<platform::DesktopPrivacySettings>();
     desktop->notifier_ = std::make_shared<platform::FreedesktopNotifier>();
     desktop->automation_ = std::make_shared<platform::LinuxAutomationScripts>();
@@ -77,7 +71,7 @@ AppState::Platform LinuxDesktop::platform(const platform::UserDefaults& defaults
             .systemInfo = *systemInfo_,
             .defaults = defaults,
             .eventStore = eventStore_,
-            .permissions = {.accessibility = accessibilityBus_,
+            .permissions = {.accessibility = accessibility_,
                             .settings = privacySettings_,
                             .isInstalled = [](const std::string&) { return false; }},
             .notifier = notifier_,

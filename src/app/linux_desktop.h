@@ -15,7 +15,7 @@ class FreedesktopNotifier;
 class LinuxAutomationScripts;
 class LinuxEventStore;
 class LinuxSystemInfo;
-class LogindEventSource;
+class DesktopEventSource;
 class X11Display;
 class X11IdleClock;
 class X11Workspace;
@@ -40,11 +40,10 @@ private:
 
     std::shared_ptr<platform::X11Display> display_;
     std::unique_ptr<platform::X11Workspace> workspace_;
-    std::unique_ptr<platform::LogindEventSource> systemEvents_;
+    std::unique_ptr<platform::DesktopEventSource> systemEvents_;
     std::shared_ptr<platform::X11IdleClock> idleClock_;
     std::shared_ptr<platform::Accessibility> accessibility_;
     // The accessibility bus alone: the permission screens ask it, whatever reads the windows.
-    std::shared_ptr<platform::Accessibility> accessibilityBus_;
     std::shared_ptr<platform::DesktopPrivacySettings> privacySettings_;
     std::shared_ptr<platform::FreedesktopNotifier> notifier_;
     std::shared_ptr<platform::LinuxAutomationScripts> automation_;

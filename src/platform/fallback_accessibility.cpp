@@ -37,6 +37,7 @@ FallbackAccessibility::FallbackAccessibility(std::shared_ptr<const Accessibility
     : primary_(std::move(primary)), fallback_(std::move(fallback)) {}
 
 AccessibilityElementRef FallbackAccessibility::application(std::int32_t pid, float timeout) const {
+    if (!primary_->isProcessTrusted()) return fallback_->application(pid, timeout);
     return std::make_shared<const FallbackApplication>(
         fallback_, primary_->application(pid, timeout), pid, timeout);
 }

@@ -6,9 +6,11 @@
 
 namespace kelto::platform {
 
-// Reads through `primary`, and takes the focused window from `fallback` for an application of
-// which `primary` shows none (one that does not take part in the primary service). Trust is
-// the primary's.
+// Reads through `primary` while it is trusted, and takes the focused window from `fallback`
+// for an application of which `primary` shows none (one that does not take part in the primary
+// service); reads through `fallback` alone while `primary` is not trusted. Trust is the
+// primary's, asked anew at every application element, so that a change of it counts from the
+// next read on.
 class FallbackAccessibility : public Accessibility {
 public:
     FallbackAccessibility(std::shared_ptr<const Accessibility> primary,
@@ -16,6 +18,9 @@ public:
 
     bool isProcessTrusted() const override { return primary_->isProcessTrusted(); }
     bool requestProcessTrust() const override { return primary_->requestProcessTrust(); }
+    bool canReadWindows() const override {
+        return primary_->isProcessTrusted() || fallback_->canReadWindows();
+    }
     AccessibilityElementRef application(std::int32_t pid, float timeout) const override;
 
 private:

@@ -19,7 +19,7 @@ std::shared_ptr<FakeElement> appWithWindow(const char* title) {
                               {"AXRole", "AXApplication"}});
 }
 
-TEST(FallbackAccessibility, TheFallbackServesOnlyTheFocusedWindowsThePrimaryDoesNotShow) {
+TEST(FallbackAccessibility, TheFallbackServesWhatThePrimaryDoesNotShowOrMayNotRead) {
     auto primary = std::make_shared<FakeAccessibility>();
     auto fallback = std::make_shared<FakeAccessibility>();
     primary->setApplication(1, appWithWindow("From the bus"));
@@ -33,8 +33,18 @@ TEST(FallbackAccessibility, TheFallbackServesOnlyTheFocusedWindowsThePrimaryDoes
     // Every other attribute is the primary's alone.
     EXPECT_EQ(accessibility.application(2, 0.5f)->attribute("AXRole"), std::nullopt);
 
+    // The primary stepping back and coming again counts from the next application element.
     primary->setTrusted(false);
     EXPECT_FALSE(accessibility.isProcessTrusted());
+    EXPECT_TRUE(accessibility.canReadWindows());
+    EXPECT_EQ(focusedTitle(accessibility, 1), "From X11");
+    fallback->setTrusted(false);
+    EXPECT_FALSE(accessibility.canReadWindows());
+    primary->setTrusted(true);
+    EXPECT_TRUE(accessibility.canReadWindows());
+    EXPECT_EQ(focusedTitle(accessibility, 1), "From the bus");
+    primary->setTrusted(false);
+    fallback->setTrusted(true);
     auto app = accessibility.application(1, 0.5f);
     EXPECT_TRUE(app->isSameElement(*accessibility.application(1, 0.5f)));
     EXPECT_FALSE(app->isSameElement(*accessibility.application(2, 0.5f)));

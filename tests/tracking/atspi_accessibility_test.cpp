@@ -11,6 +11,7 @@
 #include "desktop_session.h"
 #include "local_web_server.h"
 #include "platform/linux/atspi_accessibility.h"
+#include "support/chromium_command.h"
 #include "platform/linux/desktop_accessibility.h"
 #include "platform/linux/linux_automation_scripts.h"
 #include "platform/linux/x11_accessibility.h"
@@ -78,17 +79,7 @@ struct BrowserDesktop : ::testing::Test {
     }
 
     std::optional<pid_t> chromium(std::vector<std::string> extra) {
-        std::vector<std::string> argv = {"chromium",
-                                         "--force-renderer-accessibility",
-                                         "--no-sandbox",
-                                         "--disable-gpu",
-                                         "--disable-quic",
-                                         "--no-first-run",
-                                         "--disable-background-networking",
-                                         "--disable-component-update",
-                                         "--disable-sync",
-                                         "--user-data-dir=" + profile};
-        argv.insert(argv.end(), extra.begin(), extra.end());
+        auto argv = testing::chromiumCommand(profile, extra);
         return session->launch(argv);
     }
 
@@ -123,17 +114,16 @@ TEST_F(BrowserDesktop, ReadsAddressesDocumentsAndPrivateWindowsOfARealBrowser) {
                            {"/long.html", page(longTitle)}});
     ASSERT_NE(server.port(), 0);
 
-    // Trust is the switch of the bus: off on a new desktop, on once asked for.
+    // Trust is the switch of the bus: off on a new desktop, on once asked for, and the desktop's
+    // reader follows it without being made again; X11 titles are readable either way.
+    auto desktop = platform::desktopAccessibility(nullptr);
     EXPECT_FALSE(accessibility->isProcessTrusted());
+    EXPECT_FALSE(desktop->isProcessTrusted());
+    EXPECT_TRUE(desktop->canReadWindows());
     EXPECT_EQ(registry.context({1, kChromiumID, "Chromium"}), std::nullopt);
-    EXPECT_NE(
-        dynamic_cast<platform::X11Accessibility*>(platform::desktopAccessibility(nullptr).get()),
-        nullptr);
     ASSERT_TRUE(accessibility->requestProcessTrust());
     EXPECT_TRUE(accessibility->isProcessTrusted());
-    EXPECT_NE(
-        dynamic_cast<platform::AtspiAccessibility*>(platform::desktopAccessibility(nullptr).get()),
-        nullptr);
+    EXPECT_TRUE(desktop->isProcessTrusted());
 
     auto pid = chromium({server.url("/page.html")});
     ASSERT_TRUE(pid);
@@ -249,9 +239,9 @@ TEST(AtspiAccessibility, WithoutAnAccessibilityBusNothingIsTrustedOrRead) {
     EXPECT_FALSE(accessibility->isProcessTrusted());
     EXPECT_FALSE(accessibility->requestProcessTrust());
     // Titles from X11 are still read then.
-    EXPECT_NE(
-        dynamic_cast<platform::X11Accessibility*>(platform::desktopAccessibility(nullptr).get()),
-        nullptr);
+    auto desktop = platform::desktopAccessibility(nullptr);
+    EXPECT_FALSE(desktop->isProcessTrusted());
+    EXPECT_TRUE(desktop->canReadWindows());
     ProjectRootResolver roots("/nonexistent-home");
     auto registry = standardRegistry(accessibility, roots);
     EXPECT_EQ(registry.context({getpid(), kChromiumID, "Chromium"}), std::nullopt);

@@ -6,6 +6,7 @@
 
 #include "fake_window.h"
 #include "platform/fake/fake_automation_scripts.h"
+#include "platform/fallback_accessibility.h"
 #include "tracking/context_provider_registry.h"
 #include "tracking/providers/apple_script_runner.h"
 #include "tracking/providers/automation_access.h"
@@ -126,6 +127,35 @@ TEST_F(StandardRegistryTest, LinuxIdsGoToTheirFamilysProvider) {
     }
     EXPECT_EQ(ask("torbrowser")->value, "Private Browsing");
     EXPECT_EQ(ask("kitty")->type, ContextType::folder);
+}
+
+// The desktop's reader: the bus while it is on, the window system's titles always. The
+// browser follows the bus both ways, failing closed without it; other applications keep their
+// titles.
+TEST(StandardRegistry, BrowsersFollowTheAccessibilityBusBothWaysAndOthersKeepTheirTitles) {
+    FakeWindow bus;
+    bus.setTitle("Inbox - Chromium");
+    bus.setDocument("https://mail.example/");
+    FakeWindow x11;
+    x11.setTitle("Inbox - Chromium");
+    x11.window->setSource(platform::ElementSource::windowSystem);
+    x11.application->setSource(platform::ElementSource::windowSystem);
+    FakeRoots roots;
+    auto system = std::make_shared<platform::FakeAutomationScripts>();
+    auto registry = ContextProviderRegistry::standard(
+        ContextOptions{}, roots.resolver, std::make_shared<AutomationAccess>(system),
+        std::make_shared<AppleScriptRunner>(system),
+        std::make_shared<platform::FallbackAccessibility>(bus.accessibility, x11.accessibility));
+
+    const auto page = ActivityContext::url("https://mail.example/", "Inbox", ContextOptions{});
+    for (bool on : {false, true, false, true}) {
+        SCOPED_TRACE(on ? "bus on" : "bus off");
+        bus.accessibility->setTrusted(on);
+        EXPECT_EQ(registry.context(bus.app("chromium", "Chromium Web Browser")),
+                  on ? page : std::nullopt);
+        EXPECT_EQ(registry.context(bus.app("org.example.Mail"))->windowTitle,
+                  "Inbox - Chromium");
+    }
 }
 
 TEST_F(StandardRegistryTest, AProviderThatFindsNothingEndsTheLookup) {

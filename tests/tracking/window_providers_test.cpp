@@ -11,6 +11,8 @@
 namespace kelto {
 namespace {
 
+using platform::FakeElement;
+
 using platform::AutomationScripts;
 
 std::string lines(std::initializer_list<std::pair<int, const char*>> indentedLines) {
@@ -113,6 +115,33 @@ TEST_F(FinderTest, TheFrontWindowsFolderWhenAllowed) {
     system->setScript(script, "/Users/me/code/app/src/");
     EXPECT_EQ(provider.context(finder), folder("~/code/app/src", "~/code/app", "Documents"));
     EXPECT_EQ(system->compiles(script), 1);
+}
+
+// A file manager that shows its location field to the accessibility bus gives its folder; a
+// field being typed in, a relative text or none at all leave the title.
+TEST_F(FinderTest, TheFolderOfTheLocationFieldWithoutAScript) {
+    auto field = FakeElement::make({{"AXRole", "text"}, {"AXValue", "/Users/me/Documents/"}});
+    auto button = FakeElement::make({{"AXRole", "push button"}, {"AXValue", "/Users/me"}});
+    auto toolbar = FakeElement::make({{"AXRole", "AXToolbar"}});
+    toolbar->setChildren({button, field});
+    fake.window->setChildren({toolbar});
+    const auto files = fake.app("org.xfce.thunar", "Thunar");
+    EXPECT_EQ(provider.context(files), folder("~/Documents", std::nullopt, "Documents"));
+
+    const struct {
+        const char* what;
+        std::map<std::string, FakeElement::Value> field;
+    } cases[] = {
+        {"typed in", {{"AXRole", "text"}, {"AXValue", "/Users/me/Doc"}, {"AXFocused", true}}},
+        {"relative", {{"AXRole", "entry"}, {"AXValue", "Documents"}}},
+        {"blank", {{"AXRole", "text"}, {"AXValue", "  "}}},
+        {"no field", {{"AXRole", "label"}, {"AXValue", "/Users/me"}}},
+    };
+    for (const auto& c : cases) {
+        field->clear();
+        for (const auto& [name, value] : c.field) field->set(name, value);
+        EXPECT_EQ(provider.context(files), ActivityContext::title("Documents")) << c.what;
+    }
 }
 
 TEST_F(FinderTest, TheTitleWithoutPermissionOrAnswer) {

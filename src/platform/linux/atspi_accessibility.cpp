@@ -24,7 +24,7 @@ bool AtspiAccessibility::requestProcessTrust() const {
 }
 
 AccessibilityElementRef AtspiAccessibility::application(std::int32_t pid, float timeout) const {
-    auto guard = atspi::lock();
+    atspi::Session session;
     if (pid <= 0 || !atspi::ready()) return std::make_shared<AtspiElement>(nullptr, timeout);
     const atspi::Deadline deadline(timeout);
     atspi::Owned<AtspiAccessible> desktop(atspi_get_desktop(0));

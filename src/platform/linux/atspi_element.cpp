@@ -1,5 +1,7 @@
 #include "platform/linux/atspi_element.h"
 
+#include <chrono>
+
 #include "platform/linux/atspi_attributes.h"
 #include "platform/linux/atspi_support.h"
 
@@ -22,8 +24,14 @@ AtspiElement::~AtspiElement() {
 
 std::optional<AccessibilityValue> AtspiElement::attribute(std::string_view name) const {
     if (!element_) return std::nullopt;
-    auto guard = atspi::lock();
-    return atspi::readAttribute(element_, name, timeout_);
+    atspi::Session session;
+    if (atspi::isResting(busName_)) return std::nullopt;
+    const auto start = std::chrono::steady_clock::now();
+    auto value = atspi::readAttribute(element_, name, timeout_);
+    if (std::chrono::steady_clock::now() - start >= std::chrono::duration<float>(timeout_)) {
+        atspi::noteUnanswered(busName_);
+    }
+    return value;
 }
 
 bool AtspiElement::isSameElement(const AccessibilityElement& other) const {

@@ -42,6 +42,8 @@ public:
     WindowFacts facts(WindowID window);
     // Milliseconds since the last input, as seconds; none without the screen-saver extension.
     std::optional<double> idleSeconds();
+    // Whether display power management has put the screens to sleep; none without it.
+    std::optional<bool> displaysAsleep();
 
     // Asks for the property changes of the root window; `takeActiveWindowChange()` reads them.
     void watchRootProperties();
@@ -68,6 +70,7 @@ private:
     WindowID root_;
     std::unique_ptr<Atoms> atoms_;
     bool hasScreenSaver_ = false;
+    bool hasDpms_ = false;
     std::atomic<bool> connected_{true};
 };
 

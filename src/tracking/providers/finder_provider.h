@@ -4,11 +4,14 @@
 #include <optional>
 #include <string_view>
 
+#include "tracking/providers/ax_element.h"
 #include "tracking/providers/scripted_provider.h"
 
 namespace kelto {
 
-// The file manager: the folder of its front window, asked by script when the user allows it.
+// The file manager: the folder of its front window, asked by script when the user allows it,
+// else read from the window's location field where the file manager shows one to the
+// accessibility bus.
 class FinderProvider : public ScriptedProvider {
 public:
     static constexpr std::string_view bundleID = "com.apple.finder";
@@ -28,6 +31,14 @@ public:
 
     bool canHandle(std::string_view bundleID) const override;
     std::optional<ActivityContext> context(const AppIdentity& app) const override;
+
+    // The absolute path in the first text field of the window's tree, unless it has the
+    // keyboard focus.
+    static std::optional<std::string> shownFolder(const AXElement& window);
+
+private:
+    // How deep below the window the file managers that show it keep their location field.
+    static constexpr int kLocationDepth = 8;
 };
 
 }  // namespace kelto

@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "platform/x11_test_desktop.h"
+#include "support/child_program.h"
+#include "support/chromium_command.h"
+#include "support/desktop_fixture.h"
+#include "tracking/local_web_server.h"
+
+namespace kelto {
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::LocalWebServer;
+using testing::ChildProgram;
+using testing::DesktopFixture;
+
+// The windows that take turns at the front.
+enum class Shown { normal, file, incognito, terminal };
+
+struct Dwell {
+    Shown shown;
+    double start;
+    double end;
+};
+
+struct Segment {
+    std::string appID;
+    double start;
+    double end;
+    std::string type;
+    std::optional<std::string> value;
+    std::optional<std::string> domain;
+    std::optional<std::string> title;
+};
+
+double wallClock() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string page(const std::string& title) {
+    return "<!DOCTYPE html><html><head><title>" + title + "</title></head><body><p>" + title +
+           "</p></body></html>";
+}
+
+// The real program on a private desktop with a window manager, Debian's Chromium with a normal,
+// a local-file and an incognito window, and a terminal window; the test plays the user, who
+// brings one window after the other to the front, and reads the database afterwards.
+class ChromiumRecording : public ::testing::Test {
+protected:
+    // The incognito page lives on another host name than the normal one, so that its domain,
+    // address and title can each be looked for in the database.
+    static constexpr const char* kSecretTitle = "Confidential page";
+
+    void SetUp() override {
+        if (!std::filesystem::exists("/usr/bin/chromium")) {
+            GTEST_SKIP() << "Chromium is not installed (package chromium)";
+        }
+        desktop_ = std::make_unique<DesktopFixture>(
+            DesktopFixture::Options{.tray = false, .accessibilityBus = true});
+        if (!desktop_->ready()) GTEST_SKIP() << desktop_->problem();
+        char folder[] = "/tmp/kelto-recording-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        home_ = folder;
+        server_ = std::make_unique<LocalWebServer>(std::map<std::string, std::string>{
+            {"/normal.html", page("Normal page")}, {"/secret.html", page(kSecretTitle)}});
+        ASSERT_NE(server_->port(), 0);
+        std::filesystem::create_directories(home_ / "notes");
+        std::ofstream(home_ / "notes" / "index.html") << page("Notes page");
+        std::filesystem::create_directories(home_ / "config" / "Kelto");
+        std::ofstream(home_ / "config" / "Kelto" / "Kelto.conf")
+            << "[General]\ntracking.minimumSegmentSeconds=1\n";
+        database_ = (home_ / "data" / "Kelto" / "kelto.sqlite").string();
+    }
+
+    void TearDown() override {
+        kelto_.reset();
+        browsers_.clear();
+        terminalDesktop_.reset();
+        desktop_.reset();
+        std::error_code ignored;
+        if (!home_.empty()) std::filesystem::remove_all(home_, ignored);
+    }
+
+    std::vector<std::string> environment() const {
+        return desktop_->environment({"HOME=" + home_.string(),
+                                      "XDG_DATA_HOME=" + (home_ / "data").string(),
+                                      "XDG_CONFIG_HOME=" + (home_ / "config").string(),
+                                      "XDG_CACHE_HOME=" + (home_ / "cache").string()});
+    }
+
+    // The desktop's settings switching the accessibility bus on, as the user would.
+    bool switchBusOn() {
+        return testing::outputOf({"dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                                  "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
+                                  "string:org.a11y.Status", "string:IsEnabled",
+                                  "variant:boolean:true"},
+                                 environment())
+            .has_value();
+    }
+
+    std::string secretURL() const {
+        return "http://localhost:" + std::to_string(server_->port()) + "/secret.html";
+    }
+
+    void chromium(const std::vector<std::string>& extra) {
+        auto argv = testing::chromiumCommand((home_ / "profile").string(), extra);
+        // The browser asks the desktop's settings whether to join the accessibility bus; these
+        // are private to the bus launcher here, so it is told directly.
+        auto env = environment();
+        env.push_back("ACCESSIBILITY_ENABLED=1");
+        browsers_.push_back(
+            std::make_unique<ChildProgram>(argv, env, (home_ / "chromium.log").string()));
+    }
+
+    // The visible window with exactly this title; waits for it to appear.
+    std::optional<std::string> window(const std::string& title) {
+        for (auto end = std::chrono::steady_clock::now() + 30s;
+             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(200ms)) {
+            auto found = desktop_->search({"--onlyvisible", "--name", "^" + title + "$"});
+            if (!found.empty()) return std::to_string(found.front());
+        }
+        return std::nullopt;
+    }
+
+    // Opens every window; the terminal is a window like a terminal's, named as a shell prompt
+    // names it.
+    void openWindows() {
+        chromium({server_->url("/normal.html")});
+        ASSERT_TRUE(windows_[Shown::normal] = window("Normal page - Chromium"));
+        chromium({"--new-window", "file://" + (home_ / "notes/index.html").string()});
+        ASSERT_TRUE(windows_[Shown::file] = window("Notes page - Chromium"));
+        chromium({"--incognito", secretURL()});
+        ASSERT_TRUE(windows_[Shown::incognito] = window(std::string(kSecretTitle) + " - Chromium"));
+        terminalDesktop_ = std::make_unique<testing::X11TestDesktop>(desktop_->display());
+        ASSERT_TRUE(terminalDesktop_->isOpen());
+        auto terminal = terminalDesktop_->create({"me@box: ~/project", {{"xterm", "XTerm"}}});
+        const std::string id = std::to_string(terminal);
+        ASSERT_TRUE(desktop_->xdotool({"windowmap", "--sync", id}));
+        windows_[Shown::terminal] = id;
+    }
+
+    void startKelto() {
+        kelto_ = std::make_unique<ChildProgram>(std::vector<std::string>{KELTO_PROGRAM},
+                                                environment(), (home_ / "kelto.log").string());
+        ASSERT_TRUE(kelto_->started());
+    }
+
+    // Ends the program at once, as a crash or a power cut would.
+    void killKelto() {
+        kelto_->signal(SIGKILL);
+        kelto_->exitCode();
+    }
+
+    // Brings a window to the front and keeps it there; the dwell starts once the window
+    // manager has made it active.
+    void show(Shown shown, std::chrono::milliseconds how) {
+        ASSERT_TRUE(desktop_->xdotool({"windowactivate", "--sync", *windows_[shown]}));
+        const double start = wallClock();
+        std::this_thread::sleep_for(how);
+        dwells_.push_back({shown, start, wallClock()});
+    }
+
+    std::vector<Segment> segments() {
+        SQLite::Database db(database_, SQLite::OPEN_READONLY);
+        SQLite::Statement query(db,
+                                "SELECT app_id, started_at, ended_at, context_type, "
+                                "context_value, context_domain, window_title FROM "
+                                "activity_segment WHERE deleted = 0 ORDER BY started_at");
+        auto text = [&](int i) -> std::optional<std::string> {
+            if (query.getColumn(i).isNull()) return std::nullopt;
+            return query.getColumn(i).getString();
+        };
+        std::vector<Segment> rows;
+        while (query.executeStep()) {
+            rows.push_back({query.getColumn(0).getString(), query.getColumn(1).getDouble(),
+                            query.getColumn(2).getDouble(), query.getColumn(3).getString(),
+                            text(4), text(5), text(6)});
+        }
+        return rows;
+    }
+
+    // Every text of every row of the tables that keep what was seen.
+    std::vector<std::string> storedTexts() {
+        SQLite::Database db(database_, SQLite::OPEN_READONLY);
+        std::vector<std::string> texts;
+        for (const char* table : {"activity_segment", "change_log", "app", "daily_rollup"}) {
+            SQLite::Statement query(db, std::string("SELECT * FROM ") + table);
+            while (query.executeStep()) {
+                for (int i = 0; i < query.getColumnCount(); ++i) {
+                    if (query.getColumn(i).isText()) texts.push_back(query.getColumn(i).getString());
+                }
+            }
+        }
+        return texts;
+    }
+
+    // Nothing of the incognito page anywhere: its title, its address or its domain.
+    void expectNothingOfTheIncognitoPage() {
+        const auto texts = storedTexts();
+        EXPECT_FALSE(texts.empty());
+        for (const auto& text : texts) {
+            for (const char* secret : {"Confidential", "secret.html", "localhost"}) {
+                EXPECT_EQ(text.find(secret), std::string::npos) << text;
+            }
+        }
+    }
+
+    bool waitForFirstSegment() {
+        for (auto end = std::chrono::steady_clock::now() + 30s;
+             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(200ms)) {
+            try {
+                if (!segments().empty()) return true;
+            } catch (const SQLite::Exception&) {
+                // Not created yet.
+            }
+        }
+        return false;
+    }
+
+    std::unique_ptr<DesktopFixture> desktop_;
+    std::filesystem::path home_;
+    std::unique_ptr<LocalWebServer> server_;
+    std::vector<std::unique_ptr<ChildProgram>> browsers_;
+    std::unique_ptr<testing::X11TestDesktop> terminalDesktop_;
+    std::unique_ptr<ChildProgram> kelto_;
+    std::map<Shown, std::optional<std::string>> windows_;
+    std::vector<Dwell> dwells_;
+    std::string database_;
+};
+
+double overlap(double a0, double a1, double b0, double b1) {
+    return std::max(0.0, std::min(a1, b1) - std::max(a0, b0));
+}
+
+// The figures of a run with the accessibility bus on: of the time a normal window was in front,
+// how much was recorded with its address or its file; how many stretches in front of one page
+// were recorded as more than one context.
+TEST_F(ChromiumRecording, WithTheAccessibilityBusNormalWindowsGiveTheirPagesAndIncognitoNothing) {
+    ASSERT_TRUE(switchBusOn());
+    openWindows();
+    startKelto();
+    show(Shown::terminal, 2s);
+    ASSERT_TRUE(waitForFirstSegment());
+    dwells_.clear();
+
+    const Shown order[] = {Shown::normal, Shown::file, Shown::incognito, Shown::terminal};
+    const auto end = std::chrono::steady_clock::now() + 90s;
+    for (int i = 0; std::chrono::steady_clock::now() < end; ++i) show(order[i % 4], 3s);
+    // Long enough for the open segment to be saved while it is still open.
+    show(Shown::incognito, 32s);
+    killKelto();
+
+    const auto rows = segments();
+    const std::string normalURL = server_->url("/normal.html");
+    double normalSeconds = 0, withPage = 0, incognitoTitled = 0;
+    int stretches = 0, split = 0;
+    for (const auto& dwell : dwells_) {
+        std::set<std::pair<std::string, std::optional<std::string>>> contexts;
+        for (const auto& row : rows) {
+            if (row.appID != "chromium") continue;
+            const double seconds = overlap(row.start, row.end, dwell.start, dwell.end);
+            if (seconds <= 0) continue;
+            if (dwell.shown == Shown::incognito && (row.title || row.domain)) {
+                incognitoTitled += seconds;
+            }
+            if (dwell.shown != Shown::normal && dwell.shown != Shown::file) continue;
+            const bool page =
+                (row.type == "url" && row.value == normalURL) ||
+                (row.type == "file" && row.value == "~/notes/index.html");
+            if (page) withPage += seconds;
+            // The first second belongs to the switch.
+            if (overlap(row.start, row.end, dwell.start + 1, dwell.end) > 0) {
+                contexts.emplace(row.type, row.value);
+            }
+        }
+        if (dwell.shown == Shown::normal || dwell.shown == Shown::file) {
+            normalSeconds += dwell.end - dwell.start;
+            ++stretches;
+            if (contexts.size() > 1) ++split;
+        }
+    }
+    const double share = normalSeconds > 0 ? 100.0 * withPage / normalSeconds : 0;
+    std::printf(
+        "normal Chromium windows in front %.1f s, recorded with their address or file %.1f s "
+        "(%.1f %%); incognito time with a title or domain %.1f s; stretches on one page split "
+        "by a context change: %d of %d\n",
+        normalSeconds, withPage, share, incognitoTitled, split, stretches);
+    EXPECT_GE(share, 95.0);
+    EXPECT_EQ(incognitoTitled, 0.0);
+    EXPECT_EQ(split, 0);
+    expectNothingOfTheIncognitoPage();
+
+    bool incognitoRecorded = false, terminalRecorded = false;
+    for (const auto& row : rows) {
+        incognitoRecorded |= row.appID == "chromium" && row.value == "Private Browsing";
+        terminalRecorded |= row.appID == "XTerm" && row.type == "folder" && row.value == "~/project";
+    }
+    EXPECT_TRUE(incognitoRecorded);
+    EXPECT_TRUE(terminalRecorded);
+}
+
+// With the bus off no window of the browser can be told private or not: all of them are
+// recorded as the browser without a title, while other applications keep their titles.
+TEST_F(ChromiumRecording, WithoutTheAccessibilityBusBrowserWindowsGiveNoTitle) {
+    openWindows();
+    startKelto();
+    show(Shown::terminal, 2s);
+    ASSERT_TRUE(waitForFirstSegment());
+    for (Shown shown : {Shown::normal, Shown::incognito, Shown::terminal}) show(shown, 3s);
+    show(Shown::incognito, 32s);
+    killKelto();
+
+    bool chromiumRecorded = false, terminalRecorded = false;
+    for (const auto& row : segments()) {
+        if (row.appID == "chromium") {
+            chromiumRecorded = true;
+            EXPECT_EQ(row.type, "none");
+            EXPECT_EQ(row.value, std::nullopt);
+            EXPECT_EQ(row.title, std::nullopt);
+        }
+        terminalRecorded |= row.appID == "XTerm" && row.title == "me@box: ~/project";
+    }
+    EXPECT_TRUE(chromiumRecorded);
+    EXPECT_TRUE(terminalRecorded);
+    expectNothingOfTheIncognitoPage();
+}
+
+}  // namespace
+}  // namespace kelto
