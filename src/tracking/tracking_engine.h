@@ -70,13 +70,15 @@ public:
 
     // App ids that are never tracked, compared exactly: the login window, the screen saver and
     // lock screens, and this program.
-    static constexpr std::array<std::string_view, 16> alwaysIgnored{
+    static constexpr std::array<std::string_view, 17> alwaysIgnored{
         "com.apple.loginwindow", "com.apple.ScreenSaver.Engine",
         // Their Linux counterparts, as desktop-file ids and window classes name them.
         "xscreensaver", "i3lock", "xsecurelock", "light-locker", "slock",
         "gnome-screensaver", "cinnamon-screensaver", "mate-screensaver", "xfce4-screensaver",
         "kscreenlocker_greet", "lightdm-gtk-greeter", "io.elementary.greeter", "sddm-greeter",
-        "kelto"};
+        // This program's windows without a desktop file: Qt names their class after the
+        // application.
+        "kelto", "Kelto"};
 
     // Loads the pause state; starts nothing and requests no pass.
     TrackingEngine(AppDatabase& database, Configuration configuration,

@@ -170,6 +170,8 @@ TEST_F(EngineTest, IgnoredAndMissingAppsEndTheOpenSegment) {
          TrackingStatus::ignoredApp("ScreenSaver")},
         {"a Linux lock screen", RunningApplication{1, "i3lock", "i3lock"},
          TrackingStatus::ignoredApp("i3lock")},
+        {"this program's window class", RunningApplication{1, "Kelto", "Kelto"},
+         TrackingStatus::ignoredApp("Kelto")},
         {"this program", RunningApplication{1, "kelto", "Kelto"},
          TrackingStatus::ignoredApp("Kelto")},
         {"ignore rule", RunningApplication{1, "com.chat", "Chat"},
