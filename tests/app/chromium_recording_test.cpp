@@ -217,9 +217,12 @@ protected:
         }
     }
 
+    // Brings the terminal to the front until the program has saved a first segment: its own
+    // main window, which opens at start on a desktop without a tray, takes the front at first.
     bool waitForFirstSegment() {
         for (auto end = std::chrono::steady_clock::now() + 30s;
-             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(200ms)) {
+             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(1s)) {
+            desktop_->xdotool({"windowactivate", "--sync", *windows_[Shown::terminal]});
             try {
                 if (!segments().empty()) return true;
             } catch (const SQLite::Exception&) {
@@ -251,7 +254,6 @@ TEST_F(ChromiumRecording, WithTheAccessibilityBusNormalWindowsGiveTheirPagesAndI
     ASSERT_TRUE(switchBusOn());
     openWindows();
     startKelto();
-    show(Shown::terminal, 2s);
     ASSERT_TRUE(waitForFirstSegment());
     dwells_.clear();
 
@@ -316,7 +318,6 @@ TEST_F(ChromiumRecording, WithTheAccessibilityBusNormalWindowsGiveTheirPagesAndI
 TEST_F(ChromiumRecording, WithoutTheAccessibilityBusBrowserWindowsGiveNoTitle) {
     openWindows();
     startKelto();
-    show(Shown::terminal, 2s);
     ASSERT_TRUE(waitForFirstSegment());
     for (Shown shown : {Shown::normal, Shown::incognito, Shown::terminal}) show(shown, 3s);
     show(Shown::incognito, 32s);
