@@ -26,8 +26,9 @@ ClockHours::Hour ClockHours::containing(Date date) {
     // The clock hour from the zone's offset at that instant, in whole milliseconds as the
     // calendar counts: the hours of Calendar::dateInterval without building a calendar for
     // each of them.
+    const Offset& offset = offsetAt(date);
     const auto millis = static_cast<std::int64_t>(std::floor(seconds * 1000.0));
-    const std::int64_t local = millis + calendar_.secondsFromGMT(date) * 1000;
+    const std::int64_t local = millis + offset.seconds * 1000;
     const std::int64_t hourNumber = floorDiv(local, kHourMillis);
     const std::int64_t start = millis - (local - hourNumber * kHourMillis);
     const int hour = static_cast<int>(hourNumber - floorDiv(hourNumber, 24) * 24);
@@ -35,13 +36,18 @@ ClockHours::Hour ClockHours::containing(Date date) {
     last_ = Hour{startDate, startDate + 3600.0, hour};
     // Where the offset changes inside an hour (02:45 becoming 03:45), the clock hour begins or
     // ends at the change.
-    if (auto change = calendar_.previousOffsetChange(date); change && *change > last_->start) {
-        last_->start = *change;
-    }
-    if (auto change = calendar_.nextOffsetChange(date); change && *change < last_->end) {
-        last_->end = *change;
-    }
+    if (offset.from && *offset.from > last_->start) last_->start = *offset.from;
+    if (offset.until && *offset.until < last_->end) last_->end = *offset.until;
     return *last_;
+}
+
+const ClockHours::Offset& ClockHours::offsetAt(Date date) {
+    // Asked of the zone only when the date leaves the last stretch: a few times a year.
+    if (!offset_ || !offset_->contains(date)) {
+        offset_ = Offset{calendar_.previousOffsetChange(date), calendar_.nextOffsetChange(date),
+                         calendar_.secondsFromGMT(date)};
+    }
+    return *offset_;
 }
 
 bool isSliceable(Date start, Date end) {

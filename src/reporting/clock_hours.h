@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "core/calendar.h"
@@ -31,10 +32,22 @@ private:
         Date end;
         int hour = 0;
     };
+    // A stretch of time in which the zone's offset stays the same (ends open when the zone has
+    // no change on that side).
+    struct Offset {
+        std::optional<Date> from;
+        std::optional<Date> until;
+        std::int64_t seconds = 0;
+        bool contains(Date date) const {
+            return (!from || *from <= date) && (!until || date < *until);
+        }
+    };
     Hour containing(Date date);
+    const Offset& offsetAt(Date date);
 
     const Calendar& calendar_;
     std::optional<Hour> last_;
+    std::optional<Offset> offset_;
 };
 
 // Whether a span can be cut into clock hours: both ends are finite instants.
