@@ -148,7 +148,7 @@ TEST_F(ChromiumTest, AFailedReadKeepsTheSameWindowsLastPageForAFewPasses) {
     for (int pass = 0; pass < WindowContextMemory::kMaxLends; ++pass) {
         EXPECT_EQ(provider.context(chrome), inbox) << pass;
     }
-    EXPECT_EQ(provider.context(chrome), ActivityContext::title("Inbox"));
+    EXPECT_EQ(provider.context(chrome), std::nullopt);
 
     SCOPED_TRACE("an unreadable title");
     fake.setDocument("https://mail.example/");
@@ -159,7 +159,7 @@ TEST_F(ChromiumTest, AFailedReadKeepsTheSameWindowsLastPageForAFewPasses) {
     SCOPED_TRACE("another page of the window");
     fake.setTitle("Other - Google Chrome");
     fake.window->remove("AXDocument");
-    EXPECT_EQ(provider.context(chrome), ActivityContext::title("Other"));
+    EXPECT_EQ(provider.context(chrome), std::nullopt);
 
     SCOPED_TRACE("another window");
     fake.setTitle("Inbox - Google Chrome");
@@ -169,7 +169,27 @@ TEST_F(ChromiumTest, AFailedReadKeepsTheSameWindowsLastPageForAFewPasses) {
     fake.application->set("AXFocusedWindow", incognito);
     EXPECT_EQ(provider.context(chrome), std::nullopt);
     incognito->set("AXTitle", "Inbox - Google Chrome");
-    EXPECT_EQ(provider.context(chrome), ActivityContext::title("Inbox"));
+    EXPECT_EQ(provider.context(chrome), std::nullopt);
+}
+
+// The browser's bubbles and prompts (site information, permissions) are windows of their own
+// that name the site but carry no private marker, whichever window opened them.
+TEST_F(ChromiumTest, AWindowWithoutAPageGivesNothingWhateverOpenedIt) {
+    fake.setTitle("Secret - Google Chrome (Incognito)");
+    fake.setDocument("https://secret.example/");
+    ASSERT_EQ(provider.context(chrome), kPrivate);
+    auto bubble = FakeElement::make();
+    bubble->set("AXTitle", "secret.example");
+    fake.application->set("AXFocusedWindow", bubble);
+    EXPECT_EQ(provider.context(chrome), std::nullopt);
+
+    fake.application->set("AXFocusedWindow", fake.window);
+    fake.setTitle("Inbox - Google Chrome");
+    fake.setDocument("https://mail.example/");
+    ASSERT_EQ(provider.context(chrome),
+              urlContext("https://mail.example/", "mail.example", "Inbox"));
+    fake.application->set("AXFocusedWindow", bubble);
+    EXPECT_EQ(provider.context(chrome), std::nullopt);
 }
 
 TEST(FirefoxBrowserProvider, TitlesWithTheEmDash) {

@@ -35,10 +35,10 @@ std::optional<ActivityContext> ChromiumBrowserProvider::context(const AppIdentit
     const auto rawTitle = title;
     title = pageTitle(*title, app.name);
     auto document = window->document();
-    // Every page of these browsers has an address: a window without one failed to answer.
-    if (!document) {
-        if (auto lent = memory_->lend(*window, rawTitle)) return lent;
-    }
+    // Every page of these browsers has an address: a window without one failed to answer, or
+    // is none of the browser's windows but a bubble or prompt of one, which carries no private
+    // marker of its own whichever window it came from.
+    if (!document) return memory_->lend(*window, rawTitle);
     std::optional<ActivityContext> context;
     if (auto address = document ? nonBlank(*document) : std::nullopt) {
         context = ActivityContext::document(*address, title, options_, *roots_);
