@@ -1,0 +1,56 @@
+// accessible_names APPLICATION: prints the accessible name of every element of the running
+// application of that name on the accessibility bus, one a line, so a desktop test can see what
+// a program shows in items it paints itself. Exits 1 when no such application is on the bus.
+
+#include <atspi/atspi.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// Items a screen might hold; a bound against a tree that never ends.
+constexpr int kLongest = 20000;
+
+void walk(AtspiAccessible* element, int depth, int& seen) {
+    if (!element || depth > 40 || seen >= kLongest) return;
+    ++seen;
+    if (gchar* name = atspi_accessible_get_name(element, nullptr)) {
+        if (*name) std::printf("%s\n", name);
+        g_free(name);
+    }
+    const gint count = atspi_accessible_get_child_count(element, nullptr);
+    for (gint i = 0; i < count && seen < kLongest; ++i) {
+        AtspiAccessible* child = atspi_accessible_get_child_at_index(element, i, nullptr);
+        walk(child, depth + 1, seen);
+        if (child) g_object_unref(child);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: accessible_names APPLICATION\n");
+        return 2;
+    }
+    if (atspi_init() > 1) return 1;
+    AtspiAccessible* desktop = atspi_get_desktop(0);
+    bool found = false;
+    const gint apps = desktop ? atspi_accessible_get_child_count(desktop, nullptr) : 0;
+    for (gint i = 0; i < apps; ++i) {
+        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+        if (!app) continue;
+        gchar* name = atspi_accessible_get_name(app, nullptr);
+        if (name && std::string(name) == argv[1]) {
+            found = true;
+            int seen = 0;
+            walk(app, 0, seen);
+        }
+        g_free(name);
+        g_object_unref(app);
+    }
+    if (desktop) g_object_unref(desktop);
+    std::fflush(stdout);
+    return found ? 0 : 1;
+}
