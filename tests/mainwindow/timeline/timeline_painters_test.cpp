@@ -140,19 +140,27 @@ TEST(HourAxisAndGrid, OneLabelPerHourAndHalfHoursFrom100Points) {
               (std::vector<double>{0, 180, 360}));
 }
 
+// A white 200 × 400 sheet and a style whose secondary colour is black, so every line shows.
+struct Sheet {
+    QImage image{200, 400, QImage::Format_ARGB32};
+    TimelineStyle style;
+    Sheet() {
+        image.fill(Qt::white);
+        style.secondary = Qt::black;
+    }
+    bool inked(int x, int y) const { return image.pixelColor(x, y) != QColor(Qt::white); }
+};
+
 // Hour lines solid, half-hour lines 3 points on and 3 off, and only where the paint exposes.
 TEST(HourGrid, PaintsSolidAndDashedLinesInTheExposedPart) {
-    QImage image(200, 400, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    TimelineStyle style;
-    style.secondary = Qt::black;
+    Sheet sheet;
+    QPainter painter(&sheet.image);
     const QRectF area(10, 12, 180, 360);  // 08:00 to 10:00 at 180 points per hour
-    HourGrid::paint(painter, area, {day.at(8), day.at(10)}, 180, style, QRectF(0, 0, 200, 150));
+    HourGrid::paint(painter, area, {day.at(8), day.at(10)}, 180, sheet.style, QRectF(0, 0, 200, 150));
     painter.end();
     auto inked = [&](int y) {
         std::string row;
-        for (int x = 0; x < 200; ++x) row += image.pixelColor(x, y) == QColor(Qt::white) ? '.' : '#';
+        for (int x = 0; x < 200; ++x) row += sheet.inked(x, y) ? '#' : '.';
         return row;
     };
     EXPECT_EQ(inked(12), std::string(10, '.') + std::string(180, '#') + std::string(10, '.'));
@@ -164,23 +172,20 @@ TEST(HourGrid, PaintsSolidAndDashedLinesInTheExposedPart) {
 }
 
 TEST(HatchedRectangle, HatchesOnlyTheVisiblePartWithRisingLines) {
-    QImage image(200, 400, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    TimelineStyle style;
-    style.secondary = Qt::black;
+    Sheet sheet;
+    QPainter painter(&sheet.image);
     // A gap of 24 hours at 1 440 points per hour, of which 400 points are on screen.
     const QRectF gap(0, -10000, 200, 34560);
     // Exposed far below the image: nothing lands on it.
-    HatchedRectangle::paint(painter, gap, QRectF(0, 30000, 200, 400), style);
-    EXPECT_EQ(image.pixelColor(100, 200), QColor(Qt::white));
+    HatchedRectangle::paint(painter, gap, QRectF(0, 30000, 200, 400), sheet.style);
+    EXPECT_FALSE(sheet.inked(100, 200));
     // Exposed over the top half only.
-    HatchedRectangle::paint(painter, gap, QRectF(0, 0, 200, 200), style);
+    HatchedRectangle::paint(painter, gap, QRectF(0, 0, 200, 200), sheet.style);
     painter.end();
     for (int y : {5, 100, 195}) {
         int longestBlank = 0, blank = 0;
         for (int x = 0; x < 200; ++x) {
-            const bool ink = image.pixelColor(x, y) != QColor(Qt::white);
+            const bool ink = sheet.inked(x, y);
             blank = ink ? 0 : blank + 1;
             longestBlank = std::max(longestBlank, blank);
             // Lines run from bottom left to top right through x + y = 0 (mod 8) of the gap;
@@ -192,7 +197,7 @@ TEST(HatchedRectangle, HatchesOnlyTheVisiblePartWithRisingLines) {
         EXPECT_LT(longestBlank, 9) << y;
     }
     for (int x = 0; x < 200; ++x) {
-        ASSERT_EQ(image.pixelColor(x, 300), QColor(Qt::white)) << "outside the exposed part";
+        ASSERT_FALSE(sheet.inked(x, 300)) << "outside the exposed part";
     }
 }
 
