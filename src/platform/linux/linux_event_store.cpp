@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kSettleMs = 200;
-// How long expanding the events of one file may take in one read.
+// How long expanding the events of one parsed file may take in one read.
 constexpr std::chrono::seconds kFileReadBudget{2};
 
 // Directory entries sorted by name; nothing when the folder cannot be listed.
@@ -186,9 +186,11 @@ std::vector<StoredEvent> LinuxEventStore::events(const DateInterval& interval,
             continue;
         }
         try {
+            auto file = ICalendarFile::read(source.file);
+            // From the end of the parse, whose own cost the file size bounds: a slow parse must
+            // not leave an ordinary file no time at all.
             budget.deadline = std::chrono::steady_clock::now() + kFileReadBudget;
-            auto events = ICalendarFile::read(source.file)
-                              .events(interval, source.calendar.id, local, budget);
+            auto events = file.events(interval, source.calendar.id, local, budget);
             if (budget.cutShort) cutShort(source.file, *budget.cutShort);
             out.insert(out.end(), std::make_move_iterator(events.begin()),
                        std::make_move_iterator(events.end()));
