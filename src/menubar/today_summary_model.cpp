@@ -40,6 +40,8 @@ TodaySummaryModel::TodaySummaryModel(AppDatabase& database, TrackingEngine& trac
 void TodaySummaryModel::setActive(bool active) {
     if (active == timer_.isActive()) return;
     if (active) {
+        // The figures of the moment at once; the read brings the stored ones up to date.
+        tick();
         timer_.start();
         reload();
     } else {

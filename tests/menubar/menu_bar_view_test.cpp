@@ -14,6 +14,7 @@
 #include "platform/fake/fake_event_store.h"
 #include "platform/fake/fake_privacy_settings.h"
 #include "platform/fake/fake_updater.h"
+#include "shell/kit/background_pool.h"
 #include "shell/kit/preferences.h"
 #include "shell/permissions_manager.h"
 #include "shell/update_manager.h"
@@ -48,6 +49,8 @@ protected:
     }
     void TearDown() override {
         view.reset();
+        // The view's reads use the database: they end before it goes.
+        kit::backgroundPool().waitForDone();
         calendar.reset();
         MenuBarTest::TearDown();
     }
@@ -80,9 +83,12 @@ protected:
         view->show();
         settleView();
     }
+    // Lets the view's reads and permission checks finish and delivers what they found.
     void settleView() {
-        settle();
-        QTest::qWait(20);
+        for (int round = 0; round < 3; ++round) {
+            settle();
+            kit::backgroundPool().waitForDone();
+        }
         settle();
     }
     MenuRow* rowTitled(const QString& title) {

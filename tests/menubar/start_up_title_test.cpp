@@ -14,6 +14,7 @@
 #include "platform/fake/fake_user_defaults.h"
 #include "platform/fake/fake_workspace.h"
 #include "shell/app_state.h"
+#include "shell/kit/background_pool.h"
 #include "storage/storage_test_support.h"
 #include "support/scoped_environment.h"
 #include "tracking/tracking_engine.h"
@@ -58,6 +59,8 @@ TEST(StartUp, MakesAndStartsTheTitleBeforeTheEngineSamples) {
     });
     emit state.tracking()->revisionChanged();
     EXPECT_TRUE(QTest::qWaitFor([&] { return state.menuBarTitle()->text().has_value(); }, 10000));
+    // The title's reads use the database: they end before it goes.
+    kit::backgroundPool().waitForDone();
 }
 
 }  // namespace

@@ -50,6 +50,14 @@ TEST_F(TodaySummaryTest, TheOpenActivityCountsUpEverySecondWithoutAQuery) {
     EXPECT_EQ(queries.count(), 0);
 }
 
+TEST_F(TodaySummaryTest, OpeningShowsTheOpenActivityOfTheMomentBeforeTheReadReturns) {
+    passAt(0);
+    clock = kBase + 630;
+    holdReads();
+    summary->setActive(true);
+    EXPECT_EQ(rows(summary->state()), (std::vector<std::pair<std::string, double>>{{"org.editor", 630}}));
+}
+
 TEST_F(TodaySummaryTest, TopThreeOfAllAppsWhileTheTotalCountsThemAll) {
     store({earlier("a", "app.a", 500), earlier("b", "app.b", 400), earlier("c", "app.c", 300),
            earlier("d", "app.d", 200), earlier("e", "app.e", 100)});
