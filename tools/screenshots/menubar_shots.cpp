@@ -24,6 +24,7 @@
 #include "platform/fake/fake_updater.h"
 #include "platform/fake/fake_workspace.h"
 #include "shell/kit/app_icon_view.h"
+#include "shell/kit/background_pool.h"
 #include "shell/permissions_manager.h"
 #include "shell/update_manager.h"
 #include "shell/window_router.h"
@@ -123,17 +124,21 @@ public:
     ~PopoverScene() override {
         delete view_;
         title_.reset();
+        // Their reads use the database: they end before it goes.
+        kit::backgroundPool().waitForDone();
         calendar_.reset();
         engine_.reset();
         fetches_.waitForDone();
     }
 
-    // The engine has made its pass and the popover has what it reads.
+    // The engine has made its pass and the popover has what it reads (today's figures
+    // included: the read the opened popover started has ended).
     bool ready() const {
         if (wantsRelaunchHint_ && !permissions_->state().suggestsRelaunch) return false;
         if (!engine_) return true;
         return engine_->status().kind != TrackingStatus::Kind::starting &&
-               (!title_ || title_->text().has_value());
+               (!title_ || title_->text().has_value()) &&
+               kit::backgroundPool().activeThreadCount() == 0;
     }
 
 private:
