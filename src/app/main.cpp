@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QThreadPool>
 
 #include <cstdio>
 #include <exception>
@@ -13,6 +14,7 @@
 #include "shell/instance_channel.h"
 #include "shell/instance_lock.h"
 #include "shell/kit/app_icon_view.h"
+#include "shell/kit/background_pool.h"
 #include "shell/quit_signals.h"
 #include "storage/app_database.h"
 
@@ -81,5 +83,10 @@ int main(int argc, char* argv[]) {
                          &kelto::KeltoApp::showMainWindow);
     }
     keltoApp.start();
-    return app.exec();
+    const int status = app.exec();
+    // Screens' reads still queued or running on the background pool use the database, which
+    // goes with the state below: drop the queued ones and let the running ones end first.
+    kelto::kit::backgroundPool().clear();
+    kelto::kit::backgroundPool().waitForDone();
+    return status;
 }
