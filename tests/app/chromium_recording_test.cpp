@@ -90,7 +90,12 @@ protected:
         terminalDesktop_.reset();
         desktop_.reset();
         std::error_code ignored;
-        if (!home_.empty()) std::filesystem::remove_all(home_, ignored);
+        // A failed run keeps what the program and the browser logged.
+        if (HasFailure() && !home_.empty()) {
+            std::printf("logs kept in %s (kelto.log, chromium.log)\n", home_.c_str());
+        } else if (!home_.empty()) {
+            std::filesystem::remove_all(home_, ignored);
+        }
     }
 
     std::vector<std::string> environment() const {
@@ -149,6 +154,28 @@ protected:
         const std::string id = std::to_string(terminal);
         ASSERT_TRUE(desktop_->xdotool({"windowmap", "--sync", id}));
         windows_[Shown::terminal] = id;
+    }
+
+    // Waits until the browser shows its windows on the accessibility bus, the first and the
+    // last one opened: it joins the bus on its own time, which a busy machine makes long.
+    bool browserOnTheBus() {
+        std::string names;
+        const bool shown = testing::waitUntil(
+            [&] {
+                names = "\n" + testing::outputOf({KELTO_ACCESSIBLE_NAMES, "Chromium"},
+                                                 environment())
+                                    .value_or("");
+                if (names.find("\nNormal page - Chromium\n") != std::string::npos &&
+                    names.find("\n" + std::string(kSecretTitle) + " - Chromium") !=
+                        std::string::npos) {
+                    return true;
+                }
+                std::this_thread::sleep_for(500ms);
+                return false;
+            },
+            120s);
+        if (!shown) std::printf("the browser's names on the bus:%s\n", names.c_str());
+        return shown;
     }
 
     void startKelto() {
@@ -219,8 +246,10 @@ protected:
 
     // Brings the terminal to the front until the program has saved a first segment: its own
     // main window, which opens at start on a desktop without a tray, takes the front at first.
+    // When that window comes late or not at all, the terminal's segment is the first, saved
+    // while open after half a minute.
     bool waitForFirstSegment() {
-        for (auto end = std::chrono::steady_clock::now() + 30s;
+        for (auto end = std::chrono::steady_clock::now() + 120s;
              std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(1s)) {
             desktop_->xdotool({"windowactivate", "--sync", *windows_[Shown::terminal]});
             try {
@@ -253,6 +282,7 @@ double overlap(double a0, double a1, double b0, double b1) {
 TEST_F(ChromiumRecording, WithTheAccessibilityBusNormalWindowsGiveTheirPagesAndIncognitoNothing) {
     ASSERT_TRUE(switchBusOn());
     openWindows();
+    ASSERT_TRUE(browserOnTheBus());
     startKelto();
     ASSERT_TRUE(waitForFirstSegment());
     dwells_.clear();

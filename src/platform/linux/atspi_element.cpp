@@ -30,6 +30,8 @@ std::optional<AccessibilityValue> AtspiElement::attribute(std::string_view name)
     auto value = atspi::readAttribute(element_, name, timeout_);
     if (std::chrono::steady_clock::now() - start >= std::chrono::duration<float>(timeout_)) {
         atspi::noteUnanswered(busName_);
+    } else {
+        atspi::noteAnswered(busName_);
     }
     return value;
 }
