@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <thread>
 
@@ -92,7 +93,10 @@ protected:
         std::error_code ignored;
         // A failed run keeps what the program and the browser logged.
         if (HasFailure() && !home_.empty()) {
-            std::printf("logs kept in %s (kelto.log, chromium.log)\n", home_.c_str());
+            std::ifstream log(home_ / "kelto.log");
+            std::printf("the program's log:\n%s\nlogs kept in %s (kelto.log, chromium.log)\n",
+                        std::string(std::istreambuf_iterator<char>(log), {}).c_str(),
+                        home_.c_str());
         } else if (!home_.empty()) {
             std::filesystem::remove_all(home_, ignored);
         }
