@@ -227,6 +227,20 @@ TEST(FirefoxBrowserProvider, Contexts) {
     EXPECT_EQ(provider.context(fake.app("org.mozilla.firefox")), kPrivate);
     fake.setTitle("  ");
     EXPECT_EQ(provider.context(fake.app("org.mozilla.firefox")), std::nullopt);
+    // Windows whose titles do not end with the browser's name: private ones in other languages,
+    // the browser's own windows about any window's page, a window without a page.
+    for (const char* title :
+         {"Page \u2014 Mozilla Firefox (Privater Modus)",
+          "Page \u2014 Mozilla Firefox Navigation priv\u00e9e",
+          "Page Info \u2014 https://secret.example/", "Mozilla Firefox", "Page \u2014 Other"}) {
+        fake.setTitle(title);
+        EXPECT_EQ(provider.context(fake.app("firefox-esr")), std::nullopt) << title;
+    }
+    for (const char* title : {"Page \u2014 Firefox Developer Edition", "Page \u2014 Zen Browser",
+                              "Page \u2014 Firefox Nightly ", "Page \u2014 LibreWolf"}) {
+        fake.setTitle(title);
+        EXPECT_EQ(provider.context(fake.app("firefox")), ActivityContext::title("Page")) << title;
+    }
 
     // Tor Browser is private even without a window, and nothing is read.
     fake.closeWindow();

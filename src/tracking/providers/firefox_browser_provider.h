@@ -11,7 +11,8 @@
 
 namespace kelto {
 
-// Browsers of the Gecko family expose no address: the page title only.
+// Browsers of the Gecko family expose no address: the page title only, and only from a window
+// whose title shows it is a browser window and not a private one.
 class FirefoxBrowserProvider : public ContextProvider {
 public:
     static constexpr std::array<std::string_view, 8> bundleIDs{
@@ -32,6 +33,9 @@ public:
     std::optional<ActivityContext> context(const AppIdentity& app) const override;
 
     static bool isPrivate(const std::optional<std::string>& title);
+    // Whether the title ends with the browser's name after its last em dash, as a browser
+    // window's does when it is not private.
+    static bool endsWithBrowserName(const std::string& title);
     // The title without the browser's name after its last em dash.
     static std::string pageTitle(const std::string& title);
 
