@@ -2,6 +2,8 @@
 
 #include <QThreadPool>
 
+#include <utility>
+
 #include "platform/accessibility.h"
 #include "platform/privacy_settings.h"
 #include "shell/kit/background_pool.h"
@@ -30,12 +32,13 @@ PermissionsManager::PermissionsManager(std::shared_ptr<AutomationAccess> access,
       now_(std::move(now)),
       targets_(AutomationTarget::installed(system_.isInstalled)),
       delivery_(kit::QueuedDelivery::to(this)) {
-    state_.accessibilityTrusted = system_.accessibility->isProcessTrusted();
+    state_.accessibilityTrusted = true;
     poll_.setSingleShot(true);
     connect(&poll_, &QTimer::timeout, this, &PermissionsManager::refresh);
     connect(this, &PermissionsManager::refreshed, this, [this] {
         if (monitoring_) poll_.start(pollInterval());
     });
+    refresh();
 }
 
 PermissionsManager::~PermissionsManager() = default;
@@ -51,7 +54,10 @@ int PermissionsManager::pollInterval() const {
 }
 
 void PermissionsManager::refresh() {
-    if (refreshing_) return;
+    if (refreshing_) {
+        refreshAgain_ = true;
+        return;
+    }
     refreshing_ = true;
     std::vector<std::string> ids;
     for (const auto& target : targets_) ids.push_back(target.bundleID);
@@ -75,6 +81,7 @@ void PermissionsManager::refresh() {
             next.automation = std::move(reading.automation);
             apply(std::move(next));
             emit refreshed();
+            if (std::exchange(refreshAgain_, false)) refresh();
         });
 }
 

@@ -54,7 +54,9 @@ public:
     // How long after the first request an untrusted program suggests a relaunch.
     static constexpr double kRelaunchDelay = 10.0;
 
-    // Reads the trust at once; polling starts with `startMonitoring()`.
+    // Starts the first reading, off this thread: the desktop may take its time to answer.
+    // Until it arrives the access counts as given, so that nobody is asked for what they may
+    // have given already. Polling starts with `startMonitoring()`.
     PermissionsManager(std::shared_ptr<AutomationAccess> access, System system,
                        Now now = currentDate, QObject* parent = nullptr);
     ~PermissionsManager() override;
@@ -69,7 +71,8 @@ public:
     // The wait before the next poll, chosen from the trust last read.
     int pollInterval() const;
 
-    // Re-reads both permissions; `refreshed()` follows. A refresh while one runs is dropped.
+    // Re-reads both permissions; `refreshed()` follows. A refresh asked for while one runs
+    // follows it, so that it reads what changed since that one began.
     void refresh();
     void requestAccessibility();
     void requestAutomation(const std::string& bundleID);
@@ -96,6 +99,7 @@ private:
     std::optional<Date> accessibilityRequestedAt_;
     bool monitoring_ = false;
     bool refreshing_ = false;
+    bool refreshAgain_ = false;
     QTimer poll_;
     std::shared_ptr<kit::QueuedDelivery> delivery_;
 };

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QThreadPool>
 
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include "platform/fake/fake_accessibility.h"
 #include "platform/fake/fake_automation_scripts.h"
@@ -19,11 +23,14 @@ namespace {
 
 constexpr int kPatienceMs = 30000;
 
-// Trust that the user switches on when asked, with a count of reads.
+// Trust that the user switches on when asked, with a count of reads and of those made on the
+// thread that made it; reads may be held back until released.
 class SwitchableAccessibility : public platform::FakeAccessibility {
 public:
     bool isProcessTrusted() const override {
         ++reads;
+        if (std::this_thread::get_id() == madeOn) ++readsOnMakingThread;
+        if (held) held->wait_for(std::chrono::milliseconds(kPatienceMs));
         return FakeAccessibility::isProcessTrusted();
     }
     bool requestProcessTrust() const override {
@@ -32,6 +39,9 @@ public:
     }
     bool grantsWhenAsked = false;
     mutable std::atomic<int> reads{0};
+    mutable std::atomic<int> readsOnMakingThread{0};
+    std::optional<std::shared_future<void>> held;
+    const std::thread::id madeOn = std::this_thread::get_id();
 };
 
 struct Permissions : ::testing::Test {
@@ -43,7 +53,7 @@ struct Permissions : ::testing::Test {
         std::make_shared<platform::FakePrivacySettings>();
     Date now = dateFromSecondsSince1970(1'000'000);
 
-    std::unique_ptr<PermissionsManager> make(
+    std::unique_ptr<PermissionsManager> makeUnread(
         std::function<bool(const std::string&)> isInstalled = [](const std::string&) {
             return false;
         }) {
@@ -51,6 +61,17 @@ struct Permissions : ::testing::Test {
             std::make_shared<AutomationAccess>(scripts),
             PermissionsManager::System{accessibility, settings, std::move(isInstalled)},
             [this] { return now; });
+    }
+
+    // A manager after its first reading.
+    std::unique_ptr<PermissionsManager> make(
+        std::function<bool(const std::string&)> isInstalled = [](const std::string&) {
+            return false;
+        }) {
+        auto manager = makeUnread(std::move(isInstalled));
+        QSignalSpy first(manager.get(), &PermissionsManager::refreshed);
+        EXPECT_TRUE(first.wait(kPatienceMs));
+        return manager;
     }
 
     // Lets the requests on their way arrive.
@@ -115,6 +136,23 @@ TEST_F(Permissions, RefreshesFollowTheTrustAndTheFirstRequestTime) {
     // A refresh that finds nothing new tells nobody.
     refresh(*manager);
     EXPECT_EQ(changed.count(), 1);
+}
+
+// The desktop may be slow to answer: the program's thread never waits for it, and a refresh
+// asked for while a reading is on its way reads again after it.
+TEST_F(Permissions, TheFirstReadingIsMadeOffTheThreadAndALaterRefreshIsNotLost) {
+    std::promise<void> release;
+    accessibility->held = release.get_future().share();
+    auto manager = makeUnread();
+    EXPECT_TRUE(manager->state().accessibilityTrusted);  // nobody is asked before the answer
+    accessibility->setTrusted(false);
+    manager->refresh();
+    QSignalSpy refreshed(manager.get(), &PermissionsManager::refreshed);
+    release.set_value();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed.count() == 2; }, kPatienceMs));
+    EXPECT_FALSE(manager->state().accessibilityTrusted);
+    EXPECT_EQ(accessibility->reads.load(), 2);
+    EXPECT_EQ(accessibility->readsOnMakingThread.load(), 0);
 }
 
 TEST_F(Permissions, ARequestThatSwitchesTheAccessOnIsSeenAtOnce) {
@@ -187,6 +225,8 @@ TEST(PermissionsOnTheDesktop, ARequestSwitchesTheAccessibilityBusOn) {
     PermissionsManager manager(
         std::make_shared<AutomationAccess>(std::make_shared<platform::FakeAutomationScripts>()),
         {accessibility, nullptr, [](const std::string&) { return false; }});
+    QSignalSpy read(&manager, &PermissionsManager::refreshed);
+    ASSERT_TRUE(read.wait(kPatienceMs));
     ASSERT_FALSE(manager.state().accessibilityTrusted);
 
     QSignalSpy changed(&manager, &PermissionsManager::changed);

@@ -42,6 +42,11 @@ struct Onboarding : ::testing::Test {
         {accessibility, nullptr, [](const std::string&) { return false; }}};
     std::unique_ptr<OnboardingView> view;
 
+    Onboarding() {
+        QSignalSpy firstReading(&permissions, &PermissionsManager::refreshed);
+        EXPECT_TRUE(firstReading.wait(30000));
+    }
+
     void SetUp() override {
         view = std::make_unique<OnboardingView>(
             OnboardingModel::Services{.permissions = permissions,
