@@ -7,8 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,18 +23,33 @@ extern char** environ;
 
 namespace kelto::testing {
 
-// The environment of this process with some variables replaced or added ("NAME=value").
+// The environment of this process with some variables replaced or added ("NAME=value") or
+// removed ("NAME").
 inline std::vector<std::string> environmentWith(const std::vector<std::string>& changes) {
+    const auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
     std::vector<std::string> result;
     for (char** entry = environ; *entry; ++entry) {
-        std::string current = *entry;
-        const auto name = current.substr(0, current.find('=') + 1);
-        bool replaced = false;
-        for (const auto& change : changes) replaced |= change.rfind(name, 0) == 0;
-        if (!replaced) result.push_back(current);
+        const std::string current = *entry;
+        const bool changed = std::any_of(changes.begin(), changes.end(), [&](const auto& change) {
+            return nameOf(change) == nameOf(current);
+        });
+        if (!changed) result.push_back(current);
     }
-    result.insert(result.end(), changes.begin(), changes.end());
+    for (const auto& change : changes) {
+        if (change.find('=') != std::string::npos) result.push_back(change);
+    }
     return result;
+}
+
+// The program's path in PATH; none when it is not installed.
+inline std::optional<std::filesystem::path> findProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "/usr/bin:/bin");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const auto candidate = std::filesystem::path(folder.empty() ? "." : folder) / name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return std::nullopt;
 }
 
 // The strings as the argument or environment array of posix_spawn; valid while they live.
@@ -68,9 +87,8 @@ public:
 
     bool started() const { return pid_ > 0; }
     pid_t pid() const { return pid_; }
-    void signal(int number) {
-        if (pid_ > 0 && !status_) kill(pid_, number);
-    }
+    // Whether the signal was sent: not when the program never started or has been reaped.
+    bool signal(int number) { return pid_ > 0 && !status_ && kill(pid_, number) == 0; }
     bool isRunning() {
         collect();
         return started() && !status_;

@@ -10,6 +10,7 @@
 #include "platform/dbus_daemon.h"
 #include "platform/xvfb_server.h"
 #include "support/child_program.h"
+#include "support/scoped_environment.h"
 
 namespace kelto::testing {
 
@@ -35,7 +36,7 @@ public:
             return;
         }
         for (const char* program : {"openbox", "xdotool", "xprop"}) {
-            if (!outputOf({"sh", "-c", std::string("command -v ") + program}, environment())) {
+            if (!findProgram(program)) {
                 problem_ = std::string(program) + " is not installed";
                 return;
             }
@@ -83,6 +84,7 @@ public:
     }
     // Programs first, the bus and the X server after them.
     ~DesktopFixture() {
+        programs_.clear();
         tray_.reset();
         accessibility_.reset();
         windowManager_.reset();
@@ -97,15 +99,37 @@ public:
     const std::string& display() const { return server_.display(); }
     const std::string& busAddress() const { return bus_.address(); }
     pid_t serverPid() const { return server_.pid(); }
+    // A folder of the desktop's own, for its programs' homes and files; gone with the desktop.
+    const std::filesystem::path& folder() const { return folder_; }
+
+    // What puts a program on this desktop: its display and session bus, and neither the
+    // accessibility bus nor a Wayland display of the session the tests run in. None: removed.
+    ScopedEnvironment::Values variables() const {
+        ScopedEnvironment::Values values = {{"DISPLAY", server_.display()},
+                                            {"AT_SPI_BUS_ADDRESS", std::nullopt},
+                                            {"WAYLAND_DISPLAY", std::nullopt}};
+        if (!bus_.address().empty()) {
+            values.emplace_back("DBUS_SESSION_BUS_ADDRESS", bus_.address());
+        }
+        return values;
+    }
 
     // The environment programs on this desktop run with, with `extra` added.
     std::vector<std::string> environment(const std::vector<std::string>& extra = {}) const {
-        std::vector<std::string> changes = {"DISPLAY=" + server_.display()};
-        if (!bus_.address().empty()) {
-            changes.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus_.address());
+        std::vector<std::string> changes;
+        for (const auto& [name, value] : variables()) {
+            changes.push_back(value ? name + "=" + *value : name);
         }
         changes.insert(changes.end(), extra.begin(), extra.end());
         return environmentWith(changes);
+    }
+
+    // Starts a program on this desktop, with `extra` in its environment and its output in the
+    // desktop's log; it is ended with the desktop, before the desktop's own programs.
+    ChildProgram& launch(const std::vector<std::string>& argv,
+                         const std::vector<std::string>& extra = {}) {
+        return *programs_.emplace_back(
+            std::make_unique<ChildProgram>(argv, environment(extra), log_.string()));
     }
 
     // xdotool with these arguments; its output, none when it failed.
@@ -175,6 +199,7 @@ private:
     std::unique_ptr<ChildProgram> windowManager_;
     std::unique_ptr<ChildProgram> accessibility_;
     std::unique_ptr<ChildProgram> tray_;
+    std::vector<std::unique_ptr<ChildProgram>> programs_;
     std::string problem_;
 };
 

@@ -8,13 +8,15 @@
 #include <thread>
 
 #include "context_printer.h"
-#include "desktop_session.h"
 #include "local_web_server.h"
 #include "platform/linux/atspi_accessibility.h"
-#include "support/chromium_command.h"
 #include "platform/linux/desktop_accessibility.h"
 #include "platform/linux/linux_automation_scripts.h"
 #include "platform/linux/x11_accessibility.h"
+#include "support/child_program.h"
+#include "support/chromium_command.h"
+#include "support/desktop_fixture.h"
+#include "support/scoped_environment.h"
 #include "tracking/context_provider_registry.h"
 #include "tracking/project_root_resolver.h"
 #include "tracking/providers/apple_script_runner.h"
@@ -25,8 +27,10 @@ namespace kelto {
 namespace {
 
 using namespace std::chrono_literals;
-using test_support::DesktopSession;
 using test_support::LocalWebServer;
+using testing::ChildProgram;
+using testing::DesktopFixture;
+using testing::ScopedEnvironment;
 
 constexpr const char* kChromiumID = "org.chromium.Chromium";
 // How long a browser may take to start or to show a page.
@@ -48,43 +52,50 @@ ContextProviderRegistry standardRegistry(std::shared_ptr<platform::Accessibility
 }
 
 // A real browser on a private desktop whose accessibility bus the backend itself switches on.
+// The backend reads the desktop's display and buses from this process's own environment.
 struct BrowserDesktop : ::testing::Test {
-    std::unique_ptr<DesktopSession> session;
+    std::unique_ptr<DesktopFixture> session;
+    std::optional<ScopedEnvironment> onDesktop;
+    std::filesystem::path home;
     std::shared_ptr<platform::AtspiAccessibility> accessibility;
     std::unique_ptr<ProjectRootResolver> roots;
     ContextProviderRegistry registry;
     std::string profile;
-    pid_t browser = 0;
+    ChildProgram* browser = nullptr;
 
     void SetUp() override {
-        if (!DesktopSession::findProgram("chromium")) {
+        if (!testing::findProgram("chromium")) {
             GTEST_SKIP() << "Chromium is not installed (package chromium)";
         }
-        if (!std::filesystem::exists("/usr/share/dbus-1/services/org.a11y.Bus.service")) {
-            GTEST_SKIP() << "no accessibility bus launcher (package at-spi2-core)";
-        }
-        std::string whyNot;
-        session = DesktopSession::start(whyNot);
-        if (!session) GTEST_SKIP() << whyNot;
+        session = std::make_unique<DesktopFixture>(
+            DesktopFixture::Options{.tray = false, .accessibilityBus = true});
+        if (!session->ready()) GTEST_SKIP() << session->problem();
+        onDesktop.emplace(session->variables());
+        home = session->folder();
         accessibility = std::make_shared<platform::AtspiAccessibility>();
-        roots = std::make_unique<ProjectRootResolver>(session->home().string());
+        roots = std::make_unique<ProjectRootResolver>(home.string());
         registry = standardRegistry(accessibility, *roots);
-        profile = (session->home() / "profile").string();
+        profile = (home / "profile").string();
         std::filesystem::create_directories(profile);
     }
 
     void TearDown() override {
-        if (browser > 0) kill(browser, SIGCONT);
+        if (browser) browser->signal(SIGCONT);
         session.reset();
+        onDesktop.reset();
     }
 
-    std::optional<pid_t> chromium(std::vector<std::string> extra) {
-        auto argv = testing::chromiumCommand(profile, extra);
-        return session->launch(argv);
+    // With a home on the desktop: the browser writes nothing into the user's.
+    ChildProgram& chromium(const std::vector<std::string>& extra) {
+        return session->launch(
+            testing::chromiumCommand(profile, extra),
+            {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
+             "XDG_CACHE_HOME=" + (home / "cache").string(),
+             "XDG_DATA_HOME=" + (home / "data").string()});
     }
 
     AppIdentity app(const std::string& bundleID = kChromiumID) const {
-        return {browser, bundleID, "Chromium"};
+        return {browser ? browser->pid() : 0, bundleID, "Chromium"};
     }
 
     // Samples as the engine does until `done` holds; the last answer either way.
@@ -125,9 +136,8 @@ TEST_F(BrowserDesktop, ReadsAddressesDocumentsAndPrivateWindowsOfARealBrowser) {
     EXPECT_TRUE(accessibility->isProcessTrusted());
     EXPECT_TRUE(desktop->isProcessTrusted());
 
-    auto pid = chromium({server.url("/page.html")});
-    ASSERT_TRUE(pid);
-    browser = *pid;
+    browser = &chromium({server.url("/page.html")});
+    ASSERT_TRUE(browser->started());
 
     SCOPED_TRACE("a web page, 50 levels deep");
     auto context = sampleUntilValue(app(), server.url("/page.html"));
@@ -138,7 +148,7 @@ TEST_F(BrowserDesktop, ReadsAddressesDocumentsAndPrivateWindowsOfARealBrowser) {
 
     // The tree as the readers see it: one focused window, the page as a web area that bounded
     // searches find but never enter.
-    auto application = AXElement::application(*accessibility, browser, AXElement::kTimeout);
+    auto application = AXElement::application(*accessibility, browser->pid(), AXElement::kTimeout);
     auto window = application.focusedWindow();
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isSame(*application.focusedWindow()));
@@ -151,24 +161,24 @@ TEST_F(BrowserDesktop, ReadsAddressesDocumentsAndPrivateWindowsOfARealBrowser) {
               std::nullopt);
 
     SCOPED_TRACE("the next page, read afresh");
-    ASSERT_TRUE(chromium({server.url("/second.html")}));
+    ASSERT_TRUE(chromium({server.url("/second.html")}).started());
     context = sampleUntilValue(app(), server.url("/second.html"));
     ASSERT_TRUE(context);
     EXPECT_EQ(context->windowTitle, "Second page");
 
     SCOPED_TRACE("a very long title");
-    ASSERT_TRUE(chromium({server.url("/long.html")}));
+    ASSERT_TRUE(chromium({server.url("/long.html")}).started());
     context = sampleUntilValue(app(), server.url("/long.html"));
     ASSERT_TRUE(context);
     ASSERT_TRUE(context->windowTitle);
     EXPECT_TRUE(context->windowTitle->starts_with("Long xxx"));
 
     SCOPED_TRACE("a local file, through the generic provider");
-    const auto notes = session->home() / "notes";
+    const auto notes = home / "notes";
     std::filesystem::create_directories(notes);
     std::ofstream(notes / "package.json") << "{}";
     std::ofstream(notes / "index.html") << page("Notes");
-    ASSERT_TRUE(chromium({"file://" + (notes / "index.html").string()}));
+    ASSERT_TRUE(chromium({"file://" + (notes / "index.html").string()}).started());
     context = sampleUntilValue(app("org.example.viewer"), "~/notes/index.html");
     ASSERT_TRUE(context);
     EXPECT_EQ(context->type, ContextType::file);
@@ -176,7 +186,7 @@ TEST_F(BrowserDesktop, ReadsAddressesDocumentsAndPrivateWindowsOfARealBrowser) {
     EXPECT_EQ(context->windowTitle, "Notes - Chromium");
 
     SCOPED_TRACE("a private window");
-    ASSERT_TRUE(chromium({"--incognito", server.url("/page.html")}));
+    ASSERT_TRUE(chromium({"--incognito", server.url("/page.html")}).started());
     context = sampleUntilValue(app(), "Private Browsing");
     ASSERT_TRUE(context);
     EXPECT_EQ(context->type, ContextType::title);
@@ -186,55 +196,27 @@ TEST_F(BrowserDesktop, ReadsAddressesDocumentsAndPrivateWindowsOfARealBrowser) {
     SCOPED_TRACE("a frozen browser");
     auto frozenWindow = application.focusedWindow();
     ASSERT_TRUE(frozenWindow);
-    ASSERT_EQ(kill(browser, SIGSTOP), 0);
+    ASSERT_TRUE(browser->signal(SIGSTOP));
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(registry.context(app()), std::nullopt);
     EXPECT_EQ(frozenWindow->title().value_or(""), "");
     EXPECT_TRUE(frozenWindow->children().empty());
     // Each of these reads waits out its half second, not the bus's default of 25 seconds.
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
-    ASSERT_EQ(kill(browser, SIGCONT), 0);
+    ASSERT_TRUE(browser->signal(SIGCONT));
     EXPECT_TRUE(sampleUntilValue(app(), "Private Browsing"));
 
     SCOPED_TRACE("a browser that quits between two reads");
-    ASSERT_EQ(kill(browser, SIGKILL), 0);
+    ASSERT_TRUE(browser->signal(SIGKILL));
     EXPECT_EQ(frozenWindow->title().value_or(""), "");
     EXPECT_EQ(frozenWindow->document(), std::nullopt);
     EXPECT_EQ(registry.context(app()), std::nullopt);
 }
 
-// Sets environment variables for one test and puts them back after it.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> values) {
-        for (const auto& [name, value] : values) {
-            const char* old = std::getenv(name);
-            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            if (value) {
-                setenv(name, value, 1);
-            } else {
-                unsetenv(name);
-            }
-        }
-    }
-    ~ScopedEnvironment() {
-        for (const auto& [name, value] : saved_) {
-            if (value) {
-                setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                unsetenv(name.c_str());
-            }
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 TEST(AtspiAccessibility, WithoutAnAccessibilityBusNothingIsTrustedOrRead) {
-    ScopedEnvironment noBus{{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kelto-bus"},
-                            {"DISPLAY", nullptr},
-                            {"AT_SPI_BUS_ADDRESS", nullptr}};
+    ScopedEnvironment noBus({{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kelto-bus"},
+                             {"DISPLAY", std::nullopt},
+                             {"AT_SPI_BUS_ADDRESS", std::nullopt}});
     auto accessibility = std::make_shared<platform::AtspiAccessibility>();
     EXPECT_FALSE(accessibility->isProcessTrusted());
     EXPECT_FALSE(accessibility->requestProcessTrust());
