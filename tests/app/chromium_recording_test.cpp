@@ -283,10 +283,7 @@ double overlap(double a0, double a1, double b0, double b1) {
 // The figures of a run with the accessibility bus on: of the time a normal window was in front,
 // how much was recorded with its address or its file; how many stretches in front of one page
 // were recorded as more than one context.
-// Off until an intermittent fault is found: some runs save no segment for two minutes while a
-// terminal stays in front (the open segment is saved only at the stop), which points at a
-// sampling pass that waits. Run it by hand with --gtest_also_run_disabled_tests.
-TEST_F(ChromiumRecording, DISABLED_WithTheAccessibilityBusNormalWindowsGiveTheirPagesAndIncognitoNothing) {
+TEST_F(ChromiumRecording, WithTheAccessibilityBusNormalWindowsGiveTheirPagesAndIncognitoNothing) {
     ASSERT_TRUE(switchBusOn());
     openWindows();
     ASSERT_TRUE(browserOnTheBus());

@@ -10,6 +10,7 @@
 #include "context_printer.h"
 #include "local_web_server.h"
 #include "platform/linux/atspi_accessibility.h"
+#include "platform/linux/atspi_support.h"
 #include "platform/linux/desktop_accessibility.h"
 #include "platform/linux/linux_automation_scripts.h"
 #include "platform/linux/x11_accessibility.h"
@@ -145,6 +146,8 @@ TEST_F(BrowserDesktop, ReadsAddressesDocumentsAndPrivateWindowsOfARealBrowser) {
     EXPECT_EQ(context->type, ContextType::url);
     EXPECT_EQ(context->domain, "127.0.0.1");
     EXPECT_EQ(context->windowTitle, "Kelto page");
+    // The bus's connection and the browser's own: neither was left to the default main loop.
+    EXPECT_GE(platform::atspi::connectionsKeptFromTheDefaultContext(), 2);
 
     // The tree as the readers see it: one focused window, the page as a web area that bounded
     // searches find but never enter.
