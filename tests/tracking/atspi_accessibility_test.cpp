@@ -1,11 +1,14 @@
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <utility>
 
 #include "context_printer.h"
 #include "local_web_server.h"
@@ -67,6 +70,11 @@ struct BrowserDesktop : ::testing::Test {
     void SetUp() override {
         if (!testing::findProgram("chromium")) {
             GTEST_SKIP() << "Chromium is not installed (package chromium)";
+        }
+        // The library stays connected to the first bus it reached for the life of the process.
+        static bool desktopUsed = false;
+        if (std::exchange(desktopUsed, true)) {
+            GTEST_SKIP() << "one browser desktop per process: run each test alone (ctest does)";
         }
         session = std::make_unique<DesktopFixture>(
             DesktopFixture::Options{.tray = false, .accessibilityBus = true});
@@ -214,6 +222,44 @@ TEST_F(BrowserDesktop, ReadsAddressesDocumentsAndPrivateWindowsOfARealBrowser) {
     EXPECT_EQ(frozenWindow->title().value_or(""), "");
     EXPECT_EQ(frozenWindow->document(), std::nullopt);
     EXPECT_EQ(registry.context(app()), std::nullopt);
+}
+
+// The program's GUI thread runs GLib's default main loop all the time while reads go on beside
+// it; a page that changes every few milliseconds keeps the browser's events coming. No read may
+// end up on that loop: it would take their answers, and moving a connection off it while it
+// handles one crashed or spun for ever.
+TEST_F(BrowserDesktop, ReadsBesideABusyMainLoopAllAnswerAndNeverStop) {
+    const std::string busy =
+        "<!DOCTYPE html><html><head><title>Busy</title></head><body><p id=p>0</p><script>"
+        "let n = 0; setInterval(() => { document.getElementById('p').textContent = ++n;"
+        " const line = document.createElement('div'); line.textContent = 'line ' + n;"
+        " document.body.appendChild(line);"
+        " if (document.body.children.length > 50) document.body.children[1].remove(); }, 5);"
+        "</script></body></html>";
+    LocalWebServer server({{"/busy.html", busy}});
+    ASSERT_NE(server.port(), 0);
+    ASSERT_TRUE(accessibility->requestProcessTrust());
+    browser = &chromium({server.url("/busy.html")});
+    ASSERT_TRUE(sampleUntilValue(app(), server.url("/busy.html")));
+
+    constexpr int kReads = 3000;
+    std::atomic<int> reads = 0, answered = 0;
+    std::thread reader([&] {
+        for (int i = 0; i < kReads; ++i) {
+            auto context = registry.context(app());
+            if (context && context->value == server.url("/busy.html")) ++answered;
+            ++reads;
+        }
+    });
+    // As the GUI thread's loop does; a stuck reader shows as reads that stop coming.
+    for (auto end = std::chrono::steady_clock::now() + 300s;
+         reads < kReads && std::chrono::steady_clock::now() < end;) {
+        g_main_context_iteration(nullptr, FALSE);
+        std::this_thread::sleep_for(200us);
+    }
+    ASSERT_EQ(reads.load(), kReads) << "the reads stopped";
+    reader.join();
+    EXPECT_EQ(answered.load(), kReads);
 }
 
 TEST(AtspiAccessibility, WithoutAnAccessibilityBusNothingIsTrustedOrRead) {
