@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ignore_set.h"
-#include "scoped_home.h"
+#include "support/scoped_environment.h"
 
 namespace kelto {
 namespace {
@@ -18,7 +18,7 @@ IgnoreRule ignore(std::string id, IgnoreKind kind, std::string value,
 
 class IgnoreSetTest : public ::testing::Test {
 protected:
-    ScopedHome home_{"/Users/dev"};
+    testing::ScopedEnvironment home_{"HOME", "/Users/dev"};
     Calendar cal_{"Europe/Berlin"};
     Date now_ = cal_.date(2024, 1, 9, 12);
 };
@@ -125,7 +125,7 @@ TEST(IgnoreSetNormalization, Domains) {
 }
 
 TEST(IgnoreSetNormalization, Paths) {
-    ScopedHome home("/Users/dev");
+    testing::ScopedEnvironment home("HOME", "/Users/dev");
     struct Case {
         const char* in;
         const char* out;

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "core/rule_set.h"
-#include "scoped_home.h"
+#include "support/scoped_environment.h"
 
 namespace kelto {
 namespace {
@@ -56,7 +56,7 @@ std::optional<std::string> matchedRule(const RuleSet& set, const RuleSubject& su
 }
 
 class RuleSetTest : public ::testing::Test {
-    ScopedHome home_{"/Users/dev"};
+    testing::ScopedEnvironment home_{"HOME", "/Users/dev"};
 };
 
 TEST_F(RuleSetTest, OrderIsPriorityThenCreationThenId) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
@@ -8,40 +7,22 @@
 #include "core/calendar.h"
 #include "core/date_format.h"
 #include "core/user_locale.h"
+#include "support/scoped_environment.h"
 
 namespace kelto {
 namespace {
 
-// Sets exactly the given locale and time-zone variables for one test (the others unset) and
-// restores them all afterwards.
-class ScopedVariables {
-public:
-    explicit ScopedVariables(const std::map<std::string, std::string>& values) {
-        // Each variable of the list, whether given or not.
-        for (const char* name : {"LC_ALL", "LC_TIME", "LC_NUMERIC", "LC_MESSAGES", "LANG", "TZ"}) {
-            const char* old = std::getenv(name);
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-            auto value = values.find(name);
-            if (value != values.end()) {
-                setenv(name, value->second.c_str(), 1);
-            } else {
-                unsetenv(name);
-            }
-        }
-    }
-    ~ScopedVariables() {
-        for (const auto& [name, value] : saved_) {
-            if (value) {
-                setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                unsetenv(name.c_str());
-            }
-        }
-    }
+using testing::ScopedEnvironment;
 
-private:
-    std::map<std::string, std::optional<std::string>> saved_;
-};
+// Exactly the given locale and time-zone variables, the others of the list unset.
+ScopedEnvironment::Values onlyThese(const std::map<std::string, std::string>& values) {
+    ScopedEnvironment::Values all;
+    for (const char* name : {"LC_ALL", "LC_TIME", "LC_NUMERIC", "LC_MESSAGES", "LANG", "TZ"}) {
+        auto value = values.find(name);
+        all.emplace_back(name, value != values.end() ? std::optional(value->second) : std::nullopt);
+    }
+    return all;
+}
 
 TEST(UserLocale, DatesFollowLcTimeAndNumbersLcNumericAsTheCLibraryChooses) {
     struct Case {
@@ -67,7 +48,7 @@ TEST(UserLocale, DatesFollowLcTimeAndNumbersLcNumericAsTheCLibraryChooses) {
         {{{"LANG", "de_DE.UTF-8"}, {"LC_TIME", "xx_YY.UTF-8"}}, "en_US_POSIX", "de_DE"},
     };
     for (const auto& c : cases) {
-        ScopedVariables scoped(c.environment);
+        ScopedEnvironment scoped(onlyThese(c.environment));
         EXPECT_EQ(UserLocale::dates(), c.dates) << c.dates;
         EXPECT_EQ(UserLocale::numbers(), c.numbers) << c.numbers;
         EXPECT_EQ(Calendar::current().locale(), c.dates);
@@ -76,11 +57,11 @@ TEST(UserLocale, DatesFollowLcTimeAndNumbersLcNumericAsTheCLibraryChooses) {
 
 TEST(UserLocale, TheCurrentCalendarsWeeksAndTextsFollowLcTime) {
     {
-        ScopedVariables english({{"LANG", "en_US.UTF-8"}, {"TZ", "Europe/Berlin"}});
+        ScopedEnvironment english(onlyThese({{"LANG", "en_US.UTF-8"}, {"TZ", "Europe/Berlin"}}));
         EXPECT_EQ(Calendar::current().firstWeekday(), 1);
     }
-    ScopedVariables german(
-        {{"LANG", "en_US.UTF-8"}, {"LC_TIME", "de_DE.UTF-8"}, {"TZ", "Europe/Berlin"}});
+    ScopedEnvironment german(onlyThese(
+        {{"LANG", "en_US.UTF-8"}, {"LC_TIME", "de_DE.UTF-8"}, {"TZ", "Europe/Berlin"}}));
     const Calendar calendar = Calendar::current();
     EXPECT_EQ(calendar.firstWeekday(), 2);
     EXPECT_EQ(DateFormat::skeleton(calendar.date(2026, 12, 12), "EEEdMMMy", calendar),
@@ -100,7 +81,7 @@ TEST(CurrentCalendar, FollowsAChangeOfTZ) {
                  {"UTC", "UTC", 22},
                  {"Asia/Tokyo", "Asia/Tokyo", 7}};
     for (const auto& c : cases) {
-        ScopedVariables zone(std::map<std::string, std::string>{{"TZ", c.tz}});
+        ScopedEnvironment zone(onlyThese({{"TZ", c.tz}}));
         const Calendar calendar = Calendar::current();
         EXPECT_EQ(calendar.timeZoneId(), c.zone);
         EXPECT_EQ(calendar.components(instant).hour, c.hour) << c.tz;

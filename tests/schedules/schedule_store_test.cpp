@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/scoped_home.h"
 #include "schedules/schedule_store.h"
 #include "storage/storage_test_support.h"
 #include "storage/work_hours.h"
+#include "support/scoped_environment.h"
 
 namespace kelto {
 namespace {
@@ -178,7 +178,7 @@ TEST_F(ScheduleStoreTest, DeletingAScheduleUnbindsItsRules) {
 }
 
 TEST_F(ScheduleStoreTest, IgnoreValuesAreStoredInNormalForm) {
-    ScopedHome home("/home/u");
+    testing::ScopedEnvironment home("HOME", "/home/u");
     struct Case {
         IgnoreKind kind;
         const char* in;

@@ -16,6 +16,7 @@
 #include "core/tracked_app.h"
 #include "db/records.h"
 #include "storage_test_support.h"
+#include "support/scoped_environment.h"
 
 namespace kelto {
 namespace {
@@ -43,8 +44,6 @@ std::string contents(const fs::path& path) {
 // Points the data home at a folder of the test.
 class DataHome : public ::testing::Test {
 protected:
-    void SetUp() override { setenv("XDG_DATA_HOME", home().c_str(), 1); }
-    void TearDown() override { unsetenv("XDG_DATA_HOME"); }
     fs::path home() const { return folder.path() / "share"; }
     fs::path file() const { return home() / "Kelto" / "kelto.sqlite"; }
     // The start-up error of opening the database; empty when it opens.
@@ -58,6 +57,7 @@ protected:
     }
 
     TemporaryFolder folder;
+    testing::ScopedEnvironment dataHome{"XDG_DATA_HOME", home().string()};
 };
 
 TEST_F(DataHome, FirstStartCreatesAPrivateFolderAndFileAndOneLocalDevice) {
@@ -92,13 +92,15 @@ TEST_F(DataHome, ALaterStartKeepsTheDeviceRowAsItWas) {
 
 TEST_F(DataHome, AnUnusableDataFolderIsReported) {
     std::ofstream(folder.path() / "plain-file") << "x";
-    setenv("XDG_DATA_HOME", (folder.path() / "plain-file" / "share").c_str(), 1);
-    EXPECT_THROW(AppDatabase::openOnDisk(FakeSystemInfo()), fs::filesystem_error);
+    {
+        testing::ScopedEnvironment underAFile("XDG_DATA_HOME",
+                                              (folder.path() / "plain-file" / "share").string());
+        EXPECT_THROW(AppDatabase::openOnDisk(FakeSystemInfo()), fs::filesystem_error);
+    }
 
     if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     fs::create_directories(home());
     fs::permissions(home(), fs::perms::owner_read | fs::perms::owner_exec);
-    setenv("XDG_DATA_HOME", home().c_str(), 1);
     EXPECT_THROW(AppDatabase::openOnDisk(FakeSystemInfo()), fs::filesystem_error);
 }
 
