@@ -94,9 +94,15 @@ TEST_F(NextEventModelTest, NothingWithinADayShowsNothingAndInactiveModelsDoNotFe
     store->emitChanged();
     QCoreApplication::processEvents();
     EXPECT_EQ(store->eventReads, 0);
+    // Fetched two minutes on, when the event is within a day, so that the list it arrives in
+    // shows.
+    now = kNow + 2 * 60;
     model->setActive(true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return store->eventReads == 1; }, 10000));
-    QTest::qWait(50);
+    expectEvent("Next day");
+    // The same list two minutes earlier: more than a day ahead.
+    now = kNow;
+    model->redraw();
     EXPECT_FALSE(model->state().event);
 }
 
