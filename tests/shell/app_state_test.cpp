@@ -1,22 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
-#include "platform/fake/fake_accessibility.h"
-#include "platform/fake/fake_automation_scripts.h"
-#include "platform/fake/fake_idle_clock.h"
 #include "platform/fake/fake_notifier.h"
-#include "platform/fake/fake_system_event_source.h"
-#include "platform/fake/fake_system_info.h"
 #include "platform/fake/fake_updater.h"
-#include "platform/fake/fake_user_defaults.h"
-#include "platform/fake/fake_workspace.h"
-#include "shell/app_state.h"
 #include "storage/app_database.h"
+#include "support/app_state_fakes.h"
 #include "support/log_capture.h"
 #include "support/scoped_environment.h"
 
@@ -25,31 +16,15 @@ namespace {
 
 using kelto::testing::ScopedEnvironment;
 
-// The fakes one start-up reads, with a data folder of its own.
-struct StartUp {
-    QTemporaryDir home;
-    ScopedEnvironment dataHome{"XDG_DATA_HOME", home.filePath("data").toStdString()};
-    platform::FakeWorkspace workspace;
-    platform::FakeSystemEventSource systemEvents;
-    platform::FakeSystemInfo systemInfo;
-    platform::FakeUserDefaults defaults;
+// A start-up that could update itself and notify.
+struct StartUp : testing::AppStateFakes {
     std::shared_ptr<platform::FakeUpdater> updater = std::make_shared<platform::FakeUpdater>();
 
-    std::filesystem::path dataFolder() const {
-        return std::filesystem::path(home.filePath("data").toStdString()) / "Kelto";
-    }
-
     std::unique_ptr<AppState> start() {
-        return std::make_unique<AppState>(AppState::Platform{
-            .workspace = workspace,
-            .systemEvents = systemEvents,
-            .idleClock = std::make_shared<platform::FakeIdleClock>(),
-            .accessibility = std::make_shared<platform::FakeAccessibility>(),
-            .automation = std::make_shared<platform::FakeAutomationScripts>(),
-            .systemInfo = systemInfo,
-            .defaults = defaults,
-            .updater = updater,
-            .notifier = std::make_shared<platform::FakeNotifier>()});
+        AppState::Platform services = platform();
+        services.updater = updater;
+        services.notifier = std::make_shared<platform::FakeNotifier>();
+        return std::make_unique<AppState>(services);
     }
 };
 

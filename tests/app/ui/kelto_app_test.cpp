@@ -3,43 +3,22 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QTemporaryDir>
 
 #include "app/activation_policy.h"
 #include "app/kelto_app.h"
 #include "app/tray.h"
-#include "platform/fake/fake_accessibility.h"
-#include "platform/fake/fake_automation_scripts.h"
-#include "platform/fake/fake_idle_clock.h"
-#include "platform/fake/fake_system_event_source.h"
-#include "platform/fake/fake_system_info.h"
-#include "platform/fake/fake_user_defaults.h"
-#include "platform/fake/fake_workspace.h"
+#include "support/app_state_fakes.h"
 #include "support/scoped_environment.h"
 
 namespace kelto {
 namespace {
 
 // The program over fakes, on a desktop without a tray host (offscreen has none).
-struct Program {
-    QTemporaryDir home;
-    testing::ScopedEnvironment dataHome{"XDG_DATA_HOME", home.filePath("data").toStdString()};
-    platform::FakeWorkspace workspace;
-    platform::FakeSystemEventSource systemEvents;
-    platform::FakeSystemInfo systemInfo;
-    platform::FakeUserDefaults defaults;
+struct Program : testing::AppStateFakes {
     std::unique_ptr<KeltoApp> app;
 
     void start() {
-        app = std::make_unique<KeltoApp>(
-            AppState::Platform{.workspace = workspace,
-                               .systemEvents = systemEvents,
-                               .idleClock = std::make_shared<platform::FakeIdleClock>(),
-                               .accessibility = std::make_shared<platform::FakeAccessibility>(),
-                               .automation = std::make_shared<platform::FakeAutomationScripts>(),
-                               .systemInfo = systemInfo,
-                               .defaults = defaults},
-            defaults);
+        app = std::make_unique<KeltoApp>(platform(), defaults);
         app->start();
     }
     ~Program() {
