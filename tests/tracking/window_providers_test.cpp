@@ -144,6 +144,39 @@ TEST_F(FinderTest, TheFolderOfTheLocationFieldWithoutAScript) {
     }
 }
 
+// Nautilus keeps its location field twelve levels below the window, after the path bar; the
+// files shown come in a list whose items are never read, however many there are, so a field
+// in it (a file being renamed) names no folder.
+TEST_F(FinderTest, ADeepLocationFieldIsFoundAndListsOfFilesAreNotWalked) {
+    auto list = FakeElement::make({{"AXRole", "table"}});
+    std::vector<std::shared_ptr<FakeElement>> files;
+    for (int i = 0; i < 200; ++i) files.push_back(FakeElement::make({{"AXRole", "table cell"}}));
+    files.push_back(FakeElement::make({{"AXRole", "entry"}, {"AXValue", "/Users/me/renamed"}}));
+    list->setChildren(files);
+    auto field = FakeElement::make({{"AXRole", "text"}, {"AXValue", "/Users/me/Documents"}});
+    auto chain = field;
+    for (int level = 0; level < 11; ++level) {
+        auto panel = FakeElement::make({{"AXRole", "panel"}});
+        panel->setChildren({chain});
+        chain = panel;
+    }
+    const auto nautilus = fake.app("org.gnome.Nautilus", "Files");
+
+    fake.window->setChildren({list, chain});
+    EXPECT_EQ(provider.context(nautilus), folder("~/Documents", std::nullopt, "Documents"));
+    for (const auto& file : files) EXPECT_EQ(file->reads(), 0);
+
+    fake.window->setChildren({list});
+    EXPECT_EQ(provider.context(nautilus), ActivityContext::title("Documents"));
+    for (const auto& file : files) EXPECT_EQ(file->reads(), 0);
+
+    // One level deeper than that is beyond the search.
+    auto deeper = FakeElement::make({{"AXRole", "panel"}});
+    deeper->setChildren({chain});
+    fake.window->setChildren({deeper});
+    EXPECT_EQ(provider.context(nautilus), ActivityContext::title("Documents"));
+}
+
 TEST_F(FinderTest, TheTitleWithoutPermissionOrAnswer) {
     system->setScript(script, "/Users/me/Documents/");
     for (int code : {AutomationScripts::kDenied, AutomationScripts::kConsentRequired,

@@ -1,5 +1,7 @@
 #include "tracking/providers/ax_element.h"
 
+#include <algorithm>
+
 namespace kelto {
 
 AXElement::AXElement(platform::AccessibilityElementRef element) : element_(std::move(element)) {}
@@ -51,13 +53,18 @@ std::vector<AXElement> AXElement::children() const {
     return out;
 }
 
-std::optional<AXElement> AXElement::first(
-    int maxDepth, const std::function<bool(const AXElement&)>& predicate) const {
+std::optional<AXElement> AXElement::first(int maxDepth,
+                                          const std::function<bool(const AXElement&)>& predicate,
+                                          std::span<const std::string_view> closedRoles) const {
     if (predicate(*this)) return *this;
     if (maxDepth <= 0) return std::nullopt;
-    if (role() == platform::role::webArea) return std::nullopt;
+    const auto own = role();
+    if (own == platform::role::webArea ||
+        (own && std::find(closedRoles.begin(), closedRoles.end(), *own) != closedRoles.end())) {
+        return std::nullopt;
+    }
     for (const AXElement& child : children()) {
-        if (auto found = child.first(maxDepth - 1, predicate)) return found;
+        if (auto found = child.first(maxDepth - 1, predicate, closedRoles)) return found;
     }
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,9 +41,10 @@ public:
 
     // Depth first, children in order: the element itself, then its descendants down to
     // `maxDepth` levels below it. A web area is tested but never entered, so page content is
-    // never walked.
+    // never walked; nor are elements whose role is one of `closedRoles`.
     std::optional<AXElement> first(int maxDepth,
-                                   const std::function<bool(const AXElement&)>& predicate) const;
+                                   const std::function<bool(const AXElement&)>& predicate,
+                                   std::span<const std::string_view> closedRoles = {}) const;
 
     // Where the element's answers come from; an element without a handle answers nothing and
     // counts as the window system's.

@@ -34,7 +34,7 @@ std::optional<std::string> FinderProvider::shownFolder(const AXElement& window) 
         if (element.isFocused()) return false;
         folder = std::move(path);
         return true;
-    });
+    }, kItemLists);
     return folder;
 }
 

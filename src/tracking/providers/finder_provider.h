@@ -37,8 +37,13 @@ public:
     static std::optional<std::string> shownFolder(const AXElement& window);
 
 private:
-    // How deep below the window the file managers that show it keep their location field.
-    static constexpr int kLocationDepth = 8;
+    // How deep below the window the file managers that show it keep their location field
+    // (Nautilus: twelve levels, in a hidden page that follows the folder shown).
+    static constexpr int kLocationDepth = 12;
+    // Lists of items, such as the files shown, which hold no location field and may hold
+    // thousands of items: never walked.
+    static constexpr std::string_view kItemLists[] = {"table", "tree table", "tree",
+                                                      "list",  "list box",   "layered pane"};
 };
 
 }  // namespace kelto
