@@ -65,7 +65,7 @@ protected:
     static constexpr const char* kSecretTitle = "Confidential page";
 
     void SetUp() override {
-        if (!std::filesystem::exists("/usr/bin/chromium")) {
+        if (!testing::findProgram("chromium")) {
             GTEST_SKIP() << "Chromium is not installed (package chromium)";
         }
         desktop_ = std::make_unique<DesktopFixture>(
@@ -86,9 +86,8 @@ protected:
     }
 
     void TearDown() override {
-        kelto_.reset();
-        browsers_.clear();
         terminalDesktop_.reset();
+        // With the browsers and the program it started.
         desktop_.reset();
         std::error_code ignored;
         // A failed run keeps what the program and the browser logged.
@@ -102,11 +101,11 @@ protected:
         }
     }
 
-    std::vector<std::string> environment() const {
-        return desktop_->environment({"HOME=" + home_.string(),
-                                      "XDG_DATA_HOME=" + (home_ / "data").string(),
-                                      "XDG_CONFIG_HOME=" + (home_ / "config").string(),
-                                      "XDG_CACHE_HOME=" + (home_ / "cache").string()});
+    // The programs of the test keep their files in its folder.
+    std::vector<std::string> homes() const {
+        return {"HOME=" + home_.string(), "XDG_DATA_HOME=" + (home_ / "data").string(),
+                "XDG_CONFIG_HOME=" + (home_ / "config").string(),
+                "XDG_CACHE_HOME=" + (home_ / "cache").string()};
     }
 
     // The desktop's settings switching the accessibility bus on, as the user would.
@@ -115,7 +114,7 @@ protected:
                                   "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
                                   "string:org.a11y.Status", "string:IsEnabled",
                                   "variant:boolean:true"},
-                                 environment())
+                                 desktop_->environment(homes()))
             .has_value();
     }
 
@@ -124,13 +123,12 @@ protected:
     }
 
     void chromium(const std::vector<std::string>& extra) {
-        auto argv = testing::chromiumCommand((home_ / "profile").string(), extra);
         // The browser asks the desktop's settings whether to join the accessibility bus; these
         // are private to the bus launcher here, so it is told directly.
-        auto env = environment();
+        auto env = homes();
         env.push_back("ACCESSIBILITY_ENABLED=1");
-        browsers_.push_back(
-            std::make_unique<ChildProgram>(argv, env, (home_ / "chromium.log").string()));
+        desktop_->launch(testing::chromiumCommand((home_ / "profile").string(), extra), env,
+                         home_ / "chromium.log");
     }
 
     // The visible window with exactly this title; waits for it to appear.
@@ -167,7 +165,7 @@ protected:
         const bool shown = testing::waitUntil(
             [&] {
                 names = "\n" + testing::outputOf({KELTO_ACCESSIBLE_NAMES, "Chromium"},
-                                                 environment())
+                                                 desktop_->environment(homes()))
                                     .value_or("");
                 if (names.find("\nNormal page - Chromium\n") != std::string::npos &&
                     names.find("\n" + std::string(kSecretTitle) + " - Chromium") !=
@@ -183,8 +181,7 @@ protected:
     }
 
     void startKelto() {
-        kelto_ = std::make_unique<ChildProgram>(std::vector<std::string>{KELTO_PROGRAM},
-                                                environment(), (home_ / "kelto.log").string());
+        kelto_ = &desktop_->launch({KELTO_PROGRAM}, homes(), home_ / "kelto.log");
         ASSERT_TRUE(kelto_->started());
     }
 
@@ -268,9 +265,8 @@ protected:
     std::unique_ptr<DesktopFixture> desktop_;
     std::filesystem::path home_;
     std::unique_ptr<LocalWebServer> server_;
-    std::vector<std::unique_ptr<ChildProgram>> browsers_;
     std::unique_ptr<testing::X11TestDesktop> terminalDesktop_;
-    std::unique_ptr<ChildProgram> kelto_;
+    ChildProgram* kelto_ = nullptr;
     std::map<Shown, std::optional<std::string>> windows_;
     std::vector<Dwell> dwells_;
     std::string database_;

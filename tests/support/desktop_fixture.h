@@ -124,12 +124,14 @@ public:
         return environmentWith(changes);
     }
 
-    // Starts a program on this desktop, with `extra` in its environment and its output in the
-    // desktop's log; it is ended with the desktop, before the desktop's own programs.
+    // Starts a program on this desktop, with `extra` in its environment and its output in
+    // `output`, or else the desktop's log; it is ended with the desktop, before the desktop's
+    // own programs.
     ChildProgram& launch(const std::vector<std::string>& argv,
-                         const std::vector<std::string>& extra = {}) {
-        return *programs_.emplace_back(
-            std::make_unique<ChildProgram>(argv, environment(extra), log_.string()));
+                         const std::vector<std::string>& extra = {},
+                         const std::filesystem::path& output = {}) {
+        return *programs_.emplace_back(std::make_unique<ChildProgram>(
+            argv, environment(extra), (output.empty() ? log_ : output).string()));
     }
 
     // xdotool with these arguments; its output, none when it failed.
