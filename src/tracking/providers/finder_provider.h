@@ -40,10 +40,12 @@ private:
     // How deep below the window the file managers that show it keep their location field
     // (Nautilus: twelve levels, in a hidden page that follows the folder shown).
     static constexpr int kLocationDepth = 12;
-    // Lists of items, such as the files shown, which hold no location field and may hold
-    // thousands of items: never walked.
-    static constexpr std::string_view kItemLists[] = {"table", "tree table", "tree",
-                                                      "list",  "list box",   "layered pane"};
+    // Lists of items, such as the files shown, and menus: they hold no location field and may
+    // hold thousands of items, so they are never walked. ("layered pane" is no such list:
+    // Dolphin keeps its whole window in one.)
+    static constexpr std::string_view kItemLists[] = {"table",    "tree table", "tree",
+                                                      "list",     "list box",   "menu bar",
+                                                      "menu"};
 };
 
 }  // namespace kelto
