@@ -41,7 +41,7 @@ public:
 
     // Depth first, children in order: the element itself, then its descendants down to
     // `maxDepth` levels below it. A web area is tested but never entered, so page content is
-    // never walked; nor are elements whose role is one of `closedRoles`.
+    // never walked; so is an element whose role is one of `closedRoles`.
     std::optional<AXElement> first(int maxDepth,
                                    const std::function<bool(const AXElement&)>& predicate,
                                    std::span<const std::string_view> closedRoles = {}) const;
