@@ -36,6 +36,20 @@ struct Channel : ::testing::Test {
         }
         return answer.get();
     }
+
+    // A socket of this process bound at the channel's path, not listening; -1 when it cannot be.
+    int boundSocket() const {
+        const QByteArray path = InstanceChannel::socketPath(folder).toLocal8Bit();
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            if (fd >= 0) close(fd);
+            return -1;
+        }
+        return fd;
+    }
 };
 
 TEST_F(Channel, ASecondStartReachesTheRunningCopyThroughAnOwnerOnlySocket) {
@@ -56,12 +70,8 @@ TEST_F(Channel, WithoutARunningCopyNobodyAnswers) { EXPECT_FALSE(ask()); }
 
 TEST_F(Channel, ASocketLeftByAKilledCopyIsTakenOver) {
     // A socket bound and never cleaned up, as a copy killed with SIGKILL leaves it.
-    const QByteArray path = InstanceChannel::socketPath(folder).toLocal8Bit();
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const int fd = boundSocket();
+    ASSERT_GE(fd, 0);
     close(fd);
     ASSERT_TRUE(QFile::exists(InstanceChannel::socketPath(folder)));
     EXPECT_FALSE(ask());
@@ -72,12 +82,8 @@ TEST_F(Channel, ASocketLeftByAKilledCopyIsTakenOver) {
 
 TEST_F(Channel, AnotherUsersProgramAtThePathIsNotTheRunningCopy) {
     if (getuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
-    const QByteArray path = InstanceChannel::socketPath(folder).toLocal8Bit();
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const int fd = boundSocket();
+    ASSERT_GE(fd, 0);
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     // The stranger listens as "nobody" and answers like the running copy would.
