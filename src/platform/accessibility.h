@@ -20,6 +20,11 @@ inline constexpr std::string_view role = "AXRole";
 inline constexpr std::string_view identifier = "AXIdentifier";
 inline constexpr std::string_view focused = "AXFocused";
 inline constexpr std::string_view children = "AXChildren";
+// The web pages a window shows, in the application's order.
+inline constexpr std::string_view shownWebAreas = "AXShownWebAreas";
+// Written to an application, never read: asks it to describe its page content to this program,
+// which browsers of the Chromium family do only for a client that asks.
+inline constexpr std::string_view manualAccessibility = "AXManualAccessibility";
 }  // namespace attribute
 
 // Role values the readers compare.
@@ -56,6 +61,11 @@ public:
     virtual ~AccessibilityElement() = default;
     // The attribute's value; none when it is absent or the read fails or times out.
     virtual std::optional<AccessibilityValue> attribute(std::string_view name) const = 0;
+    // Writes the attribute; false when the element takes no such write or it failed or timed
+    // out.
+    virtual bool setAttribute(std::string_view /*name*/, const AccessibilityValue& /*value*/) const {
+        return false;
+    }
     // Whether both stand for the same element of the same application.
     virtual bool isSameElement(const AccessibilityElement& other) const = 0;
     virtual ElementSource source() const { return ElementSource::application; }

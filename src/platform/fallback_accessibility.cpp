@@ -18,6 +18,13 @@ public:
         return fallback_->application(pid_, timeout_)->attribute(name);
     }
 
+    bool setAttribute(std::string_view name, const AccessibilityValue& value) const override {
+        return primary_->setAttribute(name, value);
+    }
+
+    // The primary's: an application it does not show is only the window system's.
+    ElementSource source() const override { return primary_->source(); }
+
     bool isSameElement(const AccessibilityElement& other) const override {
         auto* app = dynamic_cast<const FallbackApplication*>(&other);
         return app && primary_->isSameElement(*app->primary_);

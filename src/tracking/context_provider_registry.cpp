@@ -2,6 +2,7 @@
 
 #include "tracking/providers/apple_script_runner.h"
 #include "tracking/providers/automation_access.h"
+#include "tracking/providers/ax_element.h"
 #include "tracking/providers/chromium_browser_provider.h"
 #include "tracking/providers/finder_provider.h"
 #include "tracking/providers/firefox_browser_provider.h"
@@ -43,6 +44,19 @@ std::optional<ActivityContext> ContextProviderRegistry::context(
         // A provider that fails has found nothing.
     }
     return std::nullopt;
+}
+
+bool ContextProviderRegistry::needsRestartForPages(const AppIdentity& app) const noexcept {
+    try {
+        if (!accessibility || !ChromiumBrowserProvider::isFamilyMember(app.bundleID) ||
+            !accessibility->isProcessTrusted()) {
+            return false;
+        }
+        return AXElement::application(*accessibility, app.pid, AXElement::kTimeout).source() ==
+               platform::ElementSource::windowSystem;
+    } catch (...) {
+        return false;
+    }
 }
 
 }  // namespace kelto

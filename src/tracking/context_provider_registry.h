@@ -31,6 +31,12 @@ struct ContextProviderRegistry {
     // What the application shows, or none. Blocking; call it off the GUI thread. Never fails:
     // a provider that finds nothing ends the lookup without falling through to the next.
     std::optional<ActivityContext> context(const AppIdentity& app) const noexcept;
+
+    // Whether the application is a browser whose pages only its own description on the
+    // accessibility bus gives, while the bus is on but the browser is not on it: it started
+    // before the bus was switched on, and gives its pages once it is started again. Blocking;
+    // call it off the GUI thread.
+    bool needsRestartForPages(const AppIdentity& app) const noexcept;
 };
 
 }  // namespace kelto

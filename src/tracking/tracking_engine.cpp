@@ -152,6 +152,11 @@ void TrackingEngine::requestSample() {
 
 void TrackingEngine::endPass() {
     isSampling_ = false;
+    if (browserToRestart_ != passBrowserToRestart_) {
+        browserToRestart_ = passBrowserToRestart_;
+        emit browserToRestartChanged();
+    }
+    passBrowserToRestart_.reset();
     if (sampleRequested_) {
         sampleRequested_ = false;
         requestSample();
@@ -203,17 +208,22 @@ void TrackingEngine::fetchContext(Pass pass, AppIdentity app) {
     pool.start([providers = providers_, app = std::move(app), pass = std::move(pass),
                 back = fetchReturn_] {
         auto context = providers.context(app);
+        const bool needsRestart = !context && providers.needsRestartForPages(app);
         std::lock_guard lock(back->mutex);
         if (!back->engine) return;
         // Queued on the engine: dropped with the event queue if the engine goes away first.
         QMetaObject::invokeMethod(
             back->engine,
-            [engine = back->engine, pass, context] { engine->finishPass(pass, context); },
+            [engine = back->engine, pass, context, needsRestart] {
+                engine->finishPass(pass, context, needsRestart);
+            },
             Qt::QueuedConnection);
     });
 }
 
-void TrackingEngine::finishPass(const Pass& pass, const std::optional<ActivityContext>& context) {
+void TrackingEngine::finishPass(const Pass& pass, const std::optional<ActivityContext>& context,
+                                bool needsRestartForPages) {
+    if (needsRestartForPages) passBrowserToRestart_ = pass.name;
     // What changed during the fetch: a moment in which recording was not allowed records
     // nothing.
     if (!suspensions_.empty()) return endPass();

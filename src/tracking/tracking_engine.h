@@ -88,6 +88,9 @@ public:
 
     const TrackingStatus& status() const { return status_; }
     const std::optional<CurrentActivity>& current() const { return current_; }
+    // The name of the browser in front whose pages cannot be read until it is started again
+    // (see ContextProviderRegistry::needsRestartForPages); none otherwise.
+    const std::optional<std::string>& browserToRestart() const { return browserToRestart_; }
     qint64 revision() const { return revision_; }
     std::optional<Date> pausedUntil() const { return pausedUntil_; }
     std::optional<Date> trackAnywayUntil() const { return trackAnywayUntil_; }
@@ -118,6 +121,7 @@ signals:
     void revisionChanged();
     void pausedUntilChanged();
     void trackAnywayUntilChanged();
+    void browserToRestartChanged();
 
 private:
     // What a pass keeps across its context fetch.
@@ -133,7 +137,8 @@ private:
     void requestSample();
     // Up to the context fetch; the rest runs in `finishPass` when the context is back.
     void sample();
-    void finishPass(const Pass& pass, const std::optional<ActivityContext>& context);
+    void finishPass(const Pass& pass, const std::optional<ActivityContext>& context,
+                    bool needsRestartForPages);
     void endPass();
     void fetchContext(Pass pass, AppIdentity app);
     bool passesGates(const TrackingGates& gates, Date now, const Calendar& calendar);
@@ -170,6 +175,9 @@ private:
     qint64 revision_ = 0;
     std::optional<Date> pausedUntil_;
     std::optional<Date> trackAnywayUntil_;
+    std::optional<std::string> browserToRestart_;
+    // What the pass under way found of it; published when the pass ends.
+    std::optional<std::string> passBrowserToRestart_;
 };
 
 // The context side of an ignore test: a file or folder gives its path and its project root, a

@@ -122,12 +122,9 @@ protected:
         return "http://localhost:" + std::to_string(server_->port()) + "/secret.html";
     }
 
+    // Started as a user starts it: it joins the accessibility bus when the bus is on.
     void chromium(const std::vector<std::string>& extra) {
-        // The browser asks the desktop's settings whether to join the accessibility bus; these
-        // are private to the bus launcher here, so it is told directly.
-        auto env = homes();
-        env.push_back("ACCESSIBILITY_ENABLED=1");
-        desktop_->launch(testing::chromiumCommand((home_ / "profile").string(), extra), env,
+        desktop_->launch(testing::chromiumCommand((home_ / "profile").string(), extra), homes(),
                          home_ / "chromium.log");
     }
 
@@ -180,8 +177,17 @@ protected:
         return shown;
     }
 
+    // The program knows applications by the desktop files of the test's own data folders, so
+    // that no file installed on the host changes what it records: the browser's is copied in.
     void startKelto() {
-        kelto_ = &desktop_->launch({KELTO_PROGRAM}, homes(), home_ / "kelto.log");
+        const std::filesystem::path applications = home_ / "data" / "applications";
+        std::filesystem::create_directories(applications);
+        std::error_code ignored;
+        std::filesystem::copy_file("/usr/share/applications/chromium.desktop",
+                                   applications / "chromium.desktop", ignored);
+        auto env = homes();
+        env.push_back("XDG_DATA_DIRS=" + (home_ / "no-data").string());
+        kelto_ = &desktop_->launch({KELTO_PROGRAM}, env, home_ / "kelto.log");
         ASSERT_TRUE(kelto_->started());
     }
 
@@ -234,13 +240,22 @@ protected:
         return texts;
     }
 
-    // Nothing of the incognito page anywhere: its title, its address or its domain.
+    // Nothing of the incognito page anywhere: its title, its address or its domain, neither in
+    // a row nor in a byte of the database's files, its journal included.
     void expectNothingOfTheIncognitoPage() {
         const auto texts = storedTexts();
         EXPECT_FALSE(texts.empty());
+        constexpr const char* kSecrets[] = {"Confidential", "secret.html", "localhost"};
         for (const auto& text : texts) {
-            for (const char* secret : {"Confidential", "secret.html", "localhost"}) {
+            for (const char* secret : kSecrets) {
                 EXPECT_EQ(text.find(secret), std::string::npos) << text;
+            }
+        }
+        for (const char* suffix : {"", "-wal", "-journal", "-shm"}) {
+            std::ifstream file(database_ + suffix, std::ios::binary);
+            const std::string bytes(std::istreambuf_iterator<char>(file), {});
+            for (const char* secret : kSecrets) {
+                EXPECT_EQ(bytes.find(secret), std::string::npos) << database_ + suffix;
             }
         }
     }

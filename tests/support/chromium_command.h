@@ -5,12 +5,12 @@
 
 namespace kelto::testing {
 
-// Debian's Chromium as the tests start it: on the test's display with its accessibility tree,
-// with a profile of its own, and quiet on a machine without a network.
+// Debian's Chromium as the tests start it: as a user starts it, on the test's display, with a
+// profile of its own, and quiet on a machine without a network. It describes its pages on the
+// accessibility bus only once a client asks it to.
 inline std::vector<std::string> chromiumCommand(const std::string& profile,
                                                 const std::vector<std::string>& extra) {
     std::vector<std::string> argv = {"chromium",
-                                     "--force-renderer-accessibility",
                                      "--no-sandbox",
                                      "--disable-gpu",
                                      "--disable-quic",

@@ -95,12 +95,31 @@ struct BrowserDesktop : ::testing::Test {
     }
 
     // With a home on the desktop: the browser writes nothing into the user's.
-    ChildProgram& chromium(const std::vector<std::string>& extra) {
+    ChildProgram& chromium(const std::vector<std::string>& extra,
+                           const std::vector<std::string>& environment = {},
+                           const std::string& profileFolder = {}) {
+        std::vector<std::string> variables = {
+            "HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
+            "XDG_CACHE_HOME=" + (home / "cache").string(),
+            "XDG_DATA_HOME=" + (home / "data").string()};
+        variables.insert(variables.end(), environment.begin(), environment.end());
         return session->launch(
-            testing::chromiumCommand(profile, extra),
-            {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
-             "XDG_CACHE_HOME=" + (home / "cache").string(),
-             "XDG_DATA_HOME=" + (home / "data").string()});
+            testing::chromiumCommand(profileFolder.empty() ? profile : profileFolder, extra),
+            variables);
+    }
+
+    // The browser's window of that name as the bus shows it, read without asking the browser
+    // for its pages; waits for it to appear.
+    std::optional<AXElement> busWindow(const std::string& name) {
+        for (auto end = std::chrono::steady_clock::now() + kPatience;
+             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(200ms)) {
+            auto application =
+                AXElement::application(*accessibility, browser->pid(), AXElement::kTimeout);
+            for (auto& window : application.children()) {
+                if (window.title() == name) return window;
+            }
+        }
+        return std::nullopt;
     }
 
     AppIdentity app(const std::string& bundleID = kChromiumID) const {
@@ -222,6 +241,72 @@ TEST_F(BrowserDesktop, ReadsAddressesDocumentsAndPrivateWindowsOfARealBrowser) {
     EXPECT_EQ(frozenWindow->title().value_or(""), "");
     EXPECT_EQ(frozenWindow->document(), std::nullopt);
     EXPECT_EQ(registry.context(app()), std::nullopt);
+}
+
+// A browser started as users start it shows only its windows on the bus, each holding nothing,
+// until a client asks for its pages; the readers ask, once for each run of the browser.
+TEST_F(BrowserDesktop, ABrowserStartedAsUsersDoGivesItsPagesOnceAsked) {
+    LocalWebServer server({{"/page.html", page("Kelto page")}});
+    ASSERT_NE(server.port(), 0);
+    ASSERT_TRUE(accessibility->requestProcessTrust());
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        browser = &chromium({server.url("/page.html")}, {},
+                            (home / ("profile" + std::to_string(run))).string());
+        ASSERT_TRUE(browser->started());
+        auto window = busWindow("Kelto page - Chromium");
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(window->children().empty());
+
+        int samples = 0;
+        auto context = sampleUntil(app(), [&](const auto& c) {
+            ++samples;
+            return c && c->value == server.url("/page.html");
+        });
+        ASSERT_TRUE(context);
+        EXPECT_EQ(context->windowTitle, "Kelto page");
+        EXPECT_FALSE(window->children().empty());
+        std::printf("run %d: the page was read at sample %d\n", run, samples);
+        ASSERT_TRUE(browser->signal(SIGTERM));
+        browser->exitCode();
+        browser = nullptr;
+    }
+}
+
+// The private marker is translated: the window's name decides in the browser's language, before
+// anything of the page is read.
+TEST_F(BrowserDesktop, PrivateWindowsGiveNothingOfTheirPageInEnglishAndGerman) {
+    LocalWebServer server({{"/secret.html", page("Confidential page")}});
+    ASSERT_NE(server.port(), 0);
+    ASSERT_TRUE(accessibility->requestProcessTrust());
+    const struct {
+        const char* language;
+        const char* marker;
+    } languages[] = {{"en-US", "(Incognito)"}, {"de", "(anonym)"}};
+    int run = 0;
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.language);
+        browser = &chromium({"--incognito", server.url("/secret.html")},
+                            {std::string("LANGUAGE=") + language.language},
+                            (home / ("profile" + std::to_string(++run))).string());
+        ASSERT_TRUE(browser->started());
+        ASSERT_TRUE(busWindow(std::string("Confidential page - Chromium ") + language.marker));
+        std::vector<ActivityContext> seen;
+        sampleUntil(app(), [&](const auto& c) {
+            if (c) seen.push_back(*c);
+            return seen.size() >= 5;
+        });
+        EXPECT_EQ(seen.size(), 5u);
+        for (const auto& c : seen) {
+            EXPECT_EQ(c.type, ContextType::title);
+            EXPECT_EQ(c.value, "Private Browsing");
+            EXPECT_EQ(c.domain, std::nullopt);
+            EXPECT_EQ(c.windowTitle, std::nullopt);
+        }
+        ASSERT_TRUE(browser->signal(SIGTERM));
+        browser->exitCode();
+        browser = nullptr;
+    }
 }
 
 // The program's GUI thread runs GLib's default main loop all the time while reads go on beside

@@ -77,17 +77,82 @@ struct ChromiumTest : ::testing::Test {
 
 TEST_F(ChromiumTest, ReadsTheAddressWithThePageTitle) {
     fake.setTitle(" Inbox - Google Chrome ");
-    fake.setDocument(" https://Mail.Google.com/mail/u/0/?tab=rm#inbox \n");
+    fake.showPage(" Inbox ", " https://Mail.Google.com/mail/u/0/?tab=rm#inbox \n");
     EXPECT_EQ(provider.context(chrome),
               urlContext("https://mail.google.com/mail/u/0/", "mail.google.com", "Inbox"));
     EXPECT_EQ(fake.accessibility->lastTimeout(), 0.5f);
+    // The browser was asked to describe its pages.
+    EXPECT_EQ(fake.application->writes(), 1);
 }
 
+// A browser builds the tree of its pages, and marks its front window, only once a client asks:
+// the question comes before the window is looked for, and a browser that takes no question is
+// read all the same.
+TEST_F(ChromiumTest, AsksTheBrowserForItsPagesBeforeLookingForTheWindow) {
+    const auto inbox = urlContext("https://mail.example/", "mail.example", "Inbox");
+    fake.setTitle("Inbox - Google Chrome");
+    fake.showPage("Inbox", "https://mail.example/");
+    fake.closeWindow();
+    fake.application->setOnWrite([&](const std::string& name) {
+        if (name == "AXManualAccessibility") fake.application->set("AXFocusedWindow", fake.window);
+    });
+    EXPECT_EQ(provider.context(chrome), inbox);
+
+    FakeWindow refusing;
+    refusing.application->refuseWrites("AXManualAccessibility");
+    refusing.setTitle("Inbox - Google Chrome");
+    refusing.showPage("Inbox", "https://mail.example/");
+    ChromiumBrowserProvider other{ContextOptions{}, roots.resolver, refusing.accessibility};
+    EXPECT_EQ(other.context(chrome), inbox);
+}
+
+// The window's name alone decides: nothing of the page is read, in any language of the
+// browser.
 TEST_F(ChromiumTest, APrivateWindowHidesAddressAndTitle) {
-    fake.setTitle("New Tab - Google Chrome (Incognito)");
-    fake.setDocument("https://secret.example/");
-    EXPECT_EQ(provider.context(chrome), kPrivate);
-    EXPECT_EQ(fake.window->reads(), 1);  // the title only
+    fake.showPage("Secret", "https://secret.example/");
+    for (const char* name : {"New Tab - Google Chrome (Incognito)", "Secret - Chromium (anonym)",
+                             "Secret (x) - Chromium (Inkognito)"}) {
+        fake.setTitle(name);
+        EXPECT_EQ(provider.context(chrome), kPrivate) << name;
+    }
+    EXPECT_EQ(fake.page->reads(), 0);
+    EXPECT_EQ(fake.window->reads(), 3);  // the name only
+}
+
+// The window's name follows a switch of tabs a moment late, and the address bar's suggestions
+// are a page of the browser's own over the page: title and address always come from the one
+// page the user sees.
+TEST_F(ChromiumTest, TitleAndAddressComeFromTheSamePage) {
+    fake.setTitle("Old page - Google Chrome");
+    fake.showPage("New page", "https://new.example/");
+    const auto fresh = urlContext("https://new.example/", "new.example", "New page");
+    EXPECT_EQ(provider.context(chrome), fresh);
+
+    auto suggestions = FakeElement::make(
+        {{"AXTitle", "Omnibox Popup"}, {"AXDocument", "chrome://omnibox-popup.top-chrome/"}});
+    fake.showPages({suggestions, fake.page});
+    EXPECT_EQ(provider.context(chrome), fresh);
+    EXPECT_EQ(suggestions->reads(), 1);  // its address only
+
+    SCOPED_TRACE("a page without a title of its own");
+    fake.page->set("AXTitle", "");
+    EXPECT_EQ(provider.context(chrome),
+              urlContext("https://new.example/", "new.example", std::nullopt));
+}
+
+// While a page loads its address is empty: the window keeps its page for a few passes, and
+// nothing stands in for another window or a window under another name.
+TEST_F(ChromiumTest, APageWithoutAddressYetIsNoPage) {
+    const auto inbox = urlContext("https://mail.example/", "mail.example", "Inbox");
+    fake.setTitle("Inbox - Google Chrome");
+    fake.showPage("Inbox", "https://mail.example/");
+    ASSERT_EQ(provider.context(chrome), inbox);
+    fake.page->set("AXDocument", "");
+    EXPECT_EQ(provider.context(chrome), inbox);
+    fake.setTitle("mail.example/next - Google Chrome");
+    EXPECT_EQ(provider.context(chrome), std::nullopt);
+    fake.showPages({FakeElement::make({{"AXDocument", "chrome://omnibox-popup.top-chrome/"}})});
+    EXPECT_EQ(provider.context(chrome), std::nullopt);
 }
 
 TEST_F(ChromiumTest, DocumentsThatAreNoWebAddresses) {
@@ -104,21 +169,23 @@ TEST_F(ChromiumTest, DocumentsThatAreNoWebAddresses) {
         {"chrome://newtab", urlContext("chrome://newtab", std::nullopt, "Notes")},
         {"javascript:alert(1)", urlContext("javascript:alert(1)", std::nullopt, "Notes")},
         {"not a url", ActivityContext::title("Notes")},
-        {"   ", ActivityContext::title("Notes")},
     };
-    fake.setTitle("Notes - Google Chrome");
     for (const auto& c : cases) {
-        fake.setDocument(c.document);
-        EXPECT_EQ(provider.context(chrome), c.expected) << c.document;
+        // Another window each time: nothing read before stands in.
+        FakeWindow window;
+        window.setTitle("Notes - Google Chrome");
+        window.showPage("Notes", c.document);
+        ChromiumBrowserProvider reader{ContextOptions{}, roots.resolver, window.accessibility};
+        EXPECT_EQ(reader.context(chrome), c.expected) << c.document;
     }
 }
 
 TEST_F(ChromiumTest, WithoutWindowOrTitle) {
     EXPECT_EQ(provider.context(chrome), std::nullopt);
     fake.window->set("AXTitle", 12.0);
+    fake.showPage("Page", "https://example.com/");
     EXPECT_EQ(provider.context(chrome), std::nullopt);
     fake.closeWindow();
-    fake.setDocument("https://example.com/");
     EXPECT_EQ(provider.context(chrome), std::nullopt);
 }
 
@@ -126,7 +193,7 @@ TEST_F(ChromiumTest, WithoutWindowOrTitle) {
 // give a title or an address.
 TEST_F(ChromiumTest, AWindowTheBrowserDoesNotDescribeGivesNothing) {
     fake.setTitle("Secret - Chromium");
-    fake.setDocument("https://secret.example/");
+    fake.showPage("Secret", "https://secret.example/");
     fake.window->setSource(platform::ElementSource::windowSystem);
     EXPECT_EQ(provider.context(chrome), std::nullopt);
     fake.window->setSource(platform::ElementSource::application);
@@ -141,29 +208,29 @@ TEST_F(ChromiumTest, AWindowTheBrowserDoesNotDescribeGivesNothing) {
 TEST_F(ChromiumTest, AFailedReadKeepsTheSameWindowsLastPageForAFewPasses) {
     const auto inbox = urlContext("https://mail.example/", "mail.example", "Inbox");
     fake.setTitle("Inbox - Google Chrome");
-    fake.setDocument("https://mail.example/");
+    fake.showPage("Inbox", "https://mail.example/");
     ASSERT_EQ(provider.context(chrome), inbox);
 
-    fake.window->remove("AXDocument");
+    fake.window->remove("AXShownWebAreas");
     for (int pass = 0; pass < WindowContextMemory::kMaxLends; ++pass) {
         EXPECT_EQ(provider.context(chrome), inbox) << pass;
     }
     EXPECT_EQ(provider.context(chrome), std::nullopt);
 
     SCOPED_TRACE("an unreadable title");
-    fake.setDocument("https://mail.example/");
+    fake.showPage("Inbox", "https://mail.example/");
     ASSERT_EQ(provider.context(chrome), inbox);
     fake.window->remove("AXTitle");
     EXPECT_EQ(provider.context(chrome), inbox);
 
     SCOPED_TRACE("another page of the window");
     fake.setTitle("Other - Google Chrome");
-    fake.window->remove("AXDocument");
+    fake.window->remove("AXShownWebAreas");
     EXPECT_EQ(provider.context(chrome), std::nullopt);
 
     SCOPED_TRACE("another window");
     fake.setTitle("Inbox - Google Chrome");
-    fake.setDocument("https://mail.example/");
+    fake.showPage("Inbox", "https://mail.example/");
     ASSERT_EQ(provider.context(chrome), inbox);
     auto incognito = FakeElement::make();
     fake.application->set("AXFocusedWindow", incognito);
@@ -176,7 +243,7 @@ TEST_F(ChromiumTest, AFailedReadKeepsTheSameWindowsLastPageForAFewPasses) {
 // that name the site but carry no private marker, whichever window opened them.
 TEST_F(ChromiumTest, AWindowWithoutAPageGivesNothingWhateverOpenedIt) {
     fake.setTitle("Secret - Google Chrome (Incognito)");
-    fake.setDocument("https://secret.example/");
+    fake.showPage("Secret", "https://secret.example/");
     ASSERT_EQ(provider.context(chrome), kPrivate);
     auto bubble = FakeElement::make();
     bubble->set("AXTitle", "secret.example");
@@ -185,7 +252,7 @@ TEST_F(ChromiumTest, AWindowWithoutAPageGivesNothingWhateverOpenedIt) {
 
     fake.application->set("AXFocusedWindow", fake.window);
     fake.setTitle("Inbox - Google Chrome");
-    fake.setDocument("https://mail.example/");
+    fake.showPage("Inbox", "https://mail.example/");
     ASSERT_EQ(provider.context(chrome),
               urlContext("https://mail.example/", "mail.example", "Inbox"));
     fake.application->set("AXFocusedWindow", bubble);

@@ -90,13 +90,16 @@ struct StandardRegistryTest : ::testing::Test {
         system->setScript(std::string(FinderProvider::script), "/Users/me/Documents/");
         fake.setTitle("Page \u2014 Mozilla Firefox");
         fake.setDocument("file:///Users/me/notes.txt");
+        fake.showPage("Page", "file:///Users/me/notes.txt");
     }
 };
 
 TEST_F(StandardRegistryTest, EachApplicationGoesToItsProvider) {
     auto file = ActivityContext{ContextType::file, "~/notes.txt", std::nullopt, std::nullopt,
                                 "Page \u2014 Mozilla Firefox"};
-    EXPECT_EQ(ask("com.google.Chrome"), file);
+    auto page = file;
+    page.windowTitle = "Page";
+    EXPECT_EQ(ask("com.google.Chrome"), page);
     EXPECT_EQ(ask("org.mozilla.firefox"), ActivityContext::title("Page"));
     EXPECT_EQ(ask("com.apple.finder")->value, "~/Documents");
     EXPECT_EQ(ask("com.apple.Terminal")->type, ContextType::folder);
@@ -135,7 +138,7 @@ TEST_F(StandardRegistryTest, LinuxIdsGoToTheirFamilysProvider) {
 TEST(StandardRegistry, BrowsersFollowTheAccessibilityBusBothWaysAndOthersKeepTheirTitles) {
     FakeWindow bus;
     bus.setTitle("Inbox - Chromium");
-    bus.setDocument("https://mail.example/");
+    bus.showPage("Inbox", "https://mail.example/");
     FakeWindow x11;
     x11.setTitle("Inbox - Chromium");
     x11.window->setSource(platform::ElementSource::windowSystem);
@@ -156,6 +159,8 @@ TEST(StandardRegistry, BrowsersFollowTheAccessibilityBusBothWaysAndOthersKeepThe
         EXPECT_EQ(registry.context(bus.app("org.example.Mail"))->windowTitle,
                   "Inbox - Chromium");
     }
+    // The browser on the bus was asked for its pages through the desktop's reader.
+    EXPECT_EQ(bus.application->writes(), 2);
 }
 
 TEST_F(StandardRegistryTest, AProviderThatFindsNothingEndsTheLookup) {

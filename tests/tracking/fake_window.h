@@ -31,6 +31,18 @@ struct FakeWindow {
     void setDocument(const char* document) { window->set("AXDocument", document); }
     void closeWindow() { application->remove("AXFocusedWindow"); }
 
+    // A web page shown in the window, as browsers describe it: its own title and address.
+    std::shared_ptr<platform::FakeElement> page = platform::FakeElement::make();
+    void showPages(const std::vector<std::shared_ptr<platform::FakeElement>>& pages) {
+        window->set("AXShownWebAreas",
+                    std::vector<platform::FakeElement::Value>(pages.begin(), pages.end()));
+    }
+    void showPage(const char* title, const char* address) {
+        page->set("AXTitle", title);
+        page->set("AXDocument", address);
+        showPages({page});
+    }
+
     AppIdentity app(std::string bundleID, std::string name = "App") const {
         return AppIdentity{pid, std::move(bundleID), std::move(name)};
     }

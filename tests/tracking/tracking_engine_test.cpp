@@ -200,6 +200,40 @@ TEST_F(EngineTest, IgnoredAndMissingAppsEndTheOpenSegment) {
     for (const auto& s : storedSegments(*database)) EXPECT_EQ(s.appID, "org.editor");
 }
 
+// A browser of the Chromium family that started before the accessibility bus was switched on
+// is not on it and gives no page: the engine names it while it is in front without a page.
+TEST_F(EngineTest, NamesTheBrowserInFrontThatIsNotOnTheAccessibilityBus) {
+    auto offTheBus = platform::FakeElement::make();
+    offTheBus->setSource(platform::ElementSource::windowSystem);
+    accessibility->setApplication(9, offTheBus);
+    int notices = 0;
+    QObject::connect(engine.get(), &TrackingEngine::browserToRestartChanged, [&] { ++notices; });
+    const struct {
+        const char* name;
+        RunningApplication app;
+        bool busOn;
+        std::optional<ActivityContext> page;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"not on the bus", {9, "chromium", "Chromium"}, true, std::nullopt, "Chromium"},
+        {"still not", {9, "chromium", "Chromium"}, true, std::nullopt, "Chromium"},
+        {"the bus off", {9, "chromium", "Chromium"}, false, std::nullopt, std::nullopt},
+        {"another application", {7, "org.editor", "Editor"}, true, std::nullopt, std::nullopt},
+        {"a browser on the bus", {8, "google-chrome", "Chrome"}, true, std::nullopt, std::nullopt},
+        {"a page", {9, "chromium", "Chromium"}, true, ActivityContext::title("Page"), std::nullopt},
+    };
+    double t = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        workspace.setFrontmost(c.app);
+        accessibility->setTrusted(c.busOn);
+        provider->answer(c.page);
+        passAt(t += 2);
+        EXPECT_EQ(engine->browserToRestart(), c.expected);
+    }
+    EXPECT_EQ(notices, 2);
+}
+
 TEST_F(EngineTest, IgnoredContextsEndTheOpenSegment) {
     ignore(IgnoreKind::path, "~/secret");
     ignore(IgnoreKind::domain, "news.example");

@@ -18,6 +18,11 @@ public:
         return convert(*value);
     }
 
+    bool setAttribute(std::string_view name, const AccessibilityValue& value) const override {
+        const bool* flag = std::get_if<bool>(&value.data);
+        return flag && node_->write(std::string(name), *flag);
+    }
+
     bool isSameElement(const AccessibilityElement& other) const override {
         const auto* handle = dynamic_cast<const FakeElementHandle*>(&other);
         return handle && handle->node_ == node_;
@@ -105,6 +110,29 @@ std::optional<FakeElement::Value> FakeElement::read(const std::string& name, flo
     auto it = attributes_.find(name);
     if (it == attributes_.end()) return std::nullopt;
     return it->second;
+}
+
+bool FakeElement::write(const std::string& name, Value value) {
+    std::function<void(const std::string&)> onWrite;
+    {
+        std::lock_guard lock(mutex_);
+        if (refused_.contains(name)) return false;
+        attributes_.insert_or_assign(name, std::move(value));
+        onWrite = onWrite_;
+    }
+    ++writes_;
+    if (onWrite) onWrite(name);
+    return true;
+}
+
+void FakeElement::refuseWrites(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    refused_.insert(name);
+}
+
+void FakeElement::setOnWrite(std::function<void(const std::string&)> onWrite) {
+    std::lock_guard lock(mutex_);
+    onWrite_ = std::move(onWrite);
 }
 
 AccessibilityElementRef FakeAccessibility::application(std::int32_t pid, float timeout) const {

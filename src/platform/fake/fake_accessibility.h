@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -45,6 +47,13 @@ public:
     int reads() const { return reads_.load(); }
 
     std::optional<Value> read(const std::string& name, float timeout);
+    // Takes a write as the real service does: the attribute then reads as written. Writes of
+    // a name `refuseWrites` was given for fail.
+    bool write(const std::string& name, Value value);
+    void refuseWrites(const std::string& name);
+    // Runs after every write that was taken, with the name written.
+    void setOnWrite(std::function<void(const std::string&)> onWrite);
+    int writes() const { return writes_.load(); }
 
 private:
     mutable std::mutex mutex_;
@@ -52,6 +61,9 @@ private:
     double delay_ = 0.0;
     std::optional<int> readsLeft_;
     std::atomic<int> reads_{0};
+    std::set<std::string> refused_;
+    std::function<void(const std::string&)> onWrite_;
+    std::atomic<int> writes_{0};
     std::atomic<ElementSource> source_{ElementSource::application};
 };
 

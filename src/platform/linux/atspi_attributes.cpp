@@ -87,12 +87,16 @@ std::optional<std::string> addressOf(const Read& read, AtspiAccessible* element)
     return std::nullopt;
 }
 
-// The web document a window shows: the first one on screen in tree order, found by the
-// application itself in one call however deep or tangled its tree.
-Owned<AtspiAccessible> shownWebDocument(const Read& read) {
-    if (!read.deadline.arm()) return {};
+// How many pages of one window are looked at: the page and the browser's own pages over it,
+// such as the address bar's suggestions.
+constexpr gint kLongestPageList = 8;
+
+// The web documents a window shows, on screen, in tree order, found by the application itself
+// in one call however deep or tangled its tree; none when the call fails.
+std::optional<std::vector<Owned<AtspiAccessible>>> shownWebDocuments(const Read& read) {
+    if (!read.deadline.arm()) return std::nullopt;
     Owned<AtspiCollection> collection(atspi_accessible_get_collection_iface(read.element));
-    if (!collection) return {};
+    if (!collection) return std::nullopt;
     AtspiStateSet* showing = atspi_state_set_new(nullptr);
     atspi_state_set_add(showing, ATSPI_STATE_SHOWING);
     GArray* roles = g_array_new(FALSE, FALSE, sizeof(AtspiRole));
@@ -104,18 +108,20 @@ Owned<AtspiAccessible> shownWebDocument(const Read& read) {
     g_array_free(roles, TRUE);
     g_object_unref(showing);
     Owned<AtspiMatchRule> ownedRule(rule);
-    if (!read.deadline.arm()) return {};
+    if (!read.deadline.arm()) return std::nullopt;
     ErrorSlot slot;
-    GArray* matches = atspi_collection_get_matches(
-        collection.get(), rule, ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE, slot.out());
-    if (!matches) return {};
-    Owned<AtspiAccessible> first;
+    GArray* matches =
+        atspi_collection_get_matches(collection.get(), rule, ATSPI_Collection_SORT_ORDER_CANONICAL,
+                                     kLongestPageList, TRUE, slot.out());
+    if (!matches) return std::nullopt;
+    std::vector<Owned<AtspiAccessible>> documents;
     for (guint i = 0; i < matches->len; ++i) {
         Owned<AtspiAccessible> match(g_array_index(matches, AtspiAccessible*, i));
-        if (!first && !slot.failed()) first = std::move(match);
+        if (match && !slot.failed()) documents.push_back(std::move(match));
     }
     g_array_free(matches, TRUE);
-    return first;
+    if (slot.failed()) return std::nullopt;
+    return documents;
 }
 
 Value focusedWindow(const Read& read) {
@@ -145,9 +151,9 @@ Value document(const Read& read) {
     // A window is no document itself; its document is the web page it shows.
     auto own = role(read, read.element);
     if (!own || roleName(*own) != kWindowRole) return std::nullopt;
-    auto page = shownWebDocument(read);
-    if (!page) return std::nullopt;
-    auto address = addressOf(read, page.get());
+    auto pages = shownWebDocuments(read);
+    if (!pages || pages->empty()) return std::nullopt;
+    auto address = addressOf(read, pages->front().get());
     if (!address) return std::nullopt;
     return AccessibilityValue{std::move(*address)};
 }
@@ -186,16 +192,23 @@ Value focused(const Read& read) {
     return AccessibilityValue{*has};
 }
 
-Value children(const Read& read) {
-    auto all = childrenOf(read, read.element);
+Value elementList(const Read& read, std::optional<std::vector<Owned<AtspiAccessible>>> all) {
     if (!all) return std::nullopt;
     std::vector<AccessibilityValue> list;
     list.reserve(all->size());
-    for (auto& child : *all) {
-        list.push_back(
-            elementValue(static_cast<AtspiAccessible*>(g_object_ref(child.get())), read.timeout));
+    for (auto& element : *all) {
+        list.push_back(elementValue(static_cast<AtspiAccessible*>(g_object_ref(element.get())),
+                                    read.timeout));
     }
     return AccessibilityValue{std::move(list)};
+}
+
+Value children(const Read& read) {
+    return elementList(read, childrenOf(read, read.element));
+}
+
+Value shownWebAreas(const Read& read) {
+    return elementList(read, shownWebDocuments(read));
 }
 
 // The one place where the attributes the readers ask for meet what AT-SPI offers.
@@ -208,6 +221,7 @@ constexpr std::pair<std::string_view, Value (*)(const Read&)> kAttributes[] = {
     {attribute::identifier, identifier},  // the accessible id
     {attribute::focused, focused},        // the focused state
     {attribute::children, children},
+    {attribute::shownWebAreas, shownWebAreas},  // the showing web documents of the Collection
 };
 
 }  // namespace

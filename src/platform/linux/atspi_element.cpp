@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/linux/atspi_attributes.h"
+#include "platform/linux/atspi_page_content.h"
 #include "platform/linux/atspi_support.h"
 
 namespace kelto::platform {
@@ -22,18 +23,32 @@ AtspiElement::~AtspiElement() {
     g_object_unref(element_);
 }
 
-std::optional<AccessibilityValue> AtspiElement::attribute(std::string_view name) const {
-    if (!element_) return std::nullopt;
+template <typename Exchange>
+auto AtspiElement::exchange(Exchange&& run) const {
+    using Result = decltype(run());
+    if (!element_) return Result{};
     atspi::Session session;
-    if (atspi::isResting(busName_)) return std::nullopt;
+    if (atspi::isResting(busName_)) return Result{};
     const auto start = std::chrono::steady_clock::now();
-    auto value = atspi::readAttribute(element_, name, timeout_);
+    auto result = run();
     if (std::chrono::steady_clock::now() - start >= std::chrono::duration<float>(timeout_)) {
         atspi::noteUnanswered(busName_);
     } else {
         atspi::noteAnswered(busName_);
     }
-    return value;
+    return result;
+}
+
+std::optional<AccessibilityValue> AtspiElement::attribute(std::string_view name) const {
+    return exchange([&] { return atspi::readAttribute(element_, name, timeout_); });
+}
+
+bool AtspiElement::setAttribute(std::string_view name, const AccessibilityValue& value) const {
+    const bool* on = std::get_if<bool>(&value.data);
+    if (name != attribute::manualAccessibility || !on || !*on) return false;
+    return exchange([&] {
+        return atspi::ready() && atspi::askForPageContent(element_, busName_, timeout_);
+    });
 }
 
 bool AtspiElement::isSameElement(const AccessibilityElement& other) const {

@@ -20,9 +20,21 @@ public:
     AtspiElement& operator=(const AtspiElement&) = delete;
 
     std::optional<AccessibilityValue> attribute(std::string_view name) const override;
+    // Takes `manualAccessibility` set to true: the application is asked for its page content.
+    bool setAttribute(std::string_view name, const AccessibilityValue& value) const override;
     bool isSameElement(const AccessibilityElement& other) const override;
+    // An element the bus does not show (no application on it has the process id) is nothing
+    // of an application's own.
+    ElementSource source() const override {
+        return element_ ? ElementSource::application : ElementSource::windowSystem;
+    }
 
 private:
+    // Runs one exchange with the application, which is left alone for a while when it lets the
+    // exchange run out of its time.
+    template <typename Exchange>
+    auto exchange(Exchange&& run) const;
+
     _AtspiAccessible* element_;
     float timeout_;
     // Where the element lives: its application's bus name and its object path.

@@ -31,6 +31,10 @@ std::optional<AXElement> AXElement::element(std::string_view name) const {
     return AXElement(std::move(*e));
 }
 
+bool AXElement::setFlag(std::string_view name, bool on) const {
+    return element_ && element_->setAttribute(name, platform::AccessibilityValue{on});
+}
+
 bool AXElement::isFocused() const {
     auto value = attribute(platform::attribute::focused);
     if (!value) return false;
@@ -38,8 +42,8 @@ bool AXElement::isFocused() const {
     return b && *b;
 }
 
-std::vector<AXElement> AXElement::children() const {
-    auto value = attribute(platform::attribute::children);
+std::vector<AXElement> AXElement::elements(std::string_view name) const {
+    auto value = attribute(name);
     if (!value) return {};
     auto* list = std::get_if<std::vector<platform::AccessibilityValue>>(&value->data);
     if (!list) return {};

@@ -28,6 +28,10 @@ public:
     std::optional<platform::AccessibilityValue> attribute(std::string_view name) const;
     std::optional<std::string> string(std::string_view name) const;
     std::optional<AXElement> element(std::string_view name) const;
+    // In the application's order; empty when unreadable or not a list of elements only.
+    std::vector<AXElement> elements(std::string_view name) const;
+    // Writes a yes-or-no attribute; false when it was not taken.
+    bool setFlag(std::string_view name, bool on) const;
 
     std::optional<AXElement> focusedWindow() const { return element(platform::attribute::focusedWindow); }
     std::optional<std::string> title() const { return string(platform::attribute::title); }
@@ -36,8 +40,11 @@ public:
     std::optional<std::string> role() const { return string(platform::attribute::role); }
     std::optional<std::string> identifier() const { return string(platform::attribute::identifier); }
     bool isFocused() const;
-    // In the application's order; empty when unreadable or not a list of elements only.
-    std::vector<AXElement> children() const;
+    std::vector<AXElement> children() const { return elements(platform::attribute::children); }
+    // The web pages the window shows, in the application's order.
+    std::vector<AXElement> shownWebAreas() const {
+        return elements(platform::attribute::shownWebAreas);
+    }
 
     // Depth first, children in order: the element itself, then its descendants down to
     // `maxDepth` levels below it. A web area is tested but never entered, so page content is

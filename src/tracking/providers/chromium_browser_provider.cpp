@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/text.h"
+#include "core/url_components.h"
 #include "tracking/providers/linux_app_families.h"
 #include "tracking/providers/provider_support.h"
 
@@ -16,35 +17,60 @@ ChromiumBrowserProvider::ChromiumBrowserProvider(
       accessibility_(std::move(accessibility)),
       memory_(std::make_shared<WindowContextMemory>()) {}
 
-bool ChromiumBrowserProvider::canHandle(std::string_view bundleID) const {
+bool ChromiumBrowserProvider::isFamilyMember(std::string_view bundleID) {
     return std::find(bundleIDs.begin(), bundleIDs.end(), bundleID) != bundleIDs.end() ||
            linuxAppFamily(bundleID) == AppFamily::chromium;
 }
 
+namespace {
+
+// The browser's own pages drawn over the page, such as the address bar's suggestions, live on
+// hosts of this ending.
+constexpr std::string_view kBrowserInterfaceHost = ".top-chrome";
+
+bool isBrowserInterface(const std::string& address) {
+    const auto components = URLComponents::parse(address);
+    return components && text::lowercased(components->host).ends_with(kBrowserInterfaceHost);
+}
+
+}  // namespace
+
 std::optional<ActivityContext> ChromiumBrowserProvider::context(const AppIdentity& app) const {
-    auto window = focusedWindow(*accessibility_, app);
+    const auto application =
+        AXElement::application(*accessibility_, app.pid, AXElement::kTimeout);
+    // These browsers describe their pages only to a client that asks: once per process.
+    application.setFlag(platform::attribute::manualAccessibility, true);
+    auto window = application.focusedWindow();
     if (!window) return std::nullopt;
-    // Only the page's own tree tells a private window from another: the window system shows
+    // Only the browser's own tree tells a private window from another: the window system shows
     // both alike. Without it, neither title nor address is taken.
     if (window->source() != platform::ElementSource::application) return std::nullopt;
-    auto title = windowTitle(*window);
-    // A window whose title cannot be read may be private: only what was read of this same
+    // The window's name carries the private marker; it is decided on before anything of the
+    // page is read.
+    auto name = windowTitle(*window);
+    // A window whose name cannot be read may be private: only what was read of this same
     // window before may stand in.
-    if (!title) return memory_->lend(*window, std::nullopt);
-    if (isPrivate(title)) return privateBrowsingContext();
-    const auto rawTitle = title;
-    title = pageTitle(*title, app.name);
-    auto document = window->document();
-    // Every page of these browsers has an address: a window without one failed to answer, or
-    // is none of the browser's windows but a bubble or prompt of one, which carries no private
-    // marker of its own whichever window it came from.
-    if (!document) return memory_->lend(*window, rawTitle);
-    std::optional<ActivityContext> context;
-    if (auto address = document ? nonBlank(*document) : std::nullopt) {
-        context = ActivityContext::document(*address, title, options_, *roots_);
+    if (!name) return memory_->lend(*window, std::nullopt);
+    if (isPrivate(name)) return privateBrowsingContext();
+    // Title and address come from the same page: the window's name follows a switch of tabs
+    // only after a moment.
+    std::optional<std::string> address;
+    std::optional<AXElement> page;
+    for (auto& shown : window->shownWebAreas()) {
+        address = shown.document();
+        if (address && isBrowserInterface(*address)) continue;
+        page = std::move(shown);
+        break;
     }
+    // Every page of these browsers has an address: a window without one failed to answer, is
+    // none of the browser's windows but a bubble or prompt of one (which carries no private
+    // marker of its own whichever window it came from), or shows a page still loading.
+    address = page && address ? nonBlank(*address) : std::nullopt;
+    if (!address) return memory_->lend(*window, name);
+    auto title = windowTitle(*page);
+    auto context = ActivityContext::document(*address, title, options_, *roots_);
     if (!context) context = ActivityContext::title(title);
-    if (context) memory_->remember(*window, rawTitle, *context);
+    if (context) memory_->remember(*window, name, *context);
     return context;
 }
 
