@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kelto::platform {
 
@@ -26,6 +27,9 @@ public:
 
     // The application that owns the active window, if any.
     virtual std::optional<RunningApplication> frontmostApplication() const = 0;
+    // The applications with a window on the desktop, once each; may block on the window
+    // system: call it off the GUI thread. None where the desktop does not list them.
+    virtual std::vector<RunningApplication> runningApplications() const { return {}; }
 
     // Opens an address with the desktop's default handler.
     virtual void openURL(const std::string& url);

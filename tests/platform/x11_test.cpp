@@ -78,6 +78,11 @@ TEST_F(X11Test, FollowsTheActiveWindowAndItsApplication) {
 
     activate(calc);
     EXPECT_EQ(workspace_->frontmostApplication(), (RunningApplication{pid, "Calc", "Calc"}));
+    // Every application with a window, once, whichever is in front.
+    desktop_->create({"Groceries", {{"notes", "notes-app"}}});
+    EXPECT_EQ(workspace_->runningApplications(),
+              (std::vector<RunningApplication>{{pid, "org.example.Notes", "Notes"},
+                                               {pid, "Calc", "Calc"}}));
     EXPECT_EQ(titleOf(*accessibility_, pid), "Calculator");
     desktop_->setTitle(calc, "Calculator \xE2\x80\x93 42");
     EXPECT_EQ(titleOf(*accessibility_, pid), "Calculator \xE2\x80\x93 42");

@@ -62,6 +62,11 @@ public:
             XChangeProperty(display_, w, atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
                             reinterpret_cast<unsigned char*>(&pid), 1);
         }
+        // Listed as a window manager lists the windows it manages.
+        long listed = static_cast<long>(w);
+        XChangeProperty(display_, DefaultRootWindow(display_), atom("_NET_CLIENT_LIST"),
+                        XA_WINDOW, 32, PropModeAppend, reinterpret_cast<unsigned char*>(&listed),
+                        1);
         XFlush(display_);
         return w;
     }

@@ -13,11 +13,13 @@ public:
     using Workspace::Workspace;
 
     std::optional<RunningApplication> frontmostApplication() const override { return frontmost_; }
+    std::vector<RunningApplication> runningApplications() const override { return running; }
     void openURL(const std::string& url) override { openedURLs.push_back(url); }
     void revealFile(const std::string& path) override { revealedFiles.push_back(path); }
 
     std::vector<std::string> openedURLs;
     std::vector<std::string> revealedFiles;
+    std::vector<RunningApplication> running;
 
     void setFrontmost(std::optional<RunningApplication> app) { frontmost_ = std::move(app); }
     // Brings an application to the front and says so.

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/linux/window_application.h"
 
@@ -35,6 +36,8 @@ public:
 
     // The window the window manager marks active; none when it marks none.
     std::optional<WindowID> activeWindow();
+    // The windows the window manager manages, oldest first.
+    std::vector<WindowID> clientWindows();
     std::optional<std::int32_t> processID(WindowID window);
     // _NET_WM_NAME, else WM_NAME; very long titles are cut.
     std::optional<std::string> title(WindowID window);

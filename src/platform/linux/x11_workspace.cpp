@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <system_error>
@@ -49,17 +50,32 @@ X11Workspace::X11Workspace(std::shared_ptr<X11Display> display, std::shared_ptr<
 
 X11Workspace::~X11Workspace() = default;
 
-std::optional<RunningApplication> X11Workspace::frontmostApplication() const {
-    auto window = display_->activeWindow();
-    if (!window) return std::nullopt;
+RunningApplication X11Workspace::application(unsigned long window) const {
     RunningApplication app;
-    app.pid = display_->processID(*window).value_or(0);
-    WindowFacts facts = display_->facts(*window);
+    app.pid = display_->processID(window).value_or(0);
+    WindowFacts facts = display_->facts(window);
     if (app.pid > 0) facts.executable = programName(app.pid);
     auto identified = identifyApplication(facts, applications_);
     app.bundleIdentifier = std::move(identified.appID);
     app.localizedName = std::move(identified.name);
     return app;
+}
+
+std::optional<RunningApplication> X11Workspace::frontmostApplication() const {
+    auto window = display_->activeWindow();
+    if (!window) return std::nullopt;
+    return application(*window);
+}
+
+std::vector<RunningApplication> X11Workspace::runningApplications() const {
+    std::vector<RunningApplication> running;
+    for (auto window : display_->clientWindows()) {
+        auto app = application(window);
+        if (std::find(running.begin(), running.end(), app) == running.end()) {
+            running.push_back(std::move(app));
+        }
+    }
+    return running;
 }
 
 void X11Workspace::readEvents() {

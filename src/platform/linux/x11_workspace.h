@@ -29,9 +29,12 @@ public:
     // The application of the active window: its pid (0 when the window names none), its app id
     // and name. The id is absent when the window says nothing about its application.
     std::optional<RunningApplication> frontmostApplication() const override;
+    // The applications of the windows the window manager lists.
+    std::vector<RunningApplication> runningApplications() const override;
 
 private:
     void readEvents();
+    RunningApplication application(unsigned long window) const;
 
     std::shared_ptr<X11Display> display_;
     std::shared_ptr<X11Display> events_;
