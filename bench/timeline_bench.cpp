@@ -96,10 +96,8 @@ void BM_PaintScreen(benchmark::State& state) {
     application();
     auto in = busyDay(TimelineGrouping::chronological);
     in.hourHeight = static_cast<double>(state.range(0));
-    TimelineLanes lanes;
-    lanes.setCalendar(berlin());
-    lanes.setNow(berlin().date(2025, 12, 10, 15, 20));
-    lanes.setInput(in, {});
+    TimelineLanes lanes(kit::Environment{[] { return berlin().date(2025, 12, 10, 15, 20); }, berlin});
+    lanes.setInput(in);
     lanes.resize(1000, lanes.minimumHeight());
     QImage image(1000, 800, QImage::Format_ARGB32_Premultiplied);
     const int top = std::max(0, lanes.minimumHeight() / 2 - 400);
@@ -117,10 +115,8 @@ void BM_PaintEmptyScreen(benchmark::State& state) {
     auto in = busyDay(TimelineGrouping::chronological);
     in.segments.clear();
     in.events.clear();
-    TimelineLanes lanes;
-    lanes.setCalendar(berlin());
-    lanes.setNow(berlin().date(2025, 12, 10, 15, 20));
-    lanes.setInput(in, {});
+    TimelineLanes lanes(kit::Environment{[] { return berlin().date(2025, 12, 10, 15, 20); }, berlin});
+    lanes.setInput(in);
     lanes.resize(1000, std::max(800, lanes.minimumHeight()));
     QImage image(1000, 800, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {

@@ -15,11 +15,9 @@ constexpr int kSwitches = 100;
 
 const Registrar switching("mainwindow-switch-sections-100", [](Run& run) {
     Context& c = run.context();
-    const Calendar calendar = c.calendar;
-    const Date now = c.now;
     auto* view = run.keep(std::make_unique<MainWindowView>(
-        MainWindowServices{std::nullopt, &c.database, nullptr, &c.preferences},
-        MainWindowModel::Environment{[now] { return now; }, [calendar] { return calendar; }}));
+        MainWindowServices{std::nullopt, &c.database, nullptr, &c.preferences, &c.workspace},
+        c.environment()));
     view->resize(1100, 720);
     view->show();
     auto* timer = run.keep(std::make_unique<QTimer>());

@@ -64,7 +64,7 @@ struct Popover {
         return title->text() && summary->state().totalSeconds > 0 && next->state().event;
     }
 
-    ModelClock clock;
+    kit::Environment clock;
     QThreadPool fetches;
     platform::FakeWorkspace workspace;
     platform::FakeSystemEventSource systemEvents;

@@ -46,12 +46,9 @@ void withBusiestDay(Run& run, std::function<void(Date)> then) {
 
 TimelineScreen* screen(Run& run, Date day) {
     auto& c = run.context();
-    TimelineScreen::Options options;
-    options.calendar = c.calendar;
-    const Date now = c.now;
-    options.now = [now] { return now; };
-    auto* s = run.keep(std::make_unique<TimelineScreen>(
-        c.database, nullptr, c.preferences, PeriodSelection{Period::day, day}, options));
+    auto* s = run.keep(std::make_unique<TimelineScreen>(c.database, nullptr, c.preferences,
+                                                        c.workspace, c.environment(),
+                                                        PeriodSelection{Period::day, day}));
     s->resize(1100, 720);
     s->show();
     return s;

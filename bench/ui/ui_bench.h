@@ -27,6 +27,8 @@
 #include "core/calendar.h"
 #include "core/date.h"
 #include "platform/fake/fake_user_defaults.h"
+#include "platform/fake/fake_workspace.h"
+#include "shell/kit/environment.h"
 #include "shell/kit/preferences.h"
 #include "storage/app_database.h"
 
@@ -40,6 +42,12 @@ struct Context {
     Date now;
     platform::FakeUserDefaults& defaults;
     kit::Preferences& preferences;
+    platform::FakeWorkspace workspace = {};
+
+    // The fixed clock and calendar, the background pool.
+    kit::Environment environment() const {
+        return {[now = now] { return now; }, [calendar = calendar] { return calendar; }};
+    }
 };
 
 class Run {

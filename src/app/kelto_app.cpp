@@ -16,6 +16,8 @@
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
 #include "shell/onboarding/onboarding_view.h"
+#include "shell/kit/preferences.h"
+#include "shell/ui_preferences.h"
 #include "tracking/tracking_engine.h"
 
 namespace kelto {
@@ -99,7 +101,7 @@ void KeltoApp::start() {
     // The icon docks by itself when a tray host appears later.
     tray_->show();
     if (!QSystemTrayIcon::isSystemTrayAvailable()) showMainWindow();
-    if (!preferences_.boolValue(OnboardingModel::kCompletedKey, false) &&
+    if (!preferences_.value(UIPreferences::onboardingCompleted) &&
         !AppState::isRunningTests()) {
         router_.open(WindowRouter::onboarding);
     }

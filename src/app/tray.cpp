@@ -16,6 +16,7 @@
 #include "shell/kit/preferences.h"
 #include "shell/kit/symbols.h"
 #include "shell/onboarding/onboarding_model.h"
+#include "shell/ui_preferences.h"
 #include "shell/window_router.h"
 #include "tracking/tracking_engine.h"
 
@@ -91,7 +92,7 @@ void Tray::rebuildMenu() {
         connect(item, &QAction::triggered, this, std::move(action));
         return item;
     };
-    if (!preferences_.boolValue(OnboardingModel::kCompletedKey, false)) {
+    if (!preferences_.value(UIPreferences::onboardingCompleted)) {
         add(L("Finish Setup…"), "sparkles", [this] { router_.open(WindowRouter::onboarding); });
     }
     add(L("Open Kelto"), "macwindow", [this] { router_.open(WindowRouter::main); });

@@ -3,19 +3,17 @@
 #include <algorithm>
 #include <utility>
 
+#include "shell/kit/publish.h"
+
 namespace kelto {
 
-MainWindowModel::MainWindowModel(QObject* parent) : MainWindowModel(Environment{}, parent) {}
-
-MainWindowModel::MainWindowModel(Environment environment, QObject* parent)
+MainWindowModel::MainWindowModel(kit::Environment environment, QObject* parent)
     : QObject(parent), environment_(std::move(environment)) {
     state_.selection = PeriodSelection{Period::day, environment_.now()};
 }
 
 void MainWindowModel::update(State next) {
-    if (next == state_) return;
-    state_ = std::move(next);
-    emit changed();
+    kit::publish(state_, std::move(next), [this] { emit changed(); });
 }
 
 void MainWindowModel::setSection(std::optional<SidebarItem> section) {

@@ -10,6 +10,7 @@
 #include "core/date.h"
 #include "mainwindow/sidebar_item.h"
 #include "reporting/period.h"
+#include "shell/kit/environment.h"
 
 namespace kelto {
 
@@ -28,16 +29,9 @@ public:
         bool operator==(const State&) const = default;
     };
 
-    // The clock and the calendar are read at every call, so a time-zone change counts from the
-    // next evaluation on.
-    struct Environment {
-        std::function<Date()> now = currentDate;
-        std::function<Calendar()> calendar = Calendar::current;
-    };
-
-    // Starts on Timeline, today as a day, token 0.
-    explicit MainWindowModel(QObject* parent = nullptr);
-    explicit MainWindowModel(Environment environment, QObject* parent = nullptr);
+    // Starts on Timeline, today as a day, token 0. The clock and the calendar are read at every
+    // call, so a time-zone change counts from the next evaluation on.
+    explicit MainWindowModel(kit::Environment environment = {}, QObject* parent = nullptr);
 
     const State& state() const { return state_; }
     std::optional<SidebarItem> section() const { return state_.section; }
@@ -69,6 +63,7 @@ public:
 
     Date now() const { return environment_.now(); }
     Calendar calendar() const { return environment_.calendar(); }
+    const kit::Environment& environment() const { return environment_; }
 
 signals:
     // Emitted once per operation that changed the state; never for an equal value.
@@ -78,7 +73,7 @@ private:
     void update(State next);
     void step(int n);
 
-    Environment environment_;
+    kit::Environment environment_;
     State state_;
 };
 

@@ -11,9 +11,10 @@ void registerMainWindow(WindowRouter& router, const AppState& state,
                         kit::Preferences& preferences) {
     router.registerWindow(WindowRouter::main, [&state, &preferences]() -> QWidget* {
         auto* view = new MainWindowView(
-            {state.startupError(), state.database(), state.calendar(), &preferences});
+            {state.startupError(), state.database(), state.calendar(), &preferences,
+             &state.workspace()});
         view->setAttribute(Qt::WA_DeleteOnClose);
-        view->setScreenFactory(SidebarItem::timeline, TimelineScreen::factory(preferences));
+        view->setScreenFactory(SidebarItem::timeline, TimelineScreen::factory());
         // Each section's screen plugs in here:
         //     view->setScreenFactory(SidebarItem::…, factory);
         //     view->setExportSheetFactory(factory);

@@ -25,6 +25,7 @@
 #include "shell/kit/qt_text.h"
 #include "shell/kit/shortcut_text.h"
 #include "shell/kit/symbols.h"
+#include "shell/ui_preferences.h"
 
 namespace kelto {
 namespace {
@@ -55,11 +56,8 @@ QList<QRect> availableScreens() {
 
 }  // namespace
 
-MainWindowView::MainWindowView(MainWindowServices services, QWidget* parent)
-    : MainWindowView(std::move(services), MainWindowModel::Environment{}, parent) {}
-
-MainWindowView::MainWindowView(MainWindowServices services,
-                               MainWindowModel::Environment environment, QWidget* parent)
+MainWindowView::MainWindowView(MainWindowServices services, kit::Environment environment,
+                               QWidget* parent)
     : QMainWindow(parent),
       services_(std::move(services)),
       model_(new MainWindowModel(std::move(environment), this)) {
@@ -224,7 +222,7 @@ void MainWindowView::showScreen(std::optional<SidebarItem> section) {
     screenToken_ = model_->searchFocusToken();
     const SectionScreenFactory* factory =
         section ? &factories_[static_cast<std::size_t>(*section)] : nullptr;
-    if (!factory || !*factory) {
+    if (!factory || !*factory || !services_.preferences || !services_.workspace) {
         details_->setCurrentWidget(emptyPage_);
         return;
     }
@@ -233,6 +231,9 @@ void MainWindowView::showScreen(std::optional<SidebarItem> section) {
         .section = *section,
         .database = *services_.database,
         .calendar = services_.calendar,
+        .preferences = *services_.preferences,
+        .workspace = *services_.workspace,
+        .environment = model_->environment(),
         .selection = screenSelection_,
         .searchFocusToken = screenToken_,
         .showDay = [model](Date day) { if (model) model->showDay(day); },
@@ -275,14 +276,14 @@ void MainWindowView::openExportSheet() {
 void MainWindowView::restoreFrame() {
     std::optional<QRect> stored;
     if (services_.preferences)
-        stored = WindowFrame::parse(services_.preferences->stringValue(kFrameKey, ""));
+        stored = WindowFrame::parse(services_.preferences->value(UIPreferences::mainWindowFrame));
     setGeometry(WindowFrame::placed(stored, availableScreens(), kDefaultSize));
 }
 
 void MainWindowView::saveFrame() {
     frameSaver_->stop();
     if (!services_.preferences || isMinimized()) return;
-    services_.preferences->set(kFrameKey, WindowFrame::text(normalGeometry()));
+    services_.preferences->set(UIPreferences::mainWindowFrame, WindowFrame::text(normalGeometry()));
 }
 
 void MainWindowView::changeEvent(QEvent* event) {

@@ -32,6 +32,9 @@ namespace kit {
 class ContentUnavailable;
 class Preferences;
 }  // namespace kit
+namespace platform {
+class Workspace;
+}
 
 // What the window reads of the application state; fixed for the window's life.
 struct MainWindowServices {
@@ -39,8 +42,11 @@ struct MainWindowServices {
     std::optional<std::string> startupError;
     AppDatabase* database = nullptr;
     CalendarService* calendar = nullptr;
-    // Keeps the window's size and position between runs; none keeps nothing.
+    // Keeps the window's size and position between runs and the screens' preferences; none
+    // keeps nothing and builds no screen.
     kit::Preferences* preferences = nullptr;
+    // Opens and reveals what the screens show; none builds no screen.
+    platform::Workspace* workspace = nullptr;
 };
 
 // The main window: the six sections in a sidebar beside the detail area that holds the chosen
@@ -54,12 +60,10 @@ class MainWindowView : public QMainWindow {
     Q_OBJECT
 
 public:
-    static constexpr const char* kFrameKey = "mainWindow.frame";
-
-    explicit MainWindowView(MainWindowServices services, QWidget* parent = nullptr);
-    // With the model's clock and calendar given (tests, screenshots).
-    MainWindowView(MainWindowServices services, MainWindowModel::Environment environment,
-                   QWidget* parent = nullptr);
+    // The environment goes to the window's model and to every screen (tests and screenshots
+    // fix its clock and calendar).
+    explicit MainWindowView(MainWindowServices services, kit::Environment environment = {},
+                            QWidget* parent = nullptr);
     ~MainWindowView() override;
 
     // A section shown empty for want of a factory gets its screen at once; a shown screen stays

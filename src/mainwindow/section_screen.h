@@ -8,12 +8,19 @@
 #include "core/date.h"
 #include "mainwindow/sidebar_item.h"
 #include "reporting/period.h"
+#include "shell/kit/environment.h"
 
 namespace kelto {
 
 class AppDatabase;
 class CalendarService;
 class ToolbarSlot;
+namespace kit {
+class Preferences;
+}
+namespace platform {
+class Workspace;
+}
 
 // What the main window hands a section's screen when it builds it.
 struct SectionInputs {
@@ -21,6 +28,12 @@ struct SectionInputs {
     AppDatabase& database;
     // None when the program runs without a calendar service.
     CalendarService* calendar = nullptr;
+    // The screens' preferences (zoom, grouping, …).
+    kit::Preferences& preferences;
+    // Opens web addresses and reveals files: the program's workspace.
+    platform::Workspace& workspace;
+    // The clock, the user's calendar and the pool the screen's model works with.
+    kit::Environment environment;
     // The window's effective selection: always a day on Today and Timeline.
     PeriodSelection selection;
     // Search only: the field takes focus now and whenever a new token arrives.
@@ -40,11 +53,15 @@ struct SectionInputs {
 //
 // A screen plugs in with one line in registerMainWindow() (main_window_scene.cpp):
 //
-//     view->setScreenFactory(SidebarItem::timeline, [](const SectionInputs& in, QWidget* parent) {
-//         auto* screen = new TimelineScreen(in.database, in.calendar, in.selection, parent);
-//         screen->addToolbarItems(in.toolbar);   // e.g. the Inspector toggle
+//     view->setScreenFactory(SidebarItem::timeline, TimelineScreen::factory());
+//
+// where the factory builds the screen from the inputs and adds its own toolbar items:
+//
+//     [](const SectionInputs& in, QWidget* parent) -> SectionScreen* {
+//         auto* screen = new TimelineScreen(in, parent);
+//         in.toolbar.addAction(screen->inspectorAction());
 //         return screen;
-//     });
+//     }
 class SectionScreen : public QWidget {
     Q_OBJECT
 

@@ -3,12 +3,13 @@
 #include "shell/kit/formatting.h"
 #include "menubar/tracking_status_presentation.h"
 #include "tracking/tracking_engine.h"
+#include "shell/kit/publish.h"
 
 namespace kelto {
 
-CurrentActivityModel::CurrentActivityModel(TrackingEngine& tracking, ModelClock clock,
+CurrentActivityModel::CurrentActivityModel(TrackingEngine& tracking, kit::Environment environment,
                                            QObject* parent)
-    : QObject(parent), tracking_(tracking), clock_(std::move(clock)) {
+    : QObject(parent), tracking_(tracking), environment_(std::move(environment)) {
     timer_.setInterval(1000);
     connect(&timer_, &QTimer::timeout, this, &CurrentActivityModel::tick);
     connect(&tracking_, &TrackingEngine::statusChanged, this, &CurrentActivityModel::tick);
@@ -27,10 +28,8 @@ void CurrentActivityModel::setActive(bool active) {
 }
 
 void CurrentActivityModel::tick() {
-    auto next = at(tracking_.status(), tracking_.current(), clock_.now(), clock_.calendar());
-    if (next == state_) return;
-    state_ = std::move(next);
-    emit changed();
+    auto next = at(tracking_.status(), tracking_.current(), environment_.now(), environment_.calendar());
+    kit::publish(state_, std::move(next), [this] { emit changed(); });
 }
 
 CurrentActivityModel::State CurrentActivityModel::at(const TrackingStatus& status,

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "menubar/model_clock.h"
+#include "shell/kit/environment.h"
 #include "tracking/tracking_status.h"
 
 namespace kelto {
@@ -38,7 +38,7 @@ public:
         bool operator==(const State&) const = default;
     };
 
-    CurrentActivityModel(TrackingEngine& tracking, ModelClock clock = {},
+    CurrentActivityModel(TrackingEngine& tracking, kit::Environment environment = {},
                          QObject* parent = nullptr);
 
     const State& state() const { return state_; }
@@ -55,7 +55,7 @@ signals:
 
 private:
     TrackingEngine& tracking_;
-    ModelClock clock_;
+    kit::Environment environment_;
     QTimer timer_;
     State state_;
 };

@@ -11,13 +11,13 @@
 namespace kelto {
 
 MenuBarTitle::MenuBarTitle(AppDatabase& database, TrackingEngine& tracking,
-                           const platform::UserDefaults& defaults, ModelClock clock,
-                           QThreadPool* pool, QObject* parent)
+                           const platform::UserDefaults& defaults, kit::Environment environment,
+                           QObject* parent)
     : QObject(parent),
       database_(database),
       tracking_(tracking),
       defaults_(defaults),
-      clock_(std::move(clock)),
+      environment_(std::move(environment)),
       reload_(
           this, [this] { return makeRead(); }, [this](Read read) { apply(std::move(read)); },
           [this](const std::string& error) {
@@ -29,7 +29,7 @@ MenuBarTitle::MenuBarTitle(AppDatabase& database, TrackingEngine& tracking,
                   apply(std::optional<std::string>{});
               }
           },
-          pool) {
+          &environment_.threadPool()) {
     timer_.setInterval(kRefreshPeriodMs);
     connect(&timer_, &QTimer::timeout, this, &MenuBarTitle::refresh);
 }
@@ -53,7 +53,7 @@ void MenuBarTitle::refresh() {
     format_ = format;
     const bool needsRead =
         (format == MenuBarFormat::todayTotal &&
-         clock_.calendar().dateInterval(CalendarUnit::day, clock_.now())) ||
+         environment_.calendar().dateInterval(CalendarUnit::day, environment_.now())) ||
         (format == MenuBarFormat::project &&
          tracking_.status().kind == TrackingStatus::Kind::tracking && tracking_.current());
     if (!needsRead) {
@@ -68,7 +68,7 @@ void MenuBarTitle::refresh() {
 std::function<MenuBarTitle::Read()> MenuBarTitle::makeRead() {
     Request request;
     request.format = format_.value_or(MenuBarFormat::icon);
-    request.today = clock_.calendar().dateInterval(CalendarUnit::day, clock_.now());
+    request.today = environment_.calendar().dateInterval(CalendarUnit::day, environment_.now());
     if (const auto& current = tracking_.current()) request.segmentID = current->segmentID;
     inFlight_ = request;
 
@@ -92,7 +92,7 @@ void MenuBarTitle::apply(Read read) {
     if (inFlight_.format != format_) return;
     if (auto* usage = std::get_if<std::vector<AppUsage>>(&read)) {
         auto figures =
-            todayFigures(std::move(*usage), inFlight_.today, tracking_.current(), clock_.now());
+            todayFigures(std::move(*usage), inFlight_.today, tracking_.current(), environment_.now());
         auto title = todayTotalTitle(figures.totalSeconds);
         setText(title ? std::optional(QString::fromStdString(*title)) : std::nullopt);
     } else {

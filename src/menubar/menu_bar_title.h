@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "menubar/coalesced_reload.h"
-#include "menubar/model_clock.h"
+#include "shell/kit/coalesced_reload.h"
+#include "shell/kit/environment.h"
 #include "storage/app_usage.h"
 #include "tracking/tracking_preferences.h"
 
@@ -34,8 +34,8 @@ public:
     static constexpr int kRefreshPeriodMs = 30 * 1000;
 
     MenuBarTitle(AppDatabase& database, TrackingEngine& tracking,
-                 const platform::UserDefaults& defaults, ModelClock clock = {},
-                 QThreadPool* pool = nullptr, QObject* parent = nullptr);
+                 const platform::UserDefaults& defaults, kit::Environment environment = {},
+                 QObject* parent = nullptr);
 
     // None: the icon alone.
     const std::optional<QString>& text() const { return text_; }
@@ -63,14 +63,14 @@ private:
     AppDatabase& database_;
     TrackingEngine& tracking_;
     const platform::UserDefaults& defaults_;
-    ModelClock clock_;
+    kit::Environment environment_;
     QTimer timer_;
     bool started_ = false;
     // The format of the latest refresh; nothing before the first.
     std::optional<MenuBarFormat> format_;
     // What the read under way was started for.
     Request inFlight_;
-    CoalescedReload<Read> reload_;
+    kit::CoalescedReload<Read> reload_;
     std::optional<QString> text_;
 };
 

@@ -30,6 +30,7 @@
 #include "shell/kit/plain_text.h"
 #include "shell/kit/preferences.h"
 #include "shell/kit/text_style.h"
+#include "shell/ui_preferences.h"
 #include "shell/window_router.h"
 #include "tracking/tracking_engine.h"
 
@@ -39,7 +40,6 @@ using kit::L;
 
 namespace {
 
-constexpr std::string_view kOnboardingCompletedKey = "onboarding.completed";
 
 QWidget* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
@@ -78,7 +78,7 @@ MenuBarView::MenuBarView(AppState& state, WindowRouter& router, kit::Preferences
     : MenuBarView(Services::of(state), router, preferences, {}, {}, parent) {}
 
 MenuBarView::MenuBarView(Services services, WindowRouter& router, kit::Preferences& preferences,
-                         Actions actions, ModelClock clock, QWidget* parent)
+                         Actions actions, kit::Environment environment, QWidget* parent)
     : QWidget(parent),
       services_(std::move(services)),
       router_(router),
@@ -87,24 +87,22 @@ MenuBarView::MenuBarView(Services services, WindowRouter& router, kit::Preferenc
     if (!actions_.quit) actions_.quit = quitApplication;
     if (!actions_.relaunch) actions_.relaunch = [] { AppRelauncher::relaunch(quitApplication); };
     if (TrackingEngine* tracking = services_.tracking) {
-        activity_ = std::make_unique<CurrentActivityModel>(*tracking, clock);
-        notice_ = std::make_unique<TrackingNoticeModel>(*tracking, clock);
-        pause_ = std::make_unique<PauseMenuModel>(*tracking, clock);
+        activity_ = std::make_unique<CurrentActivityModel>(*tracking, environment);
+        notice_ = std::make_unique<TrackingNoticeModel>(*tracking, environment);
+        pause_ = std::make_unique<PauseMenuModel>(*tracking, environment);
         if (AppDatabase* database = services_.database) {
-            today_ = std::make_unique<TodaySummaryModel>(*database, *tracking, clock);
+            today_ = std::make_unique<TodaySummaryModel>(*database, *tracking, environment);
         }
         connect(tracking, &TrackingEngine::currentChanged, this, &MenuBarView::render);
     }
     if (CalendarService* calendar = services_.calendar) {
-        nextEvent_ = std::make_unique<NextEventModel>(*calendar, clock);
+        nextEvent_ = std::make_unique<NextEventModel>(*calendar, environment);
         connect(calendar, &CalendarService::accessChanged, this, &MenuBarView::render);
     }
     build();
     connect(&services_.permissions, &PermissionsManager::changed, this, &MenuBarView::render);
     connect(&services_.updates, &UpdateManager::changed, this, &MenuBarView::render);
-    connect(&preferences_, &kit::Preferences::changed, this, [this](const QString& key) {
-        if (key.toStdString() == kOnboardingCompletedKey) render();
-    });
+    preferences_.onChange(UIPreferences::onboardingCompleted, this, [this] { render(); });
     render();
 }
 
@@ -274,7 +272,7 @@ void MenuBarView::render() {
     facts.calendarAuthorized = facts.hasCalendar && services_.calendar->isAuthorized();
     facts.accessibilityTrusted = services_.permissions.state().accessibilityTrusted;
     facts.automationTargetNeedsAccess = automationTargetNeedingAccess().has_value();
-    facts.onboardingCompleted = preferences_.boolValue(kOnboardingCompletedKey, false);
+    facts.onboardingCompleted = preferences_.value(UIPreferences::onboardingCompleted);
     facts.updatesAvailable = services_.updates.isAvailable();
 
     // Sections with nothing to say take no room.

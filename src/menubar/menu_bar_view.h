@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "menubar/model_clock.h"
+#include "shell/kit/environment.h"
 #include "menubar/popover_layout.h"
 #include "shell/automation_target.h"
 
@@ -71,7 +71,7 @@ public:
                 QWidget* parent = nullptr);
     // Missing actions quit and relaunch the application.
     MenuBarView(Services services, WindowRouter& router, kit::Preferences& preferences,
-                Actions actions, ModelClock clock = {}, QWidget* parent = nullptr);
+                Actions actions, kit::Environment environment = {}, QWidget* parent = nullptr);
     ~MenuBarView() override;
 
     // The items shown now, top to bottom.

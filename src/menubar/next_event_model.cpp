@@ -1,19 +1,32 @@
 #include "menubar/next_event_model.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "calendar/calendar_service.h"
 #include "menubar/clock_texts.h"
 #include "menubar/pause_choice.h"
 #include "shell/kit/formatting.h"
 #include "shell/kit/localization.h"
+#include "shell/kit/publish.h"
 
 namespace kelto {
 
 using kit::L;
 
-NextEventModel::NextEventModel(CalendarService& calendar, ModelClock clock, QObject* parent)
-    : QObject(parent), calendar_(calendar), clock_(std::move(clock)) {
+NextEventModel::NextEventModel(CalendarService& calendar, kit::Environment environment, QObject* parent)
+    : QObject(parent),
+      calendar_(calendar),
+      environment_(std::move(environment)),
+      fetched_(
+          [this](const DateInterval& interval, auto deliver, auto) -> std::shared_ptr<void> {
+              calendar_.events(interval, this, deliver);
+              return nullptr;
+          },
+          [this](std::vector<CalendarEvent> events) {
+              events_ = std::move(events);
+              redraw();
+          }) {
     fetchTimer_.setInterval(kFetchPeriodMs);
     redrawTimer_.setInterval(kRedrawPeriodMs);
     connect(&fetchTimer_, &QTimer::timeout, this, &NextEventModel::fetch);
@@ -32,29 +45,21 @@ void NextEventModel::setActive(bool active) {
     } else {
         redrawTimer_.stop();
         fetchTimer_.stop();
-        ++generation_;
+        fetched_.stop();
     }
 }
 
 void NextEventModel::fetch() {
     fetchTimer_.start();
-    const auto generation = ++generation_;
-    calendar_.events(fetchInterval(clock_.now()), this,
-                     [this, generation](const std::vector<CalendarEvent>& events) {
-                         if (generation != generation_) return;
-                         events_ = events;
-                         redraw();
-                     });
+    fetched_.restart(fetchInterval(environment_.now()));
 }
 
 void NextEventModel::redraw() {
-    const Date now = clock_.now();
+    const Date now = environment_.now();
     State next;
     next.event = CalendarEvent::next(events_, now, 86400);
-    if (next.event) next.timing = timing(*next.event, now, clock_.calendar());
-    if (next == state_) return;
-    state_ = std::move(next);
-    emit changed();
+    if (next.event) next.timing = timing(*next.event, now, environment_.calendar());
+    kit::publish(state_, std::move(next), [this] { emit changed(); });
 }
 
 DateInterval NextEventModel::fetchInterval(Date now) {

@@ -4,12 +4,12 @@
 #include <QString>
 #include <QTimer>
 
-#include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "core/calendar_event.h"
-#include "menubar/model_clock.h"
+#include "shell/kit/environment.h"
+#include "shell/kit/observed_value.h"
 
 namespace kelto {
 
@@ -31,7 +31,7 @@ public:
     static constexpr int kFetchPeriodMs = 600 * 1000;
     static constexpr int kRedrawPeriodMs = 30 * 1000;
 
-    NextEventModel(CalendarService& calendar, ModelClock clock = {}, QObject* parent = nullptr);
+    NextEventModel(CalendarService& calendar, kit::Environment environment = {}, QObject* parent = nullptr);
 
     const State& state() const { return state_; }
     // Fetches at once and keeps fetching and redrawing while the popover is open.
@@ -48,12 +48,12 @@ signals:
 
 private:
     CalendarService& calendar_;
-    ModelClock clock_;
+    kit::Environment environment_;
     QTimer fetchTimer_;
     QTimer redrawTimer_;
     std::vector<CalendarEvent> events_;
-    // Raised by each fetch; a list from an older fetch is dropped.
-    std::uint64_t generation_ = 0;
+    // The list of the last fetch's interval; one of an earlier fetch is dropped.
+    kit::ObservedValue<DateInterval, std::vector<CalendarEvent>> fetched_;
     State state_;
 };
 

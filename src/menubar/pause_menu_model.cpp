@@ -1,11 +1,12 @@
 #include "menubar/pause_menu_model.h"
 
 #include "tracking/tracking_engine.h"
+#include "shell/kit/publish.h"
 
 namespace kelto {
 
-PauseMenuModel::PauseMenuModel(TrackingEngine& tracking, ModelClock clock, QObject* parent)
-    : QObject(parent), tracking_(tracking), clock_(std::move(clock)) {
+PauseMenuModel::PauseMenuModel(TrackingEngine& tracking, kit::Environment environment, QObject* parent)
+    : QObject(parent), tracking_(tracking), environment_(std::move(environment)) {
     state_.paused = tracking_.pausedUntil().has_value();
     connect(&tracking_, &TrackingEngine::pausedUntilChanged, this, [this] {
         set({tracking_.pausedUntil().has_value(), state_.expanded});
@@ -18,7 +19,7 @@ void PauseMenuModel::toggleExpanded() {
 
 void PauseMenuModel::pause(PauseChoice choice) {
     set({state_.paused, false});
-    tracking_.pause(pauseEnd(choice, clock_.now(), clock_.calendar()));
+    tracking_.pause(pauseEnd(choice, environment_.now(), environment_.calendar()));
 }
 
 void PauseMenuModel::resume() {
@@ -27,9 +28,7 @@ void PauseMenuModel::resume() {
 }
 
 void PauseMenuModel::set(State state) {
-    if (state == state_) return;
-    state_ = state;
-    emit changed();
+    kit::publish(state_, std::move(state), [this] { emit changed(); });
 }
 
 }  // namespace kelto

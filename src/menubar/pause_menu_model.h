@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "menubar/model_clock.h"
+#include "shell/kit/environment.h"
 #include "menubar/pause_choice.h"
 
 namespace kelto {
@@ -22,7 +22,7 @@ public:
         bool operator==(const State&) const = default;
     };
 
-    PauseMenuModel(TrackingEngine& tracking, ModelClock clock = {}, QObject* parent = nullptr);
+    PauseMenuModel(TrackingEngine& tracking, kit::Environment environment = {}, QObject* parent = nullptr);
 
     const State& state() const { return state_; }
 
@@ -38,7 +38,7 @@ private:
     void set(State state);
 
     TrackingEngine& tracking_;
-    ModelClock clock_;
+    kit::Environment environment_;
     State state_;
 };
 

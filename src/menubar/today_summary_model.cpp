@@ -4,16 +4,17 @@
 #include "storage/activity_queries.h"
 #include "storage/app_database.h"
 #include "tracking/tracking_engine.h"
+#include "shell/kit/publish.h"
 
 namespace kelto {
 
 TodaySummaryModel::TodaySummaryModel(AppDatabase& database, TrackingEngine& tracking,
-                                     ModelClock clock, QThreadPool* pool, QObject* parent)
+                                     kit::Environment environment, QObject* parent)
     : QObject(parent),
       database_(database),
       tracking_(tracking),
-      clock_(std::move(clock)),
-      today_(clock_.calendar().dateInterval(CalendarUnit::day, clock_.now())),
+      environment_(std::move(environment)),
+      today_(environment_.calendar().dateInterval(CalendarUnit::day, environment_.now())),
       reload_(
           this, [this] { return makeRead(); },
           [this](Read read) {
@@ -27,7 +28,7 @@ TodaySummaryModel::TodaySummaryModel(AppDatabase& database, TrackingEngine& trac
               stored_.clear();
               tick();
           },
-          pool) {
+          &environment_.threadPool()) {
     timer_.setInterval(1000);
     connect(&timer_, &QTimer::timeout, this, &TodaySummaryModel::tick);
     connect(&tracking_, &TrackingEngine::currentChanged, this, &TodaySummaryModel::tick);
@@ -51,12 +52,12 @@ void TodaySummaryModel::setActive(bool active) {
 }
 
 void TodaySummaryModel::reload() {
-    if (!clock_.calendar().dateInterval(CalendarUnit::day, clock_.now())) return;
+    if (!environment_.calendar().dateInterval(CalendarUnit::day, environment_.now())) return;
     reload_.request();
 }
 
 std::function<TodaySummaryModel::Read()> TodaySummaryModel::makeRead() {
-    auto today = clock_.calendar().dateInterval(CalendarUnit::day, clock_.now());
+    auto today = environment_.calendar().dateInterval(CalendarUnit::day, environment_.now());
     // The open segment is added live, so a copy the engine already flushed is left out.
     std::optional<std::string> open;
     if (const auto& current = tracking_.current()) open = current->segmentID;
@@ -70,14 +71,12 @@ std::function<TodaySummaryModel::Read()> TodaySummaryModel::makeRead() {
 }
 
 void TodaySummaryModel::tick() {
-    auto figures = todayFigures(stored_, today_, tracking_.current(), clock_.now());
+    auto figures = todayFigures(stored_, today_, tracking_.current(), environment_.now());
     State next;
     next.totalSeconds = figures.totalSeconds;
     if (figures.rows.size() > kShownApps) figures.rows.resize(kShownApps);
     next.top = std::move(figures.rows);
-    if (next == state_) return;
-    state_ = std::move(next);
-    emit changed();
+    kit::publish(state_, std::move(next), [this] { emit changed(); });
 }
 
 }  // namespace kelto

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/date.h"
-#include "menubar/coalesced_reload.h"
-#include "menubar/model_clock.h"
+#include "shell/kit/coalesced_reload.h"
+#include "shell/kit/environment.h"
 #include "menubar/today_figures.h"
 #include "storage/app_usage.h"
 
@@ -34,8 +34,9 @@ public:
         bool operator==(const State&) const = default;
     };
 
-    TodaySummaryModel(AppDatabase& database, TrackingEngine& tracking, ModelClock clock = {},
-                      QThreadPool* pool = nullptr, QObject* parent = nullptr);
+    // The reads run on the environment's pool.
+    TodaySummaryModel(AppDatabase& database, TrackingEngine& tracking,
+                      kit::Environment environment = {}, QObject* parent = nullptr);
 
     const State& state() const { return state_; }
     // While active: a read now and after every save, and the one-second clock.
@@ -58,12 +59,12 @@ private:
 
     AppDatabase& database_;
     TrackingEngine& tracking_;
-    ModelClock clock_;
+    kit::Environment environment_;
     QTimer timer_;
     std::vector<AppUsage> stored_;
     // The day of the last successful read; the clock clips the open activity to it.
     std::optional<DateInterval> today_;
-    CoalescedReload<Read> reload_;
+    kit::CoalescedReload<Read> reload_;
     State state_;
 };
 

@@ -4,14 +4,15 @@
 #include "shell/kit/formatting.h"
 #include "shell/kit/localization.h"
 #include "tracking/tracking_engine.h"
+#include "shell/kit/publish.h"
 
 namespace kelto {
 
 using kit::L;
 
-TrackingNoticeModel::TrackingNoticeModel(TrackingEngine& tracking, ModelClock clock,
+TrackingNoticeModel::TrackingNoticeModel(TrackingEngine& tracking, kit::Environment environment,
                                          QObject* parent)
-    : QObject(parent), tracking_(tracking), clock_(std::move(clock)) {
+    : QObject(parent), tracking_(tracking), environment_(std::move(environment)) {
     for (auto signal : {&TrackingEngine::statusChanged, &TrackingEngine::pausedUntilChanged,
                         &TrackingEngine::trackAnywayUntilChanged}) {
         connect(&tracking_, signal, this, &TrackingNoticeModel::update);
@@ -29,10 +30,8 @@ void TrackingNoticeModel::press() {
 
 void TrackingNoticeModel::update() {
     auto next = card(tracking_.status(), tracking_.pausedUntil(), tracking_.trackAnywayUntil(),
-                     clock_.now(), clock_.calendar());
-    if (next == state_) return;
-    state_ = std::move(next);
-    emit changed();
+                     environment_.now(), environment_.calendar());
+    kit::publish(state_, std::move(next), [this] { emit changed(); });
 }
 
 TrackingNoticeModel::State TrackingNoticeModel::card(const TrackingStatus& status,

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "menubar/model_clock.h"
+#include "shell/kit/environment.h"
 #include "tracking/tracking_status.h"
 
 namespace kelto {
@@ -27,7 +27,7 @@ public:
         bool operator==(const State&) const = default;
     };
 
-    TrackingNoticeModel(TrackingEngine& tracking, ModelClock clock = {}, QObject* parent = nullptr);
+    TrackingNoticeModel(TrackingEngine& tracking, kit::Environment environment = {}, QObject* parent = nullptr);
 
     const State& state() const { return state_; }
     // The card's button: track anyway for an hour, or stop doing so.
@@ -48,7 +48,7 @@ private:
     void update();
 
     TrackingEngine& tracking_;
-    ModelClock clock_;
+    kit::Environment environment_;
     State state_;
 };
 

@@ -6,32 +6,25 @@
 
 #include "platform/accessibility.h"
 #include "platform/privacy_settings.h"
-#include "shell/kit/background_pool.h"
-#include "shell/kit/queued_delivery.h"
+#include "shell/kit/run_in_background.h"
+#include "shell/kit/publish.h"
 
 namespace kelto {
 namespace {
 
-// Runs `work` on the background pool and hands its result to `done` on the manager's thread,
-// unless the manager is gone by then.
-template <class Work, class Done>
-void offThread(const std::shared_ptr<kit::QueuedDelivery>& delivery, Work work, Done done) {
-    kit::backgroundPool().start([delivery, work = std::move(work), done = std::move(done)] {
-        auto result = work();
-        delivery->post([done, result] { done(result); });
-    });
+kit::Failure readFailure(const char* message, std::function<void(const std::string&)> handler = {}) {
+    return {.message = message, .category = "permissions", .handler = std::move(handler)};
 }
 
 }  // namespace
 
 PermissionsManager::PermissionsManager(std::shared_ptr<AutomationAccess> access, System system,
-                                       Now now, QObject* parent)
+                                       kit::Environment environment, QObject* parent)
     : QObject(parent),
       access_(std::move(access)),
       system_(std::move(system)),
-      now_(std::move(now)),
-      targets_(AutomationTarget::installed(system_.isInstalled)),
-      delivery_(kit::QueuedDelivery::to(this)) {
+      environment_(std::move(environment)),
+      targets_(AutomationTarget::installed(system_.isInstalled)) {
     state_.accessibilityTrusted = true;
     poll_.setSingleShot(true);
     connect(&poll_, &QTimer::timeout, this, &PermissionsManager::refresh);
@@ -65,46 +58,53 @@ void PermissionsManager::refresh() {
         bool trusted;
         std::map<std::string, AutomationPermission> automation;
     };
-    offThread(
-        delivery_,
+    auto finished = [this] {
+        refreshing_ = false;
+        emit refreshed();
+        if (std::exchange(refreshAgain_, false)) refresh();
+    };
+    kit::runInBackground(
+        this, environment_.threadPool(),
         [accessibility = system_.accessibility, access = access_, ids] {
             Reading reading{accessibility->isProcessTrusted(), {}};
             for (const auto& id : ids) reading.automation[id] = access->status(id);
             return reading;
         },
-        [this](Reading reading) {
-            refreshing_ = false;
+        [this, finished](Reading reading) {
             State next = state_;
             next.accessibilityTrusted = reading.trusted;
-            next.suggestsRelaunch =
-                shouldSuggestRelaunch(reading.trusted, accessibilityRequestedAt_, now_());
+            next.suggestsRelaunch = shouldSuggestRelaunch(reading.trusted, accessibilityRequestedAt_,
+                                                          environment_.now());
             next.automation = std::move(reading.automation);
             apply(std::move(next));
-            emit refreshed();
-            if (std::exchange(refreshAgain_, false)) refresh();
-        });
+            finished();
+        },
+        // The last reading stays; polling goes on.
+        readFailure("Could not read the permissions", [finished](const std::string&) { finished(); }));
 }
 
 void PermissionsManager::requestAccessibility() {
-    if (!accessibilityRequestedAt_) accessibilityRequestedAt_ = now_();
-    offThread(
-        delivery_,
+    if (!accessibilityRequestedAt_) accessibilityRequestedAt_ = environment_.now();
+    kit::runInBackground(
+        this, environment_.threadPool(),
         [accessibility = system_.accessibility] { return accessibility->requestProcessTrust(); },
         [this](bool trusted) {
             State next = state_;
             next.accessibilityTrusted = trusted;
             apply(std::move(next));
-        });
+        },
+        readFailure("Could not ask for accessibility access"));
 }
 
 void PermissionsManager::requestAutomation(const std::string& bundleID) {
-    offThread(
-        delivery_, [access = access_, bundleID] { return access->request(bundleID); },
+    kit::runInBackground(
+        this, environment_.threadPool(), [access = access_, bundleID] { return access->request(bundleID); },
         [this, bundleID](AutomationPermission answer) {
             state_.automation[bundleID] = answer;
             // The answer of a prompt always reaches the rows, changed or not.
             emit changed();
-        });
+        },
+        readFailure("Could not ask for automation access"));
 }
 
 AutomationPermission PermissionsManager::automationStatus(const std::string& bundleID) const {
@@ -127,9 +127,7 @@ bool PermissionsManager::shouldSuggestRelaunch(bool trusted, std::optional<Date>
 }
 
 void PermissionsManager::apply(State next) {
-    if (next == state_) return;
-    state_ = std::move(next);
-    emit changed();
+    kit::publish(state_, std::move(next), [this] { emit changed(); });
 }
 
 }  // namespace kelto

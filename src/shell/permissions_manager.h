@@ -11,14 +11,11 @@
 #include <vector>
 
 #include "core/date.h"
+#include "shell/kit/environment.h"
 #include "shell/automation_target.h"
 #include "tracking/providers/automation_access.h"
 
 namespace kelto {
-
-namespace kit {
-class QueuedDelivery;
-}
 
 namespace platform {
 class Accessibility;
@@ -47,18 +44,16 @@ public:
         std::function<bool(const std::string& bundleID)> isInstalled;
     };
 
-    using Now = std::function<Date()>;
-
     static constexpr int kUntrustedPollMs = 2000;
     static constexpr int kTrustedPollMs = 10000;
     // How long after the first request an untrusted program suggests a relaunch.
     static constexpr double kRelaunchDelay = 10.0;
 
-    // Starts the first reading, off this thread: the desktop may take its time to answer.
-    // Until it arrives the access counts as given, so that nobody is asked for what they may
-    // have given already. Polling starts with `startMonitoring()`.
+    // Starts the first reading, off this thread (on the environment's pool): the desktop may
+    // take its time to answer. Until it arrives the access counts as given, so that nobody is
+    // asked for what they may have given already. Polling starts with `startMonitoring()`.
     PermissionsManager(std::shared_ptr<AutomationAccess> access, System system,
-                       Now now = currentDate, QObject* parent = nullptr);
+                       kit::Environment environment = {}, QObject* parent = nullptr);
     ~PermissionsManager() override;
 
     const State& state() const { return state_; }
@@ -93,7 +88,7 @@ private:
 
     std::shared_ptr<AutomationAccess> access_;
     System system_;
-    Now now_;
+    kit::Environment environment_;
     std::vector<AutomationTarget> targets_;
     State state_;
     std::optional<Date> accessibilityRequestedAt_;
@@ -101,7 +96,6 @@ private:
     bool refreshing_ = false;
     bool refreshAgain_ = false;
     QTimer poll_;
-    std::shared_ptr<kit::QueuedDelivery> delivery_;
 };
 
 }  // namespace kelto

@@ -4,6 +4,7 @@
 
 #include "platform/notifier.h"
 #include "shell/kit/localization.h"
+#include "shell/kit/publish.h"
 
 #ifndef KELTO_VERSION
 #define KELTO_VERSION ""
@@ -92,9 +93,7 @@ void UpdateManager::clearReminder() {
 }
 
 void UpdateManager::apply(State next) {
-    if (next == state_) return;
-    state_ = std::move(next);
-    emit changed();
+    kit::publish(state_, std::move(next), [this] { emit changed(); });
 }
 
 }  // namespace kelto

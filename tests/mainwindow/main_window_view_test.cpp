@@ -22,8 +22,10 @@
 #include "mainwindow/toolbar_slot.h"
 #include "platform/fake/fake_system_info.h"
 #include "platform/fake/fake_user_defaults.h"
+#include "platform/fake/fake_workspace.h"
 #include "shell/kit/content_unavailable.h"
 #include "shell/kit/preferences.h"
+#include "shell/ui_preferences.h"
 #include "storage/app_database.h"
 
 QT_BEGIN_NAMESPACE
@@ -39,7 +41,8 @@ public:
     RecordingScreen(const SectionInputs& inputs, QWidget* parent)
         : SectionScreen(parent), section(inputs.section), selections{inputs.selection},
           tokens{inputs.searchFocusToken}, showDay(inputs.showDay),
-          openTimeline(inputs.openTimeline) {
+          openTimeline(inputs.openTimeline), preferences(&inputs.preferences),
+          workspace(&inputs.workspace), environment(inputs.environment) {
         toolbarItem = new QAction(QStringLiteral("Screen item"), this);
         inputs.toolbar.addAction(toolbarItem);
     }
@@ -54,6 +57,9 @@ public:
     std::function<void(Date)> showDay;
     std::function<void(Date)> openTimeline;
     QAction* toolbarItem;
+    kit::Preferences* preferences;
+    platform::Workspace* workspace;
+    kit::Environment environment;
 };
 
 class MainWindowViewTest : public ::testing::Test {
@@ -65,12 +71,13 @@ protected:
     std::unique_ptr<AppDatabase> database = AppDatabase::inMemory("Test", system);
     platform::FakeUserDefaults defaults;
     kit::Preferences preferences{defaults};
+    platform::FakeWorkspace workspace;
     std::map<SidebarItem, int> builds;
 
     std::unique_ptr<MainWindowView> makeView(MainWindowServices services) {
         auto view = std::make_unique<MainWindowView>(
-            std::move(services), MainWindowModel::Environment{[this] { return now; },
-                                                              [this] { return calendar; }});
+            std::move(services),
+            kit::Environment{[this] { return now; }, [this] { return calendar; }});
         for (SidebarItem item : allCases<SidebarItem>()) {
             view->setScreenFactory(item, [this](const SectionInputs& in, QWidget* parent) {
                 ++builds[in.section];
@@ -80,7 +87,7 @@ protected:
         return view;
     }
     std::unique_ptr<MainWindowView> makeView() {
-        return makeView({std::nullopt, database.get(), nullptr, &preferences});
+        return makeView({std::nullopt, database.get(), nullptr, &preferences, &workspace});
     }
     static RecordingScreen* screenOf(const MainWindowView& view) {
         return dynamic_cast<RecordingScreen*>(view.screen());
@@ -90,6 +97,22 @@ protected:
         return QTextDocumentFragment::fromHtml(action->toolTip()).toPlainText();
     }
 };
+
+TEST_F(MainWindowViewTest, AScreenGetsTheWindowsPreferencesWorkspaceAndEnvironment) {
+    auto view = makeView();
+    RecordingScreen* screen = screenOf(*view);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->preferences, &preferences);
+    EXPECT_EQ(screen->workspace, &workspace);
+    // The environment is read anew at each question: a later zone reaches the screen.
+    calendar = Calendar("Asia/Tokyo");
+    EXPECT_EQ(screen->environment.calendar().timeZoneId(), "Asia/Tokyo");
+    EXPECT_EQ(screen->environment.now(), now);
+
+    // Without a workspace no screen is built.
+    auto bare = makeView({std::nullopt, database.get(), nullptr, &preferences, nullptr});
+    EXPECT_FALSE(bare->screen());
+}
 
 TEST_F(MainWindowViewTest, SidebarAndSectionFollowEachOther) {
     auto view = makeView();
@@ -364,10 +387,10 @@ TEST_F(MainWindowViewTest, FrameIsKeptBetweenRunsAndBroughtBackOnScreen) {
         view->setGeometry(30, 40, 700, 500);
         view->hide();
     }
-    EXPECT_EQ(preferences.stringValue(MainWindowView::kFrameKey, ""), "30 40 700 500");
+    EXPECT_EQ(preferences.value(UIPreferences::mainWindowFrame), "30 40 700 500");
     EXPECT_EQ(makeView()->geometry(), QRect(30, 40, 700, 500));
 
-    preferences.set(MainWindowView::kFrameKey, "-40000 -40000 700 500");
+    preferences.set(UIPreferences::mainWindowFrame, std::string("-40000 -40000 700 500"));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(screen.contains(makeView()->geometry()));
 }

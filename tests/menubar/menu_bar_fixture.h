@@ -4,13 +4,11 @@
 // models share with the engine, a preference store, and helpers that store finished activity
 // and hold the read threads up.
 
-#include <QThreadPool>
-
-#include <future>
 #include <string>
 #include <vector>
 
-#include "menubar/model_clock.h"
+#include "shell/kit/environment.h"
+#include "support/held_pool.h"
 #include "platform/fake/fake_user_defaults.h"
 #include "tracking/engine_fixture.h"
 
@@ -18,16 +16,15 @@ namespace kelto::testing {
 
 class MenuBarTest : public EngineTest {
 protected:
-    MenuBarTest() { reads.setMaxThreadCount(1); }
-
     void TearDown() override {
-        releaseReads();
+        reads.release();
         reads.waitForDone();
         EngineTest::TearDown();
     }
 
-    ModelClock modelClock() {
-        return {[this] { return clock; }, [] { return kUTC; }};
+    // The engine's clock, UTC and the held read thread.
+    kit::Environment modelClock() {
+        return {[this] { return clock; }, [] { return kUTC; }, &reads};
     }
 
     // Finished segments of other apps, stored as the recorder would leave them.
@@ -43,31 +40,14 @@ protected:
     }
 
     // Occupies the one read thread until `releaseReads`.
-    void holdReads() {
-        release_ = std::promise<void>();
-        reads.start([gate = release_.get_future().share()] { gate.wait(); });
-        held_ = true;
-    }
-    void releaseReads() {
-        if (!held_) return;
-        held_ = false;
-        release_.set_value();
-    }
+    void holdReads() { reads.hold(); }
+    void releaseReads() { reads.release(); }
     // Lets the reads finish and delivers their results.
-    void settleReads() {
-        for (int round = 0; round < 5; ++round) {
-            reads.waitForDone();
-            QCoreApplication::processEvents();
-        }
-    }
+    void settleReads() { reads.settle(); }
 
     // The models' reads, on one thread so that a test can hold them up.
-    QThreadPool reads;
+    HeldPool reads;
     platform::FakeUserDefaults defaults;
-
-private:
-    std::promise<void> release_;
-    bool held_ = false;
 };
 
 }  // namespace kelto::testing

@@ -14,7 +14,7 @@ class MenuBarTitleTest : public testing::MenuBarTest {
 protected:
     void SetUp() override {
         MenuBarTest::SetUp();
-        title = std::make_unique<MenuBarTitle>(*database, *engine, defaults, modelClock(), &reads);
+        title = std::make_unique<MenuBarTitle>(*database, *engine, defaults, modelClock());
     }
     void TearDown() override {
         title.reset();

@@ -267,7 +267,7 @@ TEST_F(MenuBarViewTest, TodayReadsZeroUntilSomethingRunsThenCountsTheOpenActivit
 }
 
 TEST_F(MenuBarViewTest, TheTitleIsTheHeadingWhileItHasText) {
-    MenuBarTitle title(*database, *engine, defaults, modelClock(), &reads);
+    MenuBarTitle title(*database, *engine, defaults, modelClock());
     title.start();
     show(std::nullopt, &title);
     auto heading = [&]() -> QLabel* {

@@ -34,7 +34,7 @@ protected:
         store->setCalendars({{"work", "Work", std::nullopt, Rgb{1, 0.5, 0}, false}});
         service = std::make_unique<CalendarService>(*database, store);
         model = std::make_unique<NextEventModel>(
-            *service, ModelClock{[this] { return now; }, [] { return kUTC; }});
+            *service, kit::Environment{[this] { return now; }, [] { return kUTC; }});
     }
     // Waits until the model's event (or its absence) is the expected one.
     void expectEvent(const std::optional<std::string>& title) {

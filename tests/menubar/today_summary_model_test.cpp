@@ -19,7 +19,7 @@ class TodaySummaryTest : public testing::MenuBarTest {
 protected:
     void SetUp() override {
         MenuBarTest::SetUp();
-        summary = std::make_unique<TodaySummaryModel>(*database, *engine, modelClock(), &reads);
+        summary = std::make_unique<TodaySummaryModel>(*database, *engine, modelClock());
     }
     void TearDown() override {
         summary.reset();

@@ -60,7 +60,7 @@ struct Permissions : ::testing::Test {
         return std::make_unique<PermissionsManager>(
             std::make_shared<AutomationAccess>(scripts),
             PermissionsManager::System{accessibility, settings, std::move(isInstalled)},
-            [this] { return now; });
+            kit::Environment{.now = [this] { return now; }});
     }
 
     // A manager after its first reading.

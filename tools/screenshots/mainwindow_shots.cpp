@@ -15,11 +15,8 @@ const QSize kWindow(1100, 720);
 
 std::unique_ptr<MainWindowView> window(Context& c, MainWindowServices services) {
     services.preferences = &c.preferences;
-    const Calendar calendar = c.calendar;
-    const Date now = c.now;
-    return std::make_unique<MainWindowView>(
-        std::move(services),
-        MainWindowModel::Environment{[now] { return now; }, [calendar] { return calendar; }});
+    services.workspace = &c.workspace;
+    return std::make_unique<MainWindowView>(std::move(services), c.environment());
 }
 
 Shot sectionShot(Context& c, SidebarItem section, Period period) {

@@ -142,7 +142,7 @@ public:
     }
 
 private:
-    ModelClock clock(const Context& c) const {
+    kit::Environment clock(const Context& c) const {
         return {[this] { return now_; }, [calendar = c.calendar] { return calendar; }};
     }
 

@@ -28,6 +28,8 @@
 #include "core/calendar.h"
 #include "core/date.h"
 #include "platform/fake/fake_user_defaults.h"
+#include "platform/fake/fake_workspace.h"
+#include "shell/kit/environment.h"
 #include "shell/kit/preferences.h"
 #include "storage/app_database.h"
 
@@ -43,6 +45,12 @@ struct Context {
     platform::FakeUserDefaults& defaults;
     kit::Preferences& preferences;
     bool dark = false;
+    platform::FakeWorkspace workspace = {};
+
+    // The fixed clock and calendar, the background pool.
+    kit::Environment environment() const {
+        return {[now = now] { return now; }, [calendar = calendar] { return calendar; }};
+    }
 };
 
 struct Shot {

@@ -9,6 +9,7 @@
 #include "mainwindow/timeline/timeline_canvas.h"
 #include "mainwindow/timeline/timeline_screen.h"
 #include "platform/fake/fake_event_store.h"
+#include "shell/ui_preferences.h"
 #include "shot.h"
 
 namespace kelto::shots {
@@ -53,17 +54,14 @@ CalendarService* calendarWithEvents(Context& c, QObject* owner) {
 }
 
 Shot timeline(Context& c, const Setup& setup) {
-    c.defaults.set(TimelineScreenModel::kGroupingKey, setup.grouping);
-    c.defaults.set(TimelineScreenModel::kHourHeightKey, setup.hourHeight);
-    c.defaults.set(TimelineScreenModel::kShowCalendarKey, setup.events);
+    c.defaults.set(UIPreferences::timelineGrouping.key, setup.grouping);
+    c.defaults.set(UIPreferences::timelineHourHeight.key, setup.hourHeight);
+    c.defaults.set(UIPreferences::showCalendarOnTimeline.key, setup.events);
     auto holder = std::make_unique<QObject>();
     CalendarService* calendar = setup.events ? calendarWithEvents(c, holder.get()) : nullptr;
-    TimelineScreen::Options options;
-    options.calendar = c.calendar;
-    const Date now = c.now;
-    options.now = [now] { return now; };
-    auto screen = std::make_unique<TimelineScreen>(c.database, calendar, c.preferences,
-                                                   PeriodSelection{Period::day, c.now}, options);
+    auto screen = std::make_unique<TimelineScreen>(c.database, calendar, c.preferences, c.workspace,
+                                                   c.environment(),
+                                                   PeriodSelection{Period::day, c.now});
     holder->setParent(screen.get());
     holder.release();
     TimelineScreen* s = screen.get();
@@ -113,15 +111,10 @@ const Registrar inspector("timeline-inspector", [](Context& c) {
 });
 // The section as the main window shows it, with the Inspector toggle in the window's toolbar.
 const Registrar window("timeline-main-window", [](Context& c) {
-    const Calendar calendar = c.calendar;
-    const Date now = c.now;
     auto view = std::make_unique<MainWindowView>(
-        MainWindowServices{std::nullopt, &c.database, nullptr, &c.preferences},
-        MainWindowModel::Environment{[now] { return now; }, [calendar] { return calendar; }});
-    TimelineScreen::Options options;
-    options.calendar = c.calendar;
-    options.now = [now] { return now; };
-    view->setScreenFactory(SidebarItem::timeline, TimelineScreen::factory(c.preferences, options));
+        MainWindowServices{std::nullopt, &c.database, nullptr, &c.preferences, &c.workspace},
+        c.environment());
+    view->setScreenFactory(SidebarItem::timeline, TimelineScreen::factory());
     view->model().setSection(SidebarItem::timeline);
     MainWindowView* v = view.get();
     Shot shot{std::move(view), {1100, 720}, {}};

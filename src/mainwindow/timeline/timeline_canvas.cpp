@@ -26,14 +26,14 @@ QFrame* divider(QWidget* parent) {
 
 }  // namespace
 
-TimelineCanvas::TimelineCanvas(QWidget* parent)
+TimelineCanvas::TimelineCanvas(kit::Environment environment, QWidget* parent)
     : QWidget(parent),
       allDay_(new AllDayStripWidget(this)),
       allDayDivider_(divider(this)),
       header_(new TimelineColumnHeader(this)),
       headerDivider_(divider(this)),
       scroll_(new QScrollArea(this)),
-      lanes_(new TimelineLanes),
+      lanes_(new TimelineLanes(std::move(environment))),
       tick_(new QTimer(this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -59,15 +59,15 @@ TimelineCanvas::TimelineCanvas(QWidget* parent)
     header_->hide();
     headerDivider_->hide();
 
-    // The now marker and the range follow the clock once a minute.
+    // The now marker, the range and the hours follow the clock and the calendar once a minute.
     tick_->setInterval(60'000);
-    connect(tick_, &QTimer::timeout, this, [this] { lanes_->setNow(now_()); });
+    connect(tick_, &QTimer::timeout, this, &TimelineCanvas::followClock);
     tick_->start();
 }
 
-void TimelineCanvas::setClock(std::function<Date()> now) {
-    now_ = std::move(now);
-    lanes_->setNow(now_());
+void TimelineCanvas::followClock() {
+    lanes_->refresh();
+    emit minutePassed();
 }
 
 void TimelineCanvas::setActions(Actions actions) {
@@ -75,7 +75,7 @@ void TimelineCanvas::setActions(Actions actions) {
     lanes_->setActions(actions);
 }
 
-void TimelineCanvas::setInput(TimelineCanvasInput input, std::vector<IndentedProject> choices) {
+void TimelineCanvas::setInput(TimelineCanvasInput input) {
     std::vector<CalendarEvent> allDay;
     if (input.showsCalendar) {
         std::copy_if(input.events.begin(), input.events.end(), std::back_inserter(allDay),
@@ -87,7 +87,7 @@ void TimelineCanvas::setInput(TimelineCanvasInput input, std::vector<IndentedPro
     allDayDivider_->setVisible(showsStrip);
     const bool byApp = input.grouping == TimelineGrouping::byApp;
     const bool showsCalendar = input.showsCalendar;
-    lanes_->setInput(std::move(input), std::move(choices));
+    lanes_->setInput(std::move(input));
     header_->setColumns(byApp ? lanes_->layout().columns : std::vector<TimelineColumn>{},
                         showsCalendar);
     header_->setVisible(byApp);

@@ -25,14 +25,16 @@ public:
         std::function<void(double hourHeight)> setHourHeight;
     };
 
-    explicit TimelineCanvas(QWidget* parent = nullptr);
+    // The environment's clock places the now marker and the visible range, its calendar the
+    // hours; both are read again once a minute.
+    explicit TimelineCanvas(kit::Environment environment = {}, QWidget* parent = nullptr);
 
     void setActions(Actions actions);
-    void setInput(TimelineCanvasInput input, std::vector<IndentedProject> projectChoices);
-    void setCalendar(const Calendar& calendar) { lanes_->setCalendar(calendar); }
-    // The clock of the now marker and the visible range (the system clock by default).
-    void setClock(std::function<Date()> now);
+    void setInput(TimelineCanvasInput input);
     TimelineLanes* lanes() const { return lanes_; }
+    // What the minute's tick does: lays the lanes out at the environment's time and calendar
+    // again and announces it.
+    void followClock();
     QScrollArea* scrollArea() const { return scroll_; }
 
     // Zoom events from anywhere on the canvas; true when the event zoomed.
@@ -42,6 +44,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+
+signals:
+    // A minute passed and the lanes were laid out again.
+    void minutePassed();
 
 private:
     void placeInitialScroll();
@@ -54,7 +60,6 @@ private:
     QScrollArea* scroll_;
     TimelineLanes* lanes_;
     QTimer* tick_;
-    std::function<Date()> now_ = currentDate;
     std::optional<double> pinchStartHeight_;
     double pinchScale_ = 0;
     bool scrollPlaced_ = false;

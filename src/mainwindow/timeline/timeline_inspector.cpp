@@ -9,94 +9,84 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <set>
+#include <map>
 
 #include "mainwindow/timeline/context_item_row.h"
-#include "mainwindow/timeline/project_menu_items.h"
+#include "mainwindow/timeline/timeline_selection_actions.h"
+#include "shell/kit/app_icon_view.h"
 #include "shell/kit/formatting.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
-#include "shell/kit/app_icon_view.h"
 #include "shell/kit/project_swatch.h"
 #include "shell/kit/qt_text.h"
 #include "shell/kit/text_style.h"
-#include "storage/context_breakdown.h"
 
 namespace kelto {
-TimelineSelectionSummary TimelineSelectionSummary::of(
-    const std::vector<TimelineSegment>& segments, const std::map<std::string, Project>& projects,
-    Date now) {
-    TimelineSelectionSummary summary;
-    summary.start = summary.end = now;
-    std::set<std::optional<std::string>> projectIDs;
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-        const auto& s = segments[i];
-        summary.start = i == 0 ? s.startedAt : std::min(summary.start, s.startedAt);
-        summary.end = i == 0 ? s.endedAt : std::max(summary.end, s.endedAt);
-        summary.recorded += s.duration();
-        if (std::find(summary.appIDs.begin(), summary.appIDs.end(), s.appID) == summary.appIDs.end()) {
-            summary.appIDs.push_back(s.appID);
-        }
-        projectIDs.insert(s.projectID);
-    }
-    if (projectIDs.size() > 1) {
-        summary.projectLabel = ProjectLabel::several;
-    } else if (projectIDs.size() == 1 && *projectIDs.begin()) {
-        if (auto found = projects.find(**projectIDs.begin()); found != projects.end()) {
-            summary.projectLabel = ProjectLabel::project;
-            summary.project = found->second;
-        }
-    }
-    return summary;
+namespace {
+
+constexpr std::size_t kIconLimit = 4;
+
+QLabel* headingLabel() {
+    QLabel* label = kit::plainLabel(QString());
+    QFont font = kit::font(kit::TextStyle::title3);
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    label->setWordWrap(true);
+    return label;
 }
 
-TimelineInspector::TimelineInspector(QWidget* parent)
-    : QWidget(parent), calendar_(Calendar::current()), scroll_(new QScrollArea(this)) {
+}  // namespace
+
+TimelineInspector::TimelineInspector(kit::Environment environment, QWidget* parent)
+    : QWidget(parent),
+      environment_(std::move(environment)),
+      scroll_(new QScrollArea(this)),
+      singleApp_(new QWidget),
+      singleIcon_(new kit::AppIconView(std::string(), 32)),
+      singleName_(headingLabel()),
+      manyApps_(new QWidget),
+      manyText_(headingLabel()),
+      time_(kit::plainLabel(QString())),
+      recorded_(kit::plainLabel(QString())),
+      several_(kit::plainLabel(kit::L("Several"))),
+      project_(new QWidget),
+      projectSwatch_(new kit::ProjectSwatch(Project{}, 8)),
+      projectName_(kit::plainLabel(QString())),
+      unassigned_(kit::plainLabel(kit::L("Unassigned"))),
+      contexts_(new QVBoxLayout) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll_);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-}
 
-void TimelineInspector::setSelection(const std::vector<TimelineSegment>& segments,
-                                     const std::map<std::string, Project>& projects,
-                                     const std::vector<IndentedProject>& projectChoices) {
-    const auto summary = TimelineSelectionSummary::of(segments, projects, currentDate());
-    content_ = new QWidget;
-    auto* column = new QVBoxLayout(content_);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
     column->setSpacing(16);
     column->setContentsMargins(16, 16, 16, 16);
 
-    // Heading.
-    if (summary.appIDs.size() == 1 && !segments.empty()) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(10);
-        row->addWidget(new kit::AppIconView(segments.front().appID, 32));
-        heading_ = kit::qtext(segments.front().appName);
-        QLabel* name = kit::plainLabel(heading_);
-        QFont font = kit::font(kit::TextStyle::title3);
-        font.setWeight(QFont::DemiBold);
-        name->setFont(font);
-        name->setWordWrap(true);
-        row->addWidget(name, 1);
-        column->addLayout(row);
-    } else {
-        auto* icons = new QHBoxLayout;
-        icons->setSpacing(-6);
-        for (std::size_t i = 0; i < std::min<std::size_t>(4, summary.appIDs.size()); ++i) {
-            icons->addWidget(new kit::AppIconView(summary.appIDs[i], 28));
-        }
-        icons->addStretch(1);
-        column->addLayout(icons);
-        heading_ = kit::L("%lld segments from %lld apps", segments.size(), summary.appIDs.size());
-        QLabel* text = kit::plainLabel(heading_);
-        QFont font = kit::font(kit::TextStyle::title3);
-        font.setWeight(QFont::DemiBold);
-        text->setFont(font);
-        column->addWidget(text);
+    // Heading: one app's icon and name, or up to four icons above the counts.
+    auto* single = new QHBoxLayout(singleApp_);
+    single->setContentsMargins(0, 0, 0, 0);
+    single->setSpacing(10);
+    single->addWidget(singleIcon_);
+    single->addWidget(singleName_, 1);
+    column->addWidget(singleApp_);
+    auto* many = new QVBoxLayout(manyApps_);
+    many->setContentsMargins(0, 0, 0, 0);
+    many->setSpacing(16);
+    auto* icons = new QHBoxLayout;
+    icons->setSpacing(-6);
+    for (std::size_t i = 0; i < kIconLimit; ++i) {
+        manyIcons_.push_back(new kit::AppIconView(std::string(), 28));
+        icons->addWidget(manyIcons_.back());
     }
+    icons->addStretch(1);
+    many->addLayout(icons);
+    manyText_->setWordWrap(false);
+    many->addWidget(manyText_);
+    column->addWidget(manyApps_);
 
     // Time, Recorded, Project.
     auto* grid = new QGridLayout;
@@ -108,45 +98,35 @@ void TimelineInspector::setSelection(const std::vector<TimelineSegment>& segment
         grid->addWidget(name, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
         grid->addWidget(value, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
     };
-    addRow(0, "Time",
-           kit::plainLabel(kit::format::shortTime(summary.start, calendar_) + " \u2013 " +
-                           kit::format::shortTime(summary.end, calendar_)));
-    addRow(1, "Recorded", kit::plainLabel(kit::format::duration(summary.recorded)));
-    QWidget* project = nullptr;
-    switch (summary.projectLabel) {
-        case TimelineSelectionSummary::ProjectLabel::several:
-            project = kit::plainLabel(kit::L("Several"));
-            break;
-        case TimelineSelectionSummary::ProjectLabel::project: {
-            project = new QWidget;
-            auto* row = new QHBoxLayout(project);
-            row->setContentsMargins(0, 0, 0, 0);
-            row->setSpacing(6);
-            row->addWidget(new kit::ProjectSwatch(*summary.project, 8));
-            row->addWidget(kit::plainLabel(kit::qtext(summary.project->name)));
-            break;
-        }
-        case TimelineSelectionSummary::ProjectLabel::unassigned: {
-            QLabel* label = kit::plainLabel(kit::L("Unassigned"));
-            kit::setSecondary(label);
-            project = label;
-            break;
-        }
+    addRow(0, "Time", time_);
+    addRow(1, "Recorded", recorded_);
+    auto* projectRow = new QHBoxLayout(project_);
+    projectRow->setContentsMargins(0, 0, 0, 0);
+    projectRow->setSpacing(6);
+    projectRow->addWidget(projectSwatch_);
+    projectRow->addWidget(projectName_);
+    kit::setSecondary(unassigned_);
+    auto* projectValue = new QWidget;
+    auto* projectStack = new QHBoxLayout(projectValue);
+    projectStack->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* w : {static_cast<QWidget*>(several_), project_, static_cast<QWidget*>(unassigned_)}) {
+        projectStack->addWidget(w);
     }
-    addRow(2, "Project", project);
+    addRow(2, "Project", projectValue);
     grid->setColumnStretch(2, 1);
     column->addLayout(grid);
 
     // Assign and delete.
     auto* buttons = new QHBoxLayout;
-    auto* assign = new QPushButton(kit::L("Assign to Project"));
+    auto* assign = new QPushButton(TimelineSelectionActions::assignTitle());
     auto* menu = new QMenu(assign);
-    ProjectMenuItems::fill(*menu, projectChoices, [this](const std::optional<std::string>& id) {
-        if (actions_.assign) actions_.assign(id);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        if (actions_.fillAssignMenu) actions_.fillAssignMenu(*menu);
     });
     assign->setMenu(menu);
     buttons->addWidget(assign);
-    auto* remove = new QPushButton(kit::L("Delete\u2026"));
+    auto* remove = new QPushButton(TimelineSelectionActions::deleteTitle());
     connect(remove, &QPushButton::clicked, this, [this] {
         if (actions_.remove) actions_.remove();
     });
@@ -155,18 +135,85 @@ void TimelineInspector::setSelection(const std::vector<TimelineSegment>& segment
     column->addLayout(buttons);
 
     // The contexts recorded in the selection.
-    auto* activity = new QVBoxLayout;
-    activity->setSpacing(8);
+    contexts_->setSpacing(8);
     QLabel* title = kit::plainLabel(kit::L("Activity"));
     kit::setTextStyle(title, kit::TextStyle::headline);
-    activity->addWidget(title);
-    for (const auto& group : ContextBreakdown::group(segments)) {
-        for (const auto& item : group.items) activity->addWidget(new ContextItemRow(item, actions_.workspace));
-    }
-    column->addLayout(activity);
+    contexts_->addWidget(title);
+    column->addLayout(contexts_);
     column->addStretch(1);
 
-    scroll_->setWidget(content_);  // deletes the previous content
+    scroll_->setWidget(content);
+    render(TimelineSelectionSummary{});
 }
+
+void TimelineInspector::render(const TimelineSelectionSummary& summary) {
+    if (shown_ == summary) return;
+    const bool oneApp = summary.appIDs.size() == 1 && summary.segmentCount > 0;
+    singleApp_->setVisible(oneApp);
+    manyApps_->setVisible(!oneApp);
+    if (oneApp) {
+        singleIcon_->setAppID(summary.appIDs.front());
+        singleName_->setText(kit::qtext(summary.firstAppName));
+    } else {
+        for (std::size_t i = 0; i < manyIcons_.size(); ++i) {
+            const bool shows = i < summary.appIDs.size();
+            if (shows) manyIcons_[i]->setAppID(summary.appIDs[i]);
+            manyIcons_[i]->setVisible(shows);
+        }
+        manyText_->setText(kit::L("%lld segments from %lld apps", summary.segmentCount,
+                                  summary.appIDs.size()));
+    }
+    recorded_->setText(kit::format::duration(summary.recorded));
+    using Label = TimelineSelectionSummary::ProjectLabel;
+    several_->setVisible(summary.projectLabel == Label::several);
+    project_->setVisible(summary.projectLabel == Label::project);
+    unassigned_->setVisible(summary.projectLabel == Label::unassigned);
+    if (summary.project) {
+        projectSwatch_->setProject(*summary.project);
+        projectName_->setText(kit::qtext(summary.project->name));
+    }
+    renderContexts(summary.contexts);
+    shown_ = summary;
+    refreshTimes();
+}
+
+void TimelineInspector::refreshTimes() {
+    if (!shown_) return;
+    const Calendar calendar = environment_.calendar();
+    time_->setText(kit::format::shortTime(shown_->start, calendar) + " \u2013 " +
+                   kit::format::shortTime(shown_->end, calendar));
+}
+
+void TimelineInspector::renderContexts(const std::vector<ContextItem>& items) {
+    // Rows whose item is unchanged stay (with their focus); the others are made anew.
+    std::multimap<std::string, ContextItemRow*> spare;
+    for (ContextItemRow* row : contextRows_) {
+        contexts_->removeWidget(row);
+        spare.emplace(row->item().id(), row);
+    }
+    std::vector<ContextItemRow*> rows;
+    for (const auto& item : items) {
+        ContextItemRow* row = nullptr;
+        auto [first, last] = spare.equal_range(item.id());
+        for (auto it = first; it != last; ++it) {
+            if (it->second->item() == item) {
+                row = it->second;
+                spare.erase(it);
+                break;
+            }
+        }
+        if (!row) row = new ContextItemRow(item, actions_.workspace);
+        contexts_->addWidget(row);
+        rows.push_back(row);
+    }
+    for (auto& [id, row] : spare) delete row;
+    contextRows_ = std::move(rows);
+}
+
+QString TimelineInspector::headingText() const {
+    return singleApp_->isVisibleTo(this) ? singleName_->text() : manyText_->text();
+}
+
+QString TimelineInspector::timeText() const { return time_->text(); }
 
 }  // namespace kelto

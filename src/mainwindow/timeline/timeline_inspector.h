@@ -3,17 +3,17 @@
 #include <QWidget>
 
 #include <functional>
-#include <map>
 #include <optional>
-#include <string>
 #include <vector>
 
-#include "core/calendar.h"
-#include "core/project.h"
-#include "projects/project_queries.h"
-#include "storage/timeline_segment.h"
+#include "mainwindow/timeline/timeline_selection_summary.h"
+#include "shell/kit/environment.h"
 
+class QLabel;
+class QMenu;
+class QPushButton;
 class QScrollArea;
+class QVBoxLayout;
 
 namespace kelto::platform {
 class Workspace;
@@ -21,52 +21,62 @@ class Workspace;
 
 namespace kelto {
 
-// What the inspector says about the selected segments.
-struct TimelineSelectionSummary {
-    enum class ProjectLabel { several, project, unassigned };
-
-    Date start;
-    Date end;
-    double recorded = 0;
-    // Distinct apps in order of first appearance.
-    std::vector<std::string> appIDs;
-    ProjectLabel projectLabel = ProjectLabel::unassigned;
-    std::optional<Project> project;
-
-    // `now` stands for start and end when there are no segments.
-    static TimelineSelectionSummary of(const std::vector<TimelineSegment>& segments,
-                                       const std::map<std::string, Project>& projects, Date now);
-};
+class ContextItemRow;
+namespace kit {
+class AppIconView;
+class ProjectSwatch;
+}  // namespace kit
 
 // The side panel of the timeline: which apps, when, how long and for which project the selected
-// segments count, the assign menu and Delete…, and the contexts recorded in them.
+// segments count, the assign menu and Delete…, and the contexts recorded in them. Renders the
+// model's summary and nothing else; its widgets are built once and updated in place, so scroll
+// position and focus stay while the selection changes.
 class TimelineInspector : public QWidget {
     Q_OBJECT
 public:
     struct Actions {
-        std::function<void(const std::optional<std::string>& projectID)> assign;
+        // Fills "Assign to Project" for the selection, each time it opens.
+        std::function<void(QMenu& menu)> fillAssignMenu;
         std::function<void()> remove;
         // Opens and reveals the contexts; none: they can only be copied.
         platform::Workspace* workspace = nullptr;
     };
 
-    explicit TimelineInspector(QWidget* parent = nullptr);
+    // The environment's calendar formats the Time row at each render.
+    explicit TimelineInspector(kit::Environment environment = {}, QWidget* parent = nullptr);
     void setActions(Actions actions) { actions_ = std::move(actions); }
-    void setCalendar(const Calendar& calendar) { calendar_ = calendar; }
-    void setSelection(const std::vector<TimelineSegment>& segments,
-                      const std::map<std::string, Project>& projects,
-                      const std::vector<IndentedProject>& projectChoices);
+    void render(const TimelineSelectionSummary& summary);
+    // Formats the times again in the environment's calendar (after a zone change).
+    void refreshTimes();
 
-    // The texts shown, for tests: heading, time, recorded, project.
-    QString headingText() const { return heading_; }
-    QWidget* content() const { return content_; }
+    // The texts shown, for tests.
+    QString headingText() const;
+    QString timeText() const;
+    QScrollArea* scrollArea() const { return scroll_; }
+    const std::vector<ContextItemRow*>& contextRows() const { return contextRows_; }
 
 private:
+    void renderContexts(const std::vector<ContextItem>& items);
+
     Actions actions_;
-    Calendar calendar_;
+    kit::Environment environment_;
+    std::optional<TimelineSelectionSummary> shown_;
     QScrollArea* scroll_;
-    QWidget* content_ = nullptr;
-    QString heading_;
+    QWidget* singleApp_;
+    kit::AppIconView* singleIcon_;
+    QLabel* singleName_;
+    QWidget* manyApps_;
+    std::vector<kit::AppIconView*> manyIcons_;
+    QLabel* manyText_;
+    QLabel* time_;
+    QLabel* recorded_;
+    QLabel* several_;
+    QWidget* project_;
+    kit::ProjectSwatch* projectSwatch_;
+    QLabel* projectName_;
+    QLabel* unassigned_;
+    QVBoxLayout* contexts_;
+    std::vector<ContextItemRow*> contextRows_;
 };
 
 }  // namespace kelto

@@ -17,7 +17,6 @@
 #include "mainwindow/timeline/hour_axis.h"
 #include "mainwindow/timeline/hour_grid.h"
 #include "mainwindow/timeline/now_line.h"
-#include "mainwindow/timeline/project_menu_items.h"
 #include "mainwindow/timeline/timeline_block_view.h"
 #include "mainwindow/timeline/timeline_lanes_accessible.h"
 #include "mainwindow/timeline/timeline_layout.h"
@@ -27,8 +26,8 @@
 
 namespace kelto {
 
-TimelineLanes::TimelineLanes(QWidget* parent)
-    : QWidget(parent), calendar_(Calendar::current()), now_(currentDate()) {
+TimelineLanes::TimelineLanes(kit::Environment environment, QWidget* parent)
+    : QWidget(parent), environment_(std::move(environment)) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_AcceptTouchEvents, false);
     installTimelineLanesAccessibility();
@@ -37,29 +36,24 @@ TimelineLanes::TimelineLanes(QWidget* parent)
 
 TimelineLanes::~TimelineLanes() = default;
 
-void TimelineLanes::setInput(TimelineCanvasInput input, std::vector<IndentedProject> choices) {
+void TimelineLanes::setInput(TimelineCanvasInput input) {
     if (!(input.events == input_.events)) eventTimes_.clear();
     input_ = std::move(input);
-    projectChoices_ = std::move(choices);
-    relayout();
-}
-
-void TimelineLanes::setNow(Date now) {
-    now_ = now;
-    relayout();
-}
-
-void TimelineLanes::setCalendar(const Calendar& calendar) {
-    calendar_ = calendar;
-    hourLabels_.clear();
-    eventTimes_.clear();
     relayout();
 }
 
 void TimelineLanes::relayout() {
-    layout_ = TimelineCanvasLayout::make(input_, width(), now_, calendar_);
-    if (hourLabels_.empty() || !(labelledRange_ == layout_.range)) {
-        hourLabels_ = HourAxis::labels(layout_.range, calendar_);
+    const Calendar calendar = environment_.calendar();
+    layout_ = TimelineCanvasLayout::make(input_, width(), environment_.now(), calendar);
+    std::string zone = calendar.timeZoneId();
+    const bool calendarChanged = zone != labelledZone_ || calendar.locale() != labelledLocale_;
+    if (calendarChanged) {
+        eventTimes_.clear();
+        labelledZone_ = std::move(zone);
+        labelledLocale_ = calendar.locale();
+    }
+    if (calendarChanged || hourLabels_.empty() || !(labelledRange_ == layout_.range)) {
+        hourLabels_ = HourAxis::labels(layout_.range, calendar);
         labelledRange_ = layout_.range;
     }
     setMinimumHeight(static_cast<int>(std::ceil(layout_.contentHeight)));
@@ -83,7 +77,8 @@ QSize TimelineLanes::minimumSizeHint() const {
 void TimelineLanes::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (event->size().width() != event->oldSize().width()) {
-        layout_ = TimelineCanvasLayout::make(input_, width(), now_, calendar_);
+        layout_ = TimelineCanvasLayout::make(input_, width(), environment_.now(),
+                                             environment_.calendar());
         update();
     }
 }
@@ -128,7 +123,7 @@ void TimelineLanes::paintEvent(QPaintEvent* event) {
             if (!placed.rect.intersects(exposed)) continue;
             QString& times = eventTimes_[placed.event.id];
             if (times.isEmpty() && placed.rect.height() >= 16) {
-                times = CalendarEventBlockView::timeRange(placed.event, calendar_);
+                times = CalendarEventBlockView::timeRange(placed.event, environment_.calendar());
             }
             CalendarEventBlockView::paint(painter, placed.rect, placed.event, times, style);
         }
@@ -186,16 +181,7 @@ std::unique_ptr<QMenu> TimelineLanes::menuAt(QPointF point) {
             for (const auto& s : placed->block.segments()) ids.push_back(s.id);
         }
         auto menu = std::make_unique<QMenu>(this);
-        QMenu* assign = menu->addMenu(kit::L("Assign to Project"));
-        ProjectMenuItems::fill(*assign, projectChoices_,
-                               [this, ids](const std::optional<std::string>& projectID) {
-                                   if (actions_.assign) actions_.assign(ids, projectID);
-                               });
-        menu->addSeparator();
-        QObject::connect(menu->addAction(kit::L("Delete\u2026")), &QAction::triggered, this,
-                         [this, ids] {
-                             if (actions_.remove) actions_.remove(ids);
-                         });
+        if (actions_.blockMenu) actions_.blockMenu(*menu, ids);
         return menu;
     }
     if (const auto* placed = layout_.eventAt(point)) {
@@ -221,13 +207,13 @@ void TimelineLanes::contextMenuEvent(QContextMenuEvent* event) {
 
 QString TimelineLanes::toolTipAt(QPointF point) const {
     if (const auto* placed = layout_.blockAt(point)) {
-        return TimelineBlockView::tooltip(placed->block, calendar_);
+        return TimelineBlockView::tooltip(placed->block, environment_.calendar());
     }
     if (const auto* placed = layout_.eventAt(point)) {
-        return CalendarEventBlockView::tooltip(placed->event, calendar_);
+        return CalendarEventBlockView::tooltip(placed->event, environment_.calendar());
     }
     if (const auto* placed = layout_.gapAt(point)) {
-        return QString::fromStdString(placed->gap.explanation(input_.workHours, calendar_));
+        return QString::fromStdString(placed->gap.explanation(input_.workHours, environment_.calendar()));
     }
     return {};
 }

@@ -12,6 +12,7 @@
 #include "core/calendar.h"
 #include "mainwindow/timeline/timeline_canvas_layout.h"
 #include "projects/project_queries.h"
+#include "shell/kit/environment.h"
 
 #include <QMenu>
 
@@ -24,23 +25,22 @@ class TimelineLanes : public QWidget {
 public:
     struct Actions {
         std::function<void(const TimelineBlock* block, bool extending)> select;
-        std::function<void(const std::vector<std::string>& ids,
-                           const std::optional<std::string>& projectID)>
-            assign;
-        std::function<void(const std::vector<std::string>& ids)> remove;
+        // Fills a block's menu with what can be done to the segments `ids`.
+        std::function<void(QMenu& menu, const std::vector<std::string>& ids)> blockMenu;
         std::function<void(const std::string& url)> openLink;
     };
 
-    explicit TimelineLanes(QWidget* parent = nullptr);
+    // The clock and calendar are read at each layout and tooltip.
+    explicit TimelineLanes(kit::Environment environment = {}, QWidget* parent = nullptr);
     ~TimelineLanes() override;
 
     void setActions(Actions actions) { actions_ = std::move(actions); }
-    void setInput(TimelineCanvasInput input, std::vector<IndentedProject> projectChoices);
-    void setNow(Date now);
-    void setCalendar(const Calendar& calendar);
+    void setInput(TimelineCanvasInput input);
+    // Lays out again at the environment's time and calendar (the now marker, a zone change).
+    void refresh() { relayout(); }
     const TimelineCanvasInput& input() const { return input_; }
     const TimelineCanvasLayout& layout() const { return layout_; }
-    const Calendar& calendar() const { return calendar_; }
+    Calendar calendar() const { return environment_.calendar(); }
 
     // The context menu of the block at a point (none over anything else); the caller owns it.
     std::unique_ptr<QMenu> menuAt(QPointF point);
@@ -71,11 +71,12 @@ private:
 
     Actions actions_;
     TimelineCanvasInput input_;
-    std::vector<IndentedProject> projectChoices_;
-    Calendar calendar_;
-    Date now_;
+    kit::Environment environment_;
     TimelineCanvasLayout layout_;
+    // The range and calendar the hour labels and event times were made for.
     DateInterval labelledRange_;
+    std::string labelledZone_;
+    std::string labelledLocale_;
     std::vector<QString> hourLabels_;
     // App icons at block size, drawn without scaling on every paint.
     std::unordered_map<std::string, QPixmap> icons_;

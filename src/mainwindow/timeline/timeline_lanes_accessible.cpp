@@ -28,7 +28,7 @@ public:
     QString text(QAccessible::Text t) const override {
         if (t != QAccessible::Name || !isValid()) return {};
         const auto& l = lanes_->layout();
-        const Calendar& calendar = lanes_->calendar();
+        const Calendar calendar = lanes_->calendar();
         std::size_t i = static_cast<std::size_t>(index_);
         if (i < l.blocks.size()) return TimelineBlockView::tooltip(l.blocks[i].block, calendar);
         i -= l.blocks.size();

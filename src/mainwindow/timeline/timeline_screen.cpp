@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QSlider>
@@ -18,6 +19,7 @@
 
 #include "mainwindow/timeline/timeline_canvas.h"
 #include "mainwindow/timeline/timeline_inspector.h"
+#include "mainwindow/timeline/timeline_selection_actions.h"
 #include "shell/kit/shortcut_text.h"
 #include "mainwindow/toolbar_slot.h"
 #include "platform/workspace.h"
@@ -40,15 +42,6 @@ QWidget* symbolLabel(std::string_view symbol, QWidget* parent) {
     return label;
 }
 
-// Opens and reveals through the desktop (the default handler, the file manager over D-Bus) when
-// the screen is given no workspace of the program's.
-class DesktopOpener : public platform::Workspace {
-public:
-    std::optional<platform::RunningApplication> frontmostApplication() const override {
-        return std::nullopt;
-    }
-};
-
 std::vector<std::string> selectedIDs(const TimelineScreenModel::State& s) {
     return {s.selectedSegmentIDs.begin(), s.selectedSegmentIDs.end()};
 }
@@ -56,22 +49,29 @@ std::vector<std::string> selectedIDs(const TimelineScreenModel::State& s) {
 }  // namespace
 
 TimelineScreen::TimelineScreen(AppDatabase& database, CalendarService* calendar,
-                               kit::Preferences& preferences, const PeriodSelection& day,
-                               Options options, QWidget* parent)
+                               kit::Preferences& preferences, platform::Workspace& workspace,
+                               kit::Environment environment, const PeriodSelection& day,
+                               QWidget* parent)
     : SectionScreen(parent),
-      model_(database, calendar, preferences),
-      options_(std::move(options)),
+      model_(database, calendar, preferences, environment),
+      selectionActions_(new TimelineSelectionActions(
+          {.assign = [this](const std::vector<std::string>& ids,
+                            const std::optional<std::string>& projectID) {
+               model_.assign(ids, projectID);
+           },
+           .remove = [this](const std::vector<std::string>& ids) { model_.requestDelete(ids); }},
+          this)),
       total_(kit::plainLabel(QString())),
       grouping_(new QButtonGroup(this)),
       zoom_(new QSlider(Qt::Horizontal)),
       split_(new QSplitter(Qt::Horizontal)),
       content_(new QStackedWidget),
       progress_(new QWidget),
-      canvas_(new TimelineCanvas),
+      canvas_(new TimelineCanvas(environment)),
       empty_(new kit::ContentUnavailable(kit::L("Nothing Recorded"), "calendar.day.timeline.left",
                                          kit::L("No activity was tracked on this day."))),
       inspectorStack_(new QStackedWidget),
-      inspector_(new TimelineInspector),
+      inspector_(new TimelineInspector(environment)),
       noSelection_(new kit::ContentUnavailable(
           kit::L("No Selection"), "cursorarrow.click",
           // The key names the Mac's Command key; here it is Ctrl.
@@ -79,16 +79,6 @@ TimelineScreen::TimelineScreen(AppDatabase& database, CalendarService* calendar,
               .replace(QChar(0x2318),
                        QKeySequence(Qt::CTRL).toString(QKeySequence::NativeText).remove('+')))),
       inspectorAction_(new QAction(kit::symbolIcon("sidebar.trailing"), kit::L("Inspector"), this)) {
-    if (!options_.workspace) {
-        ownWorkspace_ = std::make_unique<DesktopOpener>();
-        options_.workspace = ownWorkspace_.get();
-    }
-    if (options_.calendar) model_.setCalendar(*options_.calendar);
-    const Calendar shownCalendar = options_.calendar.value_or(Calendar::current());
-    canvas_->setCalendar(shownCalendar);
-    inspector_->setCalendar(shownCalendar);
-    if (options_.now) canvas_->setClock(options_.now);
-
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -161,12 +151,10 @@ TimelineScreen::TimelineScreen(AppDatabase& database, CalendarService* calendar,
     canvasActions.select = [this](const TimelineBlock* block, bool extending) {
         model_.select(block, extending);
     };
-    canvasActions.assign = [this](const std::vector<std::string>& ids,
-                                  const std::optional<std::string>& projectID) {
-        model_.assign(ids, projectID);
+    canvasActions.blockMenu = [this](QMenu& menu, const std::vector<std::string>& ids) {
+        selectionActions_->addTo(menu, ids);
     };
-    canvasActions.remove = [this](const std::vector<std::string>& ids) { model_.requestDelete(ids); };
-    canvasActions.openLink = [workspace = QPointer(options_.workspace)](const std::string& url) {
+    canvasActions.openLink = [workspace = QPointer(&workspace)](const std::string& url) {
         if (workspace) workspace->openURL(url);
     };
 
@@ -174,12 +162,17 @@ TimelineScreen::TimelineScreen(AppDatabase& database, CalendarService* calendar,
     canvas_->setActions(canvasActions);
 
     TimelineInspector::Actions inspectorActions;
-    inspectorActions.assign = [this](const std::optional<std::string>& projectID) {
-        model_.assign(selectedIDs(model_.state()), projectID);
+    inspectorActions.fillAssignMenu = [this](QMenu& menu) {
+        selectionActions_->fillAssignMenu(menu, selectedIDs(model_.state()));
     };
-    inspectorActions.remove = [this] { model_.requestDelete(selectedIDs(model_.state())); };
-    inspectorActions.workspace = options_.workspace;
+    inspectorActions.remove = [this] { selectionActions_->remove(selectedIDs(model_.state())); };
+    inspectorActions.workspace = &workspace;
     inspector_->setActions(inspectorActions);
+    // A zone or locale change shows in the day's bounds and the Time row within a minute.
+    connect(canvas_, &TimelineCanvas::minutePassed, this, [this] {
+        model_.followCalendar();
+        inspector_->refreshTimes();
+    });
 
     inspectorAction_->setCheckable(true);
     inspectorAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
@@ -194,17 +187,13 @@ TimelineScreen::TimelineScreen(AppDatabase& database, CalendarService* calendar,
     render();
 }
 
-SectionScreenFactory TimelineScreen::factory(kit::Preferences& preferences, Options options) {
-    return [&preferences, options](const SectionInputs& in, QWidget* parent) -> SectionScreen* {
-        auto* screen = new TimelineScreen(in.database, in.calendar, preferences, in.selection,
-                                          options, parent);
+SectionScreenFactory TimelineScreen::factory() {
+    return [](const SectionInputs& in, QWidget* parent) -> SectionScreen* {
+        auto* screen = new TimelineScreen(in.database, in.calendar, in.preferences, in.workspace,
+                                          in.environment, in.selection, parent);
         in.toolbar.addAction(screen->inspectorAction());
         return screen;
     };
-}
-
-SectionScreenFactory TimelineScreen::factory(kit::Preferences& preferences) {
-    return factory(preferences, Options{});
 }
 
 TimelineScreen::~TimelineScreen() {
@@ -232,32 +221,22 @@ void TimelineScreen::render() {
     } else if (!s.data.segments.empty() || (s.showsCalendar && !s.events.empty())) {
         page = canvas_;
     }
-    // The canvas keeps what it shows; the day's segments are copied only when something changed.
-    const TimelineCanvasInput& shown = canvas_->lanes()->input();
-    if (!canvasInputSet_ || shown.segments != s.data.segments || shown.projects != s.data.projects ||
-        shown.workHours != s.data.workHours || shown.events != s.events ||
-        shown.showsCalendar != s.showsCalendar || !(shown.day == s.dayInterval) ||
-        shown.hourHeight != s.hourHeight || shown.grouping != s.grouping ||
-        shown.selectedSegmentIDs != s.selectedSegmentIDs) {
-        canvas_->setInput({s.data.segments, s.data.projects, s.data.workHours, s.events,
-                           s.showsCalendar, s.dayInterval, s.hourHeight, s.grouping,
-                           s.selectedSegmentIDs},
-                          s.projectChoices);
+    selectionActions_->setProjectChoices(s.projectChoices);
+    // The canvas lays out again only when what it draws changed.
+    if (auto input = TimelineScreenModel::canvasInput(s);
+        !canvasInputSet_ || !(input == canvas_->lanes()->input())) {
+        canvas_->setInput(std::move(input));
         canvasInputSet_ = true;
     }
     content_->setCurrentWidget(page);
 
     inspectorStack_->setVisible(s.showsInspector);
     inspectorAction_->setChecked(s.showsInspector);
-    if (s.selectedSegments.empty()) {
-        inspectorStack_->setCurrentWidget(noSelection_);
-        inspectedSegments_.reset();
-    } else {
-        if (!inspectedSegments_ || *inspectedSegments_ != s.selectedSegments) {
-            inspector_->setSelection(s.selectedSegments, s.data.projects, s.projectChoices);
-            inspectedSegments_ = s.selectedSegments;
-        }
+    if (s.inspection) {
+        inspector_->render(*s.inspection);
         inspectorStack_->setCurrentWidget(inspector_);
+    } else {
+        inspectorStack_->setCurrentWidget(noSelection_);
     }
     presentDialogs();
 }

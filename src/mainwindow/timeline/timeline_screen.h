@@ -3,12 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <memory>
-
-#include <functional>
 #include <optional>
 
-#include "core/calendar.h"
 #include "mainwindow/section_screen.h"
 #include "mainwindow/timeline/timeline_canvas_layout.h"
 #include "mainwindow/timeline/timeline_screen_model.h"
@@ -25,6 +21,7 @@ namespace kelto {
 
 class TimelineCanvas;
 class TimelineInspector;
+class TimelineSelectionActions;
 namespace kit {
 class ContentUnavailable;
 }
@@ -37,24 +34,16 @@ class Workspace;
 class TimelineScreen : public SectionScreen {
     Q_OBJECT
 public:
-    struct Options {
-        // The calendar days are read in; the user's current one when absent.
-        std::optional<Calendar> calendar;
-        // The clock of the now marker; the system clock when absent.
-        std::function<Date()> now;
-        // Opens links and addresses and reveals files; none: the desktop's default handler
-        // and file manager.
-        platform::Workspace* workspace = nullptr;
-    };
-
+    // The workspace opens links and addresses and reveals files; the environment's clock and
+    // calendar place the day, the now marker and every time shown.
     TimelineScreen(AppDatabase& database, CalendarService* calendar, kit::Preferences& preferences,
-                   const PeriodSelection& day, Options options, QWidget* parent = nullptr);
+                   platform::Workspace& workspace, kit::Environment environment,
+                   const PeriodSelection& day, QWidget* parent = nullptr);
     ~TimelineScreen() override;
 
     // How the main window builds the Timeline section: the screen, with its Inspector toggle in
     // the window's toolbar.
-    static SectionScreenFactory factory(kit::Preferences& preferences, Options options);
-    static SectionScreenFactory factory(kit::Preferences& preferences);
+    static SectionScreenFactory factory();
 
     void setSelection(const PeriodSelection& day) override { model_.setDay(day); }
     // The "Inspector" toggle (Ctrl+Alt+I); the screen owns it.
@@ -63,6 +52,7 @@ public:
     TimelineScreenModel& model() { return model_; }
     TimelineCanvas* canvas() const { return canvas_; }
     TimelineInspector* inspector() const { return inspector_; }
+    TimelineSelectionActions* selectionActions() const { return selectionActions_; }
     QWidget* inspectorColumn() const;
     QSlider* zoomSlider() const { return zoom_; }
 
@@ -71,8 +61,7 @@ private:
     void presentDialogs();
 
     TimelineScreenModel model_;
-    Options options_;
-    std::unique_ptr<platform::Workspace> ownWorkspace_;
+    TimelineSelectionActions* selectionActions_;
     QLabel* total_;
     QButtonGroup* grouping_;
     QSlider* zoom_;
@@ -88,7 +77,6 @@ private:
     QPointer<QMessageBox> confirmation_;
     QPointer<QMessageBox> alert_;
     bool canvasInputSet_ = false;
-    std::optional<std::vector<TimelineSegment>> inspectedSegments_;
 };
 
 }  // namespace kelto

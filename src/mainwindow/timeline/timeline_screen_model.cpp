@@ -1,19 +1,17 @@
 #include "mainwindow/timeline/timeline_screen_model.h"
 
-#include <QThreadPool>
-
 #include <algorithm>
 #include <cmath>
 
 #include "calendar/calendar_service.h"
-#include "core/error_text.h"
 #include "core/log.h"
-#include "mainwindow/timeline/timeline_canvas_layout.h"
+#include "db/observation.h"
 #include "projects/project_store.h"
-#include "shell/kit/background_pool.h"
 #include "shell/kit/gui_executor.h"
 #include "shell/kit/preferences.h"
-#include "shell/kit/queued_delivery.h"
+#include "shell/kit/publish.h"
+#include "shell/kit/run_in_background.h"
+#include "shell/ui_preferences.h"
 #include "storage/activity_queries.h"
 #include "storage/app_database.h"
 #include "storage/tracking_gates.h"
@@ -22,41 +20,72 @@
 namespace kelto {
 
 TimelineScreenModel::TimelineScreenModel(AppDatabase& database, CalendarService* calendar,
-                                         kit::Preferences& preferences, QObject* parent)
+                                         kit::Preferences& preferences,
+                                         kit::Environment environment, QObject* parent)
     : QObject(parent),
       database_(database),
       calendarService_(calendar),
       preferences_(preferences),
-      calendar_(Calendar::current()),
-      delivery_(kit::QueuedDelivery::to(this)),
+      environment_(std::move(environment)),
+      data_(
+          [this](const DateInterval& interval, auto deliver, auto fail) {
+              const std::string deviceID = database_.localDevice().id;
+              return std::make_shared<db::Observation>(database_.observe(
+                  [interval, deviceID, undecodable = undecodable_](db::Connection& db) {
+                      return read(db, interval, deviceID, *undecodable);
+                  },
+                  kit::guiExecutor(this), [deliver](const Data& data) { deliver(data); }, fail));
+          },
+          [this](Data data) {
+              State next = state_;
+              next.data = std::move(data);
+              update(std::move(next));
+          },
+          [this](const std::string& error) {
+              log("database")->error("Could not load the timeline: {}", error);
+              State next = state_;
+              next.data = Data{};
+              next.data.isLoaded = true;
+              update(std::move(next));
+          }),
+      events_(
+          [this](const EventsKey& key, auto deliver, auto) -> std::shared_ptr<void> {
+              if (key.shown && calendarService_) calendarService_->events(key.day, this, deliver);
+              return nullptr;
+          },
+          [this](std::vector<CalendarEvent> events) {
+              State next = state_;
+              next.events = std::move(events);
+              update(std::move(next));
+          }),
       undecodable_(std::make_shared<UndecodableRows>()) {
-    readPreferences();
-    connect(&preferences_, &kit::Preferences::changed, this, [this] {
-        const bool showCalendar = state_.showCalendar;
-        readPreferences();
-        if (started_ && showCalendar != state_.showCalendar) loadEvents();
-        update();
-    });
+    readPreferences(state_);
+    auto preferenceChanged = [this] {
+        State next = state_;
+        readPreferences(next);
+        const bool showCalendarChanged = next.showCalendar != state_.showCalendar;
+        update(std::move(next));
+        if (started_ && showCalendarChanged) loadEvents();
+    };
+    preferences_.onChange(UIPreferences::timelineHourHeight, this, preferenceChanged);
+    preferences_.onChange(UIPreferences::timelineGrouping, this, preferenceChanged);
+    preferences_.onChange(UIPreferences::showCalendarOnTimeline, this, preferenceChanged);
     if (calendarService_) {
         auto reload = [this] {
             if (!started_) return;
+            update(state_);
             loadEvents();
-            update();
         };
         connect(calendarService_, &CalendarService::revisionChanged, this, reload);
         connect(calendarService_, &CalendarService::accessChanged, this, reload);
     }
 }
 
-TimelineScreenModel::~TimelineScreenModel() { observation_.cancel(); }
+TimelineScreenModel::~TimelineScreenModel() = default;
 
 double TimelineScreenModel::readHourHeight(const kit::Preferences& preferences) {
-    return TimelineCanvasLayout::clampedHourHeight(preferences.doubleValue(kHourHeightKey, 180));
-}
-
-TimelineGrouping TimelineScreenModel::readGrouping(const kit::Preferences& preferences) {
-    return preferences.enumValue(kGroupingKey, TimelineGrouping::chronological,
-                                 [](std::string_view text) { return parseEnum<TimelineGrouping>(text); });
+    return TimelineCanvasLayout::clampedHourHeight(
+        preferences.value(UIPreferences::timelineHourHeight));
 }
 
 std::set<std::string> TimelineScreenModel::selecting(const std::set<std::string>& selected,
@@ -76,80 +105,66 @@ std::set<std::string> TimelineScreenModel::selecting(const std::set<std::string>
     return result;
 }
 
-void TimelineScreenModel::readPreferences() {
-    state_.hourHeight = readHourHeight(preferences_);
-    state_.grouping = readGrouping(preferences_);
-    state_.showCalendar = preferences_.boolValue(kShowCalendarKey, true);
+TimelineScreenModel::Data TimelineScreenModel::read(db::Connection& db, const DateInterval& day,
+                                                    const std::string& deviceID,
+                                                    UndecodableRows& undecodable) {
+    Data data;
+    for (auto& project : ProjectQueries::liveProjects(db)) {
+        std::string id = project.id;
+        data.projects.emplace(std::move(id), std::move(project));
+    }
+    data.segments = ActivityQueries::timelineSegments(db, day, std::nullopt);
+    data.workHours = TrackingGates::load(db, deviceID, undecodable).workHours;
+    data.isLoaded = true;
+    return data;
+}
+
+TimelineCanvasInput TimelineScreenModel::canvasInput(const State& s) {
+    return {s.data.segments, s.data.projects,   s.data.workHours, s.events,
+            s.showsCalendar, s.dayInterval,     s.hourHeight,     s.grouping,
+            s.selectedSegmentIDs};
+}
+
+void TimelineScreenModel::readPreferences(State& next) const {
+    next.hourHeight = readHourHeight(preferences_);
+    next.grouping = preferences_.value(UIPreferences::timelineGrouping);
+    next.showCalendar = preferences_.value(UIPreferences::showCalendarOnTimeline);
 }
 
 void TimelineScreenModel::setDay(const PeriodSelection& day) {
     if (started_ && day == state_.day) return;
     started_ = true;
-    state_.day = day;
-    calendar_ = fixedCalendar_.value_or(Calendar::current());
-    startObservation();
+    State next = state_;
+    next.day = day;
+    next.dayInterval = day.interval(environment_.calendar());
+    next.selectedSegmentIDs.clear();
+    update(std::move(next));
+    data_.restart(state_.dayInterval);
     loadEvents();
-    update();
 }
 
-void TimelineScreenModel::setCalendar(const Calendar& calendar) {
-    fixedCalendar_ = calendar;
-    calendar_ = calendar;
+void TimelineScreenModel::followCalendar() {
     if (!started_) return;
-    startObservation();
+    const DateInterval interval = state_.day.interval(environment_.calendar());
+    if (interval == state_.dayInterval) return;
+    State next = state_;
+    next.dayInterval = interval;
+    update(std::move(next));
+    data_.setKey(interval);
     loadEvents();
-    update();
-}
-
-void TimelineScreenModel::startObservation() {
-    state_.selectedSegmentIDs.clear();
-    state_.dayInterval = state_.day.interval(calendar_);
-    const DateInterval interval = state_.dayInterval;
-    const std::string deviceID = database_.localDevice().id;
-    const std::uint64_t generation = ++observationGeneration_;
-    observation_ = database_.observe(
-        [interval, deviceID, undecodable = undecodable_](db::Connection& db) {
-            Data data;
-            for (auto& project : ProjectQueries::liveProjects(db)) {
-                std::string id = project.id;
-                data.projects.emplace(std::move(id), std::move(project));
-            }
-            data.segments = ActivityQueries::timelineSegments(db, interval, std::nullopt);
-            data.workHours = TrackingGates::load(db, deviceID, *undecodable).workHours;
-            data.isLoaded = true;
-            return data;
-        },
-        kit::guiExecutor(this),
-        [this, generation](const Data& data) {
-            if (generation != observationGeneration_) return;
-            state_.data = data;
-            update();
-        },
-        [this, generation](const std::string& error) {
-            if (generation != observationGeneration_) return;
-            log("database")->error("Could not load the timeline: {}", error);
-            state_.data = Data{};
-            state_.data.isLoaded = true;
-            update();
-        });
 }
 
 void TimelineScreenModel::loadEvents() {
-    const bool shown = state_.showCalendar && calendarService_ && calendarService_->isAuthorized();
-    const EventsKey key{state_.day, calendarService_ ? calendarService_->revision() : 0, shown};
-    if (eventsKey_ == key) return;
-    eventsKey_ = key;
-    const std::uint64_t generation = ++eventsGeneration_;
-    if (!shown) {
-        state_.events.clear();
-        return;
+    const bool shown = state_.showsCalendar;
+    const EventsKey key{state_.dayInterval, calendarService_ ? calendarService_->revision() : 0,
+                        shown};
+    if (events_.key() == key) return;
+    if (!shown && !state_.events.empty()) {
+        State next = state_;
+        next.events.clear();
+        update(std::move(next));
     }
-    calendarService_->events(state_.dayInterval, this,
-                             [this, generation](const std::vector<CalendarEvent>& events) {
-                                 if (generation != eventsGeneration_) return;
-                                 state_.events = events;
-                                 update();
-                             });
+    events_.restart(key);
 }
 
 void TimelineScreenModel::select(const TimelineBlock* block, bool extending) {
@@ -157,9 +172,10 @@ void TimelineScreenModel::select(const TimelineBlock* block, bool extending) {
     if (block) {
         for (const auto& s : block->segments()) ids.push_back(s.id);
     }
-    state_.selectedSegmentIDs = selecting(state_.selectedSegmentIDs, ids, extending);
-    if (block) state_.showsInspector = true;
-    update();
+    State next = state_;
+    next.selectedSegmentIDs = selecting(state_.selectedSegmentIDs, ids, extending);
+    if (block) next.showsInspector = true;
+    update(std::move(next));
 }
 
 std::vector<std::string> TimelineScreenModel::onDay(const std::vector<std::string>& ids) const {
@@ -174,81 +190,80 @@ std::vector<std::string> TimelineScreenModel::onDay(const std::vector<std::strin
 }
 
 template <class Write>
-void TimelineScreenModel::runWrite(Write write, std::function<void()> onSuccess) {
-    AppDatabase* database = &database_;
-    kit::backgroundPool().start([database, write = std::move(write),
-                                 onSuccess = std::move(onSuccess), delivery = delivery_, this] {
-        std::optional<std::string> error;
-        try {
+void TimelineScreenModel::write(Write write, std::function<void()> onSuccess) {
+    kit::runInBackground(
+        this, environment_.threadPool(),
+        [database = &database_, write = std::move(write)] {
             ProjectStore store(*database);
             write(store);
-        } catch (...) {
-            error = currentErrorText();
-        }
-        delivery->post([this, error, onSuccess] {
-            if (error) {
-                log("database")->error("Could not change the timeline: {}", *error);
-                state_.errorMessage = error;
-                update();
-            } else if (onSuccess) {
-                onSuccess();
-            }
-        });
-    });
+        },
+        [onSuccess = std::move(onSuccess)] {
+            if (onSuccess) onSuccess();
+        },
+        {.message = "Could not change the timeline",
+         .category = "database",
+         .handler = [this](const std::string& error) {
+             State next = state_;
+             next.errorMessage = error;
+             update(std::move(next));
+         }});
 }
 
 void TimelineScreenModel::assign(const std::vector<std::string>& segmentIDs,
                                  const std::optional<std::string>& projectID) {
     auto ids = onDay(segmentIDs);
     if (ids.empty()) return;
-    runWrite([ids, projectID](ProjectStore& store) { store.assign(ids, projectID); }, {});
+    write([ids, projectID](ProjectStore& store) { store.assign(ids, projectID); }, {});
 }
 
 void TimelineScreenModel::requestDelete(const std::vector<std::string>& segmentIDs) {
-    state_.segmentsToDelete = segmentIDs;
-    update();
+    State next = state_;
+    next.segmentsToDelete = segmentIDs;
+    update(std::move(next));
 }
 
 void TimelineScreenModel::confirmDelete() {
     auto ids = onDay(state_.segmentsToDelete);
-    state_.segmentsToDelete.clear();
-    update();
+    cancelDelete();
     if (ids.empty()) return;
-    runWrite([ids](ProjectStore& store) { store.deleteSegments(ids); }, [this, ids] {
-        for (const auto& id : ids) state_.selectedSegmentIDs.erase(id);
-        update();
+    write([ids](ProjectStore& store) { store.deleteSegments(ids); }, [this, ids] {
+        State next = state_;
+        for (const auto& id : ids) next.selectedSegmentIDs.erase(id);
+        update(std::move(next));
     });
 }
 
 void TimelineScreenModel::cancelDelete() {
-    state_.segmentsToDelete.clear();
-    update();
+    State next = state_;
+    next.segmentsToDelete.clear();
+    update(std::move(next));
 }
 
 void TimelineScreenModel::dismissError() {
-    state_.errorMessage.reset();
-    update();
+    State next = state_;
+    next.errorMessage.reset();
+    update(std::move(next));
 }
 
 void TimelineScreenModel::setShowsInspector(bool shows) {
-    state_.showsInspector = shows;
-    update();
+    State next = state_;
+    next.showsInspector = shows;
+    update(std::move(next));
 }
 
 void TimelineScreenModel::setHourHeight(double hourHeight) {
     const double clamped = TimelineCanvasLayout::clampedHourHeight(hourHeight);
     if (clamped == state_.hourHeight) return;
     // The preferences announce the change; reading it back updates the state.
-    preferences_.set(kHourHeightKey, clamped);
+    preferences_.set(UIPreferences::timelineHourHeight, clamped);
 }
 
 void TimelineScreenModel::setGrouping(TimelineGrouping grouping) {
     if (grouping == state_.grouping) return;
-    preferences_.set(kGroupingKey, toString(grouping));
+    preferences_.set(UIPreferences::timelineGrouping, grouping);
 }
 
-void TimelineScreenModel::update() {
-    State& s = state_;
+void TimelineScreenModel::update(State s) {
     s.showsCalendar = s.showCalendar && calendarService_ && calendarService_->isAuthorized();
     s.selectedSegments.clear();
     s.totalSeconds = 0;
@@ -256,12 +271,17 @@ void TimelineScreenModel::update() {
         s.totalSeconds += segment.duration();
         if (s.selectedSegmentIDs.contains(segment.id)) s.selectedSegments.push_back(segment);
     }
+    s.inspection.reset();
+    if (!s.selectedSegments.empty()) {
+        s.inspection = TimelineSelectionSummary::of(s.selectedSegments, s.data.projects,
+                                                    environment_.now());
+    }
     std::vector<Project> choices;
     for (const auto& [id, project] : s.data.projects) {
         if (!project.archived) choices.push_back(project);
     }
     s.projectChoices = ProjectQueries::flattened(ProjectQueries::tree(choices, {}));
-    emit changed();
+    kit::publish(state_, std::move(s), [this] { emit changed(); });
 }
 
 }  // namespace kelto

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,15 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "core/calendar.h"
 #include "core/calendar_event.h"
 #include "core/project.h"
 #include "core/weekly_schedule.h"
-#include "db/observation.h"
+#include "db/query.h"
 #include "mainwindow/timeline/timeline_block.h"
+#include "mainwindow/timeline/timeline_canvas_layout.h"
 #include "mainwindow/timeline/timeline_grouping.h"
+#include "mainwindow/timeline/timeline_selection_summary.h"
 #include "projects/project_queries.h"
 #include "reporting/period.h"
+#include "shell/kit/environment.h"
+#include "shell/kit/observed_value.h"
 #include "storage/timeline_segment.h"
 
 namespace kelto {
@@ -29,20 +31,16 @@ class UndecodableRows;
 class CalendarService;
 namespace kit {
 class Preferences;
-class QueuedDelivery;
 }  // namespace kit
 
-// The timeline of one day: the day's observed data and calendar events, the selection, the
-// pending deletion and the error to show, and the preferences of the view. One State, replaced
-// as a whole and announced by changed(). Reads run on the database's readers, writes on the
-// background pool; late answers are dropped by generation.
+// The timeline of one day: the day's observed data and calendar events, the selection and what
+// the inspector says about it, the pending deletion and the error to show, and the preferences
+// of the view. One State, replaced as a whole and announced by changed() only when it changed.
+// Reads run on the database's readers, writes on the environment's pool; late answers are
+// dropped.
 class TimelineScreenModel : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char* kHourHeightKey = "timeline.hourHeight";
-    static constexpr const char* kGroupingKey = "timeline.grouping";
-    static constexpr const char* kShowCalendarKey = "calendar.showOnTimeline";
-
     // What one run of the day's observation delivers.
     struct Data {
         std::vector<TimelineSegment> segments;
@@ -70,25 +68,36 @@ public:
         // Derived from the above at every change.
         bool showsCalendar = false;
         std::vector<TimelineSegment> selectedSegments;
+        // What the inspector shows; none without a selection.
+        std::optional<TimelineSelectionSummary> inspection;
         std::vector<IndentedProject> projectChoices;
         double totalSeconds = 0;
+
+        bool operator==(const State&) const = default;
     };
 
     // `calendar` may be null (no calendar events). The database and the preferences outlive
     // the model.
     TimelineScreenModel(AppDatabase& database, CalendarService* calendar,
-                        kit::Preferences& preferences, QObject* parent = nullptr);
+                        kit::Preferences& preferences, kit::Environment environment = {},
+                        QObject* parent = nullptr);
     ~TimelineScreenModel() override;
 
     const State& state() const { return state_; }
-    // The calendar of the user's time zone and locale, read again for each day.
-    const Calendar& calendar() const { return calendar_; }
+    const kit::Environment& environment() const { return environment_; }
+    // What the canvas draws of a state.
+    static TimelineCanvasInput canvasInput(const State& state);
+    // One run of the day's observation: the live projects, the day's segments and the work hours
+    // of this device.
+    static Data read(db::Connection& db, const DateInterval& day, const std::string& deviceID,
+                     UndecodableRows& undecodable);
 
     // Shows a day: empties the selection and restarts both loads, also for a new anchor inside
     // the same day. The first call starts the screen.
     void setDay(const PeriodSelection& day);
-    // Fixes the calendar days are read in (instead of the user's current one); reloads.
-    void setCalendar(const Calendar& calendar);
+    // Reads the day again in the environment's calendar: a zone change moves the day's bounds
+    // and reloads; otherwise nothing happens.
+    void followCalendar();
 
     // A block or none; extending toggles the block as a whole.
     void select(const TimelineBlock* block, bool extending);
@@ -110,7 +119,6 @@ public:
 
     // Pure rules, for the model and its tests.
     static double readHourHeight(const kit::Preferences& preferences);
-    static TimelineGrouping readGrouping(const kit::Preferences& preferences);
     static std::set<std::string> selecting(const std::set<std::string>& selected,
                                            const std::vector<std::string>& ids, bool extending);
 
@@ -118,33 +126,30 @@ signals:
     void changed();
 
 private:
-    void startObservation();
-    void loadEvents();
-    void readPreferences();
-    void update();
-    std::vector<std::string> onDay(const std::vector<std::string>& ids) const;
-    template <class Write>
-    void runWrite(Write write, std::function<void()> onSuccess);
-
-    AppDatabase& database_;
-    QPointer<CalendarService> calendarService_;
-    kit::Preferences& preferences_;
-    Calendar calendar_;
-    std::optional<Calendar> fixedCalendar_;
-    State state_;
-    bool started_ = false;
-    db::Observation observation_;
-    std::uint64_t observationGeneration_ = 0;
-    std::uint64_t eventsGeneration_ = 0;
-    // The key of the last events load: day, revision, shown.
+    // The key of the events load: the day's bounds, the calendar's revision, shown or not.
     struct EventsKey {
-        PeriodSelection day;
+        DateInterval day;
         qint64 revision = 0;
         bool shown = false;
         bool operator==(const EventsKey&) const = default;
     };
-    std::optional<EventsKey> eventsKey_;
-    std::shared_ptr<kit::QueuedDelivery> delivery_;
+
+    void loadEvents();
+    void readPreferences(State& next) const;
+    // Derives the rest of `next` and publishes it.
+    void update(State next);
+    std::vector<std::string> onDay(const std::vector<std::string>& ids) const;
+    template <class Write>
+    void write(Write write, std::function<void()> onSuccess);
+
+    AppDatabase& database_;
+    QPointer<CalendarService> calendarService_;
+    kit::Preferences& preferences_;
+    kit::Environment environment_;
+    State state_;
+    bool started_ = false;
+    kit::ObservedValue<DateInterval, Data> data_;
+    kit::ObservedValue<EventsKey, std::vector<CalendarEvent>> events_;
     // Shared with the fetches on the readers, so each bad row is logged once.
     std::shared_ptr<UndecodableRows> undecodable_;
 };

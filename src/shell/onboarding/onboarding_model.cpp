@@ -1,20 +1,22 @@
 #include "shell/onboarding/onboarding_model.h"
 
+#include <QPointer>
 #include <QThreadPool>
 
 #include "schedules/schedule_store.h"
-#include "shell/kit/background_pool.h"
 #include "shell/kit/preferences.h"
-#include "shell/kit/queued_delivery.h"
+#include "shell/kit/run_in_background.h"
 #include "shell/permissions_manager.h"
+#include "shell/ui_preferences.h"
 #include "storage/app_database.h"
 #include "storage/work_hours.h"
 #include "tracking/tracking_engine.h"
+#include "shell/kit/publish.h"
 
 namespace kelto {
 
 OnboardingModel::OnboardingModel(Services services, QObject* parent)
-    : QObject(parent), services_(services), delivery_(kit::QueuedDelivery::to(this)) {
+    : QObject(parent), services_(std::move(services)) {
     read();
     connect(&services_.permissions, &PermissionsManager::changed, this, [this] {
         const bool wasTrusted = state_.accessibilityTrusted;
@@ -38,15 +40,13 @@ void OnboardingModel::read() {
     next.suggestsRelaunch = permissions.suggestsRelaunch;
     next.automationTargets = services_.permissions.automationTargets();
     if (services_.calendar) next.calendarAccess = services_.calendar->access();
-    if (next == state_) return;
-    state_ = std::move(next);
-    emit changed();
+    kit::publish(state_, std::move(next), [this] { emit changed(); });
 }
 
 void OnboardingModel::advance() {
     if (state_.step == Step::workHours) saveWorkHours();
     if (state_.step == Step::done) {
-        services_.preferences.set(kCompletedKey, true);
+        services_.preferences.set(UIPreferences::onboardingCompleted, true);
         emit finished();
         return;
     }
@@ -75,19 +75,19 @@ void OnboardingModel::saveWorkHours() {
     const auto& windows = state_.workHours == WorkHoursChoice::weekdays
                               ? WorkHours::weekdaysNineToFive
                               : WorkHours::everyDayNineToFive;
-    // The preset first, so that switching on enables exactly it; a failure stops there and
-    // the setup goes on regardless.
-    kit::backgroundPool().start([database = services_.database, windows, delivery = delivery_,
-                                 tracking = services_.tracking] {
-        try {
+    // The preset first, so that switching on enables exactly it; a failure stops there, is
+    // logged, and the setup goes on regardless.
+    kit::runInBackground(
+        this, services_.environment.threadPool(),
+        [database = services_.database, windows] {
             ScheduleStore store(*database);
             store.saveWorkHours(windows);
             store.setWorkHoursEnabled(true);
-        } catch (const std::exception&) {
-            return;
-        }
-        if (tracking) delivery->post([tracking] { tracking->refresh(); });
-    });
+        },
+        [tracking = QPointer<TrackingEngine>(services_.tracking)] {
+            if (tracking) tracking->refresh();
+        },
+        {.message = "Could not save the work hours", .category = "database"});
 }
 
 }  // namespace kelto

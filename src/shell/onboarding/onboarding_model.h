@@ -8,6 +8,7 @@
 
 #include "calendar/calendar_service.h"
 #include "shell/automation_target.h"
+#include "shell/kit/environment.h"
 
 namespace kelto {
 
@@ -17,7 +18,6 @@ class TrackingEngine;
 
 namespace kit {
 class Preferences;
-class QueuedDelivery;
 }  // namespace kit
 
 // The first-run setup: six pages in a fixed order, a work-hours preset stored on leaving its
@@ -28,7 +28,6 @@ public:
     enum class Step { welcome, accessibility, automation, workHours, calendar, done };
     enum class WorkHoursChoice { always, weekdays, everyDay };
 
-    static constexpr const char* kCompletedKey = "onboarding.completed";
     static constexpr int kLastStep = static_cast<int>(Step::done);
 
     struct State {
@@ -54,6 +53,8 @@ public:
         AppDatabase* database = nullptr;
         TrackingEngine* tracking = nullptr;
         CalendarService* calendar = nullptr;
+        // The work-hours preset is saved on its pool.
+        kit::Environment environment = {};
     };
 
     explicit OnboardingModel(Services services, QObject* parent = nullptr);
@@ -80,7 +81,6 @@ private:
 
     Services services_;
     State state_;
-    std::shared_ptr<kit::QueuedDelivery> delivery_;
 };
 
 }  // namespace kelto

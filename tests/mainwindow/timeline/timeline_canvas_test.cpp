@@ -12,6 +12,7 @@
 #include "mainwindow/timeline/timeline_block_view.h"
 #include "mainwindow/timeline/timeline_canvas.h"
 #include "mainwindow/timeline/timeline_fixture.h"
+#include "mainwindow/timeline/timeline_selection_actions.h"
 
 namespace kelto {
 namespace {
@@ -46,27 +47,24 @@ protected:
         in.segments = {segment("a", "Mail", day.at(9), day.at(10)),
                        segment("b", "Web", day.at(10, 30), day.at(11))};
         in.day = day.interval();
-        canvas.setCalendar(day.calendar);
-        canvas.setClock([] { return day.at(24 * 10); });
+        selectionActions.setProjectChoices(choices);
         TimelineCanvas::Actions actions;
         actions.select = [this](const TimelineBlock* block, bool extending) {
             selected = block ? std::optional(block->id()) : std::nullopt;
             extended = extending;
             ++selections;
         };
-        actions.assign = [this](const std::vector<std::string>& ids,
-                                const std::optional<std::string>& projectID) {
-            assigned = {ids, projectID};
+        actions.blockMenu = [this](QMenu& menu, const std::vector<std::string>& ids) {
+            selectionActions.addTo(menu, ids);
         };
-        actions.remove = [this](const std::vector<std::string>& ids) { removed = ids; };
         actions.openLink = [this](const std::string& url) { opened = url; };
         actions.setHourHeight = [this](double height) {
             heights.push_back(height);
             in.hourHeight = height;
-            canvas.setInput(in, choices);
+            canvas.setInput(in);
         };
         canvas.setActions(actions);
-        canvas.setInput(in, choices);
+        canvas.setInput(in);
         canvas.resize(900, 700);
         canvas.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
@@ -83,12 +81,16 @@ protected:
     TimelineCanvasInput in;
     std::vector<IndentedProject> choices = {{project("p1", "Client & Co"), 0},
                                             {project("p2", "Website"), 1}};
-    TimelineCanvas canvas;
+    std::optional<std::pair<std::vector<std::string>, std::optional<std::string>>> assigned;
+    std::optional<std::vector<std::string>> removed;
+    TimelineSelectionActions selectionActions{
+        {.assign = [this](const std::vector<std::string>& ids,
+                          const std::optional<std::string>& projectID) { assigned = {ids, projectID}; },
+         .remove = [this](const std::vector<std::string>& ids) { removed = ids; }}};
+    TimelineCanvas canvas{kit::Environment{[] { return day.at(24 * 10); }, [] { return day.calendar; }}};
     std::optional<std::string> selected;
     bool extended = false;
     int selections = 0;
-    std::optional<std::pair<std::vector<std::string>, std::optional<std::string>>> assigned;
-    std::optional<std::vector<std::string>> removed;
     std::optional<std::string> opened;
     std::vector<double> heights;
 };
@@ -118,7 +120,7 @@ TEST_F(TimelineCanvasTest, KeysStepThroughBlocksAndLeaveOthersUnhandled) {
     QTest::keyClick(lanes, Qt::Key_Down);
     EXPECT_EQ(selected, "a");
     in.selectedSegmentIDs = {"a"};
-    canvas.setInput(in, choices);
+    canvas.setInput(in);
     QTest::keyClick(lanes, Qt::Key_Down);
     EXPECT_EQ(selected, "b");
     QTest::keyClick(lanes, Qt::Key_Up);
@@ -134,7 +136,7 @@ TEST_F(TimelineCanvasTest, KeysStepThroughBlocksAndLeaveOthersUnhandled) {
     EXPECT_FALSE(accepted(Qt::Key_A));
     in.selectedSegmentIDs.clear();
     in.segments.clear();
-    canvas.setInput(in, choices);
+    canvas.setInput(in);
     EXPECT_FALSE(accepted(Qt::Key_Escape));
     // Without blocks the arrows go on to the scroll area.
     const int before = canvas.scrollArea()->verticalScrollBar()->value();
@@ -170,7 +172,8 @@ TEST_F(TimelineCanvasTest, ContextMenuActsOnTheBlockOrTheWholeSelection) {
 
     // On a selected block the menu acts on every selected segment.
     in.selectedSegmentIDs = {"a", "b"};
-    canvas.setInput(in, {});
+    canvas.setInput(in);
+    selectionActions.setProjectChoices({});
     auto selectedMenu = canvas.lanes()->menuAt(centreOf("a"));
     EXPECT_EQ(texts(selectedMenu->actions()[0]->menu()),
               (std::vector<std::string>{"No projects yet", "--", "Let Rules Decide"}));
@@ -187,7 +190,7 @@ TEST_F(TimelineCanvasTest, EventMenusOpenOnlyWebLinks) {
     auto script = event("script", day.at(10, 30), day.at(11));
     script.url = "javascript:alert(1)";
     in.events = {web, script};
-    canvas.setInput(in, choices);
+    canvas.setInput(in);
     const auto& events = canvas.lanes()->layout().events;
     ASSERT_EQ(events.size(), 2u);
     auto menu = canvas.lanes()->menuAt(events[0].rect.center());
@@ -223,7 +226,7 @@ TEST_F(TimelineCanvasTest, CtrlWheelAndPinchZoomWithinBounds) {
         QCoreApplication::sendEvent(canvas.lanes(), &event);
     };
     in.hourHeight = 180;
-    canvas.setInput(in, choices);
+    canvas.setInput(in);
     heights.clear();
     gesture(Qt::BeginNativeGesture, 0);
     gesture(Qt::ZoomNativeGesture, 0.005);  // under 1 %: not yet a pinch
@@ -245,7 +248,7 @@ TEST_F(TimelineCanvasTest, CtrlWheelAndPinchZoomWithinBounds) {
 TEST_F(TimelineCanvasTest, BlocksAreAccessibleElements) {
     QAccessible::setActive(true);
     in.selectedSegmentIDs = {"b"};
-    canvas.setInput(in, choices);
+    canvas.setInput(in);
     QAccessibleInterface* lanes = QAccessible::queryAccessibleInterface(canvas.lanes());
     ASSERT_TRUE(lanes);
     const auto& layout = canvas.lanes()->layout();

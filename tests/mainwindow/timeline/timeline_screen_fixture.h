@@ -1,10 +1,10 @@
 #pragma once
 
 // A timeline screen over a temporary database file, a fake calendar store and fake preferences,
-// on a Berlin day.
+// on a Berlin day, with a clock and a calendar the test sets and one write thread it can hold.
+// `settle()` lets the writes finish and waits until the model shows what the database holds.
 
 #include <QTest>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -24,10 +24,12 @@
 #include "platform/fake/fake_event_store.h"
 #include "platform/fake/fake_system_info.h"
 #include "platform/fake/fake_user_defaults.h"
-#include "shell/kit/background_pool.h"
+#include "shell/kit/environment.h"
 #include "shell/kit/preferences.h"
 #include "storage/app_database.h"
 #include "storage/rollups.h"
+#include "storage/undecodable_rows.h"
+#include "support/held_pool.h"
 
 namespace kelto::testing {
 
@@ -43,20 +45,38 @@ protected:
     }
 
     void TearDown() override {
+        writes.release();
         model.reset();
-        kit::backgroundPool().waitForDone();
+        writes.waitForDone();
+    }
+
+    // The clock stands at noon of the day unless a test moves it; the calendar is the day's.
+    kit::Environment environment() {
+        return {[this] { return now; }, [this] { return calendar; }, &writes};
     }
 
     TimelineScreenModel& start() {
-        model = std::make_unique<TimelineScreenModel>(*database, calendarService.get(), preferences);
-        model->setCalendar(day.calendar);
+        model = std::make_unique<TimelineScreenModel>(*database, calendarService.get(), preferences,
+                                                      environment());
         model->setDay({Period::day, day.at(12)});
         return *model;
     }
 
-    void waitLoaded() {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model->state().data.isLoaded; }, 10000));
+    // What the observation of the model's day reads now.
+    TimelineScreenModel::Data stored(const TimelineScreenModel& observer) {
+        UndecodableRows undecodable;
+        return database->pool().read([&](db::Connection& c) {
+            return TimelineScreenModel::read(c, observer.state().dayInterval,
+                                             database->localDevice().id, undecodable);
+        });
     }
+
+    // Lets the writes finish and deliver, then waits until the model shows the stored day.
+    void settle(const TimelineScreenModel& observer) {
+        writes.settle();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return observer.state().data == stored(observer); }, 10000));
+    }
+    void settle() { settle(*model); }
 
     std::vector<std::string> segmentIDs() const {
         std::vector<std::string> ids;
@@ -138,6 +158,10 @@ protected:
     std::unique_ptr<CalendarService> calendarService;
     std::unique_ptr<TimelineScreenModel> model;
     DayClock day{Calendar("Europe/Berlin"), 2024, 5, 14};
+    Date now = day.at(12);
+    Calendar calendar = day.calendar;
+    // The models' writes, on one thread so that a test can hold them up.
+    HeldPool writes;
 
 private:
     std::vector<platform::StoredEvent> events_;

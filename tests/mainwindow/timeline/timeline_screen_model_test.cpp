@@ -1,3 +1,4 @@
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "calendar/calendar_service.h"
 #include "mainwindow/timeline/timeline_screen_model.h"
 #include "mainwindow/timeline/timeline_screen_fixture.h"
+#include "shell/ui_preferences.h"
 
 namespace kelto {
 namespace {
@@ -23,13 +25,14 @@ TEST_F(TimelineScreenModelTest, LoadsTheDayAndFollowsNewActivity) {
     addSegment("yesterday", "web", day.at(-2), 600);
     auto& model = start();
     EXPECT_FALSE(model.state().data.isLoaded);
-    waitLoaded();
+    settle();
     EXPECT_EQ(segmentIDs(), (std::vector<std::string>{"a", "b", "night"}));
     EXPECT_EQ(model.state().totalSeconds, 1800 + 600 + 1800);
     EXPECT_EQ(model.state().data.segments[0].appName, "Mail");
 
     addSegment("c", "mail", day.at(11), 60);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().data.segments.size() == 4; }, 10000));
+    settle();
+    EXPECT_EQ(segmentIDs(), (std::vector<std::string>{"a", "b", "c", "night"}));
 }
 
 TEST_F(TimelineScreenModelTest, ALaterDayIsNeverReplacedByAnEarlierLoad) {
@@ -37,16 +40,36 @@ TEST_F(TimelineScreenModelTest, ALaterDayIsNeverReplacedByAnEarlierLoad) {
     addSegment("tomorrow", "mail", day.at(24 + 9), 600);
     auto& model = start();
     model.setDay({Period::day, day.at(24 + 12)});
-    waitLoaded();
-    QTest::qWait(200);
+    settle();
     EXPECT_EQ(segmentIDs(), (std::vector<std::string>{"tomorrow"}));
-    // Going back and forth ends on the last day asked for.
+    // Going back and forth ends on the last day asked for, whatever arrives meanwhile.
     for (int i = 0; i < 5; ++i) {
         model.setDay({Period::day, day.at(12)});
+        QCoreApplication::processEvents();
         model.setDay({Period::day, day.at(24 + 12)});
     }
-    QTest::qWait(300);
+    settle();
     EXPECT_EQ(segmentIDs(), (std::vector<std::string>{"tomorrow"}));
+    EXPECT_EQ(model.state().dayInterval.start, day.at(24));
+}
+
+TEST_F(TimelineScreenModelTest, AZoneChangeMovesTheDayWithoutLeavingIt) {
+    // 23:30 in Berlin is 17:30 the same day in New York; 02:00 in Berlin is the day before.
+    addSegment("late", "mail", day.at(23, 30), 600);
+    addSegment("early", "mail", day.at(2), 600);
+    auto& model = start();
+    settle();
+    EXPECT_EQ(segmentIDs(), (std::vector<std::string>{"early", "late"}));
+
+    QSignalSpy changes(&model, &TimelineScreenModel::changed);
+    model.followCalendar();  // the same zone: nothing to do
+    EXPECT_EQ(changes.count(), 0);
+
+    calendar = Calendar("America/New_York");
+    model.followCalendar();
+    EXPECT_EQ(model.state().dayInterval.start, calendar.startOfDay(day.at(12)));
+    settle();
+    EXPECT_EQ(segmentIDs(), (std::vector<std::string>{"late"}));
 }
 
 TEST_F(TimelineScreenModelTest, SelectionRules) {
@@ -68,17 +91,23 @@ TEST_F(TimelineScreenModelTest, SelectionRules) {
         EXPECT_EQ(TimelineScreenModel::selecting(c.selected, c.ids, c.extending), c.expected);
     }
 
-    addSegment("a", "mail", day.at(9), 600);
+    addSegment("a", "mail", day.at(9), 600, "Inbox");
     auto& model = start();
-    waitLoaded();
+    settle();
     model.select(nullptr, false);
     EXPECT_FALSE(model.state().showsInspector);
+    EXPECT_FALSE(model.state().inspection);
     TimelineBlock block(model.state().data.segments[0]);
     model.select(&block, true);
     EXPECT_TRUE(model.state().showsInspector);
     EXPECT_EQ(model.state().selectedSegments.size(), 1u);
+    ASSERT_TRUE(model.state().inspection);
+    EXPECT_EQ(model.state().inspection->firstAppName, "Mail");
+    ASSERT_EQ(model.state().inspection->contexts.size(), 1u);
+    EXPECT_EQ(model.state().inspection->contexts[0].value, "Inbox");
     model.select(&block, true);
     EXPECT_TRUE(model.state().selectedSegmentIDs.empty());
+    EXPECT_FALSE(model.state().inspection);
     EXPECT_TRUE(model.state().showsInspector);  // emptied, the inspector stays
 
     // A new anchor inside the same day starts afresh with an empty selection.
@@ -87,20 +116,44 @@ TEST_F(TimelineScreenModelTest, SelectionRules) {
     EXPECT_TRUE(model.state().selectedSegmentIDs.empty());
 }
 
+TEST_F(TimelineScreenModelTest, ChangedIsEmittedOnlyForARealChange) {
+    addSegment("a", "mail", day.at(9), 600);
+    auto& model = start();
+    settle();
+    QSignalSpy changes(&model, &TimelineScreenModel::changed);
+    model.select(nullptr, false);
+    model.setShowsInspector(false);
+    model.cancelDelete();
+    model.dismissError();
+    EXPECT_EQ(changes.count(), 0);
+    model.setShowsInspector(true);
+    model.setShowsInspector(true);
+    EXPECT_EQ(changes.count(), 1);
+
+    // Other screens' keys, such as the window frame saved while the window moves, are not ours.
+    for (int i = 0; i < 50; ++i) {
+        preferences.set(UIPreferences::mainWindowFrame, std::to_string(i) + " 40 700 500");
+        preferences.set(UIPreferences::onboardingCompleted, i % 2 == 0);
+    }
+    EXPECT_EQ(changes.count(), 1);
+}
+
 TEST_F(TimelineScreenModelTest, AssignAndDeleteReachTheStoreWithOnlyTheDaysIDs) {
     addSegment("a", "mail", day.at(9), 600);
     addSegment("b", "mail", day.at(10), 600);
     addSegment("elsewhere", "mail", day.at(-5), 600);
     addProject("p1", "Client");
     auto& model = start();
-    waitLoaded();
+    settle();
 
     model.assign({"a", "elsewhere", "unknown"}, "p1");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manualProject("a") == "p1"; }, 10000));
+    settle();
+    EXPECT_EQ(manualProject("a"), "p1");
     EXPECT_EQ(manualProject("elsewhere"), std::nullopt);
     model.assign({"elsewhere"}, "p1");  // nothing of the day: no write
     model.assign({"a"}, std::nullopt);  // back to the rules
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manualProject("a") == std::nullopt; }, 10000));
+    settle();
+    EXPECT_EQ(manualProject("a"), std::nullopt);
     EXPECT_EQ(manualProject("elsewhere"), std::nullopt);
 
     TimelineBlock block(model.state().data.segments[0]);
@@ -109,22 +162,41 @@ TEST_F(TimelineScreenModelTest, AssignAndDeleteReachTheStoreWithOnlyTheDaysIDs) 
     EXPECT_EQ(model.state().segmentsToDelete.size(), 2u);
     model.cancelDelete();
     EXPECT_TRUE(model.state().segmentsToDelete.empty());
-    QTest::qWait(100);
+    settle();
     EXPECT_FALSE(isDeleted("a"));
 
     model.requestDelete({"a", "elsewhere"});
     model.confirmDelete();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return segmentIDs() == std::vector<std::string>{"b"}; }, 10000));
+    settle();
+    EXPECT_EQ(segmentIDs(), std::vector<std::string>{"b"});
     EXPECT_TRUE(isDeleted("a"));
     EXPECT_FALSE(isDeleted("elsewhere"));
     EXPECT_TRUE(model.state().selectedSegmentIDs.empty());
     EXPECT_FALSE(model.state().errorMessage);
 }
 
+TEST_F(TimelineScreenModelTest, AModelDestroyedWhileItsWriteRunsHearsNothing) {
+    addSegment("a", "mail", day.at(9), 600);
+    addProject("p1", "Client");
+    start();
+    settle();
+    writes.hold();
+    model->assign({"a"}, "p1");
+    model->requestDelete({"a"});
+    model->confirmDelete();
+    model.reset();
+    writes.release();
+    writes.waitForDone();
+    QCoreApplication::processEvents();
+    // The writes still happen; their answers find no model.
+    EXPECT_EQ(manualProject("a"), "p1");
+    EXPECT_TRUE(isDeleted("a"));
+}
+
 TEST_F(TimelineScreenModelTest, AFailingStoreShowsItsErrorVerbatim) {
     addSegment("a", "mail", day.at(9), 600);
     auto& model = start();
-    waitLoaded();
+    settle();
     TimelineBlock block(model.state().data.segments[0]);
     model.select(&block, false);
     database->writer().write([](db::Connection& c) {
@@ -133,7 +205,8 @@ TEST_F(TimelineScreenModelTest, AFailingStoreShowsItsErrorVerbatim) {
     });
     model.requestDelete({"a"});
     model.confirmDelete();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().errorMessage.has_value(); }, 10000));
+    settle();
+    ASSERT_TRUE(model.state().errorMessage);
     EXPECT_NE(model.state().errorMessage->find("disk <b>full</b> & more"), std::string::npos);
     EXPECT_EQ(model.state().selectedSegmentIDs, (std::set<std::string>{"a"}));
     EXPECT_FALSE(isDeleted("a"));
@@ -142,6 +215,7 @@ TEST_F(TimelineScreenModelTest, AFailingStoreShowsItsErrorVerbatim) {
 }
 
 TEST_F(TimelineScreenModelTest, PreferencesAreClampedOnRead) {
+    const std::string_view hourHeight = UIPreferences::timelineHourHeight.key;
     struct Case {
         platform::DefaultsValue stored;
         double hourHeight;
@@ -152,16 +226,16 @@ TEST_F(TimelineScreenModelTest, PreferencesAreClampedOnRead) {
     };
     auto& model = start();
     for (const auto& c : cases) {
-        defaults.set(TimelineScreenModel::kHourHeightKey, c.stored);
+        defaults.set(hourHeight, c.stored);
         EXPECT_EQ(model.state().hourHeight, c.hourHeight);
     }
     model.setHourHeight(5000);
-    EXPECT_EQ(defaults.doubleValue(TimelineScreenModel::kHourHeightKey), 1440);
+    EXPECT_EQ(defaults.doubleValue(hourHeight), 1440);
     EXPECT_EQ(model.state().hourHeight, 1440);
 
-    defaults.set(TimelineScreenModel::kGroupingKey, std::string("byApp"));
+    defaults.set(UIPreferences::timelineGrouping.key, std::string("byApp"));
     EXPECT_EQ(model.state().grouping, TimelineGrouping::byApp);
-    defaults.set(TimelineScreenModel::kGroupingKey, std::string("Chronological"));
+    defaults.set(UIPreferences::timelineGrouping.key, std::string("Chronological"));
     EXPECT_EQ(model.state().grouping, TimelineGrouping::chronological);
 }
 
@@ -171,11 +245,11 @@ TEST_F(TimelineScreenModelTest, CalendarEventsFollowThePreferenceAndTheRevision)
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().events.size() == 1; }, 10000));
     EXPECT_TRUE(model.state().showsCalendar);
 
-    defaults.set(TimelineScreenModel::kShowCalendarKey, false);
+    preferences.set(UIPreferences::showCalendarOnTimeline, false);
     EXPECT_TRUE(model.state().events.empty());
     EXPECT_FALSE(model.state().showsCalendar);
 
-    defaults.set(TimelineScreenModel::kShowCalendarKey, true);
+    preferences.set(UIPreferences::showCalendarOnTimeline, true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().events.size() == 1; }, 10000));
 
     addEvent("review", day.at(14), day.at(15));

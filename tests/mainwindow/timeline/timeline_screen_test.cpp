@@ -1,19 +1,26 @@
 #include <QAction>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMenu>
+#include <QScrollArea>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "mainwindow/timeline/context_item_row.h"
 #include "mainwindow/timeline/timeline_canvas.h"
 #include "mainwindow/timeline/timeline_inspector.h"
 #include "mainwindow/timeline/timeline_screen.h"
+#include "mainwindow/timeline/timeline_selection_actions.h"
 #include "mainwindow/timeline/timeline_screen_fixture.h"
 #include "platform/fake/fake_workspace.h"
 #include "shell/kit/dialog_presenter.h"
+#include "shell/ui_preferences.h"
 
 namespace kelto {
 namespace {
@@ -26,17 +33,16 @@ protected:
     }
 
     TimelineScreen& show() {
-        TimelineScreen::Options options;
-        options.calendar = day.calendar;
-        options.now = [this] { return day.at(24 * 5); };
-        options.workspace = &workspace;
+        now = day.at(24 * 5);
         screen = std::make_unique<TimelineScreen>(*database, calendarService.get(), preferences,
-                                                  PeriodSelection{Period::day, day.at(12)}, options);
+                                                  workspace, environment(),
+                                                  PeriodSelection{Period::day, day.at(12)});
         screen->resize(1100, 700);
         screen->show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return screen->model().state().data.isLoaded; }, 10000));
         return *screen;
     }
+    void settleScreen() { settle(screen->model()); }
 
     QPoint centreOf(const std::string& id) const {
         for (const auto& b : screen->canvas()->lanes()->layout().blocks) {
@@ -68,6 +74,75 @@ TEST_F(TimelineScreenTest, TheInspectorFollowsTheSelection) {
               "Show or hide the inspector (Ctrl+Alt+I)");
 }
 
+TEST_F(TimelineScreenTest, TheInspectorUpdatesItsRowsInPlace) {
+    addSegment("a", "mail", day.at(9), 1800, "Inbox");
+    addSegment("b", "web", day.at(10), 600, "https://example.org");
+    auto& s = show();
+    QTest::mouseClick(s.canvas()->lanes(), Qt::LeftButton, Qt::NoModifier, centreOf("a"));
+    ASSERT_EQ(s.inspector()->contextRows().size(), 1u);
+    ContextItemRow* inbox = s.inspector()->contextRows()[0];
+    QWidget* content = s.inspector()->scrollArea()->widget();
+    QTest::mouseClick(s.canvas()->lanes(), Qt::LeftButton, Qt::ControlModifier, centreOf("b"));
+    ASSERT_EQ(s.inspector()->contextRows().size(), 2u);
+    // The unchanged row and the panel are the same widgets: focus and scroll stay.
+    EXPECT_TRUE(std::count(s.inspector()->contextRows().begin(), s.inspector()->contextRows().end(),
+                           inbox));
+    EXPECT_EQ(s.inspector()->scrollArea()->widget(), content);
+    EXPECT_EQ(s.inspector()->contextRows()[0]->item().value, "Inbox");
+}
+
+TEST_F(TimelineScreenTest, AssignAndDeleteAreTheSameActionsInTheMenuAndTheInspector) {
+    addSegment("a", "mail", day.at(9), 1800);
+    addProject("p1", "Client");
+    auto& s = show();
+    settleScreen();
+    QTest::mouseClick(s.canvas()->lanes(), Qt::LeftButton, Qt::NoModifier, centreOf("a"));
+    auto menu = s.canvas()->lanes()->menuAt(centreOf("a"));
+    ASSERT_TRUE(menu);
+    QMenu* assign = menu->actions()[0]->menu();
+    ASSERT_TRUE(assign);
+    EXPECT_EQ(assign->actions()[0]->text().toStdString(), "Client");
+    assign->actions()[0]->trigger();
+    settleScreen();
+    EXPECT_EQ(manualProject("a"), "p1");
+
+    QMenu inspectorMenu;
+    s.selectionActions()->fillAssignMenu(inspectorMenu, {"a"});
+    EXPECT_EQ(inspectorMenu.actions().size(), assign->actions().size());
+    menu->actions().back()->trigger();  // "Delete…"
+    EXPECT_EQ(s.model().state().segmentsToDelete, std::vector<std::string>{"a"});
+    ASSERT_TRUE(kit::DialogPresenter::answer(false));
+}
+
+TEST_F(TimelineScreenTest, AZoneChangeShowsInHoursTooltipsAndTheTimeRow) {
+    addSegment("a", "mail", day.at(9), 1800);
+    auto& s = show();
+    QTest::mouseClick(s.canvas()->lanes(), Qt::LeftButton, Qt::NoModifier, centreOf("a"));
+    EXPECT_EQ(s.inspector()->timeText().toStdString(), "9:00\u202FAM \u2013 9:30\u202FAM");
+    const QString berlinTip = s.canvas()->lanes()->toolTipAt(centreOf("a"));
+
+    calendar = Calendar("Europe/London");
+    s.canvas()->followClock();
+    EXPECT_EQ(s.inspector()->timeText().toStdString(), "8:00\u202FAM \u2013 8:30\u202FAM");
+    EXPECT_NE(s.canvas()->lanes()->toolTipAt(centreOf("a")), berlinTip);
+    EXPECT_EQ(s.model().state().dayInterval.start, calendar.startOfDay(day.at(12)));
+}
+
+TEST_F(TimelineScreenTest, SavingTheWindowFrameNeverRedrawsTheTimeline) {
+    for (int i = 0; i < 40; ++i) addSegment("s" + std::to_string(i), i % 2 ? "mail" : "web", day.at(8) + i * 600.0, 500);
+    auto& s = show();
+    settleScreen();
+    QSignalSpy relayouts(s.canvas()->lanes(), &TimelineLanes::relaidOut);
+    QSignalSpy changes(&s.model(), &TimelineScreenModel::changed);
+    // The window moved for a while: its frame is saved again and again.
+    for (int i = 0; i < 300; ++i) {
+        preferences.set(UIPreferences::mainWindowFrame, std::to_string(i) + " 40 1100 720");
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(relayouts.count(), 0);
+}
+
 TEST_F(TimelineScreenTest, DeletingAsksFirstAndCancellingKeepsEverything) {
     addSegment("a", "mail", day.at(9), 1800);
     auto& s = show();
@@ -76,7 +151,7 @@ TEST_F(TimelineScreenTest, DeletingAsksFirstAndCancellingKeepsEverything) {
     EXPECT_EQ(kit::DialogPresenter::openDialogs()[0]->text().toStdString(), "Delete this activity?");
     ASSERT_TRUE(kit::DialogPresenter::answer(false));
     EXPECT_TRUE(s.model().state().segmentsToDelete.empty());
-    QTest::qWait(100);
+    settleScreen();
     EXPECT_FALSE(isDeleted("a"));
 
     s.model().requestDelete({"a"});
@@ -93,10 +168,10 @@ TEST_F(TimelineScreenTest, CtrlWheelStoresTheHourHeightWithinBounds) {
                           Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(s.canvas()->lanes(), &wheel);
     }
-    EXPECT_EQ(defaults.doubleValue(TimelineScreenModel::kHourHeightKey), 1440);
+    EXPECT_EQ(preferences.value(UIPreferences::timelineHourHeight), 1440);
     EXPECT_EQ(s.zoomSlider()->value(), 1440);
     s.zoomSlider()->setValue(40);
-    EXPECT_EQ(defaults.doubleValue(TimelineScreenModel::kHourHeightKey), 40);
+    EXPECT_EQ(preferences.value(UIPreferences::timelineHourHeight), 40);
     EXPECT_EQ(s.canvas()->lanes()->input().hourHeight, 40);
 }
 

@@ -2,11 +2,13 @@
 
 #include <QSignalSpy>
 
+#include <cmath>
 #include <optional>
 #include <string_view>
 
 #include "platform/fake/fake_user_defaults.h"
 #include "shell/kit/preferences.h"
+#include "shell/ui_preferences.h"
 
 namespace kelto::kit {
 namespace {
@@ -62,6 +64,45 @@ TEST(PreferencesTest, EveryWriteIsAnnouncedWithItsKey) {
     EXPECT_EQ(keys, QStringList({"timeline.grouping", "timeline.hourHeight", "timeline.hourHeight",
                                  "menuBar.format", "timeline.grouping"}));
     EXPECT_EQ(preferences.stringValue("timeline.grouping", "app"), "app");
+}
+
+// Every declared key, stored with a type that does not read as its own, reads as its fallback;
+// its own type reads back as written.
+TEST(PreferencesTest, EveryDeclaredPreferenceReadsAWrongTypeAsItsFallback) {
+    platform::FakeUserDefaults defaults;
+    Preferences preferences(defaults);
+    auto check = [&](const auto& preference, platform::DefaultsValue wrong, auto written) {
+        SCOPED_TRACE(std::string(preference.key));
+        defaults.set(preference.key, wrong);
+        EXPECT_EQ(preferences.value(preference), preference.fallback);
+        defaults.remove(preference.key);
+        EXPECT_EQ(preferences.value(preference), preference.fallback);
+        preferences.set(preference, written);
+        EXPECT_EQ(preferences.value(preference), written);
+    };
+    check(UIPreferences::onboardingCompleted, std::string("perhaps"), true);
+    check(UIPreferences::mainWindowFrame, true, std::string("30 40 700 500"));
+    check(UIPreferences::timelineHourHeight, std::string("tall"), 300.0);
+    check(UIPreferences::timelineGrouping, std::int64_t{1}, TimelineGrouping::byApp);
+    check(UIPreferences::timelineGrouping, std::string("ByApp"), TimelineGrouping::byApp);
+    check(UIPreferences::showCalendarOnTimeline, std::string("maybe"), false);
+    EXPECT_EQ(defaults.stringValue(UIPreferences::timelineGrouping.key), "byApp");
+}
+
+TEST(PreferencesTest, AKeysListenerHearsOnlyItsKey) {
+    platform::FakeUserDefaults defaults;
+    Preferences preferences(defaults);
+    int frames = 0;
+    int heights = 0;
+    QObject context;
+    preferences.onChange(UIPreferences::mainWindowFrame, &context, [&] { ++frames; });
+    preferences.onChange(UIPreferences::timelineHourHeight, &context, [&] { ++heights; });
+    for (int i = 0; i < 10; ++i) preferences.set(UIPreferences::mainWindowFrame, std::to_string(i));
+    preferences.set(UIPreferences::timelineHourHeight, 90.0);
+    defaults.remove(UIPreferences::timelineHourHeight.key);
+    defaults.set("timeline.hourHeightX", 1.0);  // a key that only begins like it
+    EXPECT_EQ(frames, 10);
+    EXPECT_EQ(heights, 2);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "shell/kit/keyed_task.h"
 
-namespace kelto {
+namespace kelto::kit {
 
 // Reloads of one figure with at most one read in flight: a request while a read runs asks for
 // exactly one more, which starts when the running one ends and whose result supersedes it (the
@@ -58,9 +58,9 @@ private:
     MakeWork makeWork_;
     std::function<void(Result)> onResult_;
     std::function<void(const std::string&)> onError_;
-    kit::KeyedTask<unsigned long, Result> task_;
+    KeyedTask<unsigned long, Result> task_;
     unsigned long reads_ = 0;
     bool pending_ = false;
 };
 
-}  // namespace kelto
+}  // namespace kelto::kit
