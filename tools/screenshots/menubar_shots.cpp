@@ -74,7 +74,7 @@ public:
                                        .settings =
                                            std::make_shared<platform::FakePrivacySettings>(),
                                        .isInstalled = [](const std::string&) { return false; }},
-            [this] { return permissionsNow_; });
+            kit::Environment{.now = [this] { return permissionsNow_; }});
         if (situation.relaunchHint) {
             permissions_->requestAccessibility();
             permissionsNow_ = permissionsNow_ + 15.0;
