@@ -27,6 +27,15 @@ using kit::L;
 
 constexpr QSize kSettingsSize(600, 560);
 
+// Lists the running browsers that give their web pages only once they are started again; none
+// after a failed start-up.
+std::function<std::vector<std::string>()> browsersToRestart(const AppState& state) {
+    if (!state.tracking()) return {};
+    return [&workspace = state.workspace(), providers = state.tracking()->providers()] {
+        return providers.browsersToRestartForPages(workspace.runningApplications());
+    };
+}
+
 // Tells the activation policy when a counted window shows and hides.
 class ShowWatcher : public QObject {
 public:
@@ -86,7 +95,8 @@ void KeltoApp::registerWindows() {
              .preferences = preferences_,
              .database = state_.database(),
              .tracking = state_.tracking(),
-             .calendar = state_.calendar()},
+             .calendar = state_.calendar(),
+             .browsersToRestart = browsersToRestart(state_)},
             [] { AppRelauncher::relaunch([] { QCoreApplication::quit(); }); });
         view->setAttribute(Qt::WA_DeleteOnClose);
         return view;

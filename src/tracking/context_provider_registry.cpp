@@ -1,5 +1,7 @@
 #include "tracking/context_provider_registry.h"
 
+#include <algorithm>
+
 #include "tracking/providers/apple_script_runner.h"
 #include "tracking/providers/automation_access.h"
 #include "tracking/providers/ax_element.h"
@@ -46,17 +48,42 @@ std::optional<ActivityContext> ContextProviderRegistry::context(
     return std::nullopt;
 }
 
+bool ContextProviderRegistry::isOffTheBus(const AppIdentity& app) const {
+    return AXElement::application(*accessibility, app.pid, AXElement::kTimeout).source() ==
+           platform::ElementSource::windowSystem;
+}
+
 bool ContextProviderRegistry::needsRestartForPages(const AppIdentity& app) const noexcept {
     try {
-        if (!accessibility || !ChromiumBrowserProvider::isFamilyMember(app.bundleID) ||
-            !accessibility->isProcessTrusted()) {
-            return false;
-        }
-        return AXElement::application(*accessibility, app.pid, AXElement::kTimeout).source() ==
-               platform::ElementSource::windowSystem;
+        return accessibility && ChromiumBrowserProvider::isFamilyMember(app.bundleID) &&
+               accessibility->isProcessTrusted() && isOffTheBus(app);
     } catch (...) {
         return false;
     }
+}
+
+std::vector<std::string> ContextProviderRegistry::browsersToRestartForPages(
+    const std::vector<platform::RunningApplication>& running) const noexcept {
+    std::vector<std::string> names;
+    try {
+        if (!accessibility) return names;
+        const bool busOn = accessibility->isProcessTrusted();
+        for (const auto& app : running) {
+            if (!app.bundleIdentifier ||
+                !ChromiumBrowserProvider::isFamilyMember(*app.bundleIdentifier)) {
+                continue;
+            }
+            const AppIdentity identity{app.pid, *app.bundleIdentifier,
+                                       app.localizedName.value_or(*app.bundleIdentifier)};
+            if (busOn && !isOffTheBus(identity)) continue;
+            if (std::find(names.begin(), names.end(), identity.name) == names.end()) {
+                names.push_back(identity.name);
+            }
+        }
+    } catch (...) {
+        // What was found so far.
+    }
+    return names;
 }
 
 }  // namespace kelto

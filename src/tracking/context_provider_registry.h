@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/accessibility.h"
+#include "platform/workspace.h"
 #include "tracking/context_provider.h"
 #include "tracking/providers/jetbrains_projects.h"
 
@@ -37,6 +38,14 @@ struct ContextProviderRegistry {
     // before the bus was switched on, and gives its pages once it is started again. Blocking;
     // call it off the GUI thread.
     bool needsRestartForPages(const AppIdentity& app) const noexcept;
+    // The names of those of `running` whose pages can be read only once they are started
+    // again: every browser of that kind while the bus is off, else those not on it. Blocking;
+    // call it off the GUI thread.
+    std::vector<std::string> browsersToRestartForPages(
+        const std::vector<platform::RunningApplication>& running) const noexcept;
+
+private:
+    bool isOffTheBus(const AppIdentity& app) const;
 };
 
 }  // namespace kelto

@@ -91,6 +91,8 @@ public:
     // The name of the browser in front whose pages cannot be read until it is started again
     // (see ContextProviderRegistry::needsRestartForPages); none otherwise.
     const std::optional<std::string>& browserToRestart() const { return browserToRestart_; }
+    // The providers the engine reads with; a value to copy into background work.
+    const ContextProviderRegistry& providers() const { return providers_; }
     qint64 revision() const { return revision_; }
     std::optional<Date> pausedUntil() const { return pausedUntil_; }
     std::optional<Date> trackAnywayUntil() const { return trackAnywayUntil_; }

@@ -163,6 +163,30 @@ TEST(StandardRegistry, BrowsersFollowTheAccessibilityBusBothWaysAndOthersKeepThe
     EXPECT_EQ(bus.application->writes(), 2);
 }
 
+// Browsers of the Chromium family give their pages only from the bus, and join it only when it
+// was on as they started: while it is off every one of them needs a restart, once it is on
+// those that are not on it.
+TEST_F(StandardRegistryTest, BrowsersThatGiveTheirPagesOnlyAfterARestart) {
+    auto offTheBus = platform::FakeElement::make();
+    offTheBus->setSource(platform::ElementSource::windowSystem);
+    fake.accessibility->setApplication(9, offTheBus);
+    const std::vector<platform::RunningApplication> running = {
+        {9, "chromium", "Chromium"},
+        {8, "google-chrome", "Chrome"},
+        {7, "org.example.editor", "Editor"},
+        {10, "chromium", "Chromium"},
+        {11, std::nullopt, "No id"},
+    };
+    EXPECT_EQ(registry.browsersToRestartForPages(running), std::vector<std::string>{"Chromium"});
+    EXPECT_TRUE(registry.needsRestartForPages({9, "chromium", "Chromium"}));
+    EXPECT_FALSE(registry.needsRestartForPages({8, "google-chrome", "Chrome"}));
+    EXPECT_FALSE(registry.needsRestartForPages({9, "org.example.editor", "Editor"}));
+    fake.accessibility->setTrusted(false);
+    EXPECT_EQ(registry.browsersToRestartForPages(running),
+              (std::vector<std::string>{"Chromium", "Chrome"}));
+    EXPECT_FALSE(registry.needsRestartForPages({9, "chromium", "Chromium"}));
+}
+
 TEST_F(StandardRegistryTest, AProviderThatFindsNothingEndsTheLookup) {
     fake.setTitle(" ");
     EXPECT_EQ(ask("org.mozilla.firefox"), std::nullopt);  // the generic one would read the file

@@ -18,9 +18,11 @@ namespace kelto {
 OnboardingModel::OnboardingModel(Services services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {
     read();
+    lookForBrowsersToRestart();
     connect(&services_.permissions, &PermissionsManager::changed, this, [this] {
         const bool wasTrusted = state_.accessibilityTrusted;
         read();
+        if (wasTrusted != state_.accessibilityTrusted) lookForBrowsersToRestart();
         // Only a change to trusted moves on, and only from the page that asks for it.
         if (!wasTrusted && state_.accessibilityTrusted && state_.step == Step::accessibility) {
             advance();
@@ -41,6 +43,18 @@ void OnboardingModel::read() {
     next.automationTargets = services_.permissions.automationTargets();
     if (services_.calendar) next.calendarAccess = services_.calendar->access();
     kit::publish(state_, std::move(next), [this] { emit changed(); });
+}
+
+void OnboardingModel::lookForBrowsersToRestart() {
+    if (!services_.browsersToRestart) return;
+    kit::runInBackground(
+        this, services_.environment.threadPool(), services_.browsersToRestart,
+        [this](std::vector<std::string> browsers) {
+            State next = state_;
+            next.browsersToRestart = std::move(browsers);
+            kit::publish(state_, std::move(next), [this] { emit changed(); });
+        },
+        {.message = "Could not list the running browsers", .category = "tracking"});
 }
 
 void OnboardingModel::advance() {

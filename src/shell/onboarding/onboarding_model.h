@@ -2,8 +2,10 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "calendar/calendar_service.h"
@@ -38,6 +40,8 @@ public:
         std::vector<AutomationTarget> automationTargets;
         // None without a calendar service.
         std::optional<CalendarAccess> calendarAccess;
+        // Running browsers whose web pages are recorded only once they are started again.
+        std::vector<std::string> browsersToRestart;
 
         // 0 on the first page, 1 on the last.
         double progress() const { return static_cast<int>(step) / double(kLastStep); }
@@ -53,6 +57,9 @@ public:
         AppDatabase* database = nullptr;
         TrackingEngine* tracking = nullptr;
         CalendarService* calendar = nullptr;
+        // The running browsers whose web pages are recorded only once they are started again;
+        // blocking, run on the pool. None lists nothing.
+        std::function<std::vector<std::string>()> browsersToRestart = {};
         // The work-hours preset is saved on its pool.
         kit::Environment environment = {};
     };
@@ -78,6 +85,7 @@ signals:
 private:
     void saveWorkHours();
     void read();
+    void lookForBrowsersToRestart();
 
     Services services_;
     State state_;

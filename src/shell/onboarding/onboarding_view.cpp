@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "shell/accessibility_relaunch_hint.h"
+#include "shell/browser_restart_notice.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
 #include "shell/kit/symbols.h"
@@ -184,6 +185,9 @@ QWidget* OnboardingView::accessibilityPage(std::function<void()> relaunch) {
     relaunchHint_ = new AccessibilityRelaunchHint(std::move(relaunch), accessibilityRequest_);
     request->addWidget(relaunchHint_);
     layout->addWidget(accessibilityRequest_);
+    browserRestart_ = text({}, page, true);
+    browserRestart_->setObjectName("browserRestart");
+    layout->addWidget(browserRestart_);
     return page;
 }
 
@@ -280,6 +284,8 @@ void OnboardingView::render() {
     accessibilityAllowed_->setVisible(state.accessibilityTrusted);
     accessibilityRequest_->setVisible(!state.accessibilityTrusted);
     relaunchHint_->setVisible(state.suggestsRelaunch);
+    browserRestart_->setText(browserRestartNotice(state.browsersToRestart));
+    browserRestart_->setVisible(!state.browsersToRestart.empty());
 
     automationEmpty_->setVisible(state.automationTargets.empty());
     while (auto* item = automationRows_->takeAt(0)) {

@@ -51,6 +51,7 @@ private:
     QWidget* accessibilityAllowed_ = nullptr;
     QWidget* accessibilityRequest_ = nullptr;
     AccessibilityRelaunchHint* relaunchHint_ = nullptr;
+    QLabel* browserRestart_ = nullptr;
     QVBoxLayout* automationRows_ = nullptr;
     QLabel* automationEmpty_ = nullptr;
     QButtonGroup* workHours_ = nullptr;

@@ -40,6 +40,7 @@ struct Onboarding : ::testing::Test {
     PermissionsManager permissions{
         std::make_shared<AutomationAccess>(std::make_shared<platform::FakeAutomationScripts>()),
         {accessibility, nullptr, [](const std::string&) { return false; }}};
+    std::vector<std::string> runningBrowsers;
     std::unique_ptr<OnboardingView> view;
 
     Onboarding() {
@@ -51,7 +52,8 @@ struct Onboarding : ::testing::Test {
         view = std::make_unique<OnboardingView>(
             OnboardingModel::Services{.permissions = permissions,
                                       .preferences = preferences,
-                                      .database = database.get()},
+                                      .database = database.get(),
+                                      .browsersToRestart = [this] { return runningBrowsers; }},
             [] {});
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
@@ -126,6 +128,27 @@ TEST_F(Onboarding, TrustArrivingMovesOnOnlyFromTheAccessibilityPage) {
     EXPECT_EQ(step(), Step::automation);
     // On Linux no application takes scripted commands: the page says so and lists none.
     EXPECT_TRUE(view->model().state().automationTargets.empty());
+}
+
+// A browser that started before the bus was on gives its pages only once it is started again:
+// the accessibility page says so, in one sentence, while one runs.
+TEST_F(Onboarding, TheAccessibilityPageNamesTheBrowsersToRestart) {
+    kit::backgroundPool().waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->model().state().browsersToRestart.empty());
+
+    // Looked for again when the bus is switched.
+    runningBrowsers = {"Chromium"};
+    grantTrust();
+    kit::backgroundPool().waitForDone();
+    QCoreApplication::processEvents();
+    pressReturn();
+    ASSERT_EQ(step(), Step::accessibility);
+    auto* notice = view->findChild<QLabel*>("browserRestart");
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), QString::fromUtf8("Web pages of \u2068Chromium\u2069 are recorded "
+                                                "after it is restarted once."));
 }
 
 TEST_F(Onboarding, AlreadyTrustedTheAccessibilityPageWaitsForContinue) {
