@@ -319,8 +319,9 @@ TEST_F(ChromiumRecording, WithTheAccessibilityBusNormalWindowsGiveTheirPagesAndI
             if (row.appID != "chromium") continue;
             const double seconds = overlap(row.start, row.end, dwell.start, dwell.end);
             if (seconds <= 0) continue;
+            // The first second belongs to the switch, in which the last page's row ends.
             if (dwell.shown == Shown::incognito && (row.title || row.domain)) {
-                incognitoTitled += seconds;
+                incognitoTitled += overlap(row.start, row.end, dwell.start + 1, dwell.end);
             }
             if (dwell.shown != Shown::normal && dwell.shown != Shown::file) continue;
             const bool page =
