@@ -4,6 +4,8 @@
 
 #include "menubar/menu_bar_title.h"
 #include "platform/linux/desktop_accessibility.h"
+#include "platform/linux/desktop_application_icons.h"
+#include "platform/linux/desktop_applications.h"
 #include "platform/linux/desktop_event_source.h"
 #include "platform/linux/desktop_privacy_settings.h"
 #include "platform/linux/freedesktop_notifier.h"
@@ -38,13 +40,18 @@ std::unique_ptr<LinuxDesktop> LinuxDesktop::open(std::string& problem) {
     // Application switches come on a connection of their own.
     auto events = platform::X11Display::open();
     if (!display || !events) {
-        problem = std::string("Could not connect to the X display \"") + std::getenv("DISPLAY") +
-                  "\".";
+        problem =
+            std::string("Could not connect to the X display \"") + std::getenv("DISPLAY") + "\".";
         return nullptr;
     }
     std::unique_ptr<LinuxDesktop> desktop(new LinuxDesktop);
     desktop->display_ = display;
-    desktop->workspace_ = std::make_unique<platform::X11Workspace>(display, std::move(events));
+    desktop->applications_ = std::make_shared<const platform::DesktopApplications>(
+        platform::DesktopApplications::standardFolders());
+    desktop->applicationIcons_ =
+        std::make_shared<const platform::DesktopApplicationIcons>(desktop->applications_);
+    desktop->workspace_ = std::make_unique<platform::X11Workspace>(display, std::move(events),
+                                                                   desktop->applications_);
     desktop->systemEvents_ = std::make_unique<platform::DesktopEventSource>(
         new platform::LogindEventSource, QDBusConnection::sessionBus(),
         [display] { return display->displaysAsleep(); });

@@ -15,6 +15,8 @@ class FreedesktopNotifier;
 class LinuxAutomationScripts;
 class LinuxEventStore;
 class LinuxSystemInfo;
+class DesktopApplicationIcons;
+class DesktopApplications;
 class DesktopEventSource;
 class X11Display;
 class X11IdleClock;
@@ -34,11 +36,18 @@ public:
     ~LinuxDesktop();
 
     AppState::Platform platform(const platform::UserDefaults& defaults) const;
+    // Apps' icons, from the desktop files the workspace read.
+    std::shared_ptr<const platform::DesktopApplicationIcons> applicationIcons() const {
+        return applicationIcons_;
+    }
 
 private:
     LinuxDesktop() = default;
 
     std::shared_ptr<platform::X11Display> display_;
+    // Read once at start, for the workspace and the icons alike.
+    std::shared_ptr<const platform::DesktopApplications> applications_;
+    std::shared_ptr<const platform::DesktopApplicationIcons> applicationIcons_;
     std::unique_ptr<platform::X11Workspace> workspace_;
     std::unique_ptr<platform::DesktopEventSource> systemEvents_;
     std::shared_ptr<platform::X11IdleClock> idleClock_;

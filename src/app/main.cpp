@@ -71,7 +71,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     // Apps' icons come from their desktop files, found where the workspace finds them.
-    kelto::kit::AppIcons::setSource(std::make_shared<kelto::platform::DesktopApplicationIcons>());
+    kelto::kit::AppIcons::setSource(desktop->applicationIcons());
 
     kelto::platform::SettingsUserDefaults defaults;
     kelto::QuitSignals quitSignals;

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <map>
 
-#include "shell/app_state.h"
 #include "platform/fake/fake_system_event_source.h"
 #include "platform/fake/fake_system_info.h"
 #include "platform/fake/fake_user_defaults.h"
@@ -20,6 +19,7 @@
 #include "platform/qt_application.h"
 #include "platform/x11_test_desktop.h"
 #include "platform/xvfb_server.h"
+#include "shell/app_state.h"
 #include "support/scoped_environment.h"
 #include "tracking/tracking_engine.h"
 
@@ -86,7 +86,8 @@ TEST(TrackingEndToEnd, RecordsTheApplicationsThatTakeTurnsAtTheFront) {
     auto display = platform::X11Display::open(server.display());
     ASSERT_TRUE(display);
     platform::X11Workspace workspace(display, platform::X11Display::open(server.display()),
-                                     {applications});
+                                     std::make_shared<const platform::DesktopApplications>(
+                                         std::vector<std::filesystem::path>{applications}));
     platform::FakeSystemEventSource systemEvents;
     platform::FakeSystemInfo systemInfo("Test Machine", "Model 1");
     platform::FakeUserDefaults defaults;
@@ -130,9 +131,8 @@ TEST(TrackingEndToEnd, RecordsTheApplicationsThatTakeTurnsAtTheFront) {
     SQLite::Statement apps(db, "SELECT id, name FROM app ORDER BY id");
     std::vector<std::pair<std::string, std::string>> names;
     while (apps.executeStep()) names.emplace_back(apps.getColumn(0), apps.getColumn(1));
-    EXPECT_EQ(names,
-              (std::vector<std::pair<std::string, std::string>>{
-                  {"firefox-esr", "firefox-esr"}, {"org.example.Writer", "Writer"}}));
+    EXPECT_EQ(names, (std::vector<std::pair<std::string, std::string>>{
+                         {"firefox-esr", "firefox-esr"}, {"org.example.Writer", "Writer"}}));
 
     auto rollups = byApp(db, "SELECT app_id, SUM(seconds) FROM daily_rollup GROUP BY app_id");
     ASSERT_EQ(rollups.size(), 2u);

@@ -17,7 +17,8 @@ TEST(DesktopApplicationIconsTest, IconOfTheEntryByIdOrWindowClass) {
         << "[Desktop Entry]\nType=Application\nName=Notes\nStartupWMClass=notes-app\n"
            "Icon=/opt/notes/notes.png\n";
     std::ofstream(folder / "plain.desktop") << "[Desktop Entry]\nType=Application\nName=Plain\n";
-    const DesktopApplicationIcons icons({folder});
+    const DesktopApplicationIcons icons(std::make_shared<const DesktopApplications>(
+        std::vector<std::filesystem::path>{folder}));
     EXPECT_EQ(icons.iconName("org.example.Notes"), "/opt/notes/notes.png");
     EXPECT_EQ(icons.iconName("notes-app"), "/opt/notes/notes.png");
     EXPECT_EQ(icons.iconName("plain"), std::nullopt);

@@ -6,8 +6,10 @@
 #include <fstream>
 
 #include "platform/linux/desktop_applications.h"
+#include "platform/linux/key_file.h"
 #include "platform/linux/property_text.h"
 #include "platform/linux/window_application.h"
+#include "support/log_capture.h"
 
 namespace kelto::platform {
 namespace {
@@ -61,13 +63,36 @@ TEST_F(DesktopApplicationsTest, ReadsIdsNamesAndProgramsWithEarlierFoldersFirst)
     auto* notes = apps_->byID("org.example.Notes");
     ASSERT_NE(notes, nullptr);
     EXPECT_EQ(*notes, (DesktopEntry{"org.example.Notes", "My Notes", "notes-app", "notes",
-                                  "/opt/notes/icon.svg"}));
+                                    "/opt/notes/icon.svg"}));
     auto* editor = apps_->byID("kde4-editor");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->executable, "edit");
     EXPECT_EQ(apps_->byID("gone"), nullptr);
     EXPECT_EQ(apps_->byID("link"), nullptr);
     EXPECT_EQ(apps_->forExecutable("gone"), nullptr);
+}
+
+// A file with a huge line is skipped unread, and logged; one at the limit is still read.
+TEST(DesktopApplicationsLimit, SkipsAndLogsFilesLargerThanTheLimit) {
+    QTemporaryDir dir;
+    const fs::path folder = dir.path().toStdString();
+    auto fileOfSize = [&](const std::string& id, std::uintmax_t size) {
+        const std::string head = "[Desktop Entry]\nType=Application\nName=";
+        writeFile(folder / (id + ".desktop"),
+                  head + std::string(size - head.size() - 1, 'x') + "\n");
+        ASSERT_EQ(fs::file_size(folder / (id + ".desktop")), size);
+    };
+    fileOfSize("at-limit", kMaximumKeyFileBytes);
+    fileOfSize("over-limit", kMaximumKeyFileBytes + 1);
+    writeFile(folder / "small.desktop", "[Desktop Entry]\nType=Application\nName=Small\n");
+    kelto::testing::LogCapture log("app");
+    const DesktopApplications apps({folder});
+    ASSERT_NE(apps.byID("at-limit"), nullptr);
+    EXPECT_EQ(apps.byID("at-limit")->name->size(), kMaximumKeyFileBytes - 39);
+    EXPECT_EQ(apps.byID("over-limit"), nullptr);
+    ASSERT_NE(apps.byID("small"), nullptr);
+    EXPECT_EQ(log.occurrences("over-limit.desktop"), 1);
+    EXPECT_EQ(log.occurrences("at-limit.desktop"), 0);
 }
 
 TEST_F(DesktopApplicationsTest, IdentifiesTheApplicationOfAWindow) {
@@ -105,9 +130,7 @@ TEST_F(DesktopApplicationsTest, IdentifiesTheApplicationOfAWindow) {
         {"the instance part is no id while there is a class",
          {std::nullopt, "kitty", "Xmessage", "xmessage"},
          {"Xmessage", "Xmessage"}},
-        {"empty names name nothing",
-         {"", "", "", "unknown-program"},
-         {}},
+        {"empty names name nothing", {"", "", "", "unknown-program"}, {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(identifyApplication(c.window, *apps_), c.expected) << c.what;

@@ -46,7 +46,9 @@ protected:
         std::ofstream(apps_.filePath("org.example.Notes.desktop").toStdString())
             << "[Desktop Entry]\nType=Application\nName=Notes\nStartupWMClass=notes-app\n";
         workspace_ = std::make_unique<X11Workspace>(
-            display_, events_, std::vector<std::filesystem::path>{apps_.path().toStdString()});
+            display_, events_,
+            std::make_shared<const DesktopApplications>(
+                std::vector<std::filesystem::path>{apps_.path().toStdString()}));
         accessibility_ = std::make_unique<X11Accessibility>(display_);
     }
 

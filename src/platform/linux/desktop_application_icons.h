@@ -1,7 +1,6 @@
 #pragma once
 
-#include <filesystem>
-#include <vector>
+#include <memory>
 
 #include "platform/application_icons.h"
 #include "platform/linux/desktop_applications.h"
@@ -12,13 +11,12 @@ namespace kelto::platform {
 // window class it is (the ids the workspace records).
 class DesktopApplicationIcons : public ApplicationIcons {
 public:
-    explicit DesktopApplicationIcons(const std::vector<std::filesystem::path>& folders =
-                                         DesktopApplications::standardFolders());
+    explicit DesktopApplicationIcons(std::shared_ptr<const DesktopApplications> applications);
 
     std::optional<std::string> iconName(std::string_view appID) const override;
 
 private:
-    DesktopApplications applications_;
+    std::shared_ptr<const DesktopApplications> applications_;
 };
 
 }  // namespace kelto::platform

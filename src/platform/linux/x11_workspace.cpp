@@ -37,11 +37,11 @@ std::optional<std::string> programName(std::int32_t pid) {
 }  // namespace
 
 X11Workspace::X11Workspace(std::shared_ptr<X11Display> display, std::shared_ptr<X11Display> events,
-                           const std::vector<fs::path>& applicationFolders, QObject* parent)
+                           std::shared_ptr<const DesktopApplications> applications, QObject* parent)
     : Workspace(parent),
       display_(std::move(display)),
       events_(std::move(events)),
-      applications_(applicationFolders),
+      applications_(std::move(applications)),
       notifier_(new QSocketNotifier(events_->fileDescriptor(), QSocketNotifier::Read, this)) {
     events_->watchRootProperties();
     lastActive_ = events_->activeWindow();
@@ -55,7 +55,7 @@ RunningApplication X11Workspace::application(unsigned long window) const {
     app.pid = display_->processID(window).value_or(0);
     WindowFacts facts = display_->facts(window);
     if (app.pid > 0) facts.executable = programName(app.pid);
-    auto identified = identifyApplication(facts, applications_);
+    auto identified = identifyApplication(facts, *applications_);
     app.bundleIdentifier = std::move(identified.appID);
     app.localizedName = std::move(identified.name);
     return app;

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <filesystem>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "platform/linux/desktop_applications.h"
 #include "platform/workspace.h"
@@ -17,12 +15,12 @@ class X11Display;
 // The frontmost application as the window manager marks it (_NET_ACTIVE_WINDOW), and a signal
 // whenever the active window changes. Lives on the GUI thread. `display` serves the reads and
 // may be shared; `events` is this workspace's own connection, watched for root-window changes.
+// `applications` name the apps of windows.
 class X11Workspace : public Workspace {
     Q_OBJECT
 public:
     X11Workspace(std::shared_ptr<X11Display> display, std::shared_ptr<X11Display> events,
-                 const std::vector<std::filesystem::path>& applicationFolders =
-                     DesktopApplications::standardFolders(),
+                 std::shared_ptr<const DesktopApplications> applications,
                  QObject* parent = nullptr);
     ~X11Workspace() override;
 
@@ -38,7 +36,7 @@ private:
 
     std::shared_ptr<X11Display> display_;
     std::shared_ptr<X11Display> events_;
-    DesktopApplications applications_;
+    std::shared_ptr<const DesktopApplications> applications_;
     QSocketNotifier* notifier_;
     std::optional<unsigned long> lastActive_;
 };
