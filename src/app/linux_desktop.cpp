@@ -1,5 +1,7 @@
 #include "app/linux_desktop.h"
 
+#include <QIcon>
+
 #include <cstdlib>
 
 #include "menubar/menu_bar_title.h"
@@ -18,6 +20,15 @@
 #include "platform/linux/x11_workspace.h"
 
 namespace kelto {
+namespace {
+
+// The desktop's icon theme; Adwaita where no platform theme names one.
+std::string iconThemeName() {
+    const QString name = QIcon::themeName();
+    return name.isEmpty() ? std::string("Adwaita") : name.toStdString();
+}
+
+}  // namespace
 
 std::optional<std::string> LinuxDesktop::displayProblem() {
     const char* name = std::getenv("DISPLAY");
@@ -48,8 +59,9 @@ std::unique_ptr<LinuxDesktop> LinuxDesktop::open(std::string& problem) {
     desktop->display_ = display;
     desktop->applications_ = std::make_shared<const platform::DesktopApplications>(
         platform::DesktopApplications::standardFolders());
-    desktop->applicationIcons_ =
-        std::make_shared<const platform::DesktopApplicationIcons>(desktop->applications_);
+    desktop->applicationIcons_ = std::make_shared<const platform::DesktopApplicationIcons>(
+        desktop->applications_, std::make_shared<const platform::IconTheme>(
+                                    platform::IconTheme::Folders::standard(), iconThemeName()));
     desktop->workspace_ = std::make_unique<platform::X11Workspace>(display, std::move(events),
                                                                    desktop->applications_);
     desktop->systemEvents_ = std::make_unique<platform::DesktopEventSource>(

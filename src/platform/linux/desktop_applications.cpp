@@ -1,29 +1,15 @@
 #include "platform/linux/desktop_applications.h"
 
-#include <cstdlib>
 #include <system_error>
 
-#include "core/home_directory.h"
 #include "core/text.h"
+#include "platform/linux/data_folders.h"
 #include "platform/linux/key_file.h"
 
 namespace kelto::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> splitPaths(const char* value, const char* fallback) {
-    std::string list = value && value[0] ? value : fallback;
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        auto end = list.find(':', start);
-        if (end == std::string::npos) end = list.size();
-        if (end > start && list[start] == '/') out.push_back(list.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
-}
 
 // The words of a command line; double quotes group, a backslash escapes inside them.
 std::vector<std::string> commandWords(std::string_view exec) {
@@ -80,13 +66,7 @@ std::optional<std::string> commandExecutable(std::string_view exec) {
 
 std::vector<fs::path> DesktopApplications::standardFolders() {
     std::vector<fs::path> folders;
-    if (const char* home = std::getenv("XDG_DATA_HOME"); home && home[0] == '/') {
-        folders.push_back(fs::path(home) / "applications");
-    } else {
-        folders.push_back(fs::path(homeDirectory()) / ".local/share/applications");
-    }
-    for (const auto& dir : splitPaths(std::getenv("XDG_DATA_DIRS"), "/usr/local/share:/usr/share"))
-        folders.push_back(fs::path(dir) / "applications");
+    for (const auto& data : dataFolders()) folders.push_back(data / "applications");
     return folders;
 }
 
