@@ -1,5 +1,6 @@
 #include "storage/rollups.h"
 
+#include <fmt/ranges.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
@@ -7,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "core/log.h"
 
 namespace kelto::Rollups {
 namespace {
@@ -80,7 +83,20 @@ void rebuild(const std::set<std::string>& days, db::Connection& db) {
 
 void rebuildAll(db::Connection& db) {
     db.exec("DELETE FROM daily_rollup");
-    db.exec(kInsertHead + std::string(dayExpression) + kGroupedColumns + kGroupBy);
+    const std::string day(dayExpression);
+    // An offset or start beyond any calendar gives no day: such a segment has no row, and the
+    // rest of the table is still built.
+    auto unplaced = db::fetchAll<std::string>(
+        db, "SELECT id FROM activity_segment WHERE deleted = 0 AND " + day + " IS NULL");
+    if (!unplaced.empty()) {
+        constexpr std::size_t kNamed = 10;
+        std::vector<std::string> named(unplaced.begin(),
+                                       unplaced.begin() + std::min(unplaced.size(), kNamed));
+        log("database")
+            ->warn("No day for {} segments, left out of the daily totals: {}{}", unplaced.size(),
+                   fmt::join(named, ", "), unplaced.size() > kNamed ? ", …" : "");
+    }
+    db.exec(kInsertHead + day + kGroupedColumns + "\n  AND " + day + " IS NOT NULL" + kGroupBy);
 }
 
 }  // namespace kelto::Rollups

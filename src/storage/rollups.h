@@ -18,7 +18,7 @@ inline constexpr std::string_view dayExpression =
 // Replaces the rows of these days (of every device). Keys that are no "yyyy-MM-dd" date lose
 // their rows and get none.
 void rebuild(const std::set<std::string>& days, db::Connection& db);
-// Recomputes the whole table.
+// Recomputes the whole table. Segments whose day cannot be computed are left out and logged.
 void rebuildAll(db::Connection& db);
 
 }  // namespace kelto::Rollups

@@ -7,6 +7,7 @@
 #include "storage/change_log_entry.h"
 #include "storage/schema.h"
 #include "storage_test_support.h"
+#include "support/log_capture.h"
 
 namespace kelto {
 namespace {
@@ -75,6 +76,26 @@ TEST(Schema, TheBackfillFillsRollupsOfAVersionOneDatabaseAndRunsOnlyOnce) {
         EXPECT_EQ(db::Migrator::appliedIdentifiers(db),
                   (std::vector<std::string>{"v1", "v2-backfill-rollups"}));
     });
+}
+
+// An offset no calendar reaches gives no day: that segment is left out, and the database opens.
+TEST(Schema, TheBackfillSkipsAndLogsASegmentWithoutADay) {
+    auto pool = versionOneDatabase();
+    pool->write([](db::Connection& db) {
+        auto far = segment("far", "com.b", 86400 + 300, 10, std::int64_t{1} << 40);
+        far.deviceID = "d";
+        db::insert(db, far);
+    });
+    kelto::testing::LogCapture log("database");
+    ASSERT_NO_THROW(Schema::migrator().migrate(*pool));
+    pool->read([](db::Connection& db) {
+        EXPECT_EQ(db::fetchAll<std::string>(
+                      db, "SELECT day || ' ' || app_id || ' ' || seconds FROM daily_rollup"),
+                  std::vector<std::string>{"1970-01-02 com.a 90.0"});
+        EXPECT_EQ(db::Migrator::appliedIdentifiers(db),
+                  (std::vector<std::string>{"v1", "v2-backfill-rollups"}));
+    });
+    EXPECT_EQ(log.occurrences("far"), 1);
 }
 
 TEST(Schema, DurationIsGeneratedAndChangeLogSequenceNumbersAreNeverReused) {
