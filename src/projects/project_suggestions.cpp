@@ -9,6 +9,7 @@
 #include "projects/project_palette.h"
 #include "projects/rule_applier.h"
 #include "storage/local_settings.h"
+#include "storage/segment_overlap.h"
 
 namespace kelto {
 
@@ -28,12 +29,15 @@ constexpr int kBatchSize = 2000;
 
 const std::string kCandidates =
     "SELECT context_root AS root,\n"
-    "       SUM(ended_at - started_at) AS seconds,\n"
+    "       SUM(" +
+    SegmentOverlap::clippedSeconds(":since", ":now") +
+    ") AS seconds,\n"
     "       COUNT(DISTINCT strftime('%Y-%m-%d', started_at + tz_offset, 'unixepoch')) AS days\n"
-    "FROM activity_segment\n"
-    "WHERE deleted = 0 AND project_id IS NULL AND context_root IS NOT NULL AND started_at >= ?\n"
+    "FROM activity_segment s\n"
+    "WHERE deleted = 0 AND project_id IS NULL AND context_root IS NOT NULL\n"
+    "  AND started_at >= :since\n"
     "GROUP BY context_root\n"
-    "HAVING days >= ? AND seconds >= ?\n"
+    "HAVING days >= :days AND seconds >= :seconds\n"
     "ORDER BY seconds DESC";
 
 // A stored value that is not a list of texts counts as an empty list.
@@ -48,8 +52,11 @@ std::set<std::string> dismissedRoots(db::Connection& db) {
 std::vector<ProjectSuggestion> suggestions(db::Connection& db, Date now, int limit) {
     auto dismissed = dismissedRoots(db);
     std::vector<ProjectSuggestion> out;
-    auto st = db::prepare(db, kCandidates, secondsSince1970(now) - kWindow, kMinimumDays,
-                          kMinimumSeconds);
+    auto st = db::prepare(db, kCandidates,
+                          db::NamedArguments{{":since", secondsSince1970(now) - kWindow},
+                                             {":now", secondsSince1970(now)},
+                                             {":days", std::int64_t{kMinimumDays}},
+                                             {":seconds", kMinimumSeconds}});
     while (st.executeStep() && std::cmp_less(out.size(), limit)) {
         const db::Row row(st);
         ProjectSuggestion suggestion{.root = row.text("root"),

@@ -40,7 +40,7 @@ ReportData load(db::Connection& db, const PeriodSelection& selection, Date now,
                 const Calendar& calendar) {
     const DateInterval interval = selection.interval(calendar);
     const DayRange days = selection.dayRange(calendar);
-    const SegmentTable segments = statSegmentTable(db, interval);
+    const SegmentTable segments = statSegmentTable(db, interval, now);
     const Date elapsedEnd = std::min(interval.end, std::max(interval.start, now));
     const std::vector<Date> elapsedDays =
         calendar.starts(CalendarUnit::day, DateInterval{interval.start, elapsedEnd});

@@ -25,9 +25,7 @@ int daysBetween(Date from, Date to, const Calendar& calendar) {
 
 }  // namespace
 
-SegmentTable statSegmentTable(db::Connection& db, const DateInterval& interval) {
-    const double start = secondsSince1970(interval.start);
-    const double end = secondsSince1970(interval.end);
+SegmentTable statSegmentTable(db::Connection& db, const DateInterval& interval, Date now) {
     auto st = db::prepare(db,
                           "SELECT s.app_id, s.project_id, s.started_at, s.ended_at\n"
                           "FROM activity_segment s\n"
@@ -39,16 +37,16 @@ SegmentTable statSegmentTable(db::Connection& db, const DateInterval& interval) 
     SegmentTable table;
     while (st.executeStep()) {
         const db::Row row(st);
+        const auto clipped = SegmentOverlap::clipped(row.real(2), row.real(3), interval, now);
         table.add(SegmentTable::Row{table.ids().keyOfStored(row.storedBytes(0)),
-                                    table.ids().keyOfStored(row.storedBytes(1)),
-                                    dateFromSecondsSince1970(std::max(row.real(2), start)),
-                                    dateFromSecondsSince1970(std::min(row.real(3), end))});
+                                    table.ids().keyOfStored(row.storedBytes(1)), clipped.start,
+                                    clipped.end});
     }
     return table;
 }
 
-std::vector<StatSegment> statSegments(db::Connection& db, const DateInterval& interval) {
-    return statSegmentTable(db, interval).segments();
+std::vector<StatSegment> statSegments(db::Connection& db, const DateInterval& interval, Date now) {
+    return statSegmentTable(db, interval, now).segments();
 }
 
 std::map<std::string, ProjectSeconds> dailyByProject(db::Connection& db, const DayRange& days) {
@@ -120,8 +118,8 @@ RollupFigures rollupFigures(db::Connection& db, const DayRange& days) {
         if (!appSeen[key] || !(appSeconds[key] > 0)) continue;
         const std::string id = ids.id(static_cast<InternedIds::Key>(key)).value_or("");
         const auto name = names.find(id);
-        out.appUsage.push_back(AppUsage{id, name != names.end() ? name->second : id,
-                                        appSeconds[key]});
+        out.appUsage.push_back(
+            AppUsage{id, name != names.end() ? name->second : id, appSeconds[key]});
     }
     std::sort(out.appUsage.begin(), out.appUsage.end(), [](const AppUsage& a, const AppUsage& b) {
         if (a.seconds != b.seconds) return a.seconds > b.seconds;

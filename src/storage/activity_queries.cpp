@@ -18,8 +18,7 @@ std::vector<AppUsage> readUsage(SQLite::Statement& st) {
 }
 
 // The interval's arguments and more.
-db::NamedArguments overlapping(const DateInterval& interval, db::NamedArguments more) {
-    auto arguments = SegmentOverlap::arguments(interval);
+db::NamedArguments overlapping(db::NamedArguments arguments, const db::NamedArguments& more) {
     arguments.insert(arguments.end(), more.begin(), more.end());
     return arguments;
 }
@@ -27,21 +26,23 @@ db::NamedArguments overlapping(const DateInterval& interval, db::NamedArguments 
 }  // namespace
 
 std::vector<AppUsage> appUsage(db::Connection& db, const DateInterval& interval,
-                               const std::optional<std::string>& excludingSegment) {
-    auto st = db::prepare(
-        db,
-        "SELECT s.app_id AS app_id,\n"
-        "       COALESCE(a.name, s.app_id) AS name,\n"
-        "       SUM(MIN(s.ended_at, :end) - MAX(s.started_at, :start)) AS seconds\n"
-        "FROM activity_segment s\n"
-        "LEFT JOIN app a ON a.id = s.app_id\n"
-        "WHERE " +
-            std::string(SegmentOverlap::condition) +
-            "\n"
-            "  AND (:excluded IS NULL OR s.id != :excluded)\n"
-            "GROUP BY s.app_id\n"
-            "ORDER BY seconds DESC, name",
-        overlapping(interval, {{":excluded", db::argument(excludingSegment)}}));
+                               const std::optional<std::string>& excludingSegment, Date now) {
+    auto st = db::prepare(db,
+                          "SELECT s.app_id AS app_id,\n"
+                          "       COALESCE(a.name, s.app_id) AS name,\n"
+                          "       SUM(" +
+                              SegmentOverlap::secondsInInterval +
+                              ") AS seconds\n"
+                              "FROM activity_segment s\n"
+                              "LEFT JOIN app a ON a.id = s.app_id\n"
+                              "WHERE " +
+                              std::string(SegmentOverlap::condition) +
+                              "\n"
+                              "  AND (:excluded IS NULL OR s.id != :excluded)\n"
+                              "GROUP BY s.app_id\n"
+                              "ORDER BY seconds DESC, name",
+                          overlapping(SegmentOverlap::arguments(interval, now),
+                                      {{":excluded", db::argument(excludingSegment)}}));
     return readUsage(st);
 }
 
@@ -100,13 +101,11 @@ std::vector<std::string> segmentIDs(db::Connection& db, const std::string& appID
         db,
         "SELECT s.id FROM activity_segment s\nWHERE " + std::string(SegmentOverlap::condition) +
             "\n  AND s.app_id = :app",
-        overlapping(interval, {{":app", appID}}));
+        overlapping(SegmentOverlap::arguments(interval), {{":app", appID}}));
 }
 
 std::vector<TimelineSegment> timelineSegments(db::Connection& db, const DateInterval& interval,
-                                              const std::optional<std::string>& appID) {
-    const double start = secondsSince1970(interval.start);
-    const double end = secondsSince1970(interval.end);
+                                              const std::optional<std::string>& appID, Date now) {
     auto st = db::prepare(
         db,
         "SELECT s.id, s.app_id, COALESCE(a.name, s.app_id) AS app_name, s.started_at, "
@@ -120,17 +119,19 @@ std::vector<TimelineSegment> timelineSegments(db::Connection& db, const DateInte
             "\n"
             "  AND (:app IS NULL OR s.app_id = :app)\n"
             "ORDER BY s.started_at",
-        overlapping(interval, {{":app", db::argument(appID)}}));
+        overlapping(SegmentOverlap::arguments(interval), {{":app", db::argument(appID)}}));
     std::vector<TimelineSegment> out;
     while (st.executeStep()) {
         const db::Row row(st);
         auto type = row.optionalText("context_type");
+        const auto clipped =
+            SegmentOverlap::clipped(row.real("started_at"), row.real("ended_at"), interval, now);
         out.push_back(TimelineSegment{
             .id = row.text("id"),
             .appID = row.text("app_id"),
             .appName = row.text("app_name"),
-            .startedAt = dateFromSecondsSince1970(std::max(row.real("started_at"), start)),
-            .endedAt = dateFromSecondsSince1970(std::min(row.real("ended_at"), end)),
+            .startedAt = clipped.start,
+            .endedAt = clipped.end,
             .contextType = type ? parseEnum<ContextType>(*type) : std::nullopt,
             .contextValue = row.optionalText("context_value"),
             .contextDomain = row.optionalText("context_domain"),
@@ -152,8 +153,8 @@ std::vector<TrackedApp> liveApps(db::Connection& db) {
 }
 
 std::vector<ContextGroup> contextBreakdown(db::Connection& db, const std::string& appID,
-                                           const DateInterval& interval) {
-    return ContextBreakdown::group(timelineSegments(db, interval, appID));
+                                           const DateInterval& interval, Date now) {
+    return ContextBreakdown::group(timelineSegments(db, interval, appID, now));
 }
 
 }  // namespace kelto::ActivityQueries

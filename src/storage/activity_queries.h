@@ -16,7 +16,8 @@
 
 // The read side of recorded activity. Each query runs on the connection of the caller's read
 // and throws the database's errors. Exact intervals are half-open and read live segments,
-// clipped to the interval; whole days read the daily rollups.
+// clipped to the interval and to `now` (a stored end cannot lie ahead), none shorter than zero;
+// whole days read the daily rollups.
 namespace kelto::ActivityQueries {
 
 // Seconds per day key.
@@ -25,7 +26,8 @@ using DayTotals = std::map<std::string, double>;
 // Clipped seconds per app in the interval, most first, then by name; `excludingSegment` is
 // left out (the open segment that the caller adds itself).
 std::vector<AppUsage> appUsage(db::Connection& db, const DateInterval& interval,
-                               const std::optional<std::string>& excludingSegment);
+                               const std::optional<std::string>& excludingSegment,
+                               Date now = currentDate());
 // Rollup seconds per app over the days; apps whose sum is not positive are left out.
 std::vector<AppUsage> appUsage(db::Connection& db, const DayRange& days);
 
@@ -41,7 +43,8 @@ std::vector<std::string> segmentIDs(db::Connection& db, const std::string& appID
 
 // Live segments overlapping the interval, clipped to it, by start.
 std::vector<TimelineSegment> timelineSegments(db::Connection& db, const DateInterval& interval,
-                                              const std::optional<std::string>& appID);
+                                              const std::optional<std::string>& appID,
+                                              Date now = currentDate());
 
 // Live segments that started at or after `since`, whole, in no particular order.
 std::vector<ActivitySegment> segmentsStartedSince(db::Connection& db, Date since);
@@ -51,6 +54,6 @@ std::vector<TrackedApp> liveApps(db::Connection& db);
 
 // The app's contexts in the interval, grouped.
 std::vector<ContextGroup> contextBreakdown(db::Connection& db, const std::string& appID,
-                                           const DateInterval& interval);
+                                           const DateInterval& interval, Date now = currentDate());
 
 }  // namespace kelto::ActivityQueries

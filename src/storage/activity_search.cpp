@@ -4,6 +4,7 @@
 #include "core/text.h"
 #include "db/row.h"
 #include "storage/rollups.h"
+#include "storage/segment_overlap.h"
 
 namespace kelto {
 
@@ -32,7 +33,8 @@ std::string escapeLike(std::string_view text) {
     return out;
 }
 
-std::vector<SearchResult> search(db::Connection& db, std::string_view text, std::int64_t limit) {
+std::vector<SearchResult> search(db::Connection& db, std::string_view text, std::int64_t limit,
+                                 Date now) {
     const std::string trimmed = text::trimmingWhitespaceAndNewlines(text);
     if (trimmed.empty()) return {};
     const std::string pattern = "%" + escapeLike(trimmed) + "%";
@@ -45,7 +47,9 @@ std::vector<SearchResult> search(db::Connection& db, std::string_view text, std:
             " AS day, MIN(s.started_at) AS first_start, s.app_id,\n"
             "       COALESCE(a.name, s.app_id) AS app_name, s.context_type, s.context_value, "
             "s.window_title,\n"
-            "       SUM(s.ended_at - s.started_at) AS seconds\n"
+            "       SUM(" +
+            SegmentOverlap::clippedSeconds("s.started_at", ":now") +
+            ") AS seconds\n"
             "FROM activity_segment s\n"
             "LEFT JOIN app a ON a.id = s.app_id\n"
             "WHERE s.deleted = 0\n"
@@ -57,7 +61,7 @@ std::vector<SearchResult> search(db::Connection& db, std::string_view text, std:
             "GROUP BY day, s.app_id, COALESCE(s.context_value, s.window_title, '')\n"
             "ORDER BY day DESC, seconds DESC\n"
             "LIMIT :limit",
-        db::NamedArguments{{":p", pattern}, {":limit", limit}});
+        db::NamedArguments{{":p", pattern}, {":limit", limit}, {":now", secondsSince1970(now)}});
     std::vector<SearchResult> out;
     while (st.executeStep()) {
         const db::Row row(st);

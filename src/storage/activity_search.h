@@ -22,7 +22,8 @@ struct SearchResult {
     std::optional<ContextType> type;
     std::optional<std::string> value;
     std::optional<std::string> title;
-    // Full, unclipped lengths of the group's segments.
+    // Full lengths of the group's segments, not cut at midnight (ends cut to the time of the
+    // search, none below zero).
     double seconds = 0;
 
     // day "|" app "|" value, else title, else "".
@@ -38,8 +39,10 @@ namespace kelto::ActivitySearch {
 
 // Live segments whose context value, window title or app name contains the text (ASCII letters
 // in any case, everything else exactly), one row per local day, app and context: newest day
-// first, then most seconds; at most `limit` rows. Blank text gives no rows and runs nothing.
-std::vector<SearchResult> search(db::Connection& db, std::string_view text, std::int64_t limit);
+// first, then most seconds (each segment's up to `now`, none below zero); at most `limit` rows.
+// Blank text gives no rows and runs nothing.
+std::vector<SearchResult> search(db::Connection& db, std::string_view text, std::int64_t limit,
+                                 Date now = currentDate());
 
 // The text with "\", "%" and "_" escaped by a backslash, for LIKE ... ESCAPE '\'.
 std::string escapeLike(std::string_view text);

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/log.h"
+#include "storage/segment_limits.h"
+#include "storage/segment_overlap.h"
 
 namespace kelto::Rollups {
 namespace {
@@ -20,9 +22,12 @@ constexpr double kMaximumOffset = 50400;
 
 const std::string kInsertHead =
     "INSERT INTO daily_rollup (day, device_id, app_id, project_id, seconds)\nSELECT ";
+// A segment counts on the day it starts, for no more than the longest segment can last.
 const std::string kGroupedColumns =
-    " AS day, device_id, app_id, project_id, SUM(ended_at - started_at)\nFROM activity_segment\n"
-    "WHERE deleted = 0";
+    " AS day, device_id, app_id, project_id, SUM(" +
+    SegmentOverlap::clippedSeconds("s.started_at",
+                                   "s.started_at + " + std::to_string(kLongestSegmentSeconds)) +
+    ")\nFROM activity_segment s\nWHERE deleted = 0";
 const std::string kGroupBy = "\nGROUP BY day, device_id, app_id, project_id";
 
 // 00:00 UTC of a "yyyy-MM-dd" key, as seconds since 1970.

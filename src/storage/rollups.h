@@ -7,7 +7,8 @@
 #include "db/query.h"
 
 // The daily rollups: per local day, device, app and project, the seconds of the live segments
-// that started that day. Kept equal to the segments inside every write that changes them.
+// that started that day (none counted shorter than zero or longer than a segment can last).
+// Kept equal to the segments inside every write that changes them.
 namespace kelto::Rollups {
 
 // The local day of a stored segment; every statement that needs one uses this text, which

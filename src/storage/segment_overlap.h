@@ -1,11 +1,13 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "core/date.h"
 #include "db/query.h"
 
-// The one statement fragment for "the live segments that overlap an interval".
+// The one statement fragment for "the live segments that overlap an interval", and the one
+// way every figure counts a segment's seconds.
 namespace kelto::SegmentOverlap {
 
 // A WHERE condition on `activity_segment` under the alias "s": not deleted, ending after
@@ -19,7 +21,20 @@ inline constexpr std::string_view condition =
     "  AND s.started_at < :end\n"
     "  AND s.started_at > :earliest";
 
+// The seconds of the segment "s" from `from` to `to` (SQL expressions), never negative: a
+// stored end far in the future or before the start counts only what lies between them.
+std::string clippedSeconds(std::string_view from, std::string_view to);
+
+// The seconds of the segment "s" inside [:start, :end) and before :now.
+inline const std::string secondsInInterval = clippedSeconds(":start", "MIN(:end, :now)");
+
 // :start, :end and :earliest of the interval, in seconds since 1970.
 db::NamedArguments arguments(const DateInterval& interval);
+// The same and :now, for secondsInInterval.
+db::NamedArguments arguments(const DateInterval& interval, Date now);
+
+// A segment read whole, cut as secondsInInterval counts it: its start into the interval, its
+// end to the interval's end and `now`, never before its start.
+DateInterval clipped(double startedAt, double endedAt, const DateInterval& interval, Date now);
 
 }  // namespace kelto::SegmentOverlap

@@ -4,8 +4,8 @@
 #include <tuple>
 
 #include "activity_fixture.h"
-#include "db/row.h"
 #include "core/rule_set.h"
+#include "db/row.h"
 #include "reporting/meeting_adjustment.h"
 #include "reporting/report_queries.h"
 #include "storage/activity_queries.h"
@@ -63,27 +63,29 @@ TEST_F(ReportQueriesTest, StatSegmentsMatchTheStatementWithoutTheLowerBound) {
     }
     const double probe = first + 5 * 86400;
     for (double start : {probe - 90000, probe - 90000 + 0.001}) {
-        fx.segment({.id = "edge" + std::to_string(start), .appID = "edge", .start = start,
+        fx.segment({.id = "edge" + std::to_string(start),
+                    .appID = "edge",
+                    .start = start,
                     .end = start + 90000});
     }
     const std::string unbounded =
         "SELECT app_id, project_id, started_at, ended_at FROM activity_segment\n"
         "WHERE deleted = 0 AND ended_at > :start AND started_at < :end\n"
         "ORDER BY started_at, id";
-    std::vector<DateInterval> probes = {{dateFromSecondsSince1970(probe),
-                                         dateFromSecondsSince1970(probe + 86400)}};
+    std::vector<DateInterval> probes = {
+        {dateFromSecondsSince1970(probe), dateFromSecondsSince1970(probe + 86400)}};
     for (int i = 0; i < 30; ++i) {
         const double start = first + static_cast<double>(random() % (11 * 86400)) - 86400;
-        probes.push_back({dateFromSecondsSince1970(start),
-                          dateFromSecondsSince1970(
-                              start + static_cast<double>(random() % (3 * 86400)))});
+        probes.push_back(
+            {dateFromSecondsSince1970(start),
+             dateFromSecondsSince1970(start + static_cast<double>(random() % (3 * 86400)))});
     }
     read([&](db::Connection& db) {
         for (const auto& interval : probes) {
             const double start = secondsSince1970(interval.start);
             const double end = secondsSince1970(interval.end);
-            auto st = db::prepare(db, unbounded,
-                                  db::NamedArguments{{":start", start}, {":end", end}});
+            auto st =
+                db::prepare(db, unbounded, db::NamedArguments{{":start", start}, {":end", end}});
             std::vector<StatSegment> expected;
             while (st.executeStep()) {
                 const db::Row row(st);
@@ -103,20 +105,35 @@ TEST_F(ReportQueriesTest, StatSegmentsMatchTheStatementWithoutTheLowerBound) {
     });
 }
 
+// Ends far ahead stop at now, ends before their start make empty segments.
+TEST_F(ReportQueriesTest, StatSegmentsEndByNowAndNeverBeforeTheirStart) {
+    fx.segment({.id = "runaway", .appID = "A", .start = at(2024, 3, 5, 9), .end = 32503680000});
+    fx.segment(
+        {.id = "backwards", .appID = "B", .start = at(2024, 3, 5, 10), .end = at(2024, 3, 5, 5)});
+    const DateInterval day{berlin.date(2024, 3, 5), berlin.date(2024, 3, 6)};
+    const Date noon = berlin.date(2024, 3, 5, 12);
+    EXPECT_EQ(read([&](db::Connection& db) { return ReportQueries::statSegments(db, day, noon); }),
+              (std::vector<StatSegment>{
+                  {"A", std::nullopt, berlin.date(2024, 3, 5, 9), noon},
+                  {"B", std::nullopt, berlin.date(2024, 3, 5, 10), berlin.date(2024, 3, 5, 10)}}));
+}
+
 TEST_F(ReportQueriesTest, StatSegmentIdsThatAreNotUtf8AreRepaired) {
-    fx.segment({.id = "1", .appID = "A\xFF", .start = at(2024, 3, 5, 9), .end = at(2024, 3, 5, 10),
+    fx.segment({.id = "1",
+                .appID = "A\xFF",
+                .start = at(2024, 3, 5, 9),
+                .end = at(2024, 3, 5, 10),
                 .projectID = "p\xC3"});
-    fx.segment({.id = "2", .appID = "A\xFE", .start = at(2024, 3, 5, 10),
-                .end = at(2024, 3, 5, 11)});
+    fx.segment(
+        {.id = "2", .appID = "A\xFE", .start = at(2024, 3, 5, 10), .end = at(2024, 3, 5, 11)});
     const DateInterval day{berlin.date(2024, 3, 5), berlin.date(2024, 3, 6)};
     const auto table =
         read([&](db::Connection& db) { return ReportQueries::statSegmentTable(db, day); });
     ASSERT_EQ(table.rows().size(), 2u);
     // One app to the statistics, as it reads everywhere else.
     EXPECT_EQ(table.rows()[0].app, table.rows()[1].app);
-    EXPECT_EQ(table.segments()[0],
-              (StatSegment{"A\uFFFD", "p\uFFFD", berlin.date(2024, 3, 5, 9),
-                           berlin.date(2024, 3, 5, 10)}));
+    EXPECT_EQ(table.segments()[0], (StatSegment{"A\uFFFD", "p\uFFFD", berlin.date(2024, 3, 5, 9),
+                                                berlin.date(2024, 3, 5, 10)}));
 }
 
 TEST_F(ReportQueriesTest, ComparisonDaysCutThePreviousPeriodToTheDaysBegun) {
@@ -216,12 +233,11 @@ TEST_F(ReportQueriesTest, RollupFiguresEqualTheGroupedStatements) {
         EXPECT_EQ(figures.appUsage, ActivityQueries::appUsage(db, days));
         EXPECT_EQ(figures.dailyByProject, ReportQueries::dailyByProject(db, days));
         // Equal seconds by name in byte order; no app row: the id; not positive: left out.
-        EXPECT_EQ(figures.appUsage,
-                  (std::vector<AppUsage>{{"A", "alpha", 120.75},
-                                         {"B", "Beta", 120},
-                                         {"D", "Beta", 120},
-                                         {"C", "C", 120},
-                                         {"", "", 15}}));
+        EXPECT_EQ(figures.appUsage, (std::vector<AppUsage>{{"A", "alpha", 120.75},
+                                                           {"B", "Beta", 120},
+                                                           {"D", "Beta", 120},
+                                                           {"C", "C", 120},
+                                                           {"", "", 15}}));
         EXPECT_EQ(ReportQueries::rollupFigures(db, {"2023-01-01", "2023-12-31"}),
                   ReportQueries::RollupFigures{});
     });

@@ -277,7 +277,8 @@ TEST_F(ActivityQueriesTest, TextLeavesTheDatabaseAsValidUtf8) {
                   ", context_root = " + bad + ", window_title = " + bad + ", project_id = " + bad);
     database.exec(
         "INSERT INTO app (id, name, first_seen, last_seen, device_id, created_at, updated_hlc) "
-        "VALUES (" + bad + ", " + bad + ", 0, 0, 'd', 0, '')");
+        "VALUES (" +
+        bad + ", " + bad + ", 0, 0, 'd', 0, '')");
     database->pool().write([](db::Connection& db) { Rollups::rebuildAll(db); });
     const std::string repaired = "A\uFFFDB";
     const DateInterval day = interval(kMarch10, kMarch10 + kDay);
@@ -292,8 +293,8 @@ TEST_F(ActivityQueriesTest, TextLeavesTheDatabaseAsValidUtf8) {
         EXPECT_EQ(rows[0].appID, repaired);
         EXPECT_EQ(rows[0].appName, repaired);
         EXPECT_EQ(rows[0].contextType, std::nullopt);
-        for (const auto& text : {rows[0].contextValue, rows[0].contextDomain,
-                                 rows[0].contextRoot, rows[0].windowTitle, rows[0].projectID}) {
+        for (const auto& text : {rows[0].contextValue, rows[0].contextDomain, rows[0].contextRoot,
+                                 rows[0].windowTitle, rows[0].projectID}) {
             EXPECT_EQ(text, repaired);
         }
         const auto found = ActivitySearch::search(db, "A", 10);
@@ -320,6 +321,55 @@ TEST_F(ActivityQueriesTest, ContextBreakdownGroupsTheAppsTimeline) {
     ASSERT_EQ(groups[0].items.size(), 2u);
     EXPECT_EQ(groups[0].items[0].value, "https://example.com/a");
     EXPECT_EQ(groups[0].items[0].seconds, 50);
+}
+
+// A stored end in the year 3000 counts up to the end of the asked interval and to now; an end
+// before the start counts nothing, in every figure: usage, timeline rows, contexts, search and
+// the rollups, which cap a segment at the longest a segment can last.
+TEST_F(ActivityQueriesTest, FiguresCountNoSegmentBeyondTheIntervalNowOrBelowZero) {
+    const Date noon = dateFromSecondsSince1970(kMarch10 + 12 * kHour);
+    const double year3000 = 32503680000;
+    const double runawayStart = kMarch10 + 6 * kHour + 35 * 60;
+    database.insert({segment("runaway", "com.a", runawayStart, year3000 - runawayStart),
+                     segment("backwards", "com.b", kMarch10 + 8 * kHour, -5 * kHour),
+                     segment("fine", "com.b", kMarch10 + 9 * kHour, kHour)});
+    const DateInterval today = interval(kMarch10, kMarch10 + kDay);
+    const double runaway = 12 * kHour - (6 * kHour + 35 * 60);
+
+    EXPECT_EQ(database.read([&](db::Connection& db) {
+        return ActivityQueries::appUsage(db, today, std::nullopt, noon);
+    }),
+              (std::vector<AppUsage>{{"com.a", "com.a", runaway}, {"com.b", "com.b", kHour}}));
+    // Before noon the asked interval ends first.
+    EXPECT_EQ(database.read([&](db::Connection& db) {
+        return ActivityQueries::appUsage(db, interval(kMarch10, kMarch10 + 7 * kHour), std::nullopt,
+                                         noon);
+    }),
+              (std::vector<AppUsage>{{"com.a", "com.a", 25 * 60}}));
+
+    const auto rows = database.read([&](db::Connection& db) {
+        return ActivityQueries::timelineSegments(db, today, std::nullopt, noon);
+    });
+    std::map<std::string, double> lengths;
+    for (const auto& row : rows) lengths[row.id] = row.duration();
+    EXPECT_EQ(lengths, (std::map<std::string, double>{
+                           {"backwards", 0}, {"fine", kHour}, {"runaway", runaway}}));
+
+    const auto contexts = database.read([&](db::Connection& db) {
+        return ActivityQueries::contextBreakdown(db, "com.b", today, noon);
+    });
+    ASSERT_EQ(contexts.size(), 1u);
+    EXPECT_EQ(contexts[0].seconds, kHour);
+
+    std::map<std::string, double> found;
+    for (const auto& result : database.read(
+             [&](db::Connection& db) { return ActivitySearch::search(db, "Example", 10, noon); })) {
+        found[result.appID] = result.seconds;
+    }
+    EXPECT_EQ(found, (std::map<std::string, double>{{"com.a", runaway}, {"com.b", kHour}}));
+
+    EXPECT_EQ(usage(DayRange{"2024-03-10", "2024-03-10"}),
+              (std::vector<AppUsage>{{"com.a", "com.a", 90000}, {"com.b", "com.b", kHour}}));
 }
 
 }  // namespace

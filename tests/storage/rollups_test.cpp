@@ -46,12 +46,14 @@ TEST_F(RollupsTest, GroupsLiveSegmentsByLocalStartDayAppAndProject) {
     add(segment("c", "com.a", kMarch10 + 9000, 40), /*deleted=*/true);
     add(segment("d", "com.b", kMarch10 + 100, 0));
     add(segment("e", "com.c", kMarch10 + kDay - 60, 3600));  // runs past midnight
-    add(segment("f", "com.d", kMarch10 + 500, -20));         // ends before it starts
+    add(segment("f", "com.d", kMarch10 + 500, -20));         // ends before it starts: none
+    add(segment("g", "com.d", kMarch10 + 600, 10));
+    add(segment("h", "com.e", kMarch10 + 700, 1e10));  // far ahead: the longest a segment lasts
     rebuild({"2024-03-10"});
     EXPECT_EQ(rollups(),
               (std::vector<std::string>{"2024-03-10 com.a - 30.0", "2024-03-10 com.a p 60.0",
                                         "2024-03-10 com.b - 0.0", "2024-03-10 com.c - 3600.0",
-                                        "2024-03-10 com.d - -20.0"}));
+                                        "2024-03-10 com.d - 10.0", "2024-03-10 com.e - 90000.0"}));
 }
 
 TEST_F(RollupsTest, UsesEachSegmentsOwnOffsetAndTheWindowOfFourteenHours) {
