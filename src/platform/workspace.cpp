@@ -1,13 +1,15 @@
 #include "platform/workspace.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QUrl>
 
+#include "platform/file_reveal.h"
+
 namespace kelto::platform {
+
+bool isRevealablePath(std::string_view path) {
+    return !path.empty() && path.front() == '/' && path.find('\0') == std::string_view::npos;
+}
 
 void Workspace::openURL(const std::string& url) {
     QUrl parsed = QUrl::fromEncoded(QByteArray::fromStdString(url), QUrl::StrictMode);
@@ -15,22 +17,8 @@ void Workspace::openURL(const std::string& url) {
 }
 
 void Workspace::revealFile(const std::string& absolutePath) {
-    const QString path = QString::fromStdString(absolutePath);
-    if (!path.startsWith('/')) return;
-    const QString service = QStringLiteral("org.freedesktop.FileManager1");
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected() && bus.interface() &&
-        bus.interface()->isServiceRegistered(service).value()) {
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
-                                           service, QStringLiteral("ShowItems"));
-        call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
-        bus.asyncCall(call);
-        return;
-    }
-    // Without a file-manager service, open the folder that holds the item: a folder is shown,
-    // never a recorded file opened.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    revealInFileManager(absolutePath, QDBusConnection::sessionBus(),
+                        [](const QUrl& folder) { QDesktopServices::openUrl(folder); });
 }
 
 }  // namespace kelto::platform

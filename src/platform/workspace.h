@@ -5,9 +5,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelto::platform {
+
+// Whether a recorded path can be shown in the file manager: an absolute path, nothing else.
+// Screens offer the action only for these.
+bool isRevealablePath(std::string_view path);
 
 // An application as the workspace reports it.
 struct RunningApplication {
@@ -33,7 +38,9 @@ public:
 
     // Opens an address with the desktop's default handler.
     virtual void openURL(const std::string& url);
-    // Shows a file or folder selected in the file manager; never opens or runs it.
+    // Shows a file or folder selected in the file manager (started when none runs), else opens
+    // the nearest existing folder above it; never opens or runs the item. Returns at once; only
+    // paths that isRevealablePath() accepts are revealed.
     virtual void revealFile(const std::string& absolutePath);
 
 signals:
