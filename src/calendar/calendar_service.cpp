@@ -80,10 +80,7 @@ void CalendarService::requestAccess() {
 }
 
 void CalendarService::refreshAccess() {
-    CalendarAccess now = currentAccess();
-    if (now == access_) return;
-    access_ = now;
-    emit accessChanged();
+    if (currentAccess() == access_) return;
     storeChanged();
 }
 
@@ -151,6 +148,11 @@ void CalendarService::setEnabled(bool enabled, const std::string& calendarID) {
 }
 
 void CalendarService::storeChanged() {
+    // A store's access may follow what it holds (the calendar files of the desktop).
+    if (const CalendarAccess now = currentAccess(); now != access_) {
+        access_ = now;
+        emit accessChanged();
+    }
     cache_.clear();
     reloadCalendars();
     raiseRevision();
@@ -198,8 +200,9 @@ void CalendarService::events(const DateInterval& interval, QObject* context, Eve
         QObject* home = store.get();
         QMetaObject::invokeMethod(
             home,
-            [store = std::move(store), deliver = std::move(deliver),
-             result = std::move(result)] { deliver(result); },
+            [store = std::move(store), deliver = std::move(deliver), result = std::move(result)] {
+                deliver(result);
+            },
             Qt::QueuedConnection);
     }).detach();
 }

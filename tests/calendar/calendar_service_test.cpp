@@ -104,6 +104,24 @@ TEST_F(CalendarServiceTest, GrantingAccessLoadsTheCalendars) {
     EXPECT_EQ(service->calendars()[0], (CalendarInfo{"work", "Work", "Office", "#FF8000", true}));
 }
 
+// A store whose access follows its contents announces the change as a change of the store.
+TEST_F(CalendarServiceTest, AccessFollowsTheStoresChangeNotice) {
+    store_->setAuthorization(CalendarAuthorization::denied);
+    auto service = makeService();
+    EXPECT_TRUE(service->calendars().empty());
+    QSignalSpy access(service.get(), &CalendarService::accessChanged);
+    store_->setAuthorization(CalendarAuthorization::granted);
+    emit store_->changed();
+    EXPECT_EQ(service->access(), CalendarAccess::granted);
+    EXPECT_EQ(access.count(), 1);
+    EXPECT_EQ(service->calendars().size(), 1u);
+    store_->setAuthorization(CalendarAuthorization::denied);
+    emit store_->changed();
+    EXPECT_EQ(service->access(), CalendarAccess::denied);
+    EXPECT_EQ(access.count(), 2);
+    EXPECT_TRUE(service->calendars().empty());
+}
+
 TEST_F(CalendarServiceTest, BirthdaysAreOffUntilChosenAndTheChoiceIsKept) {
     store_->setCalendars({calendar("work", "Work", "Office"),
                           calendar("birthdays", "Birthdays", std::nullopt, true)});

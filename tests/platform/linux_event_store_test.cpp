@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <stop_token>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <stop_token>
 
 #include "platform/linux/icalendar_file.h"
 #include "platform/linux/linux_event_store.h"
@@ -205,6 +205,26 @@ TEST_F(LinuxEventStoreTest, ReportsAChangedCalendarFile) {
     write(folders_.programCalendars / "new.ics", calendar(""));
     ASSERT_TRUE(changed.wait(5000));
     EXPECT_EQ(store.calendars().size(), 3u);
+}
+
+// No calendar file, no calendar access: nothing to show; the first file grants it.
+TEST_F(LinuxEventStoreTest, AccessIsGrantedOnlyWhileACalendarFileIsThere) {
+    fs::remove_all(root_);
+    // A desktop calendar folder without its file and other files are no calendar.
+    fs::create_directories(folders_.desktopCalendars / "system");
+    write(folders_.programCalendars / "readme.txt", "not a calendar");
+    write(folders_.desktopSources / "system-calendar.source", "[Data Source]\nDisplayName=P\n");
+    LinuxEventStore store(folders_, "Europe/Berlin");
+    EXPECT_EQ(store.authorization(), CalendarAuthorization::denied);
+
+    QSignalSpy changed(&store, &EventStore::changed);
+    write(folders_.desktopCalendars / "system/calendar.ics", calendar(""));
+    ASSERT_TRUE(changed.wait(5000));
+    EXPECT_EQ(store.authorization(), CalendarAuthorization::granted);
+
+    fs::remove(folders_.desktopCalendars / "system/calendar.ics");
+    ASSERT_TRUE(changed.wait(5000));
+    EXPECT_EQ(store.authorization(), CalendarAuthorization::denied);
 }
 
 TEST(ICalendarFile, RecognisesCompleteFilesOnly) {

@@ -90,12 +90,15 @@ LinuxEventStore::LinuxEventStore(Folders folders, std::optional<std::string> tim
     connect(watcher_, &QFileSystemWatcher::directoryChanged, settle_, qOverload<>(&QTimer::start));
     rewatch();
     lastSnapshot_ = snapshot();
+    hasCalendars_ = !calendarFiles().empty();
 }
 
 LinuxEventStore::~LinuxEventStore() = default;
 
 CalendarAuthorization LinuxEventStore::authorization() const {
-    return CalendarAuthorization::granted;
+    // Without any calendar there is nothing to show; "denied" offers the settings, which open
+    // the folder where a calendar can be put.
+    return hasCalendars_ ? CalendarAuthorization::granted : CalendarAuthorization::denied;
 }
 
 void LinuxEventStore::requestAccess(std::function<void(std::optional<std::string>)> done) {
@@ -220,6 +223,20 @@ void LinuxEventStore::readable(const fs::path& file) const {
     reported_.erase(file.string());
 }
 
+std::vector<fs::path> LinuxEventStore::calendarFiles() const {
+    std::vector<fs::path> out;
+    for (const auto& entry : listing(folders_.desktopCalendars)) {
+        std::error_code ec;
+        if (fs::is_regular_file(entry.path() / "calendar.ics", ec)) {
+            out.push_back(entry.path() / "calendar.ics");
+        }
+    }
+    for (const auto& entry : listing(folders_.programCalendars)) {
+        if (isICalendarFile(entry)) out.push_back(entry.path());
+    }
+    return out;
+}
+
 std::vector<LinuxEventStore::FileState> LinuxEventStore::snapshot() const {
     std::vector<FileState> out;
     auto add = [&](const fs::path& path) {
@@ -230,10 +247,7 @@ std::vector<LinuxEventStore::FileState> LinuxEventStore::snapshot() const {
         if (ec) return;
         out.push_back({path.string(), modified.time_since_epoch().count(), size});
     };
-    for (const auto& entry : listing(folders_.desktopCalendars)) add(entry.path() / "calendar.ics");
-    for (const auto& entry : listing(folders_.programCalendars)) {
-        if (isICalendarFile(entry)) add(entry.path());
-    }
+    for (const auto& file : calendarFiles()) add(file);
     for (const auto& entry : listing(folders_.desktopSources)) add(entry.path());
     return out;
 }
@@ -276,6 +290,7 @@ void LinuxEventStore::onFilesChanged() {
     auto now = snapshot();
     if (now == lastSnapshot_) return;
     lastSnapshot_ = std::move(now);
+    hasCalendars_ = !calendarFiles().empty();
     emit changed();
 }
 

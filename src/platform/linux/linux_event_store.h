@@ -16,7 +16,8 @@ namespace kelto::platform {
 
 // Calendars kept as iCalendar files: each "calendar.ics" of the desktop's local calendars and
 // each ".ics" file in the program's calendars folder is one calendar. There is no permission
-// to ask for: access is always granted.
+// to ask for: access counts as granted while at least one calendar file is there, and as
+// denied without one, so that no empty calendar is shown.
 class LinuxEventStore : public EventStore {
     Q_OBJECT
 public:
@@ -66,6 +67,8 @@ private:
     void readable(const std::filesystem::path& file) const;
     // Logs a read that stopped at its limits, once per file.
     void cutShort(const std::filesystem::path& file, const std::string& reason) const;
+    // The calendar files present, in the order read.
+    std::vector<std::filesystem::path> calendarFiles() const;
     std::vector<FileState> snapshot() const;
     void rewatch();
     void onFilesChanged();
@@ -75,6 +78,7 @@ private:
     QFileSystemWatcher* watcher_;
     QTimer* settle_;
     std::vector<FileState> lastSnapshot_;
+    bool hasCalendars_ = false;
     mutable std::mutex mutex_;
     mutable std::set<std::string> reported_;
 };
