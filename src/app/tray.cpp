@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShortcut>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "app/popover_placement.h"
@@ -44,8 +45,8 @@ private:
 
 }  // namespace
 
-Tray::Tray(AppState& state, WindowRouter& router, kit::Preferences& preferences,
-           Actions actions, QObject* parent)
+Tray::Tray(AppState& state, WindowRouter& router, kit::Preferences& preferences, Actions actions,
+           QObject* parent)
     : QObject(parent),
       state_(state),
       router_(router),
@@ -66,11 +67,19 @@ Tray::Tray(AppState& state, WindowRouter& router, kit::Preferences& preferences,
     render();
 }
 
+QString Tray::trayToolTip(const QString& text) {
+    // StatusNotifier hosts show the text as it is. The XEmbed tray shows it through Qt's own
+    // tooltip, which takes text that looks like markup for markup: only such text is escaped.
+    return Qt::mightBeRichText(text) ? kit::tooltipText(text) : text;
+}
+
 Tray::~Tray() {
     if (popover_) delete popover_.data();
 }
 
-void Tray::show() { icon_.show(); }
+void Tray::show() {
+    icon_.show();
+}
 
 QString Tray::toolTip(const std::optional<QString>& title) {
     return title ? L("Kelto, %@", *title) : L("Kelto");
@@ -82,7 +91,7 @@ void Tray::render() {
     icon_.setIcon(kit::symbolIcon(symbol));
     std::optional<QString> title;
     if (auto* t = state_.menuBarTitle()) title = t->text();
-    icon_.setToolTip(kit::tooltipText(toolTip(title)));
+    icon_.setToolTip(trayToolTip(toolTip(title)));
 }
 
 void Tray::rebuildMenu() {
@@ -138,7 +147,8 @@ void Tray::showPopover() {
     const QPoint cursor = QCursor::pos();
     QScreen* screen = QGuiApplication::screenAt(iconRect.isEmpty() ? cursor : iconRect.center());
     if (!screen) screen = QGuiApplication::primaryScreen();
-    popover_->move(popoverPosition(iconRect, popover_->size(), screen->availableGeometry(), cursor));
+    popover_->move(
+        popoverPosition(iconRect, popover_->size(), screen->availableGeometry(), cursor));
     popover_->show();
     popover_->raise();
     popover_->activateWindow();

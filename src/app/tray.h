@@ -41,6 +41,8 @@ public:
 
     // "Kelto", or "Kelto, <title>".
     static QString toolTip(const std::optional<QString>& title);
+    // The text the icon carries for a tooltip: plain, unless a tray could take it for markup.
+    static QString trayToolTip(const QString& text);
 
 private:
     void render();

@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QTextDocument>
 
 #include "app/activation_policy.h"
 #include "app/kelto_app.h"
 #include "app/tray.h"
+#include "shell/kit/plain_text.h"
 #include "support/app_state_fakes.h"
 #include "support/scoped_environment.h"
 
@@ -60,10 +62,8 @@ TEST(KeltoApp, TheSetupOpensAtStartUntilItIsFinished) {
         bool opens;
     };
     const Case cases[] = {
-        {"fresh profile", std::nullopt, false, true},
-        {"finished", true, false, false},
-        {"stored as text", std::string("yes"), false, false},
-        {"unfinished", false, false, true},
+        {"fresh profile", std::nullopt, false, true},          {"finished", true, false, false},
+        {"stored as text", std::string("yes"), false, false},  {"unfinished", false, false, true},
         {"under the test harness", std::nullopt, true, false},
     };
     for (const auto& c : cases) {
@@ -94,6 +94,32 @@ TEST(ActivationPolicy, TheLastCountedWindowToCloseMakesTheProgramTrayOnly) {
 TEST(Tray, TheToolTipNamesTheProgramAndItsTitle) {
     EXPECT_EQ(Tray::toolTip(std::nullopt), "Kelto");
     EXPECT_EQ(Tray::toolTip(QString("1h 05m")), "Kelto, 1h 05m");
+}
+
+// The icon carries plain text, which every tray shows as it is; only text that Qt's own
+// tooltip would take for markup is escaped.
+TEST(Tray, TheIconCarriesPlainTextUnlessItLooksLikeMarkup) {
+    struct Case {
+        QString text;
+        QString carried;
+    } cases[] = {
+        {"Kelto", "Kelto"},
+        {"Kelto, 1h 05m", "Kelto, 1h 05m"},
+        {"Kelto, R&D < 5", "Kelto, R&D < 5"},
+        {"Kelto, <b>Inbox</b>", kit::tooltipText("Kelto, <b>Inbox</b>")},
+    };
+    for (const auto& c : cases) {
+        const QString carried = Tray::trayToolTip(c.text);
+        EXPECT_EQ(carried, c.carried) << c.text.toStdString();
+        // Whatever the tray does with it, it reads as the text.
+        QTextDocument shown;
+        if (Qt::mightBeRichText(carried)) {
+            shown.setHtml(carried);
+        } else {
+            shown.setPlainText(carried);
+        }
+        EXPECT_EQ(shown.toPlainText(), c.text) << c.text.toStdString();
+    }
 }
 
 }  // namespace
