@@ -54,7 +54,10 @@ int main(int argc, char* argv[]) {
         if (auto* refusal = std::get_if<kelto::InstanceLock::Refusal>(&acquired)) {
             if (refusal->failure == kelto::InstanceLock::Failure::heldByAnother) {
                 // The running copy shows its main window instead.
-                if (kelto::InstanceChannel::askRunningCopyToShow(*folder)) return 0;
+                if (kelto::InstanceChannel::askRunningCopyToShow(*folder)) {
+                    std::printf("Kelto is already running; its window was brought to the front.\n");
+                    return 0;
+                }
                 std::fprintf(stderr, "kelto: %s; this one exits.\n", refusal->message.c_str());
                 return 1;
             }

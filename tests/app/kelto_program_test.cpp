@@ -53,8 +53,34 @@ TEST(KeltoProgram, WithoutADisplayItSaysWhyAndFails) {
     EXPECT_NE(contents(errors).find("DISPLAY is not set"), std::string::npos) << contents(errors);
 }
 
+// The start script says there is no display before it installs or builds anything.
+TEST(KeltoProgram, TheStartScriptNeedsADisplayBeforeItBuilds) {
+    QTemporaryDir copy;
+    const std::filesystem::path root = copy.path().toStdString();
+    std::filesystem::create_directories(root / "scripts");
+    std::filesystem::copy_file(std::filesystem::path(KELTO_SOURCE_DIR) / "scripts/run",
+                               root / "scripts/run");
+    // Stand-ins for the steps that would take minutes: each only notes that it ran.
+    for (const char* step : {"scripts/install-deps", "cmake"}) {
+        std::ofstream(root / step) << "#!/bin/sh\ntouch \"" << (root / "ran").string() << "\"\n";
+        std::filesystem::permissions(root / step, std::filesystem::perms::owner_all);
+    }
+    const std::string output = (root / "output").string();
+    const std::string path = "PATH=" + root.string() + ":/usr/bin:/bin";
+    for (const auto& display : {std::vector<std::string>{path},
+                                std::vector<std::string>{path, "DISPLAY=", "WAYLAND_DISPLAY="}}) {
+        testing::ChildProgram run({(root / "scripts/run").string()}, display, output);
+        ASSERT_TRUE(run.started());
+        EXPECT_EQ(run.exitCode(), 1);
+        EXPECT_NE(contents(output).find("neither DISPLAY nor WAYLAND_DISPLAY is set"),
+                  std::string::npos)
+            << contents(output);
+        EXPECT_FALSE(std::filesystem::exists(root / "ran"));
+    }
+}
+
 // Runs until SIGTERM, which saves the open segment; a second copy meanwhile hands over to it
-// and ends.
+// and ends; it says so.
 TEST(KeltoProgram, SigtermSavesTheOpenSegment) {
     kelto::testing::XvfbServer server;
     if (server.display().empty()) GTEST_SKIP() << server.problem();
@@ -67,12 +93,11 @@ TEST(KeltoProgram, SigtermSavesTheOpenSegment) {
     std::filesystem::create_directories(root + "/config/Kelto");
     std::ofstream(root + "/config/Kelto/Kelto.conf")
         << "[General]\ntracking.samplingInterval=1\ntracking.minimumSegmentSeconds=1\n";
-    std::vector<std::string> environment{"HOME=" + root, "DISPLAY=" + server.display(),
-                                         "XDG_DATA_HOME=" + root + "/data",
-                                         "XDG_CONFIG_HOME=" + root + "/config",
-                                         "XDG_RUNTIME_DIR=" + root,
-                                         // No bus of its own for the desktop's services.
-                                         "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"};
+    std::vector<std::string> environment{
+        "HOME=" + root, "DISPLAY=" + server.display(), "XDG_DATA_HOME=" + root + "/data",
+        "XDG_CONFIG_HOME=" + root + "/config", "XDG_RUNTIME_DIR=" + root,
+        // No bus of its own for the desktop's services.
+        "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"};
     auto database = root + "/data/Kelto/kelto.sqlite";
 
     Program first(environment, root + "/first-errors");
@@ -83,6 +108,10 @@ TEST(KeltoProgram, SigtermSavesTheOpenSegment) {
 
     Program second(environment, root + "/second-errors");
     EXPECT_EQ(second.exitCode(), 0) << contents(root + "/second-errors");
+    EXPECT_NE(contents(root + "/second-errors")
+                  .find("Kelto is already running; its window was brought to the front."),
+              std::string::npos)
+        << contents(root + "/second-errors");
     EXPECT_TRUE(first.isRunning());
 
     // Well before the next periodic save, only the quit can move the end.
