@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "shell/app_relauncher.h"
 #include "support/child_program.h"
 #include "support/log_capture.h"
+#include "support/scoped_environment.h"
 
 namespace kelto {
 namespace {
@@ -42,16 +44,28 @@ TEST(AppRelauncher, StartsTheExecutableAgainOnceTheOldProcessHasEnded) {
     const fs::path executable = folder / "kelto";
     std::ofstream(executable) << "#!/bin/sh\necho \"$0\" > '" << started.string() << "'\n";
     fs::permissions(executable, fs::perms::owner_all);
+    // The waiter's pause between its checks of the old process notes that it came.
+    const fs::path tools = fs::path(root.path().toStdString()) / "tools";
+    const fs::path waited = fs::path(root.path().toStdString()) / "waited";
+    fs::create_directories(tools);
+    std::ofstream(tools / "sleep")
+        << "#!/bin/sh\ntouch '" << waited.string() << "'\nexec /bin/sleep \"$@\"\n";
+    fs::permissions(tools / "sleep", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    testing::ScopedEnvironment environment("PATH",
+                                           tools.string() + ":" + (path ? path : "/usr/bin:/bin"));
 
     // Commands spliced into the script would run here and touch files beside the folder.
     const QString previous = QDir::currentPath();
     QDir::setCurrent(QString::fromStdString(folder.string()));
-    testing::ChildProgram old({"sleep", "600"}, testing::environmentWith({}));
+    testing::ChildProgram old({"/bin/sleep", "600"}, testing::environmentWith({}));
     ASSERT_TRUE(old.started());
     int quits = 0;
-    ASSERT_TRUE(AppRelauncher::relaunch(old.pid(), QString::fromStdString(executable.string()),
-                                        [&] { ++quits; }, "/bin/sh"));
+    ASSERT_TRUE(AppRelauncher::relaunch(
+        old.pid(), QString::fromStdString(executable.string()), [&] { ++quits; }, "/bin/sh"));
     EXPECT_EQ(quits, 1);
+    // Once the waiter has found the old process alive and paused, nothing has started.
+    ASSERT_TRUE(testing::waitUntil([&] { return fs::exists(waited); }));
     EXPECT_FALSE(fs::exists(started));
 
     old.signal(SIGTERM);
@@ -68,8 +82,8 @@ TEST(AppRelauncher, StartsTheExecutableAgainOnceTheOldProcessHasEnded) {
 TEST(AppRelauncher, AMissingShellIsLoggedAndTheProgramStays) {
     testing::LogCapture log("app");
     int quits = 0;
-    EXPECT_FALSE(AppRelauncher::relaunch(getpid(), "/usr/bin/true", [&] { ++quits; },
-                                         "/nonexistent/sh"));
+    EXPECT_FALSE(AppRelauncher::relaunch(
+        getpid(), "/usr/bin/true", [&] { ++quits; }, "/nonexistent/sh"));
     EXPECT_EQ(quits, 0);
     EXPECT_EQ(log.occurrences("Could not relaunch: "), 1) << log.text();
 }

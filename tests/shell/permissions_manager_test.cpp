@@ -64,10 +64,8 @@ struct Permissions : ::testing::Test {
     }
 
     // A manager after its first reading.
-    std::unique_ptr<PermissionsManager> make(
-        std::function<bool(const std::string&)> isInstalled = [](const std::string&) {
-            return false;
-        }) {
+    std::unique_ptr<PermissionsManager> make(std::function<bool(const std::string&)> isInstalled =
+                                                 [](const std::string&) { return false; }) {
         auto manager = makeUnread(std::move(isInstalled));
         QSignalSpy first(manager.get(), &PermissionsManager::refreshed);
         EXPECT_TRUE(first.wait(kPatienceMs));
@@ -100,7 +98,8 @@ TEST_F(Permissions, TheRelaunchIsSuggestedFromTenSecondsAfterTheFirstUntrustedRe
     for (const auto& c : cases) {
         std::optional<Date> requestedAt;
         if (c.requestedSecondsAgo) requestedAt = now - *c.requestedSecondsAgo;
-        EXPECT_EQ(PermissionsManager::shouldSuggestRelaunch(c.trusted, requestedAt, now), c.suggests)
+        EXPECT_EQ(PermissionsManager::shouldSuggestRelaunch(c.trusted, requestedAt, now),
+                  c.suggests)
             << c.trusted << " " << c.requestedSecondsAgo.value_or(-1);
     }
 }
@@ -200,10 +199,18 @@ TEST_F(Permissions, MonitoringStartsOncePollsAtOnceAndEndsWithTheManager) {
     ASSERT_TRUE(refreshed.wait(kPatienceMs));
     EXPECT_EQ(accessibility->reads.load(), before + 1);
     EXPECT_TRUE(manager->isMonitoring());
-    // A reading still on its way when the manager goes is dropped, not delivered to it.
+    // A reading still on its way when the manager goes is dropped, not delivered to it: it is
+    // held until the manager is gone, and ends after.
+    std::promise<void> release;
+    accessibility->held = release.get_future().share();
     manager->refresh();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return accessibility->reads.load() == before + 2; }, kPatienceMs));
     manager.reset();
+    release.set_value();
+    kit::backgroundPool().waitForDone();
     QCoreApplication::processEvents();
+    EXPECT_EQ(accessibility->reads.load(), before + 2);
 }
 
 TEST_F(Permissions, SettingsOpenOnlyWhereTheDesktopHasThem) {
