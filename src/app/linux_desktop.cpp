@@ -3,7 +3,9 @@
 #include <QIcon>
 
 #include <cstdlib>
+#include <string_view>
 
+#include "core/log.h"
 #include "menubar/menu_bar_title.h"
 #include "platform/linux/desktop_accessibility.h"
 #include "platform/linux/desktop_application_icons.h"
@@ -11,10 +13,18 @@
 #include "platform/linux/desktop_event_source.h"
 #include "platform/linux/desktop_privacy_settings.h"
 #include "platform/linux/freedesktop_notifier.h"
+#include "platform/linux/front_window.h"
+#include "platform/linux/front_window_workspace.h"
+#include "platform/linux/gnome_front_window.h"
+#include "platform/linux/kwin_script_watch.h"
+#include "platform/linux/last_input_clock.h"
 #include "platform/linux/linux_automation_scripts.h"
 #include "platform/linux/linux_event_store.h"
 #include "platform/linux/linux_system_info.h"
 #include "platform/linux/logind_event_source.h"
+#include "platform/linux/mutter_idle_monitor.h"
+#include "platform/linux/session_probe.h"
+#include "platform/linux/wayland_monitor.h"
 #include "platform/linux/x11_display.h"
 #include "platform/linux/x11_idle_clock.h"
 #include "platform/linux/x11_workspace.h"
@@ -28,13 +38,21 @@ std::string iconThemeName() {
     return name.isEmpty() ? std::string("Adwaita") : name.toStdString();
 }
 
+// Whether Qt shows the windows on an X display: unless told to use another platform, it
+// does, through XWayland on a Wayland session.
+bool windowsNeedX() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    return !platform || !platform[0] || std::string_view(platform).starts_with("xcb");
+}
+
 }  // namespace
 
 std::optional<std::string> LinuxDesktop::displayProblem() {
+    if (!windowsNeedX()) return std::nullopt;
     const char* name = std::getenv("DISPLAY");
     if (!name || !name[0]) {
-        return "DISPLAY is not set. Kelto records the windows of an X display (X11 or "
-               "XWayland) and needs one to run.";
+        return "DISPLAY is not set. Kelto shows its windows on an X display (X11, or XWayland "
+               "on a Wayland desktop) and needs one to run.";
     }
     if (!platform::X11Display::open()) {
         return std::string("Could not connect to the X display \"") + name + "\".";
@@ -47,28 +65,28 @@ std::unique_ptr<LinuxDesktop> LinuxDesktop::open(std::string& problem) {
         problem = *why;
         return nullptr;
     }
-    auto display = platform::X11Display::open();
-    // Application switches come on a connection of their own.
-    auto events = platform::X11Display::open();
-    if (!display || !events) {
-        problem =
-            std::string("Could not connect to the X display \"") + std::getenv("DISPLAY") + "\".";
-        return nullptr;
-    }
+    const auto backend = platform::chooseSessionBackend(platform::readSessionFacts());
+    log("app")->info("{}", platform::describe(backend));
+
     std::unique_ptr<LinuxDesktop> desktop(new LinuxDesktop);
-    desktop->display_ = display;
+    // Read once at start, for the workspace and the icons alike.
     desktop->applications_ = std::make_shared<const platform::DesktopApplications>(
         platform::DesktopApplications::standardFolders());
     desktop->applicationIcons_ = std::make_shared<const platform::DesktopApplicationIcons>(
         desktop->applications_, std::make_shared<const platform::IconTheme>(
                                     platform::IconTheme::Folders::standard(), iconThemeName()));
-    desktop->workspace_ = std::make_unique<platform::X11Workspace>(display, std::move(events),
-                                                                   desktop->applications_);
+    if (backend.windows == platform::WindowSource::x11) {
+        if (!desktop->openX11(problem)) return nullptr;
+    } else {
+        desktop->openWayland(backend);
+    }
+    auto display = desktop->display_;
     desktop->systemEvents_ = std::make_unique<platform::DesktopEventSource>(
         new platform::LogindEventSource, QDBusConnection::sessionBus(),
-        [display] { return display->displaysAsleep(); });
-    desktop->idleClock_ = std::make_shared<platform::X11IdleClock>(display);
-    desktop->accessibility_ = platform::desktopAccessibility(display);
+        [display]() -> std::optional<bool> {
+            // XWayland's power state says nothing of the compositor's outputs.
+            return display ? display->displaysAsleep() : std::nullopt;
+        });
     desktop->privacySettings_ = std::make_shared<platform::DesktopPrivacySettings>();
     desktop->notifier_ = std::make_shared<platform::FreedesktopNotifier>();
     desktop->automation_ = std::make_shared<platform::LinuxAutomationScripts>();
@@ -76,6 +94,49 @@ std::unique_ptr<LinuxDesktop> LinuxDesktop::open(std::string& problem) {
     desktop->eventStore_ =
         std::make_shared<platform::LinuxEventStore>(platform::LinuxEventStore::Folders::standard());
     return desktop;
+}
+
+bool LinuxDesktop::openX11(std::string& problem) {
+    auto display = platform::X11Display::open();
+    // Application switches come on a connection of their own.
+    auto events = platform::X11Display::open();
+    if (!display || !events) {
+        const char* name = std::getenv("DISPLAY");
+        problem = std::string("Could not connect to the X display \"") + (name ? name : "") +
+                  "\".";
+        return false;
+    }
+    display_ = display;
+    workspace_ = std::make_unique<platform::X11Workspace>(display, std::move(events), applications_);
+    idleClock_ = std::make_shared<platform::X11IdleClock>(display);
+    accessibility_ = platform::desktopAccessibility(display);
+    return true;
+}
+
+void LinuxDesktop::openWayland(const platform::SessionBackend& backend) {
+    using platform::IdleSource;
+    using platform::WindowSource;
+    front_ = std::make_shared<platform::FrontWindowState>();
+    auto clock = std::make_shared<platform::LastInputClock>();
+    idleClock_ = clock;
+    const bool idleFromCompositor =
+        backend.idle == IdleSource::extIdleNotifier || backend.idle == IdleSource::kdeIdle;
+    if (backend.windows == WindowSource::wlroots || idleFromCompositor) {
+        wayland_ = std::make_unique<platform::WaylandMonitor>(
+            backend.windows == WindowSource::wlroots ? front_ : nullptr, backend.idle,
+            idleFromCompositor ? clock : nullptr);
+    }
+    if (backend.windows == WindowSource::gnome) {
+        gnome_ = std::make_unique<platform::GnomeFrontWindow>(front_, QDBusConnection::sessionBus());
+    } else if (backend.windows == WindowSource::kde) {
+        kwin_ = std::make_unique<platform::KWinScriptWatch>(front_, QDBusConnection::sessionBus());
+    }
+    if (backend.idle == IdleSource::mutterIdleMonitor) {
+        mutterIdle_ =
+            std::make_unique<platform::MutterIdleMonitor>(clock, QDBusConnection::sessionBus());
+    }
+    workspace_ = std::make_unique<platform::FrontWindowWorkspace>(front_, applications_);
+    accessibility_ = platform::frontWindowDesktopAccessibility(front_);
 }
 
 LinuxDesktop::~LinuxDesktop() = default;

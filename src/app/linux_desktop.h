@@ -12,26 +12,33 @@ namespace platform {
 class Accessibility;
 class DesktopPrivacySettings;
 class FreedesktopNotifier;
+class FrontWindowState;
+class GnomeFrontWindow;
+class KWinScriptWatch;
+class MutterIdleMonitor;
+class IdleClock;
 class LinuxAutomationScripts;
 class LinuxEventStore;
 class LinuxSystemInfo;
 class DesktopApplicationIcons;
 class DesktopApplications;
 class DesktopEventSource;
+class WaylandMonitor;
+class Workspace;
 class X11Display;
-class X11IdleClock;
-class X11Workspace;
+struct SessionBackend;
 }  // namespace platform
 
-// The Linux backends the program runs on: the X11 desktop, the login manager and the host's
-// facts. Lives on the GUI thread.
+// The Linux backends the program runs on: the session's windows and idle time (X11, or the
+// Wayland desktop's own sources, chosen at start), the login manager and the host's facts.
+// Lives on the GUI thread.
 class LinuxDesktop {
 public:
-    // Why the X display of $DISPLAY cannot be used; none when it can. Needs no Qt application,
+    // Why the program's windows cannot be shown; none when they can. Needs no Qt application,
     // which could not start without a display either.
     static std::optional<std::string> displayProblem();
-    // Connects to the X display of $DISPLAY; null when there is none, with the reason in
-    // `problem`.
+    // Chooses the backends from what the session offers and logs the choice; null when none
+    // can be used, with the reason in `problem`.
     static std::unique_ptr<LinuxDesktop> open(std::string& problem);
     ~LinuxDesktop();
 
@@ -43,14 +50,21 @@ public:
 
 private:
     LinuxDesktop() = default;
+    bool openX11(std::string& problem);
+    void openWayland(const platform::SessionBackend& backend);
 
     std::shared_ptr<platform::X11Display> display_;
     // Read once at start, for the workspace and the icons alike.
     std::shared_ptr<const platform::DesktopApplications> applications_;
     std::shared_ptr<const platform::DesktopApplicationIcons> applicationIcons_;
-    std::unique_ptr<platform::X11Workspace> workspace_;
+    std::shared_ptr<platform::FrontWindowState> front_;
+    std::unique_ptr<platform::WaylandMonitor> wayland_;
+    std::unique_ptr<platform::GnomeFrontWindow> gnome_;
+    std::unique_ptr<platform::KWinScriptWatch> kwin_;
+    std::unique_ptr<platform::MutterIdleMonitor> mutterIdle_;
+    std::unique_ptr<platform::Workspace> workspace_;
     std::unique_ptr<platform::DesktopEventSource> systemEvents_;
-    std::shared_ptr<platform::X11IdleClock> idleClock_;
+    std::shared_ptr<platform::IdleClock> idleClock_;
     std::shared_ptr<platform::Accessibility> accessibility_;
     // The accessibility bus alone: the permission screens ask it, whatever reads the windows.
     std::shared_ptr<platform::DesktopPrivacySettings> privacySettings_;

@@ -43,4 +43,11 @@ std::string propertyText(std::string_view bytes, bool latin1, bool truncated) {
     return text::validUtf8(cut ? withoutCutCharacter(bytes) : bytes);
 }
 
+std::optional<std::string> windowText(std::string_view text, std::size_t limit) {
+    const bool cut = text.size() > limit;
+    auto result = propertyText(text.substr(0, limit), false, cut);
+    if (result.empty()) return std::nullopt;
+    return result;
+}
+
 }  // namespace kelto::platform

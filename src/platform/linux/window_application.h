@@ -15,6 +15,8 @@ struct WindowFacts {
     std::optional<std::string> className;
     // The file name of the owning process's program.
     std::optional<std::string> executable;
+
+    bool operator==(const WindowFacts&) const = default;
 };
 
 // The app id and display name of a window's application.

@@ -3,38 +3,13 @@
 #include <QSocketNotifier>
 
 #include <algorithm>
-#include <fstream>
-#include <string>
-#include <system_error>
 
 #include "core/log.h"
-#include "core/text.h"
+#include "platform/linux/process_facts.h"
 #include "platform/linux/x11_display.h"
 
 namespace kelto::platform {
-namespace {
-
 namespace fs = std::filesystem;
-
-// The file name of the program a process runs; none when the process is gone or not ours to
-// inspect.
-std::optional<std::string> programName(std::int32_t pid) {
-    auto proc = fs::path("/proc") / std::to_string(pid);
-    std::error_code ec;
-    auto exe = fs::read_symlink(proc / "exe", ec);
-    if (!ec && !exe.filename().empty()) {
-        // A program replaced on disk since it started reads as "name (deleted)".
-        std::string name = exe.filename().string();
-        if (name.ends_with(" (deleted)")) name.resize(name.size() - 10);
-        return text::validUtf8(name);
-    }
-    std::ifstream comm(proc / "comm");
-    std::string name;
-    if (std::getline(comm, name) && !name.empty()) return text::validUtf8(name);
-    return std::nullopt;
-}
-
-}  // namespace
 
 X11Workspace::X11Workspace(std::shared_ptr<X11Display> display, std::shared_ptr<X11Display> events,
                            std::shared_ptr<const DesktopApplications> applications, QObject* parent)
