@@ -38,7 +38,9 @@ void BM_FrontmostApplication(benchmark::State& state) {
     static QCoreApplication app(argc, argv);
     auto front = std::make_shared<FrontWindowState>();
     FrontWindowWorkspace workspace(front, {applications(500)});
-    FrontWindow window{.window = 1, .title = std::string(200, 'x')};
+    FrontWindow window;
+    window.window = 1;
+    window.title = std::string(200, 'x');
     if (state.range(0) == 0) {
         window.facts.className = "App250";
     } else {

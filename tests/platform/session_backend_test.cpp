@@ -15,55 +15,62 @@ constexpr const char* kToplevels = "zwlr_foreign_toplevel_manager_v1";
 constexpr const char* kExtIdle = "ext_idle_notifier_v1";
 constexpr const char* kKdeIdle = "org_kde_kwin_idle";
 
+using Names = std::set<std::string, std::less<>>;
+
+SessionFacts session(std::optional<std::string> type, bool waylandReachable, bool xDisplay,
+                     Names globals, Names busNames) {
+    SessionFacts facts;
+    facts.sessionType = std::move(type);
+    facts.waylandReachable = waylandReachable;
+    facts.xDisplay = xDisplay;
+    facts.globals = std::move(globals);
+    facts.busNames = std::move(busNames);
+    return facts;
+}
+
 TEST(SessionBackend, ChoosesTheSourcesTheSessionOffers) {
     const Case cases[] = {
-        {"X11 session", {.sessionType = "x11", .xDisplay = true},
+        {"X11 session", session("x11", false, true, {}, {}),
          {WindowSource::x11, IdleSource::x11ScreenSaver}},
         // A nested compositor's socket inside an X11 session does not make it a Wayland one.
         {"X11 session with a Wayland socket",
-         {.sessionType = "x11", .waylandReachable = true, .xDisplay = true,
-          .globals = {kToplevels}},
+         session("x11", true, true, {kToplevels}, {}),
          {WindowSource::x11, IdleSource::x11ScreenSaver}},
         {"Sway 1.7",
-         {.sessionType = "wayland", .waylandReachable = true, .xDisplay = true,
-          .globals = {kToplevels, kKdeIdle}},
+         session("wayland", true, true, {kToplevels, kKdeIdle}, {}),
          {WindowSource::wlroots, IdleSource::kdeIdle}},
         {"newer wlroots: the standard idle protocol first",
-         {.sessionType = "wayland", .waylandReachable = true,
-          .globals = {kToplevels, kKdeIdle, kExtIdle}},
+         session("wayland", true, false, {kToplevels, kKdeIdle, kExtIdle}, {}),
          {WindowSource::wlroots, IdleSource::extIdleNotifier}},
         {"wlroots without an idle protocol",
-         {.waylandReachable = true, .globals = {kToplevels}},
+         session(std::nullopt, true, false, {kToplevels}, {}),
          {WindowSource::wlroots, IdleSource::none}},
         // Started from a terminal the session type may be missing; the socket tells.
         {"no session type, Wayland reachable",
-         {.waylandReachable = true, .xDisplay = true, .globals = {kToplevels, kExtIdle}},
+         session(std::nullopt, true, true, {kToplevels, kExtIdle}, {}),
          {WindowSource::wlroots, IdleSource::extIdleNotifier}},
-        {"Plasma 6", {.sessionType = "wayland", .waylandReachable = true, .xDisplay = true,
-                      .globals = {kExtIdle, kKdeIdle}, .busNames = {"org.kde.KWin"}},
+        {"Plasma 6", session("wayland", true, true, {kExtIdle, kKdeIdle}, {"org.kde.KWin"}),
          {WindowSource::kde, IdleSource::extIdleNotifier}},
         {"KWin without an idle protocol",
-         {.sessionType = "wayland", .waylandReachable = true, .busNames = {"org.kde.KWin"}},
+         session("wayland", true, false, {}, {"org.kde.KWin"}),
          {WindowSource::kde, IdleSource::none}},
-        {"GNOME", {.sessionType = "wayland", .waylandReachable = true, .xDisplay = true,
-                   .busNames = {"org.gnome.Shell", "org.gnome.Mutter.IdleMonitor"}},
+        {"GNOME", session("wayland", true, true, {}, {"org.gnome.Shell", "org.gnome.Mutter.IdleMonitor"}),
          {WindowSource::gnome, IdleSource::mutterIdleMonitor}},
         {"Mutter without its shell",
-         {.sessionType = "wayland", .waylandReachable = true,
-          .busNames = {"org.gnome.Mutter.IdleMonitor"}},
+         session("wayland", true, false, {}, {"org.gnome.Mutter.IdleMonitor"}),
          {WindowSource::gnome, IdleSource::mutterIdleMonitor}},
         // XWayland's screen saver counts only input to X windows.
         {"unknown compositor with XWayland",
-         {.sessionType = "wayland", .waylandReachable = true, .xDisplay = true},
+         session("wayland", true, true, {}, {}),
          {WindowSource::x11, IdleSource::none}},
         {"unknown compositor with an idle protocol",
-         {.sessionType = "wayland", .waylandReachable = true, .globals = {kExtIdle}},
+         session("wayland", true, false, {kExtIdle}, {}),
          {WindowSource::none, IdleSource::extIdleNotifier}},
         // A Wayland session whose compositor does not answer: the X display is all there is.
         {"Wayland session, compositor unreachable",
-         {.sessionType = "wayland", .xDisplay = true},
+         session("wayland", false, true, {}, {}),
          {WindowSource::x11, IdleSource::x11ScreenSaver}},
-        {"nothing", {}, {WindowSource::none, IdleSource::none}},
+        {"nothing", session(std::nullopt, false, false, {}, {}), {WindowSource::none, IdleSource::none}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(chooseSessionBackend(c.facts), c.expected) << c.name;
