@@ -18,11 +18,28 @@ void setPlainText(QLabel* label, const QString& text) {
     label->setText(text);
 }
 
+QString cappedText(const QString& text, qsizetype limit) {
+    if (text.size() <= limit) return text;
+    qsizetype cut = std::max<qsizetype>(limit - 1, 0);
+    if (cut > 0 && text[cut - 1].isHighSurrogate()) --cut;
+    return text.left(cut) + QChar(0x2026);
+}
+
 QString tooltipText(const QString& text) {
     if (text.isEmpty()) return {};
-    // Escaped text alone would be guessed as plain and show its entities; the converter escapes
-    // and wraps it in a paragraph, which marks it as rich text.
-    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+    const QString shown = cappedText(text, kTooltipLimit);
+    // A tooltip label sizes rich text to a squarish block and so broke short lines, even inside
+    // a time ("10:46 / PM"); only lines too long for one screen wrap.
+    const auto lines = QStringView(shown).split(QLatin1Char('\n'));
+    const bool allShort = std::all_of(lines.begin(), lines.end(), [](QStringView line) {
+        return line.size() <= kTooltipUnwrappedLine;
+    });
+    // Escaped text alone would be guessed as plain and show its entities; a paragraph marks it
+    // as rich text.
+    if (!allShort) return Qt::convertFromPlainText(shown, Qt::WhiteSpaceNormal);
+    return QStringLiteral("<p style='white-space:pre'>") +
+           shown.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>")) +
+           QStringLiteral("</p>");
 }
 
 void setPlainToolTip(QWidget* widget, const QString& text) { widget->setToolTip(tooltipText(text)); }

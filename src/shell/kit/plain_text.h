@@ -16,8 +16,17 @@ QLabel* plainLabel(const QString& text, QWidget* parent = nullptr);
 // Makes an existing label show its text literally and sets it.
 void setPlainText(QLabel* label, const QString& text);
 
-// Tooltip markup that shows `text` literally (line breaks kept); empty for an empty text, so
-// no tooltip is shown.
+// At most `limit` characters of `text`: a longer text is cut and ends in "…" (never between the
+// halves of a pair).
+QString cappedText(const QString& text, qsizetype limit);
+
+// The most a tooltip shows of a text, and the longest line it keeps on one line.
+inline constexpr qsizetype kTooltipLimit = 1000;
+inline constexpr qsizetype kTooltipUnwrappedLine = 120;
+
+// Tooltip markup that shows `text` literally (line breaks kept), capped at kTooltipLimit; lines
+// up to kTooltipUnwrappedLine characters are never wrapped. Empty for an empty text, so no
+// tooltip is shown.
 QString tooltipText(const QString& text);
 // Sets a widget's tooltip to `text`, shown literally.
 void setPlainToolTip(QWidget* widget, const QString& text);

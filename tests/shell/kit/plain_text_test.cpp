@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QApplication>
 #include <QTextDocument>
+#include <QToolTip>
 
 #include "shell/kit/plain_text.h"
 
@@ -33,6 +35,46 @@ TEST(PlainTextTest, OutsideTextIsShownLiterally) {
         EXPECT_EQ(renderedToolTip(tip), text);
     }
     EXPECT_TRUE(tooltipText({}).isEmpty());
+}
+
+TEST(PlainTextTest, TooltipsAreCappedAndShortLinesStayWhole) {
+    const QString emoji = QString::fromUtf8("\U0001F600");
+    struct Case {
+        QString text;
+        qsizetype shownLength;
+    } cases[] = {
+        {QString(100'000, 'x'), kTooltipLimit},
+        {QString(kTooltipLimit, 'y'), kTooltipLimit},
+        // A pair is never cut in half: the cut falls before it.
+        {QString(kTooltipLimit - 2, 'z') + emoji.repeated(10), kTooltipLimit - 1},
+    };
+    for (const auto& c : cases) {
+        const QString shown = renderedToolTip(tooltipText(c.text));
+        EXPECT_EQ(shown.size(), c.shownLength);
+        EXPECT_FALSE(shown.back().isHighSurrogate());
+        if (c.text.size() > kTooltipLimit) EXPECT_EQ(shown.back(), QChar(0x2026));
+    }
+
+    // A tooltip as a block of the timeline shows it: one line, not broken inside its times.
+    auto shownTip = [](const QString& text) -> QWidget* {
+        QToolTip::showText(QPoint(200, 200), tooltipText(text));
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == "qtooltip_label" && w->isVisible()) return w;
+        }
+        return nullptr;
+    };
+    QWidget* tip = shownTip(QString::fromUtf8(
+        "Safari, Quarterly planning notes for the team, 10:46\u202FPM\u201310:46\u202FPM (1h 05m)"));
+    ASSERT_TRUE(tip);
+    const int height = tip->height();
+    QWidget* oneWord = shownTip("x");
+    ASSERT_TRUE(oneWord);
+    EXPECT_EQ(height, oneWord->height());
+    // A line longer than that wraps instead of making a window wider than the screen.
+    tip = shownTip(QString("word ").repeated(150));
+    ASSERT_TRUE(tip);
+    EXPECT_LT(tip->width(), 3000);
+    QToolTip::hideText();
 }
 
 TEST(PlainTextTest, LongWordsGetInvisibleBreaksBetweenWholeCharacters) {

@@ -1,0 +1,61 @@
+#include "shell/kit/elided_label.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QResizeEvent>
+
+#include <algorithm>
+
+#include "shell/kit/plain_text.h"
+
+namespace kelto::kit {
+namespace {
+
+// Measuring a huge text costs more than a screen can show: the width asked for stops here.
+constexpr qsizetype kMeasuredLimit = 2000;
+
+}  // namespace
+
+ElidedLabel::ElidedLabel(Qt::TextElideMode mode, QWidget* parent) : QLabel(parent), mode_(mode) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void ElidedLabel::setFullText(const QString& text) {
+    QString flat = text;
+    flat.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    if (flat == full_) return;
+    full_ = std::move(flat);
+    setPlainToolTip(this, full_);
+    elide();
+    updateGeometry();
+}
+
+QSize ElidedLabel::sizeHint() const {
+    const QFontMetrics metrics(font());
+    const int width = metrics.horizontalAdvance(cappedText(full_, kMeasuredLimit));
+    return {width + contentsMargins().left() + contentsMargins().right(), QLabel::sizeHint().height()};
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+    return {QFontMetrics(font()).horizontalAdvance(QChar(0x2026)) * 3, QLabel::minimumSizeHint().height()};
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+void ElidedLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) elide();
+}
+
+void ElidedLabel::elide() {
+    const int room = std::max(0, contentsRect().width());
+    const QString shown = QFontMetrics(font()).elidedText(cappedText(full_, kMeasuredLimit), mode_, room);
+    if (shown != text()) QLabel::setText(shown);
+}
+
+}  // namespace kelto::kit
