@@ -9,7 +9,7 @@ namespace {
 #define KELTO_SVG(body) \
     "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16' viewBox='0 0 16 16'>" body "</svg>"
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kArtwork = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kArtwork = {{
     {"briefcase",
      KELTO_SVG("<path fill='none' stroke='#000' stroke-width='1.5' d='M5.75 4.5V3.25h4.5V4.5'/>"
                "<rect x='1' y='4.5' width='14' height='9.5' rx='1.5'/>")},
@@ -42,6 +42,15 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kArtwork
     {"megaphone",
      KELTO_SVG("<path d='M1 6h3l8-4.5v13L4 10H1Z'/><path d='M4.5 10.5l1.5 4.5h2l-1-4'/>"
                "<rect x='13.25' y='6' width='2' height='4' rx='1'/>")},
+    {"minus.magnifyingglass",
+     KELTO_SVG("<circle cx='6.5' cy='6.5' r='5' fill='none' stroke='#000' stroke-width='1.5'/>"
+               "<path fill='none' stroke='#000' stroke-width='2' stroke-linecap='round' "
+               "d='M10.25 10.25L14.5 14.5'/><rect x='4' y='5.75' width='5' height='1.5' rx='0.75'/>")},
+    {"plus.magnifyingglass",
+     KELTO_SVG("<circle cx='6.5' cy='6.5' r='5' fill='none' stroke='#000' stroke-width='1.5'/>"
+               "<path fill='none' stroke='#000' stroke-width='2' stroke-linecap='round' "
+               "d='M10.25 10.25L14.5 14.5'/><rect x='4' y='5.75' width='5' height='1.5' rx='0.75'/>"
+               "<rect x='5.75' y='4' width='1.5' height='5' rx='0.75'/>")},
     {"timer",
      KELTO_SVG("<circle cx='8' cy='9' r='6' fill='none' stroke='#000' stroke-width='1.5'/>"
                "<rect x='6' y='0.5' width='4' height='1.5' rx='0.75'/><path d='M7.25 9V5h1.5v4Z'/>"

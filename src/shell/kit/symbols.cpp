@@ -65,7 +65,8 @@ constexpr std::array kSymbols = {
     SymbolEntry{"magnifyingglass", "edit-find-symbolic"},
     SymbolEntry{"megaphone", ""},
     SymbolEntry{"minus.circle", "list-remove-symbolic"},
-    SymbolEntry{"minus.magnifyingglass", "zoom-out-symbolic"},
+    // The theme's zoom icons are filled squares, not magnifiers.
+    SymbolEntry{"minus.magnifyingglass", ""},
     SymbolEntry{"moon", "weather-clear-night-symbolic"},
     SymbolEntry{"moon.circle", "weather-clear-night-symbolic"},
     SymbolEntry{"moon.zzz", "night-light-symbolic"},
@@ -75,7 +76,7 @@ constexpr std::array kSymbols = {
     SymbolEntry{"play.circle", "media-playback-start-symbolic"},
     SymbolEntry{"plus", "list-add-symbolic"},
     SymbolEntry{"plus.circle", "list-add-symbolic"},
-    SymbolEntry{"plus.magnifyingglass", "zoom-in-symbolic"},
+    SymbolEntry{"plus.magnifyingglass", ""},
     SymbolEntry{"power", "system-shutdown-symbolic"},
     SymbolEntry{"questionmark.app.dashed", "dialog-question-symbolic"},
     SymbolEntry{"sidebar.trailing", "sidebar-show-right-symbolic"},

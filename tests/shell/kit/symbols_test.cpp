@@ -45,6 +45,18 @@ TEST(SymbolsTest, EverySymbolHasAThemeIconOrOurArtwork) {
     }
 }
 
+TEST(SymbolsTest, ZoomSymbolsAreMagnifiersNotFilledSquares) {
+    // A magnifier leaves the corners away from its handle empty; a square button fills them.
+    for (const char* symbol : {"minus.magnifyingglass", "plus.magnifyingglass"}) {
+        const QImage image = symbolIcon(symbol).pixmap(16, 16).toImage();
+        for (QPoint corner : {QPoint(14, 1), QPoint(1, 14), QPoint(14, 2), QPoint(2, 14)}) {
+            EXPECT_EQ(qAlpha(image.pixel(corner)), 0) << symbol << " at " << corner.x() << ","
+                                                      << corner.y();
+        }
+        EXPECT_GT(qAlpha(image.pixel(15, 15)) + qAlpha(image.pixel(14, 14)), 0) << symbol;
+    }
+}
+
 TEST(SymbolsTest, UnknownNamesAreNeverBlank) {
     EXPECT_FALSE(isKnownSymbol("no.such.symbol"));
     EXPECT_TRUE(isKnownSymbol("pause.circle"));
