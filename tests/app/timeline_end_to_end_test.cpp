@@ -73,14 +73,15 @@ TEST(TimelineProgram, ShowsABlockForTheFrontWindowAfterAFlush) {
     }));
     ASSERT_TRUE(desktop.xdotool({"windowactivate", "--sync", std::to_string(otherWindow.front())}));
 
-    // Blocks are named "<app>, <context>, <start>–<end> (<recorded>)". The open activity is
+    // Blocks are named "<app>, <context>, <start>–<end> (<recorded>)", app and context each in a
+    // first-strong isolate (U+2068 … U+2069). The open activity is
     // written at the latest one flush interval (30 s) after it began; the wait is a safety net.
     std::string names;
     const bool shown = waitUntil(
         [&] {
             names = testing::outputOf({KELTO_ACCESSIBLE_NAMES, "Kelto"}, desktop.environment())
                         .value_or("");
-            return lowered(names).find("\nxmessage, ") != std::string::npos;
+            return lowered(names).find("\n\u2068xmessage\u2069, ") != std::string::npos;
         },
         90s);
     EXPECT_TRUE(shown) << names << contents(log);

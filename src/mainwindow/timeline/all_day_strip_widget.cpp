@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "mainwindow/timeline/all_day_strip.h"
+#include "shell/kit/bidi_isolate.h"
 #include "shell/kit/plain_text.h"
 
 namespace kelto {
@@ -19,7 +20,7 @@ void AllDayStripWidget::setEvents(std::vector<CalendarEvent> events) {
     events_ = std::move(events);
     scroll_ = 0;
     QString names;
-    for (const auto& e : events_) names += (names.isEmpty() ? "" : ", ") + QString::fromStdString(e.title);
+    for (const auto& e : events_) names += (names.isEmpty() ? "" : ", ") + kit::isolated(e.title, kit::kJoinedFieldLimit);
     setAccessibleName(names);
     updateGeometry();
     update();

@@ -8,6 +8,7 @@
 
 #include "core/activity_segment.h"
 #include "core/context_presentation.h"
+#include "shell/kit/bidi_isolate.h"
 #include "shell/kit/formatting.h"
 #include "shell/kit/qt_text.h"
 #include "core/url_components.h"
@@ -64,8 +65,8 @@ QString timeRange(const CalendarEvent& event, const Calendar& calendar) {
 }
 
 QString tooltip(const CalendarEvent& event, const Calendar& calendar) {
-    QString text = kit::qtext(event.title) + ", " + timeRange(event, calendar);
-    if (event.location) text += ", " + kit::qtext(*event.location);
+    QString text = kit::isolated(event.title, kit::kJoinedFieldLimit) + ", " + timeRange(event, calendar);
+    if (event.location) text += ", " + kit::isolated(*event.location, kit::kJoinedFieldLimit);
     return text;
 }
 

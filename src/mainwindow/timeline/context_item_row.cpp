@@ -11,6 +11,7 @@
 #include "platform/workspace.h"
 #include "mainwindow/timeline/timeline_style.h"
 #include "shell/kit/context_actions.h"
+#include "shell/kit/elided_label.h"
 #include "shell/kit/formatting.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
@@ -18,33 +19,6 @@
 #include "shell/kit/text_style.h"
 
 namespace kelto {
-namespace {
-
-// A selectable plain-text label that cuts its text in the middle to fit its width.
-class MiddleElidedLabel : public QLabel {
-public:
-    MiddleElidedLabel(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
-        setTextFormat(Qt::PlainText);
-        setTextInteractionFlags(Qt::TextSelectableByMouse);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setMinimumWidth(40);
-        QLabel::setText(full_);
-    }
-    QSize sizeHint() const override {
-        return {QFontMetrics(font()).horizontalAdvance(full_), QLabel::sizeHint().height()};
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QLabel::resizeEvent(event);
-        QLabel::setText(QFontMetrics(font()).elidedText(full_, Qt::ElideMiddle, width()));
-    }
-
-private:
-    QString full_;
-};
-
-}  // namespace
 
 ContextItemRow::ContextItemRow(ContextItem item, platform::Workspace* workspace, QWidget* parent)
     : QWidget(parent), item_(std::move(item)), workspace_(workspace) {
@@ -53,9 +27,13 @@ ContextItemRow::ContextItemRow(ContextItem item, platform::Workspace* workspace,
     row->setSpacing(8);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(new MiddleElidedLabel(oneLine(item_.value), this));
+    auto* value = new kit::ElidedLabel(Qt::ElideMiddle, this);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    value->setFullText(kit::qtext(item_.value));
+    texts->addWidget(value);
     if (item_.title) {
-        QLabel* title = kit::plainLabel(oneLine(*item_.title), this);
+        auto* title = new kit::ElidedLabel(Qt::ElideRight, this);
+        title->setFullText(kit::qtext(*item_.title));
         kit::setTextStyle(title, kit::TextStyle::caption);
         kit::setSecondary(title);
         title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "shell/kit/bidi_isolate.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
 
@@ -18,7 +19,10 @@ std::string title(const IndentedProject& choice) {
 void fill(QMenu& menu, const std::vector<IndentedProject>& choices, OnAssign onAssign) {
     if (choices.empty()) menu.addAction(kit::L("No projects yet"))->setEnabled(false);
     for (const auto& choice : choices) {
-        QAction* action = menu.addAction(kit::mnemonicSafe(QString::fromStdString(title(choice))));
+        // The indent is ours, the name outside text.
+        const QString indent(4 * std::max(choice.depth, 0), QLatin1Char(' '));
+        QAction* action = menu.addAction(
+            indent + kit::mnemonicSafe(kit::isolated(choice.project.name, kit::kJoinedFieldLimit)));
         action->setData(QString::fromStdString(choice.project.id));
         QObject::connect(action, &QAction::triggered, &menu,
                          [onAssign, id = choice.project.id] { onAssign(id); });

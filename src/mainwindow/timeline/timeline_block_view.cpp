@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/context_presentation.h"
+#include "shell/kit/bidi_isolate.h"
 #include "shell/kit/formatting.h"
 #include "shell/kit/qt_text.h"
 #include "mainwindow/timeline/timeline_shapes.h"
@@ -37,8 +38,10 @@ std::optional<std::string> contextLabel(const TimelineBlock& block) {
 }
 
 QString tooltip(const TimelineBlock& block, const Calendar& calendar) {
-    QString text = kit::qtext(block.appName());
-    if (auto context = contextLabel(block)) text += ", " + kit::qtext(*context);
+    QString text = kit::isolated(block.appName(), kit::kJoinedFieldLimit);
+    if (auto context = contextLabel(block)) {
+        text += ", " + kit::isolated(*context, kit::kJoinedFieldLimit);
+    }
     text += ", " + kit::format::shortTime(block.start(), calendar) + u'\u2013' +
             kit::format::shortTime(block.end(), calendar);
     text += " (" + kit::format::duration(block.recordedDuration()) + ")";

@@ -87,7 +87,18 @@ void TimelineCanvas::setInput(TimelineCanvasInput input) {
     allDayDivider_->setVisible(showsStrip);
     const bool byApp = input.grouping == TimelineGrouping::byApp;
     const bool showsCalendar = input.showsCalendar;
+    // A zoom keeps the time at its anchor where it was on screen.
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    std::optional<std::pair<Date, double>> anchor;
+    if (scrollPlaced_ && input.hourHeight != lanes_->input().hourHeight) {
+        const double at = zoomAnchor_.value_or(scroll_->viewport()->height() / 2.0);
+        anchor = {lanes_->layout().dateAt(bar->value() + at), at};
+    }
     lanes_->setInput(std::move(input));
+    if (anchor) {
+        fitScrollRange();
+        bar->setValue(static_cast<int>(std::lround(lanes_->layout().y(anchor->first) - anchor->second)));
+    }
     header_->setColumns(byApp ? lanes_->layout().columns : std::vector<TimelineColumn>{},
                         showsCalendar);
     header_->setVisible(byApp);
@@ -99,9 +110,16 @@ void TimelineCanvas::showEvent(QShowEvent* event) {
     if (!scrollPlaced_) QTimer::singleShot(0, this, [this] { placeInitialScroll(); });
 }
 
+void TimelineCanvas::fitScrollRange() {
+    // The scroll range follows the lanes' height now, not at the next layout pass.
+    lanes_->resize(scroll_->viewport()->width(),
+                   std::max(lanes_->minimumHeight(), scroll_->viewport()->height()));
+}
+
 void TimelineCanvas::placeInitialScroll() {
     if (scrollPlaced_ || !isVisible()) return;
     scrollPlaced_ = true;
+    fitScrollRange();
     // The day being recorded opens at its end, where now is; other days at their start.
     QScrollBar* bar = scroll_->verticalScrollBar();
     bar->setValue(lanes_->layout().nowY ? bar->maximum() : bar->minimum());
@@ -110,9 +128,14 @@ void TimelineCanvas::placeInitialScroll() {
 bool TimelineCanvas::zoom(QEvent* event) {
     if (event->type() != QEvent::NativeGesture && event->type() != QEvent::Wheel) return false;
     const double current = lanes_->input().hourHeight;
-    auto apply = [&](double height) {
+    // Zooms, keeping the time under the pointer (when over the lanes) where it is.
+    auto apply = [&](double height, QPointF globalPointer) {
         const double clamped = std::clamp(height, 40.0, 1440.0);
-        if (clamped != current && actions_.setHourHeight) actions_.setHourHeight(clamped);
+        if (clamped == current || !actions_.setHourHeight) return;
+        const QPointF inView = scroll_->viewport()->mapFromGlobal(globalPointer);
+        if (scroll_->viewport()->rect().contains(inView.toPoint())) zoomAnchor_ = inView.y();
+        actions_.setHourHeight(clamped);
+        zoomAnchor_.reset();
     };
     if (event->type() == QEvent::NativeGesture) {
         auto* gesture = static_cast<QNativeGestureEvent*>(event);
@@ -127,7 +150,7 @@ bool TimelineCanvas::zoom(QEvent* event) {
                 if (!pinchStartHeight_ && std::abs(pinchScale_) < 0.01) return true;
                 const double start = pinchStartHeight_.value_or(current);
                 pinchStartHeight_ = start;
-                apply((1 + pinchScale_) * start);
+                apply((1 + pinchScale_) * start, gesture->globalPosition());
                 return true;
             }
             case Qt::EndNativeGesture:
@@ -142,7 +165,7 @@ bool TimelineCanvas::zoom(QEvent* event) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         if (!(wheel->modifiers() & Qt::ControlModifier)) return false;
         const double steps = wheel->angleDelta().y() / 120.0;
-        if (steps != 0) apply(current * std::pow(1.15, steps));
+        if (steps != 0) apply(current * std::pow(1.15, steps), wheel->globalPosition());
         return true;
     }
     return false;

@@ -51,6 +51,7 @@ signals:
 
 private:
     void placeInitialScroll();
+    void fitScrollRange();
 
     Actions actions_;
     AllDayStripWidget* allDay_;
@@ -60,6 +61,9 @@ private:
     QScrollArea* scroll_;
     TimelineLanes* lanes_;
     QTimer* tick_;
+    // Where in the viewport a zoom keeps its time: the pointer while a wheel zooms, else the
+    // middle.
+    std::optional<double> zoomAnchor_;
     std::optional<double> pinchStartHeight_;
     double pinchScale_ = 0;
     bool scrollPlaced_ = false;

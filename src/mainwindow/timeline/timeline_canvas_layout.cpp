@@ -17,6 +17,10 @@ double TimelineCanvasLayout::y(Date date) const {
     return kVerticalMargin + secondsBetween(range.start, date) / 3600 * hourHeight;
 }
 
+Date TimelineCanvasLayout::dateAt(double y) const {
+    return range.start + (y - kVerticalMargin) / hourHeight * 3600;
+}
+
 TimelineCanvasLayout TimelineCanvasLayout::make(const TimelineCanvasInput& input, double width,
                                                 Date now, const Calendar& calendar) {
     TimelineCanvasLayout out;

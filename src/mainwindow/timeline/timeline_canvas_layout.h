@@ -87,6 +87,8 @@ struct TimelineCanvasLayout {
                                      const Calendar& calendar);
 
     double y(Date date) const;
+    // The time at a height of the lanes: the inverse of y.
+    Date dateAt(double y) const;
     // The topmost item under a point: blocks above gaps; events in their lane.
     const PlacedBlock* blockAt(QPointF point) const;
     const PlacedGap* gapAt(QPointF point) const;

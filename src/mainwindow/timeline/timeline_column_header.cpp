@@ -7,6 +7,7 @@
 
 #include "mainwindow/timeline/timeline_style.h"
 #include "shell/kit/app_icon_view.h"
+#include "shell/kit/bidi_isolate.h"
 #include "shell/kit/formatting.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/symbols.h"
@@ -28,7 +29,8 @@ void TimelineColumnHeader::setColumns(std::vector<TimelineColumn> columns, bool 
     QStringList names;
     for (const auto& c : columns) {
         headings_.push_back({c.appID, oneLine(c.title), kit::format::duration(c.seconds)});
-        names << headings_.back().title + ", " + headings_.back().total;
+        names << kit::isolated(headings_.back().title, kit::kJoinedFieldLimit) + ", " +
+                     headings_.back().total;
     }
     showsCalendar_ = showsCalendar;
     setAccessibleName(names.join("; "));

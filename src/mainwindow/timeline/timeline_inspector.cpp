@@ -14,6 +14,7 @@
 #include "mainwindow/timeline/context_item_row.h"
 #include "mainwindow/timeline/timeline_selection_actions.h"
 #include "shell/kit/app_icon_view.h"
+#include "shell/kit/elided_label.h"
 #include "shell/kit/formatting.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
@@ -25,13 +26,19 @@ namespace kelto {
 namespace {
 
 constexpr std::size_t kIconLimit = 4;
+constexpr int kManyIconSize = 28;
+constexpr int kIconOverlap = 6;
 
-QLabel* headingLabel() {
-    QLabel* label = kit::plainLabel(QString());
+QFont headingFont() {
     QFont font = kit::font(kit::TextStyle::title3);
     font.setWeight(QFont::DemiBold);
-    label->setFont(font);
-    label->setWordWrap(true);
+    return font;
+}
+
+// Headings are one line, cut to fit: a name of any length leaves the controls in view.
+kit::ElidedLabel* headingLabel() {
+    auto* label = new kit::ElidedLabel;
+    label->setFont(headingFont());
     return label;
 }
 
@@ -45,13 +52,13 @@ TimelineInspector::TimelineInspector(kit::Environment environment, QWidget* pare
       singleIcon_(new kit::AppIconView(std::string(), 32)),
       singleName_(headingLabel()),
       manyApps_(new QWidget),
-      manyText_(headingLabel()),
+      manyText_(kit::plainLabel(QString())),
       time_(kit::plainLabel(QString())),
       recorded_(kit::plainLabel(QString())),
       several_(kit::plainLabel(kit::L("Several"))),
       project_(new QWidget),
       projectSwatch_(new kit::ProjectSwatch(Project{}, 8)),
-      projectName_(kit::plainLabel(QString())),
+      projectName_(new kit::ElidedLabel),
       unassigned_(kit::plainLabel(kit::L("Unassigned"))),
       contexts_(new QVBoxLayout) {
     auto* layout = new QVBoxLayout(this);
@@ -76,15 +83,17 @@ TimelineInspector::TimelineInspector(kit::Environment environment, QWidget* pare
     auto* many = new QVBoxLayout(manyApps_);
     many->setContentsMargins(0, 0, 0, 0);
     many->setSpacing(16);
-    auto* icons = new QHBoxLayout;
-    icons->setSpacing(-6);
+    // The icons overlap; a box layout cannot place them so (a negative spacing means the
+    // style's), so they sit at fixed places in a row of their own.
+    manyIconRow_ = new QWidget;
+    manyIconRow_->setFixedHeight(kManyIconSize);
     for (std::size_t i = 0; i < kIconLimit; ++i) {
-        manyIcons_.push_back(new kit::AppIconView(std::string(), 28));
-        icons->addWidget(manyIcons_.back());
+        auto* icon = new kit::AppIconView(std::string(), kManyIconSize, manyIconRow_);
+        icon->move(static_cast<int>(i) * (kManyIconSize - kIconOverlap), 0);
+        manyIcons_.push_back(icon);
     }
-    icons->addStretch(1);
-    many->addLayout(icons);
-    manyText_->setWordWrap(false);
+    many->addWidget(manyIconRow_, 0, Qt::AlignLeft);
+    manyText_->setFont(headingFont());
     many->addWidget(manyText_);
     column->addWidget(manyApps_);
 
@@ -104,7 +113,7 @@ TimelineInspector::TimelineInspector(kit::Environment environment, QWidget* pare
     projectRow->setContentsMargins(0, 0, 0, 0);
     projectRow->setSpacing(6);
     projectRow->addWidget(projectSwatch_);
-    projectRow->addWidget(projectName_);
+    projectRow->addWidget(projectName_, 1);
     kit::setSecondary(unassigned_);
     auto* projectValue = new QWidget;
     auto* projectStack = new QHBoxLayout(projectValue);
@@ -153,13 +162,16 @@ void TimelineInspector::render(const TimelineSelectionSummary& summary) {
     manyApps_->setVisible(!oneApp);
     if (oneApp) {
         singleIcon_->setAppID(summary.appIDs.front());
-        singleName_->setText(kit::qtext(summary.firstAppName));
+        singleName_->setFullText(kit::qtext(summary.firstAppName));
     } else {
+        const std::size_t shown = std::min(summary.appIDs.size(), manyIcons_.size());
         for (std::size_t i = 0; i < manyIcons_.size(); ++i) {
-            const bool shows = i < summary.appIDs.size();
-            if (shows) manyIcons_[i]->setAppID(summary.appIDs[i]);
-            manyIcons_[i]->setVisible(shows);
+            if (i < shown) manyIcons_[i]->setAppID(summary.appIDs[i]);
+            manyIcons_[i]->setVisible(i < shown);
         }
+        const int count = static_cast<int>(shown);
+        manyIconRow_->setFixedWidth(
+            std::max(0, count * kManyIconSize - std::max(0, count - 1) * kIconOverlap));
         manyText_->setText(kit::L("%lld segments from %lld apps", summary.segmentCount,
                                   summary.appIDs.size()));
     }
@@ -170,7 +182,7 @@ void TimelineInspector::render(const TimelineSelectionSummary& summary) {
     unassigned_->setVisible(summary.projectLabel == Label::unassigned);
     if (summary.project) {
         projectSwatch_->setProject(*summary.project);
-        projectName_->setText(kit::qtext(summary.project->name));
+        projectName_->setFullText(kit::qtext(summary.project->name));
     }
     renderContexts(summary.contexts);
     shown_ = summary;
@@ -211,9 +223,14 @@ void TimelineInspector::renderContexts(const std::vector<ContextItem>& items) {
 }
 
 QString TimelineInspector::headingText() const {
-    return singleApp_->isVisibleTo(this) ? singleName_->text() : manyText_->text();
+    return singleApp_->isVisibleTo(this) ? singleName_->fullText() : manyText_->text();
 }
 
 QString TimelineInspector::timeText() const { return time_->text(); }
+
+QString TimelineInspector::projectText() const {
+    if (project_->isVisibleTo(this)) return projectName_->fullText();
+    return several_->isVisibleTo(this) ? several_->text() : unassigned_->text();
+}
 
 }  // namespace kelto

@@ -24,6 +24,7 @@ namespace kelto {
 class ContextItemRow;
 namespace kit {
 class AppIconView;
+class ElidedLabel;
 class ProjectSwatch;
 }  // namespace kit
 
@@ -52,6 +53,7 @@ public:
     // The texts shown, for tests.
     QString headingText() const;
     QString timeText() const;
+    QString projectText() const;
     QScrollArea* scrollArea() const { return scroll_; }
     const std::vector<ContextItemRow*>& contextRows() const { return contextRows_; }
 
@@ -64,8 +66,9 @@ private:
     QScrollArea* scroll_;
     QWidget* singleApp_;
     kit::AppIconView* singleIcon_;
-    QLabel* singleName_;
+    kit::ElidedLabel* singleName_;
     QWidget* manyApps_;
+    QWidget* manyIconRow_;
     std::vector<kit::AppIconView*> manyIcons_;
     QLabel* manyText_;
     QLabel* time_;
@@ -73,7 +76,7 @@ private:
     QLabel* several_;
     QWidget* project_;
     kit::ProjectSwatch* projectSwatch_;
-    QLabel* projectName_;
+    kit::ElidedLabel* projectName_;
     QLabel* unassigned_;
     QVBoxLayout* contexts_;
     std::vector<ContextItemRow*> contextRows_;

@@ -140,7 +140,10 @@ void TimelineLanes::mousePressEvent(QMouseEvent* event) {
         if (actions_.select) actions_.select(&placed->block, extending);
         return;
     }
-    if (layout_.inLane(point) && actions_.select) actions_.select(nullptr, false);
+    // Only bare lane clears: a hatched gap covers its part of the lane.
+    if (layout_.inLane(point) && !layout_.gapAt(point) && actions_.select) {
+        actions_.select(nullptr, false);
+    }
 }
 
 bool TimelineLanes::moveSelection(int step) {

@@ -204,6 +204,11 @@ TimelineScreen::~TimelineScreen() {
 
 QWidget* TimelineScreen::inspectorColumn() const { return inspectorStack_; }
 
+TimelineScreen::Content TimelineScreen::content() const {
+    if (content_->currentWidget() == progress_) return Content::progress;
+    return content_->currentWidget() == canvas_ ? Content::canvas : Content::nothingRecorded;
+}
+
 void TimelineScreen::render() {
     const auto& s = model_.state();
     total_->setText(kit::format::duration(s.totalSeconds));

@@ -55,6 +55,9 @@ public:
     TimelineSelectionActions* selectionActions() const { return selectionActions_; }
     QWidget* inspectorColumn() const;
     QSlider* zoomSlider() const { return zoom_; }
+    // What the content area shows.
+    enum class Content { progress, canvas, nothingRecorded };
+    Content content() const;
 
 private:
     void render();

@@ -112,6 +112,35 @@ TEST_F(TimelineCanvasTest, ClicksSelectBlocksAndClearOnEmptyLane) {
     // The hour axis is no lane.
     QTest::mouseClick(lanes, Qt::LeftButton, Qt::NoModifier, QPoint(20, centreOf("a").y()));
     EXPECT_EQ(selections, 4);
+    // The hatched gap between the blocks covers the lane: a click on it keeps the selection.
+    const auto& gaps = canvas.lanes()->layout().gaps;
+    ASSERT_FALSE(gaps.empty());
+    QTest::mouseClick(lanes, Qt::LeftButton, Qt::NoModifier, gaps[0].rect.center().toPoint());
+    EXPECT_EQ(selections, 4);
+}
+
+TEST_F(TimelineCanvasTest, ADayBeingRecordedOpensAtItsEndOthersAtTheirStart) {
+    struct Case {
+        const char* what;
+        Date now;
+        bool atEnd;
+    } cases[] = {{"today", day.at(16), true}, {"a past day", day.at(24 * 10), false}};
+    for (const auto& c : cases) {
+        TimelineCanvas shown{kit::Environment{[&] { return c.now; }, [] { return day.calendar; }}};
+        shown.setInput(in);
+        shown.resize(900, 300);
+        shown.show();
+        QCoreApplication::processEvents();  // the first position is placed after the show
+        QScrollBar* bar = shown.scrollArea()->verticalScrollBar();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }, 5000)) << c.what;
+        const int expected = c.atEnd ? bar->maximum() : bar->minimum();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == expected; }, 5000)) << c.what;
+        // Once placed, it stays: the canvas never scrolls by itself.
+        bar->setValue(bar->maximum() / 2);
+        shown.followClock();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar->value(), bar->maximum() / 2) << c.what;
+    }
 }
 
 TEST_F(TimelineCanvasTest, KeysStepThroughBlocksAndLeaveOthersUnhandled) {
@@ -138,12 +167,13 @@ TEST_F(TimelineCanvasTest, KeysStepThroughBlocksAndLeaveOthersUnhandled) {
     in.segments.clear();
     canvas.setInput(in);
     EXPECT_FALSE(accepted(Qt::Key_Escape));
-    // Without blocks the arrows go on to the scroll area.
-    const int before = canvas.scrollArea()->verticalScrollBar()->value();
-    canvas.scrollArea()->verticalScrollBar()->setValue(before);
+    // Without blocks the arrows go on to the scroll area, which scrolls.
+    QScrollBar* bar = canvas.scrollArea()->verticalScrollBar();
+    bar->setValue(bar->minimum());
     const int selectionsBefore = selections;
     QTest::keyClick(lanes, Qt::Key_Down);
     EXPECT_EQ(selections, selectionsBefore);
+    EXPECT_GT(bar->value(), bar->minimum());
     KeyCounter counter;
     canvas.scrollArea()->viewport()->installEventFilter(&counter);
     QTest::keyClick(lanes, Qt::Key_Down);
@@ -162,7 +192,8 @@ TEST_F(TimelineCanvasTest, ContextMenuActsOnTheBlockOrTheWholeSelection) {
     QMenu* assign = menu->actions()[0]->menu();
     ASSERT_TRUE(assign);
     EXPECT_EQ(texts(assign),
-              (std::vector<std::string>{"Client && Co", "    Website", "--", "Let Rules Decide"}));
+              (std::vector<std::string>{"\u2068Client && Co\u2069", "    \u2068Website\u2069", "--",
+                                        "Let Rules Decide"}));
     assign->actions()[1]->trigger();
     ASSERT_TRUE(assigned);
     EXPECT_EQ(assigned->first, (std::vector<std::string>{"b"}));
@@ -243,6 +274,32 @@ TEST_F(TimelineCanvasTest, CtrlWheelAndPinchZoomWithinBounds) {
     gesture(Qt::ZoomNativeGesture, -0.4);
     EXPECT_DOUBLE_EQ(heights.back(), 144);
     gesture(Qt::EndNativeGesture, 0);
+}
+
+TEST_F(TimelineCanvasTest, ZoomKeepsTheMiddleOrThePointInTimeUnderThePointer) {
+    in.hourHeight = 600;
+    canvas.setInput(in);
+    QCoreApplication::processEvents();  // the first scroll position is placed
+    QScrollBar* bar = canvas.scrollArea()->verticalScrollBar();
+    QWidget* viewport = canvas.scrollArea()->viewport();
+    ASSERT_GT(bar->maximum(), 0);
+    auto timeAt = [&](double viewY) { return canvas.lanes()->layout().dateAt(bar->value() + viewY); };
+    bar->setValue(bar->maximum() / 3);
+
+    // The slider sets a new height: the middle of the view stays.
+    const double middle = viewport->height() / 2.0;
+    const Date before = timeAt(middle);
+    in.hourHeight = 1000;
+    canvas.setInput(in);
+    EXPECT_NEAR(secondsBetween(before, timeAt(middle)), 0, 10);
+
+    // Ctrl+wheel: the time under the pointer stays.
+    const Date pointed = timeAt(100);
+    QWheelEvent wheel(QPointF(300, 100), viewport->mapToGlobal(QPointF(300, 100)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &wheel);
+    ASSERT_LT(in.hourHeight, 1000);
+    EXPECT_NEAR(secondsBetween(pointed, timeAt(100)), 0, 10);
 }
 
 TEST_F(TimelineCanvasTest, BlocksAreAccessibleElements) {

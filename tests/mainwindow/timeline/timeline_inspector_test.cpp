@@ -1,4 +1,8 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
+
+#include "shell/kit/app_icon_view.h"
 
 #include "mainwindow/timeline/timeline_fixture.h"
 #include "mainwindow/timeline/timeline_inspector.h"
@@ -47,6 +51,27 @@ TEST(TimelineSelectionSummary, TimeRecordedAppsAndProject) {
         EXPECT_EQ(summary.appIDs.size(), c.apps) << c.what;
         EXPECT_EQ(summary.projectLabel, c.label) << c.what;
         EXPECT_EQ(summary.project.has_value(), c.label == Label::project) << c.what;
+    }
+}
+
+TEST(TimelineInspector, TheIconsOfSeveralAppsOverlap) {
+    TimelineInspector inspector;
+    TimelineSelectionSummary summary;
+    summary.segmentCount = 7;
+    summary.appIDs = {"a", "b", "c", "d", "e", "f", "g"};
+    inspector.resize(320, 600);
+    inspector.render(summary);
+    inspector.show();
+    EXPECT_EQ(inspector.headingText().toStdString(), "7 segments from 7 apps");
+    std::vector<kit::AppIconView*> shown;
+    for (auto* icon : inspector.findChildren<kit::AppIconView*>()) {
+        if (icon->isVisibleTo(&inspector)) shown.push_back(icon);
+    }
+    ASSERT_EQ(shown.size(), 4u);
+    std::sort(shown.begin(), shown.end(), [](auto* a, auto* b) { return a->x() < b->x(); });
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i]->x() - shown[i - 1]->x(), 28 - 6);
+        EXPECT_TRUE(shown[i]->geometry().intersects(shown[i - 1]->geometry()));
     }
 }
 

@@ -48,12 +48,22 @@ TEST(TimelineBlockView, TooltipNamesAppContextTimesAndRecordedTime) {
     auto hole = segment("b", "Mail", day.at(10, 0), day.at(10, 15));
     TimelineBlock block({inbox, hole});
     EXPECT_EQ(TimelineBlockView::tooltip(block, day.calendar).toStdString(),
-              "Mail, Inbox, 9:00\u202FAM\u201310:15\u202FAM (1h 15m)");
+              "\u2068Mail\u2069, \u2068Inbox\u2069, 9:00\u202FAM\u201310:15\u202FAM (1h 15m)");
 
     // Without context, and the label of a web address is its domain.
     TimelineBlock plain(segment("c", "Term", day.at(14), day.at(14, 0, 40)));
     EXPECT_EQ(TimelineBlockView::tooltip(plain, day.calendar).toStdString(),
-              "Term, 2:00\u202FPM\u20132:00\u202FPM (40s)");
+              "\u2068Term\u2069, 2:00\u202FPM\u20132:00\u202FPM (40s)");
+
+    // Outside text is isolated and capped: an override or a flood never reaches our times.
+    auto spoof = segment("e", "Files", day.at(9), day.at(9, 30));
+    spoof.contextType = ContextType::title;
+    spoof.contextValue = "Q3 \u202Egpj.exe report" + std::string(100'000, 'x');
+    const QString tip = TimelineBlockView::tooltip(TimelineBlock(spoof), day.calendar);
+    EXPECT_LT(tip.size(), 1000);
+    EXPECT_TRUE(tip.startsWith(QString::fromUtf8("\u2068Files\u2069, \u2068Q3 \u202Egpj.exe")));
+    EXPECT_TRUE(tip.endsWith(QString::fromUtf8("\u2069, 9:00\u202FAM\u20139:30\u202FAM (30m)")))
+        << tip.right(60).toStdString();
     auto web = segment("d", "Web", day.at(9), day.at(9, 5));
     web.contextType = ContextType::url;
     web.contextValue = "https://example.com/<b>x</b>";
@@ -83,11 +93,11 @@ TEST(CalendarEventBlockView, LabelThresholdsAndPlace) {
     standup.url = "https://meet.example.org/abc";
     EXPECT_EQ(CalendarEventBlockView::place(standup), "meet.example.org");
     EXPECT_EQ(CalendarEventBlockView::tooltip(standup, day.calendar).toStdString(),
-              "Standup, 9:00\u202FAM\u20139:15\u202FAM");
+              "\u2068Standup\u2069, 9:00\u202FAM\u20139:15\u202FAM");
     standup.location = "Room 2";
     EXPECT_EQ(CalendarEventBlockView::place(standup), "Room 2");
     EXPECT_EQ(CalendarEventBlockView::tooltip(standup, day.calendar).toStdString(),
-              "Standup, 9:00\u202FAM\u20139:15\u202FAM, Room 2");
+              "\u2068Standup\u2069, 9:00\u202FAM\u20139:15\u202FAM, \u2068Room 2\u2069");
 }
 
 TEST(CalendarEventBlockView, OpensOnlyWebLinks) {

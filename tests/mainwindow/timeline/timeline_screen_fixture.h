@@ -120,6 +120,15 @@ protected:
         p.deviceID = database->localDevice().id;
         p.updatedHLC = "0";
         database->writer().write([&](db::Connection& c) { db::insert(c, p); });
+        // As the project store does after every project write: assignments test against it.
+        database->reloadRules();
+    }
+
+    void renameProject(const std::string& id, const std::string& name) {
+        database->writer().write([&](db::Connection& c) {
+            db::execute(c, "UPDATE project SET name = ? WHERE id = ?", name, id);
+        });
+        database->reloadRules();
     }
 
     void addEvent(const std::string& id, Date start, Date end, bool allDay = false) {

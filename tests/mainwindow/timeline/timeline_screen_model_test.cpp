@@ -146,15 +146,26 @@ TEST_F(TimelineScreenModelTest, AssignAndDeleteReachTheStoreWithOnlyTheDaysIDs) 
     auto& model = start();
     settle();
 
+    auto projectOf = [&](const std::string& id) -> std::optional<std::string> {
+        for (const auto& s : model.state().data.segments) {
+            if (s.id == id) return s.projectID;
+        }
+        ADD_FAILURE() << "no segment " << id;
+        return std::nullopt;
+    };
     model.assign({"a", "elsewhere", "unknown"}, "p1");
     settle();
     EXPECT_EQ(manualProject("a"), "p1");
     EXPECT_EQ(manualProject("elsewhere"), std::nullopt);
+    // The re-attributed segment reaches the screen through the observation.
+    EXPECT_EQ(projectOf("a"), "p1");
+    EXPECT_EQ(projectOf("b"), std::nullopt);
     model.assign({"elsewhere"}, "p1");  // nothing of the day: no write
     model.assign({"a"}, std::nullopt);  // back to the rules
     settle();
     EXPECT_EQ(manualProject("a"), std::nullopt);
     EXPECT_EQ(manualProject("elsewhere"), std::nullopt);
+    EXPECT_EQ(projectOf("a"), std::nullopt);
 
     TimelineBlock block(model.state().data.segments[0]);
     model.select(&block, false);
@@ -173,6 +184,69 @@ TEST_F(TimelineScreenModelTest, AssignAndDeleteReachTheStoreWithOnlyTheDaysIDs) 
     EXPECT_FALSE(isDeleted("elsewhere"));
     EXPECT_TRUE(model.state().selectedSegmentIDs.empty());
     EXPECT_FALSE(model.state().errorMessage);
+}
+
+TEST_F(TimelineScreenModelTest, TheInspectionAndTheChoicesFollowProjectEdits) {
+    addSegment("a", "mail", day.at(9), 600);
+    addProject("p1", "Client");
+    auto& model = start();
+    settle();
+    model.assign({"a"}, "p1");
+    settle();
+    TimelineBlock block(model.state().data.segments[0]);
+    model.select(&block, false);
+    ASSERT_TRUE(model.state().inspection && model.state().inspection->project);
+    EXPECT_EQ(model.state().inspection->project->name, "Client");
+
+    // No new selection: the rename and the new project still arrive.
+    renameProject("p1", "Client (renamed)");
+    addProject("p2", "Agency");
+    settle();
+    ASSERT_TRUE(model.state().inspection && model.state().inspection->project);
+    EXPECT_EQ(model.state().inspection->project->name, "Client (renamed)");
+    std::vector<std::string> names;
+    for (const auto& choice : model.state().projectChoices) names.push_back(choice.project.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Agency", "Client (renamed)"}));
+}
+
+TEST_F(TimelineScreenModelTest, ProjectChoicesAreTheLiveTreeInOrderWithoutArchivedProjects) {
+    addProject("w", "Website");
+    addProject("old", "Old Client", /*archived=*/true);
+    addProject("c", "Client");
+    addProject("docs", "Docs", false, "w");
+    addProject("api", "API", false, "w");
+    addProject("gone", "Under the archived", false, "old");
+    auto& model = start();
+    settle();
+    std::vector<std::pair<std::string, int>> choices;
+    for (const auto& c : model.state().projectChoices) choices.emplace_back(c.project.name, c.depth);
+    // A project under an archived one is offered at the top.
+    EXPECT_EQ(choices, (std::vector<std::pair<std::string, int>>{{"Client", 0},
+                                                                 {"Under the archived", 0},
+                                                                 {"Website", 0},
+                                                                 {"API", 1},
+                                                                 {"Docs", 1}}));
+    // Archived projects still name the time assigned to them.
+    EXPECT_TRUE(model.state().data.projects.contains("old"));
+}
+
+TEST_F(TimelineScreenModelTest, AFailedObservationShowsAnEmptyLoadedDayUntilTheDayChanges) {
+    addSegment("a", "mail", day.at(9), 600);
+    database->writer().write(
+        [](db::Connection& c) { db::execute(c, "ALTER TABLE project RENAME TO project_away"); });
+    auto& model = start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().data.isLoaded; }, 10000));
+    EXPECT_TRUE(model.state().data.segments.empty());
+    EXPECT_EQ(model.state().totalSeconds, 0);
+
+    database->writer().write(
+        [](db::Connection& c) { db::execute(c, "ALTER TABLE project_away RENAME TO project"); });
+    addSegment("b", "mail", day.at(10), 600);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(model.state().data.segments.empty());  // nothing restarts by itself
+    model.setDay({Period::day, day.at(13)});
+    settle();
+    EXPECT_EQ(segmentIDs(), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(TimelineScreenModelTest, AModelDestroyedWhileItsWriteRunsHearsNothing) {

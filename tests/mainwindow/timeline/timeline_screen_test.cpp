@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QSlider>
@@ -32,14 +33,17 @@ protected:
         TimelineScreenFixture::TearDown();
     }
 
-    TimelineScreen& show() {
+    TimelineScreen& show(bool waitForLoad = true) {
         now = day.at(24 * 5);
         screen = std::make_unique<TimelineScreen>(*database, calendarService.get(), preferences,
                                                   workspace, environment(),
                                                   PeriodSelection{Period::day, day.at(12)});
         screen->resize(1100, 700);
         screen->show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return screen->model().state().data.isLoaded; }, 10000));
+        if (waitForLoad) {
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return screen->model().state().data.isLoaded; }, 10000));
+        }
         return *screen;
     }
     void settleScreen() { settle(screen->model()); }
@@ -101,7 +105,7 @@ TEST_F(TimelineScreenTest, AssignAndDeleteAreTheSameActionsInTheMenuAndTheInspec
     ASSERT_TRUE(menu);
     QMenu* assign = menu->actions()[0]->menu();
     ASSERT_TRUE(assign);
-    EXPECT_EQ(assign->actions()[0]->text().toStdString(), "Client");
+    EXPECT_EQ(assign->actions()[0]->text().toStdString(), "\u2068Client\u2069");
     assign->actions()[0]->trigger();
     settleScreen();
     EXPECT_EQ(manualProject("a"), "p1");
@@ -112,6 +116,51 @@ TEST_F(TimelineScreenTest, AssignAndDeleteAreTheSameActionsInTheMenuAndTheInspec
     menu->actions().back()->trigger();  // "Delete…"
     EXPECT_EQ(s.model().state().segmentsToDelete, std::vector<std::string>{"a"});
     ASSERT_TRUE(kit::DialogPresenter::answer(false));
+}
+
+TEST_F(TimelineScreenTest, TheContentFollowsTheLoadTheActivityAndTheCalendar) {
+    using Content = TimelineScreen::Content;
+    addEvent("standup", day.at(9), day.at(9, 15));
+    auto& s = show(false);
+    EXPECT_EQ(s.content(), Content::progress);
+    // Events alone fill the canvas while the calendar is shown.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.content() == Content::canvas; }, 10000));
+    preferences.set(UIPreferences::showCalendarOnTimeline, false);
+    EXPECT_EQ(s.content(), Content::nothingRecorded);
+    addSegment("a", "mail", day.at(9), 600);
+    settleScreen();
+    EXPECT_EQ(s.content(), Content::canvas);
+    // A failed read is an empty day, not an endless wait.
+    database->writer().write(
+        [](db::Connection& c) { db::execute(c, "ALTER TABLE project RENAME TO project_away"); });
+    s.setSelection({Period::day, day.at(24 + 12)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.content() == Content::nothingRecorded; }, 10000));
+}
+
+TEST_F(TimelineScreenTest, TheInspectorAndItsMenuFollowProjectEditsWithoutANewSelection) {
+    addSegment("a", "mail", day.at(9), 1800);
+    addProject("p1", "Client");
+    auto& s = show();
+    settleScreen();
+    s.model().assign({"a"}, "p1");
+    settleScreen();
+    QTest::mouseClick(s.canvas()->lanes(), Qt::LeftButton, Qt::NoModifier, centreOf("a"));
+    EXPECT_EQ(s.inspector()->projectText().toStdString(), "Client");
+
+    renameProject("p1", "Client (renamed)");
+    addProject("p2", "Agency");
+    settleScreen();
+    EXPECT_EQ(s.inspector()->projectText().toStdString(), "Client (renamed)");
+    QPushButton* assign = nullptr;
+    for (auto* button : s.inspector()->findChildren<QPushButton*>()) {
+        if (button->menu()) assign = button;
+    }
+    ASSERT_TRUE(assign);
+    emit assign->menu()->aboutToShow();
+    std::vector<std::string> texts;
+    for (QAction* a : assign->menu()->actions()) texts.push_back(a->text().toStdString());
+    EXPECT_EQ(texts, (std::vector<std::string>{"\u2068Agency\u2069", "\u2068Client (renamed)\u2069",
+                                               "", "Let Rules Decide"}));
 }
 
 TEST_F(TimelineScreenTest, AZoneChangeShowsInHoursTooltipsAndTheTimeRow) {
