@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QPushButton>
+
 #include "shell/kit/app_icon_view.h"
 
 #include "mainwindow/timeline/timeline_fixture.h"
@@ -72,6 +75,32 @@ TEST(TimelineInspector, TheIconsOfSeveralAppsOverlap) {
     for (std::size_t i = 1; i < shown.size(); ++i) {
         EXPECT_EQ(shown[i]->x() - shown[i - 1]->x(), 28 - 6);
         EXPECT_TRUE(shown[i]->geometry().intersects(shown[i - 1]->geometry()));
+    }
+}
+
+TEST(TimelineInspector, ControlsStayInViewWhateverTheNamesLength) {
+    Project huge;
+    huge.id = "p1";
+    huge.name = std::string(10'000, 'W');
+    const std::map<std::string, Project> projects = {{"p1", huge}};
+    auto s = segment("a", std::string(10'000, 'M'), day.at(9), day.at(9, 30), "p1");
+    TimelineInspector inspector;
+    inspector.resize(320, 600);
+    inspector.show();
+    inspector.render(TimelineSelectionSummary::of({s}, projects, day.at(12)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inspector.projectText().size(), 10'000);
+    const QRect view = inspector.rect();
+    const auto buttons = inspector.findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    for (QPushButton* button : buttons) {
+        const QRect at(button->mapTo(&inspector, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(view.contains(at)) << button->text().toStdString();
+    }
+    for (QWidget* label : inspector.findChildren<QWidget*>()) {
+        if (!label->isVisibleTo(&inspector)) continue;
+        EXPECT_LE(label->mapTo(&inspector, QPoint(label->width(), 0)).x(), view.width())
+            << label->metaObject()->className();
     }
 }
 
