@@ -270,7 +270,8 @@ void MenuBarView::render() {
     facts.hasDatabase = services_.database != nullptr;
     facts.hasCalendar = services_.calendar != nullptr;
     facts.calendarAuthorized = facts.hasCalendar && services_.calendar->isAuthorized();
-    facts.accessibilityTrusted = services_.permissions.state().accessibilityTrusted;
+    // Not yet known: no prompt.
+    facts.accessibilityTrusted = services_.permissions.state().accessibilityTrusted.value_or(true);
     facts.automationTargetNeedsAccess = automationTargetNeedingAccess().has_value();
     facts.onboardingCompleted = preferences_.value(UIPreferences::onboardingCompleted);
     facts.updatesAvailable = services_.updates.isAvailable();

@@ -25,7 +25,6 @@ PermissionsManager::PermissionsManager(std::shared_ptr<AutomationAccess> access,
       system_(std::move(system)),
       environment_(std::move(environment)),
       targets_(AutomationTarget::installed(system_.isInstalled)) {
-    state_.accessibilityTrusted = true;
     poll_.setSingleShot(true);
     connect(&poll_, &QTimer::timeout, this, &PermissionsManager::refresh);
     connect(this, &PermissionsManager::refreshed, this, [this] {
@@ -43,7 +42,7 @@ void PermissionsManager::startMonitoring() {
 }
 
 int PermissionsManager::pollInterval() const {
-    return state_.accessibilityTrusted ? kTrustedPollMs : kUntrustedPollMs;
+    return state_.accessibilityTrusted.value_or(false) ? kTrustedPollMs : kUntrustedPollMs;
 }
 
 void PermissionsManager::refresh() {

@@ -29,7 +29,8 @@ class PermissionsManager : public QObject {
     Q_OBJECT
 public:
     struct State {
-        bool accessibilityTrusted = false;
+        // None until the first reading arrives: nobody is asked, and nothing says "Allowed".
+        std::optional<bool> accessibilityTrusted;
         std::map<std::string, AutomationPermission> automation;
         // The relaunch hint should be shown.
         bool suggestsRelaunch = false;
@@ -50,8 +51,8 @@ public:
     static constexpr double kRelaunchDelay = 10.0;
 
     // Starts the first reading, off this thread (on the environment's pool): the desktop may
-    // take its time to answer. Until it arrives the access counts as given, so that nobody is
-    // asked for what they may have given already. Polling starts with `startMonitoring()`.
+    // take its time to answer. Until it arrives the access is not known. Polling starts with
+    // `startMonitoring()`.
     PermissionsManager(std::shared_ptr<AutomationAccess> access, System system,
                        kit::Environment environment = {}, QObject* parent = nullptr);
     ~PermissionsManager() override;
@@ -73,7 +74,8 @@ public:
     void requestAutomation(const std::string& bundleID);
     // The stored answer, or `unknown`.
     AutomationPermission automationStatus(const std::string& bundleID) const;
-    // Whether the desktop had a place to show; false leaves the explanation to the caller.
+    // Whether the desktop had a place to show; false leaves the explanation to the caller. The
+    // onboarding calls it right after requestAccessibility().
     bool openAccessibilitySettings();
     bool openAutomationSettings();
 

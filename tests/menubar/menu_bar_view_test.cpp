@@ -147,7 +147,7 @@ TEST_F(MenuBarViewTest, OnePermissionPromptAtATime) {
     permissions->refresh();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return !permissions->state().accessibilityTrusted &&
+            return permissions->state().accessibilityTrusted == false &&
                    permissions->automationStatus("com.apple.finder") ==
                        AutomationPermission::notDetermined;
         },
@@ -159,7 +159,7 @@ TEST_F(MenuBarViewTest, OnePermissionPromptAtATime) {
     // With the bus on, the scripting prompt takes its place.
     trust->setTrusted(true);
     permissions->refresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return permissions->state().accessibilityTrusted; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return permissions->state().accessibilityTrusted == true; }, 5000));
     EXPECT_EQ(view->items(),
               withRows({currentActivity, automationPrompt, todayDivider, todaySummary}));
     bool asks = false;

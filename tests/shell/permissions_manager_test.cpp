@@ -107,7 +107,7 @@ TEST_F(Permissions, TheRelaunchIsSuggestedFromTenSecondsAfterTheFirstUntrustedRe
 TEST_F(Permissions, RefreshesFollowTheTrustAndTheFirstRequestTime) {
     accessibility->setTrusted(false);
     auto manager = make();
-    EXPECT_FALSE(manager->state().accessibilityTrusted);
+    EXPECT_EQ(manager->state().accessibilityTrusted, false);
     EXPECT_EQ(manager->pollInterval(), PermissionsManager::kUntrustedPollMs);
 
     const Date requested = now;
@@ -127,7 +127,7 @@ TEST_F(Permissions, RefreshesFollowTheTrustAndTheFirstRequestTime) {
     accessibility->setTrusted(true);
     QSignalSpy changed(manager.get(), &PermissionsManager::changed);
     refresh(*manager);
-    EXPECT_TRUE(manager->state().accessibilityTrusted);
+    EXPECT_EQ(manager->state().accessibilityTrusted, true);
     EXPECT_FALSE(manager->state().suggestsRelaunch);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(manager->pollInterval(), PermissionsManager::kTrustedPollMs);
@@ -143,13 +143,15 @@ TEST_F(Permissions, TheFirstReadingIsMadeOffTheThreadAndALaterRefreshIsNotLost) 
     std::promise<void> release;
     accessibility->held = release.get_future().share();
     auto manager = makeUnread();
-    EXPECT_TRUE(manager->state().accessibilityTrusted);  // nobody is asked before the answer
+    // Not known before the answer: nobody is asked, nothing says it is allowed.
+    EXPECT_EQ(manager->state().accessibilityTrusted, std::nullopt);
+    EXPECT_EQ(manager->pollInterval(), PermissionsManager::kUntrustedPollMs);
     accessibility->setTrusted(false);
     manager->refresh();
     QSignalSpy refreshed(manager.get(), &PermissionsManager::refreshed);
     release.set_value();
     ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed.count() == 2; }, kPatienceMs));
-    EXPECT_FALSE(manager->state().accessibilityTrusted);
+    EXPECT_EQ(manager->state().accessibilityTrusted, false);
     EXPECT_EQ(accessibility->reads.load(), 2);
     EXPECT_EQ(accessibility->readsOnMakingThread.load(), 0);
 }
@@ -161,7 +163,7 @@ TEST_F(Permissions, ARequestThatSwitchesTheAccessOnIsSeenAtOnce) {
     QSignalSpy changed(manager.get(), &PermissionsManager::changed);
     manager->requestAccessibility();
     ASSERT_TRUE(changed.wait(kPatienceMs));
-    EXPECT_TRUE(manager->state().accessibilityTrusted);
+    EXPECT_EQ(manager->state().accessibilityTrusted, true);
 }
 
 TEST_F(Permissions, OnlyInstalledTargetsAreReadAndAPromptAnswerLastsUntilTheNextRefresh) {
@@ -234,12 +236,12 @@ TEST(PermissionsOnTheDesktop, ARequestSwitchesTheAccessibilityBusOn) {
         {accessibility, nullptr, [](const std::string&) { return false; }});
     QSignalSpy read(&manager, &PermissionsManager::refreshed);
     ASSERT_TRUE(read.wait(kPatienceMs));
-    ASSERT_FALSE(manager.state().accessibilityTrusted);
+    ASSERT_EQ(manager.state().accessibilityTrusted, false);
 
     QSignalSpy changed(&manager, &PermissionsManager::changed);
     manager.requestAccessibility();
     ASSERT_TRUE(changed.wait(kPatienceMs));
-    EXPECT_TRUE(manager.state().accessibilityTrusted);
+    EXPECT_EQ(manager.state().accessibilityTrusted, true);
     EXPECT_FALSE(manager.openAccessibilitySettings());
 }
 

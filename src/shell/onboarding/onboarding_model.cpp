@@ -20,11 +20,13 @@ OnboardingModel::OnboardingModel(Services services, QObject* parent)
     read();
     lookForBrowsersToRestart();
     connect(&services_.permissions, &PermissionsManager::changed, this, [this] {
-        const bool wasTrusted = state_.accessibilityTrusted;
+        const auto wasTrusted = state_.accessibilityTrusted;
         read();
         if (wasTrusted != state_.accessibilityTrusted) lookForBrowsersToRestart();
-        // Only a change to trusted moves on, and only from the page that asks for it.
-        if (!wasTrusted && state_.accessibilityTrusted && state_.step == Step::accessibility) {
+        // Only a change from untrusted to trusted moves on (the first reading is no change),
+        // and only from the page that asks for it.
+        if (wasTrusted == false && state_.accessibilityTrusted == true &&
+            state_.step == Step::accessibility) {
             advance();
         }
     });
@@ -74,7 +76,10 @@ void OnboardingModel::setWorkHours(WorkHoursChoice choice) {
     emit changed();
 }
 
-void OnboardingModel::requestAccessibility() { services_.permissions.requestAccessibility(); }
+void OnboardingModel::requestAccessibility() {
+    services_.permissions.requestAccessibility();
+    services_.permissions.openAccessibilitySettings();
+}
 
 void OnboardingModel::requestCalendarAccess() {
     if (services_.calendar) services_.calendar->requestAccess();

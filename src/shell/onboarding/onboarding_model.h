@@ -35,7 +35,8 @@ public:
     struct State {
         Step step = Step::welcome;
         WorkHoursChoice workHours = WorkHoursChoice::always;
-        bool accessibilityTrusted = false;
+        // None until the permissions' first reading.
+        std::optional<bool> accessibilityTrusted;
         bool suggestsRelaunch = false;
         std::vector<AutomationTarget> automationTargets;
         // None without a calendar service.
@@ -72,7 +73,7 @@ public:
     // "Continue", "Skip" and "Start Tracking": the next page, or the end.
     void advance();
     void setWorkHours(WorkHoursChoice choice);
-    // Switches the accessibility bus on.
+    // Switches the accessibility bus on and opens the desktop's accessibility settings.
     void requestAccessibility();
     void requestCalendarAccess();
     void openCalendarSettings();

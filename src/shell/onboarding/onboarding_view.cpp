@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
 #include "shell/accessibility_relaunch_hint.h"
@@ -149,8 +150,8 @@ QWidget* OnboardingView::welcomePage() {
                            page));
     layout->addWidget(symbolLabel(
         "lock.fill",
-        L("Everything stays on this computer. Kelto has no account, and only goes online to "
-          "check for updates if you ask it to."),
+        // This build has no updater: it never goes online.
+        L("Everything stays on this computer. Kelto has no account and never goes online."),
         page,
         {}, kit::TextStyle::body, 16, QFont::Medium));
     layout->addWidget(text(L("Kelto never records keystrokes, screenshots or what's on a page. "
@@ -265,8 +266,13 @@ QWidget* OnboardingView::donePage() {
     auto* page = new QWidget(this);
     auto* layout = pageLayout(page);
     layout->addWidget(heading("checkmark.circle", L("You're All Set"), page));
-    layout->addWidget(text(L("Kelto now lives in your tray. Click the icon to see what you're "
-                             "doing right now and today's total."),
+    // Without a tray host the main window opens at start instead of the icon.
+    layout->addWidget(text(QSystemTrayIcon::isSystemTrayAvailable()
+                               ? L("Kelto now lives in your tray. Click the icon to see what "
+                                   "you're doing right now and today's total.")
+                               : L("This desktop has no tray, so Kelto opens its main window when "
+                                   "it starts. The window shows today's activity, and its menu "
+                                   "holds Settings and Quit."),
                            page));
     layout->addWidget(
         text(L("Create projects and rules in the main window to group your time."), page, true));
@@ -281,8 +287,8 @@ void OnboardingView::render() {
     skip_->setVisible(state.showsSkip());
     continue_->setText(state.step == Step::done ? L("Start Tracking") : L("Continue"));
 
-    accessibilityAllowed_->setVisible(state.accessibilityTrusted);
-    accessibilityRequest_->setVisible(!state.accessibilityTrusted);
+    accessibilityAllowed_->setVisible(state.accessibilityTrusted == true);
+    accessibilityRequest_->setVisible(state.accessibilityTrusted == false);
     relaunchHint_->setVisible(state.suggestsRelaunch);
     browserRestart_->setText(browserRestartNotice(state.browsersToRestart));
     browserRestart_->setVisible(!state.browsersToRestart.empty());

@@ -11,6 +11,9 @@
 
 #include "platform/fake/fake_accessibility.h"
 #include "platform/fake/fake_automation_scripts.h"
+#include "platform/fake/fake_privacy_settings.h"
+#include "shell/kit/environment.h"
+#include "support/held_pool.h"
 #include "platform/fake/fake_system_info.h"
 #include "platform/fake/fake_user_defaults.h"
 #include "db/query.h"
@@ -37,9 +40,11 @@ struct Onboarding : ::testing::Test {
         a->setTrusted(false);
         return a;
     }();
+    std::shared_ptr<platform::FakePrivacySettings> settings =
+        std::make_shared<platform::FakePrivacySettings>();
     PermissionsManager permissions{
         std::make_shared<AutomationAccess>(std::make_shared<platform::FakeAutomationScripts>()),
-        {accessibility, nullptr, [](const std::string&) { return false; }}};
+        {accessibility, settings, [](const std::string&) { return false; }}};
     std::vector<std::string> runningBrowsers;
     std::unique_ptr<OnboardingView> view;
 
@@ -128,6 +133,41 @@ TEST_F(Onboarding, TrustArrivingMovesOnOnlyFromTheAccessibilityPage) {
     EXPECT_EQ(step(), Step::automation);
     // On Linux no application takes scripted commands: the page says so and lists none.
     EXPECT_TRUE(view->model().state().automationTargets.empty());
+}
+
+TEST_F(Onboarding, TurningTheBusOnAlsoOpensTheAccessibilitySettings) {
+    pressReturn();
+    ASSERT_EQ(step(), Step::accessibility);
+    button("turnOnAccessibility")->click();
+    EXPECT_EQ(settings->opened, std::vector{platform::PrivacySettings::Pane::accessibility});
+}
+
+TEST_F(Onboarding, BeforeTheFirstReadingThePageNeitherAsksNorSaysAllowed) {
+    testing::HeldPool pool;
+    pool.hold();
+    PermissionsManager unread(
+        std::make_shared<AutomationAccess>(std::make_shared<platform::FakeAutomationScripts>()),
+        {accessibility, settings, [](const std::string&) { return false; }},
+        kit::Environment{.pool = &pool});
+    OnboardingView early(
+        {.permissions = unread, .preferences = preferences, .database = database.get()}, [] {});
+    early.show();
+    early.model().advance();
+    ASSERT_EQ(early.model().state().step, Step::accessibility);
+    auto shows = [&](const QString& text) {
+        for (auto* label : early.findChildren<QLabel*>()) {
+            if (label->text() == text && label->isVisibleTo(&early)) return true;
+        }
+        return false;
+    };
+    EXPECT_FALSE(shows("Allowed"));
+    EXPECT_FALSE(early.findChild<QPushButton*>("turnOnAccessibility")->isVisibleTo(&early));
+    // Known and trusted from the start: "Allowed", and the page waits for Continue.
+    accessibility->setTrusted(true);
+    pool.release();
+    pool.settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows("Allowed"); }, 10000));
+    EXPECT_EQ(early.model().state().step, Step::accessibility);
 }
 
 // A browser that started before the bus was on gives its pages only once it is started again:
