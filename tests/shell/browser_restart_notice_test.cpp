@@ -15,9 +15,9 @@ TEST(BrowserRestartNotice, OneSentenceForAnyNumberOfBrowsersWithTheirNamesIsolat
         {{"Chromium", "Brave"},
          "Web pages of \u2068Chromium\u2069, \u2068Brave\u2069 are recorded after they are "
          "restarted once."},
-        // A name that reverses what follows it stays within its isolate.
+        // A name that reverses what follows it stays within its isolate, its override closed.
         {{"Q3 \u202Egpj.exe"},
-         "Web pages of \u2068Q3 \u202Egpj.exe\u2069 are recorded after it is restarted once."},
+         "Web pages of \u2068Q3 \u202Egpj.exe\u202C\u2069 are recorded after it is restarted once."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(browserRestartNotice(c.browsers).toStdString(), c.expected);
