@@ -1,13 +1,7 @@
 #include "menubar/card_frame.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
-
-#include "shell/kit/plain_text.h"
-#include "shell/kit/symbols.h"
-#include "shell/kit/text_style.h"
 
 namespace kelto {
 
@@ -27,25 +21,6 @@ void CardFrame::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()), 6, 6);
-}
-
-QWidget* symbolSentence(QLabel*& symbol, QLabel*& sentence, QWidget* parent) {
-    auto* line = new QWidget(parent);
-    auto* row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
-    symbol = new QLabel(line);
-    sentence = kit::plainLabel({}, line);
-    sentence->setWordWrap(true);
-    kit::setTextStyle(sentence, kit::TextStyle::callout);
-    row->addWidget(symbol, 0, Qt::AlignTop);
-    row->addWidget(sentence, 1);
-    return line;
-}
-
-void setSentenceSymbol(QLabel* symbol, const char* name) {
-    const int size = QFontMetrics(kit::font(kit::TextStyle::callout)).height();
-    symbol->setPixmap(kit::symbolIcon(name).pixmap(size, size));
 }
 
 }  // namespace kelto

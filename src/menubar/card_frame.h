@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-class QLabel;
 class QVBoxLayout;
 
 namespace kelto {
@@ -21,11 +20,5 @@ protected:
 private:
     QVBoxLayout* column_;
 };
-
-// A symbol before a sentence that wraps over as many lines as it needs, in the callout font,
-// as the cards show them.
-QWidget* symbolSentence(QLabel*& symbol, QLabel*& sentence, QWidget* parent);
-// Sets the symbol of such a line at the height of the sentence's first line.
-void setSentenceSymbol(QLabel* symbol, const char* name);
 
 }  // namespace kelto

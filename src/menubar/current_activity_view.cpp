@@ -5,10 +5,10 @@
 #include <QVBoxLayout>
 
 #include "menubar/current_activity_model.h"
-#include "menubar/elided_label.h"
 #include "shell/kit/app_icon_view.h"
+#include "shell/kit/elided_label.h"
 #include "shell/kit/plain_text.h"
-#include "shell/kit/symbols.h"
+#include "shell/kit/symbol_sentence.h"
 #include "shell/kit/text_style.h"
 
 namespace kelto {
@@ -26,9 +26,9 @@ CurrentActivityView::CurrentActivityView(CurrentActivityModel& model, QWidget* p
     row->addWidget(icon_, 0, Qt::AlignVCenter);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    appName_ = new ElidedLabel(Qt::ElideRight, activity_);
+    appName_ = new kit::ElidedLabel(Qt::ElideRight, activity_);
     kit::setTextStyle(appName_, kit::TextStyle::headline);
-    title_ = new ElidedLabel(Qt::ElideMiddle, activity_);
+    title_ = new kit::ElidedLabel(Qt::ElideMiddle, activity_);
     kit::setTextStyle(title_, kit::TextStyle::caption);
     kit::setSecondary(title_);
     names->addWidget(appName_);
@@ -41,16 +41,8 @@ CurrentActivityView::CurrentActivityView(CurrentActivityModel& model, QWidget* p
     row->addWidget(elapsed_, 0, Qt::AlignVCenter);
     stack->addWidget(activity_);
 
-    message_ = new QWidget(this);
-    auto* line = new QHBoxLayout(message_);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(6);
-    symbol_ = new QLabel(message_);
-    messageText_ = kit::plainLabel({}, message_);
-    messageText_->setWordWrap(true);
-    kit::setSecondary(messageText_);
-    line->addWidget(symbol_, 0, Qt::AlignTop);
-    line->addWidget(messageText_, 1);
+    message_ = new kit::SymbolSentence(kit::TextStyle::body, this);
+    message_->setSecondary();
     stack->addWidget(message_);
 
     connect(&model_, &CurrentActivityModel::changed, this, &CurrentActivityView::render);
@@ -73,10 +65,8 @@ void CurrentActivityView::render() {
                                      state.title.value_or(QString()) + QLatin1Char(' ') +
                                      state.elapsed);
     } else if (state.kind == Kind::message) {
-        const int size = fontMetrics().height();
-        symbol_->setPixmap(kit::symbolIcon(state.symbol, palette().color(QPalette::PlaceholderText))
-                               .pixmap(size, size));
-        messageText_->setText(state.message);
+        message_->setSymbol(state.symbol, palette().color(QPalette::PlaceholderText));
+        message_->setText(state.message);
     }
 }
 

@@ -3,16 +3,16 @@
 #include <QWidget>
 
 class QLabel;
-class QStackedLayout;
 
 namespace kelto {
 
 namespace kit {
 class AppIconView;
-}
+class ElidedLabel;
+class SymbolSentence;
+}  // namespace kit
 
 class CurrentActivityModel;
-class ElidedLabel;
 
 // The activity being recorded (app icon, name, window title, running clock) or the status
 // sentence; empty outside work hours.
@@ -27,12 +27,10 @@ private:
     CurrentActivityModel& model_;
     QWidget* activity_;
     kit::AppIconView* icon_;
-    ElidedLabel* appName_;
-    ElidedLabel* title_;
+    kit::ElidedLabel* appName_;
+    kit::ElidedLabel* title_;
     QLabel* elapsed_;
-    QWidget* message_;
-    QLabel* symbol_;
-    QLabel* messageText_;
+    kit::SymbolSentence* message_;
 };
 
 }  // namespace kelto

@@ -1,7 +1,6 @@
 #include "menubar/menu_bar_view.h"
 
 #include <QCoreApplication>
-#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
@@ -26,9 +25,11 @@
 #include "shell/accessibility_relaunch_hint.h"
 #include "shell/app_relauncher.h"
 #include "shell/app_state.h"
+#include "shell/kit/divider.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
 #include "shell/kit/preferences.h"
+#include "shell/kit/symbol_sentence.h"
 #include "shell/kit/text_style.h"
 #include "shell/ui_preferences.h"
 #include "shell/window_router.h"
@@ -40,15 +41,6 @@ using kit::L;
 
 namespace {
 
-
-QWidget* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    line->setFixedHeight(1);
-    return line;
-}
 
 QPushButton* smallButton(const QString& text, QWidget* parent) {
     auto* button = new QPushButton(kit::mnemonicSafe(text), parent);
@@ -128,13 +120,11 @@ void MenuBarView::build() {
         column->addWidget(widget);
     };
 
-    QLabel* symbol = nullptr;
-    QLabel* sentence = nullptr;
-    auto* error = symbolSentence(symbol, sentence, this);
-    setSentenceSymbol(symbol, "exclamationmark.triangle");
-    kit::setTextStyle(sentence, kit::TextStyle::body);
-    kit::setSecondary(sentence);
-    sentence->setText(L("Can't open the database: %@", services_.startupError.value_or("")));
+    auto* error = new kit::SymbolSentence(kit::TextStyle::body, this);
+    error->setSymbol("exclamationmark.triangle");
+    error->setSymbolSize(QFontMetrics(kit::font(kit::TextStyle::callout)).height());
+    error->setSecondary();
+    error->setText(L("Can't open the database: %@", services_.startupError.value_or("")));
     add(PopoverItem::startupError, error);
 
     if (activity_) {
@@ -146,14 +136,14 @@ void MenuBarView::build() {
     add(PopoverItem::accessibilityPrompt, accessibilityPrompt());
     add(PopoverItem::automationPrompt, automationPrompt());
     if (today_) {
-        add(PopoverItem::todayDivider, divider(this));
+        add(PopoverItem::todayDivider, kit::divider(this));
         add(PopoverItem::todaySummary, new TodaySummaryView(*today_, this));
     }
     if (nextEvent_) {
         add(PopoverItem::nextEvent, new NextEventView(*nextEvent_, this));
         connect(nextEvent_.get(), &NextEventModel::changed, this, &MenuBarView::render);
     }
-    add(PopoverItem::divider, divider(this));
+    add(PopoverItem::divider, kit::divider(this));
     if (pause_) {
         add(PopoverItem::pauseMenu, new PauseMenuView(*pause_, this));
         connect(pause_.get(), &PauseMenuModel::changed, this, &MenuBarView::render);
@@ -169,7 +159,7 @@ void MenuBarView::build() {
         services_.updates.checkForUpdates();
     });
     add(PopoverItem::update, updateRow_);
-    add(PopoverItem::quitDivider, divider(this));
+    add(PopoverItem::quitDivider, kit::divider(this));
     auto* quit = row(L("Quit Kelto"), "power", [this] { actions_.quit(); });
     // Desktops without a key theme (and offscreen) have no standard quit keys.
     QKeySequence quitKeys(QKeySequence::Quit);
@@ -182,10 +172,9 @@ void MenuBarView::build() {
 
 QWidget* MenuBarView::accessibilityPrompt() {
     auto* card = new CardFrame(this);
-    QLabel* symbol = nullptr;
-    QLabel* sentence = nullptr;
-    card->column()->addWidget(symbolSentence(symbol, sentence, card));
-    setSentenceSymbol(symbol, "lock.shield");
+    auto* sentence = new kit::SymbolSentence(kit::TextStyle::callout, card);
+    sentence->setSymbol("lock.shield");
+    card->column()->addWidget(sentence);
     sentence->setText(L("Turn on the accessibility bus so Kelto can record window titles, files "
                         "and web pages."));
     auto* allow = smallButton(L("Allow Access…"), card);
@@ -200,9 +189,9 @@ QWidget* MenuBarView::accessibilityPrompt() {
 
 QWidget* MenuBarView::automationPrompt() {
     auto* card = new CardFrame(this);
-    QLabel* symbol = nullptr;
-    card->column()->addWidget(symbolSentence(symbol, automationText_, card));
-    setSentenceSymbol(symbol, "folder.badge.gearshape");
+    automationText_ = new kit::SymbolSentence(kit::TextStyle::callout, card);
+    automationText_->setSymbol("folder.badge.gearshape");
+    card->column()->addWidget(automationText_);
     automationButton_ = smallButton({}, card);
     connect(automationButton_, &QPushButton::clicked, this, [this] {
         auto target = automationTargetNeedingAccess();

@@ -35,7 +35,8 @@ class WindowRouter;
 
 namespace kit {
 class Preferences;
-}
+class SymbolSentence;
+}  // namespace kit
 
 // The tray's popover: the title as heading, what is being recorded, notices, at most one
 // permission prompt, today's summary and the next event; then pausing, the windows, the update
@@ -108,7 +109,7 @@ private:
 
     std::map<PopoverItem, QWidget*> widgets_;
     QLabel* heading_ = nullptr;
-    QLabel* automationText_ = nullptr;
+    kit::SymbolSentence* automationText_ = nullptr;
     QPushButton* automationButton_ = nullptr;
     AccessibilityRelaunchHint* relaunchHint_ = nullptr;
     MenuRow* updateRow_ = nullptr;

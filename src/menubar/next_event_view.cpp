@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QPainter>
 
-#include "core/color.h"
-#include "menubar/elided_label.h"
 #include "menubar/next_event_model.h"
+#include "shell/kit/colors.h"
+#include "shell/kit/elided_label.h"
 #include "shell/kit/plain_text.h"
 #include "shell/kit/text_style.h"
 
@@ -14,10 +14,8 @@ namespace kelto {
 namespace {
 
 QPixmap dot(const std::optional<std::string>& hex, qreal ratio) {
-    QColor color(Qt::gray);
-    if (hex) {
-        if (auto rgb = colorFromHex(*hex)) color = QColor::fromRgbF(rgb->red, rgb->green, rgb->blue);
-    }
+    const QColor gray = kit::namedColor(kit::NamedColor::gray);
+    const QColor color = hex ? kit::colorFromHex(*hex, gray) : gray;
     QPixmap pixmap(QSize(8, 8) * ratio);
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
@@ -38,7 +36,7 @@ NextEventView::NextEventView(NextEventModel& model, QWidget* parent)
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
     dot_ = new QLabel(this);
-    title_ = new ElidedLabel(Qt::ElideRight, this);
+    title_ = new kit::ElidedLabel(Qt::ElideRight, this);
     timing_ = new QLabel(this);
     timing_->setFont(kit::monospacedDigits(timing_->font()));
     kit::setSecondary(timing_);

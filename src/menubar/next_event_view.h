@@ -6,7 +6,10 @@ class QLabel;
 
 namespace kelto {
 
+namespace kit {
 class ElidedLabel;
+}
+
 class NextEventModel;
 
 // A coloured dot, the event's title and its timing; nothing, taking no room, when no event
@@ -21,7 +24,7 @@ private:
 
     NextEventModel& model_;
     QLabel* dot_;
-    ElidedLabel* title_;
+    kit::ElidedLabel* title_;
     QLabel* timing_;
 };
 

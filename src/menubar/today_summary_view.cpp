@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "menubar/elided_label.h"
 #include "menubar/today_summary_model.h"
 #include "shell/kit/app_icon_view.h"
+#include "shell/kit/elided_label.h"
 #include "shell/kit/formatting.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
@@ -22,8 +22,7 @@ TodaySummaryView::TodaySummaryView(TodaySummaryModel& model, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
 
-    QFont headerFont = kit::font(kit::TextStyle::subheadline);
-    headerFont.setWeight(QFont::DemiBold);
+    const QFont headerFont = kit::font(kit::TextStyle::subheadline, kit::Weight::semibold);
     auto* header = new QHBoxLayout;
     auto* today = new QLabel(L("Today"), this);
     today->setFont(headerFont);
@@ -43,7 +42,7 @@ TodaySummaryView::TodaySummaryView(TodaySummaryModel& model, QWidget* parent)
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(8);
         row.icon = new kit::AppIconView({}, 16, row.widget);
-        row.name = new ElidedLabel(Qt::ElideRight, row.widget);
+        row.name = new kit::ElidedLabel(Qt::ElideRight, row.widget);
         row.seconds = new QLabel(row.widget);
         row.seconds->setFont(kit::monospacedDigits(row.seconds->font()));
         kit::setSecondary(row.seconds);

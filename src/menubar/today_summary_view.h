@@ -10,9 +10,9 @@ namespace kelto {
 
 namespace kit {
 class AppIconView;
-}
-
 class ElidedLabel;
+}  // namespace kit
+
 class TodaySummaryModel;
 
 // "Today" with the total, then the three apps with most time, or "Nothing tracked yet today.".
@@ -25,7 +25,7 @@ private:
     struct Row {
         QWidget* widget;
         kit::AppIconView* icon;
-        ElidedLabel* name;
+        kit::ElidedLabel* name;
         QLabel* seconds;
     };
 

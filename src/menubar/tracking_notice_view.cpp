@@ -1,19 +1,19 @@
 #include "menubar/tracking_notice_view.h"
 
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "menubar/tracking_notice_model.h"
 #include "shell/kit/plain_text.h"
-#include "shell/kit/symbols.h"
+#include "shell/kit/symbol_sentence.h"
 #include "shell/kit/text_style.h"
 
 namespace kelto {
 
 TrackingNoticeView::TrackingNoticeView(TrackingNoticeModel& model, QWidget* parent)
     : CardFrame(parent), model_(model) {
-    column()->addWidget(symbolSentence(symbol_, sentence_, this));
+    sentence_ = new kit::SymbolSentence(kit::TextStyle::callout, this);
+    column()->addWidget(sentence_);
     button_ = new QPushButton(this);
     kit::setTextStyle(button_, kit::TextStyle::callout);
     column()->addWidget(button_, 0, Qt::AlignLeft);
@@ -26,7 +26,7 @@ void TrackingNoticeView::render() {
     const auto& state = model_.state();
     setVisible(state.card != TrackingNoticeModel::State::Card::none);
     sentence_->setText(state.sentence);
-    setSentenceSymbol(symbol_, state.symbol);
+    sentence_->setSymbol(state.symbol);
     button_->setText(kit::mnemonicSafe(state.button));
 }
 

@@ -2,10 +2,13 @@
 
 #include "menubar/card_frame.h"
 
-class QLabel;
 class QPushButton;
 
 namespace kelto {
+
+namespace kit {
+class SymbolSentence;
+}
 
 class TrackingNoticeModel;
 
@@ -19,8 +22,7 @@ private:
     void render();
 
     TrackingNoticeModel& model_;
-    QLabel* symbol_;
-    QLabel* sentence_;
+    kit::SymbolSentence* sentence_;
     QPushButton* button_;
 };
 

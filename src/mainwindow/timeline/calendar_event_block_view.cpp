@@ -9,6 +9,7 @@
 #include "core/activity_segment.h"
 #include "core/context_presentation.h"
 #include "shell/kit/bidi_isolate.h"
+#include "shell/kit/colors.h"
 #include "shell/kit/formatting.h"
 #include "shell/kit/qt_text.h"
 #include "core/url_components.h"
@@ -79,7 +80,7 @@ std::optional<std::string> openableLink(const CalendarEvent& event) {
 
 QColor tint(const std::optional<std::string>& colorHex, const TimelineStyle& style) {
     if (!colorHex) return style.gray;
-    return TimelineStyle::colorFromHex(*colorHex).value_or(style.gray);
+    return kit::colorFromHex(*colorHex, style.gray);
 }
 
 void paint(QPainter& painter, const QRectF& rect, const CalendarEvent& event,

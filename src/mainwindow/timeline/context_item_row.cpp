@@ -1,11 +1,9 @@
 #include "mainwindow/timeline/context_item_row.h"
 
 #include <QContextMenuEvent>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include "platform/workspace.h"
@@ -29,6 +27,7 @@ ContextItemRow::ContextItemRow(ContextItem item, platform::Workspace* workspace,
     texts->setSpacing(2);
     auto* value = new kit::ElidedLabel(Qt::ElideMiddle, this);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    value->setMinimumWidth(40);
     value->setFullText(kit::qtext(item_.value));
     texts->addWidget(value);
     if (item_.title) {

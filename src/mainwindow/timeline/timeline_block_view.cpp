@@ -8,6 +8,7 @@
 
 #include "core/context_presentation.h"
 #include "shell/kit/bidi_isolate.h"
+#include "shell/kit/colors.h"
 #include "shell/kit/formatting.h"
 #include "shell/kit/qt_text.h"
 #include "mainwindow/timeline/timeline_shapes.h"
@@ -50,7 +51,7 @@ QString tooltip(const TimelineBlock& block, const Calendar& calendar) {
 
 void paint(QPainter& painter, const QRectF& rect, const TimelineBlock& block,
            const Appearance& appearance, const TimelineStyle& style) {
-    const QColor tint = appearance.color.value_or(style.gray);
+    const QColor tint = appearance.color ? kit::color(*appearance.color) : style.gray;
     TimelineShapes::paintTintedBody(painter, rect, tint, appearance.color ? 0.28 : 0.18);
     // Most blocks of a busy day are too short for a label: nothing more to do for them.
     if (!appearance.selected && !labelLayout(rect.height(), false).visible) return;

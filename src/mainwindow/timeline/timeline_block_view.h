@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/calendar.h"
+#include "core/color.h"
 #include "mainwindow/timeline/timeline_block.h"
 #include "mainwindow/timeline/timeline_style.h"
 
@@ -33,7 +34,7 @@ std::optional<std::string> contextLabel(const TimelineBlock& block);
 QString tooltip(const TimelineBlock& block, const Calendar& calendar);
 
 struct Appearance {
-    std::optional<QColor> color;  // the project's; gray at a lighter opacity without one
+    std::optional<Rgb> color;  // the project's; gray at a lighter opacity without one
     bool selected = false;
     // The app's icon at 13 points (and the device's pixel ratio).
     QPixmap appIcon;

@@ -13,25 +13,16 @@
 
 #include "mainwindow/timeline/all_day_strip_widget.h"
 #include "mainwindow/timeline/timeline_column_header.h"
+#include "shell/kit/divider.h"
 
 namespace kelto {
-namespace {
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
-}  // namespace
 
 TimelineCanvas::TimelineCanvas(kit::Environment environment, QWidget* parent)
     : QWidget(parent),
       allDay_(new AllDayStripWidget(this)),
-      allDayDivider_(divider(this)),
+      allDayDivider_(kit::divider(this)),
       header_(new TimelineColumnHeader(this)),
-      headerDivider_(divider(this)),
+      headerDivider_(kit::divider(this)),
       scroll_(new QScrollArea(this)),
       lanes_(new TimelineLanes(std::move(environment))),
       tick_(new QTimer(this)) {

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "mainwindow/timeline/timeline_layout.h"
-#include "mainwindow/timeline/timeline_style.h"
 
 namespace kelto {
 
@@ -62,7 +61,7 @@ TimelineCanvasLayout TimelineCanvasLayout::make(const TimelineCanvasInput& input
             if (b.projectID()) {
                 if (auto project = input.projects.find(*b.projectID());
                     project != input.projects.end()) {
-                    placed.color = TimelineStyle::colorFromHex(project->second.colorHex);
+                    placed.color = colorFromHex(project->second.colorHex);
                 }
             }
             placed.selected = std::any_of(b.segments().begin(), b.segments().end(), [&](auto& s) {

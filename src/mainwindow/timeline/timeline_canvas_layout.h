@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QPointF>
 #include <QRectF>
 
@@ -12,6 +11,7 @@
 
 #include "core/calendar.h"
 #include "core/calendar_event.h"
+#include "core/color.h"
 #include "core/project.h"
 #include "core/weekly_schedule.h"
 #include "mainwindow/timeline/event_slot.h"
@@ -51,7 +51,7 @@ struct TimelineCanvasLayout {
     struct PlacedBlock {
         TimelineBlock block;
         QRectF rect;
-        std::optional<QColor> color;
+        std::optional<Rgb> color;  // the project's, when it has a valid one
         bool selected = false;
     };
     struct PlacedGap {

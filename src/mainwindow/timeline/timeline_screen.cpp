@@ -25,6 +25,7 @@
 #include "platform/workspace.h"
 #include "shell/kit/content_unavailable.h"
 #include "shell/kit/dialog_presenter.h"
+#include "shell/kit/divider.h"
 #include "shell/kit/formatting.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
@@ -87,9 +88,8 @@ TimelineScreen::TimelineScreen(AppDatabase& database, CalendarService* calendar,
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 8, 16, 8);
     header->setSpacing(16);
-    QFont totalFont = kit::monospacedDigits(kit::font(kit::TextStyle::title3));
-    totalFont.setWeight(QFont::DemiBold);
-    total_->setFont(totalFont);
+    total_->setFont(
+        kit::monospacedDigits(kit::font(kit::TextStyle::title3, kit::Weight::semibold)));
     kit::setPlainToolTip(total_, kit::L("Total time recorded on this day"));
     header->addWidget(total_);
     header->addStretch(1);
@@ -121,10 +121,7 @@ TimelineScreen::TimelineScreen(AppDatabase& database, CalendarService* calendar,
     zoomRow->addWidget(symbolLabel("plus.magnifyingglass", this));
     header->addLayout(zoomRow);
     column->addLayout(header);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    column->addWidget(divider);
+    column->addWidget(kit::divider());
 
     // Content and inspector.
     auto* progressLayout = new QVBoxLayout(progress_);

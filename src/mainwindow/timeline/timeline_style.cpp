@@ -3,7 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-#include "core/color.h"
+#include "shell/kit/colors.h"
 #include "shell/kit/text_style.h"
 
 namespace kelto {
@@ -11,16 +11,15 @@ namespace kelto {
 TimelineStyle TimelineStyle::from(const QPalette& palette) {
     TimelineStyle s;
     s.caption = kit::font(kit::TextStyle::caption);
-    s.captionSemibold = s.caption;
-    s.captionSemibold.setWeight(QFont::DemiBold);
+    s.captionSemibold = kit::font(kit::TextStyle::caption, kit::Weight::semibold);
     s.captionDigits = kit::monospacedDigits(s.caption);
     s.caption2 = kit::font(kit::TextStyle::caption2);
     s.caption2Digits = kit::monospacedDigits(s.caption2);
     s.text = palette.color(QPalette::WindowText);
     s.secondary = palette.color(QPalette::PlaceholderText);
     s.accent = palette.color(QPalette::Highlight);
-    s.gray = QColor(142, 142, 147);
-    s.red = QColor(255, 59, 48);
+    s.gray = kit::namedColor(kit::NamedColor::gray, palette);
+    s.red = kit::namedColor(kit::NamedColor::red, palette);
     s.quaternaryFill = faded(s.text, 0.10);
     return s;
 }
@@ -28,13 +27,6 @@ TimelineStyle TimelineStyle::from(const QPalette& palette) {
 QColor TimelineStyle::faded(QColor color, double opacity) {
     color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
     return color;
-}
-
-std::optional<QColor> TimelineStyle::colorFromHex(std::string_view hex) {
-    auto rgb = kelto::colorFromHex(hex);
-    if (!rgb) return std::nullopt;
-    return QColor::fromRgbF(static_cast<float>(rgb->red), static_cast<float>(rgb->green),
-                            static_cast<float>(rgb->blue));
 }
 
 void drawTextLine(QPainter& painter, const QFont& font, const QColor& color, const QRectF& box,

@@ -33,8 +33,6 @@ struct TimelineStyle {
 
     // `color` with its opacity multiplied by `opacity`.
     static QColor faded(QColor color, double opacity);
-    // A colour from a stored six-digit hex text; none for any other text.
-    static std::optional<QColor> colorFromHex(std::string_view hex);
 };
 
 // Draws one line of text in a box, vertically centred, cut to the box's width the given way.

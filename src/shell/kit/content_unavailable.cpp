@@ -37,9 +37,7 @@ ContentUnavailable::ContentUnavailable(QWidget* parent)
     layout->addStretch(1);
 
     symbolLabel_->setFixedSize(kSymbolSize, kSymbolSize);
-    QFont titleFont = kit::font(TextStyle::title3);
-    titleFont.setWeight(QFont::Bold);
-    titleLabel_->setFont(titleFont);
+    titleLabel_->setFont(kit::font(TextStyle::title3, Weight::bold));
     titleLabel_->setAlignment(Qt::AlignHCenter);
     titleLabel_->setWordWrap(true);
     descriptionLabel_->setAlignment(Qt::AlignHCenter);

@@ -13,6 +13,8 @@ namespace {
 
 // Measuring a huge text costs more than a screen can show: the width asked for stops here.
 constexpr qsizetype kMeasuredLimit = 2000;
+// Long outside text must not widen a popover or a pane.
+constexpr int kWidestHint = 600;
 
 }  // namespace
 
@@ -27,19 +29,21 @@ void ElidedLabel::setFullText(const QString& text) {
     flat.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
     if (flat == full_) return;
     full_ = std::move(flat);
-    setPlainToolTip(this, full_);
+    setAccessibleName(cappedText(full_, kMeasuredLimit));
     elide();
     updateGeometry();
 }
 
 QSize ElidedLabel::sizeHint() const {
     const QFontMetrics metrics(font());
-    const int width = metrics.horizontalAdvance(cappedText(full_, kMeasuredLimit));
-    return {width + contentsMargins().left() + contentsMargins().right(), QLabel::sizeHint().height()};
+    const int width =
+        std::min(metrics.horizontalAdvance(cappedText(full_, kMeasuredLimit)), kWidestHint);
+    return {width + contentsMargins().left() + contentsMargins().right(),
+            QLabel::sizeHint().height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
-    return {QFontMetrics(font()).horizontalAdvance(QChar(0x2026)) * 3, QLabel::minimumSizeHint().height()};
+    return {0, QLabel::minimumSizeHint().height()};
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
@@ -54,8 +58,10 @@ void ElidedLabel::changeEvent(QEvent* event) {
 
 void ElidedLabel::elide() {
     const int room = std::max(0, contentsRect().width());
-    const QString shown = QFontMetrics(font()).elidedText(cappedText(full_, kMeasuredLimit), mode_, room);
+    const QString shown =
+        QFontMetrics(font()).elidedText(cappedText(full_, kMeasuredLimit), mode_, room);
     if (shown != text()) QLabel::setText(shown);
+    setPlainToolTip(this, shown == full_ ? QString() : full_);
 }
 
 }  // namespace kelto::kit

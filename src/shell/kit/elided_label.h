@@ -2,17 +2,18 @@
 
 #include <QLabel>
 
-// A one-line plain-text label for outside text: it never asks for more width than it gets and
-// cuts its text to fit with "…", showing the whole text (capped) in its tooltip. A heading or
-// value of any length leaves the controls beside and below it in view.
 namespace kelto::kit {
 
+// One line of outside text, shown literally and shortened with an ellipsis where the width ends
+// (at the end, or in the middle for paths and addresses); the full text (capped) is the tooltip
+// when it does not fit and always the accessible name. Line breaks show as spaces. It never
+// widens its layout past a sane width, so a heading or value of any length leaves the controls
+// beside and below it in view.
 class ElidedLabel : public QLabel {
     Q_OBJECT
 public:
     explicit ElidedLabel(Qt::TextElideMode mode = Qt::ElideRight, QWidget* parent = nullptr);
 
-    // Line breaks show as spaces.
     void setFullText(const QString& text);
     const QString& fullText() const { return full_; }
     // Whether the text shown is cut.

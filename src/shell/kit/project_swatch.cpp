@@ -5,14 +5,11 @@
 
 #include <cmath>
 
-#include "core/color.h"
+#include "shell/kit/colors.h"
 #include "shell/kit/symbols.h"
 
 namespace kelto::kit {
 namespace {
-
-// The platform's standard gray.
-const QColor kGray(142, 142, 147);
 
 double validSize(double size) {
     return std::isfinite(size) && size > 0 && size < 1000 ? size : ProjectSwatch::defaultSize;
@@ -40,10 +37,7 @@ QSize ProjectSwatch::sizeHint() const {
 }
 
 QColor ProjectSwatch::color(std::string_view colorHex) {
-    const auto rgb = colorFromHex(colorHex);
-    if (!rgb) return kGray;
-    return QColor::fromRgbF(static_cast<float>(rgb->red), static_cast<float>(rgb->green),
-                            static_cast<float>(rgb->blue));
+    return colorFromHex(colorHex, namedColor(NamedColor::gray));
 }
 
 void ProjectSwatch::paint(QPainter& painter, const QRectF& frame, std::string_view colorHex,

@@ -14,8 +14,11 @@
 
 #include "shell/accessibility_relaunch_hint.h"
 #include "shell/browser_restart_notice.h"
+#include "shell/kit/colors.h"
+#include "shell/kit/divider.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
+#include "shell/kit/symbol_sentence.h"
 #include "shell/kit/symbols.h"
 #include "shell/kit/text_style.h"
 
@@ -25,8 +28,6 @@ namespace {
 using kit::L;
 using Step = OnboardingModel::Step;
 using Choice = OnboardingModel::WorkHoursChoice;
-
-const QColor kAllowedGreen(52, 168, 83);
 
 QLabel* text(const QString& content, QWidget* parent, bool secondary = false) {
     auto* label = kit::plainLabel(content, parent);
@@ -38,27 +39,18 @@ QLabel* text(const QString& content, QWidget* parent, bool secondary = false) {
 // A symbol followed by a text, in one row.
 QWidget* symbolLabel(const char* symbol, const QString& content, QWidget* parent,
                      std::optional<QColor> color = {}, kit::TextStyle style = kit::TextStyle::body,
-                     int iconSize = 16, QFont::Weight weight = QFont::Normal) {
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    auto* icon = new QLabel(row);
-    const QIcon image = color ? kit::symbolIcon(symbol, *color) : kit::symbolIcon(symbol);
-    icon->setPixmap(image.pixmap(iconSize, iconSize));
-    icon->setAlignment(Qt::AlignTop);
-    layout->addWidget(icon);
-    auto* label = text(content, row);
-    kit::setTextStyle(label, style);
-    QFont font = label->font();
-    font.setWeight(weight);
-    label->setFont(font);
-    layout->addWidget(label, 1);
+                     int iconSize = 16, kit::Weight weight = kit::Weight::regular) {
+    auto* row = new kit::SymbolSentence(style, parent);
+    row->sentence()->setFont(kit::font(style, weight));
+    row->setSymbol(symbol, color);
+    row->setSymbolSize(iconSize);
+    row->setText(content);
     return row;
 }
 
 QWidget* heading(const char* symbol, const QString& title, QWidget* parent) {
-    return symbolLabel(symbol, title, parent, {}, kit::TextStyle::title2, 22, QFont::DemiBold);
+    return symbolLabel(symbol, title, parent, {}, kit::TextStyle::title2, 22,
+                       kit::Weight::semibold);
 }
 
 // A page: its items from the top with 14 between them, 28 around.
@@ -71,7 +63,8 @@ QVBoxLayout* pageLayout(QWidget* page) {
 }
 
 QWidget* allowedLabel(QWidget* parent) {
-    return symbolLabel("checkmark.circle.fill", L("Allowed"), parent, kAllowedGreen);
+    return symbolLabel("checkmark.circle.fill", L("Allowed"), parent,
+                       kit::namedColor(kit::NamedColor::green, parent->palette()));
 }
 
 }  // namespace
@@ -94,10 +87,7 @@ OnboardingView::OnboardingView(OnboardingModel::Services services, std::function
     pages_->addWidget(calendarPage());
     pages_->addWidget(donePage());
     layout->addWidget(pages_, 1);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(divider);
+    layout->addWidget(kit::divider(this));
 
     auto* bar = new QWidget(this);
     auto* barLayout = new QHBoxLayout(bar);
@@ -139,10 +129,7 @@ QWidget* OnboardingView::welcomePage() {
     timer->setPixmap(kit::symbolIcon("timer", palette().color(QPalette::Highlight)).pixmap(40, 40));
     layout->addWidget(timer);
     auto* title = text(L("Welcome to Kelto"), page);
-    kit::setTextStyle(title, kit::TextStyle::title);
-    QFont font = title->font();
-    font.setWeight(QFont::DemiBold);
-    title->setFont(font);
+    kit::setTextStyle(title, kit::TextStyle::title, kit::Weight::semibold);
     layout->addWidget(title);
     layout->addWidget(text(L("Kelto keeps track of the time you spend in each app, and what you "
                              "were working on there: websites, documents and folders. It groups "
@@ -153,7 +140,7 @@ QWidget* OnboardingView::welcomePage() {
         // This build has no updater: it never goes online.
         L("Everything stays on this computer. Kelto has no account and never goes online."),
         page,
-        {}, kit::TextStyle::body, 16, QFont::Medium));
+        {}, kit::TextStyle::body, 16, kit::Weight::medium));
     layout->addWidget(text(L("Kelto never records keystrokes, screenshots or what's on a page. "
                              "Setup takes a minute."),
                            page, true));

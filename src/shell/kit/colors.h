@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "core/color.h"
+
+// The named colours the screens use, each with a light and a dark value chosen by the palette in
+// use, and the one way from a stored colour text to a colour.
+namespace kelto::kit {
+
+enum class NamedColor {
+    gray,
+    red,
+    green,
+    blue,
+    orange,
+    purple,
+    cyan,
+    yellow,
+    brown,
+    pink,
+    indigo,
+    teal,
+};
+
+// True when `palette` has a dark window.
+bool isDark(const QPalette& palette);
+
+// The colour's value for `palette` (the application's by default).
+QColor namedColor(NamedColor color);
+QColor namedColor(NamedColor color, const QPalette& palette);
+
+// Time of no project in charts and lists: gray at 0.55 opacity.
+QColor unassignedColor(const QPalette& palette);
+
+// The report charts' palettes: the app donut's ten colours (taken by index modulo 10) and the
+// hourly chart's six (modulo 6).
+std::span<const NamedColor> donutPalette();
+std::span<const NamedColor> hourlyPalette();
+
+QColor color(const Rgb& rgb);
+// The colour of a stored colour text ("#FF8800" or "ff8800"), or `fallback` for any other text.
+QColor colorFromHex(std::string_view hex, const QColor& fallback);
+
+}  // namespace kelto::kit

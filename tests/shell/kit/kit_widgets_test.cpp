@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "shell/kit/colors.h"
+#include "shell/kit/elided_label.h"
+#include "shell/kit/inline_error.h"
+#include "shell/kit/symbol_sentence.h"
+
+namespace kelto::kit {
+namespace {
+
+TEST(KitWidgetsTest, ElidedLabelCutsOutsideTextAndKeepsItWhole) {
+    for (auto mode : {Qt::ElideRight, Qt::ElideMiddle}) {
+        ElidedLabel label(mode);
+        const QString path = QStringLiteral("<b>/home/someone/a/very/long/path/to/a/file.txt</b>");
+        label.setFullText(path);
+        label.show();
+        label.resize(80, 20);
+        EXPECT_EQ(label.textFormat(), Qt::PlainText);
+        EXPECT_NE(label.text(), path);
+        EXPECT_TRUE(label.text().contains(QChar(0x2026)));
+        EXPECT_EQ(label.fullText(), path);
+        EXPECT_EQ(label.accessibleName(), path);
+        EXPECT_FALSE(label.toolTip().isEmpty());
+        // Wide enough: the text shows whole and no tooltip repeats it.
+        label.resize(2000, 20);
+        EXPECT_EQ(label.text(), path);
+        EXPECT_TRUE(label.toolTip().isEmpty());
+    }
+}
+
+TEST(KitWidgetsTest, SymbolSentenceShowsOutsideTextLiterally) {
+    SymbolSentence sentence;
+    sentence.setSymbol("lock.shield");
+    sentence.setText(QStringLiteral("<img src=x> & more"));
+    EXPECT_EQ(sentence.sentence()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(sentence.sentence()->wordWrap());
+    EXPECT_EQ(sentence.symbol(), "lock.shield");
+}
+
+TEST(KitWidgetsTest, InlineErrorShowsOnlyWithAnErrorInThePalettesRed) {
+    QWidget form;
+    auto* error = new InlineError(&form);
+    form.show();
+    EXPECT_FALSE(error->isVisible());
+    error->setError(QStringLiteral("Couldn't write <file>"));
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->textFormat(), Qt::PlainText);
+    EXPECT_EQ(error->palette().color(QPalette::WindowText),
+              namedColor(NamedColor::red, form.palette()));
+    QPalette dark = form.palette();
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    form.setPalette(dark);
+    EXPECT_EQ(error->palette().color(QPalette::WindowText), QColor(255, 69, 58));
+    error->clear();
+    EXPECT_FALSE(error->isVisible());
+}
+
+}  // namespace
+}  // namespace kelto::kit
