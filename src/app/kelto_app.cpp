@@ -9,8 +9,7 @@
 #include "app/tray.h"
 #include "mainwindow/main_window_scene.h"
 #include "menubar/menu_bar_view.h"
-#include "menubar/pause_choice.h"
-#include "menubar/pause_menu_model.h"
+#include "menubar/program_actions.h"
 #include "menubar/tracking_status_presentation.h"
 #include "shell/app_relauncher.h"
 #include "shell/kit/localization.h"
@@ -104,10 +103,17 @@ void KeltoApp::registerWindows() {
 }
 
 void KeltoApp::start() {
+    actions_ = std::make_unique<ProgramActions>(ProgramActions::Services{
+        .router = router_,
+        .preferences = preferences_,
+        .updates = &state_.updates(),
+        .tracking = state_.tracking(),
+        .quit = [this] { quit(); }});
     tray_ = std::make_unique<Tray>(
-        state_, router_, preferences_,
-        Tray::Actions{.makePopover = [this] { return new MenuBarView(state_, router_, preferences_); },
-                      .quit = [this] { quit(); }});
+        state_, *actions_,
+        Tray::Actions{.makePopover = [this] {
+            return new MenuBarView(state_, router_, preferences_, *actions_);
+        }});
     // The icon docks by itself when a tray host appears later.
     tray_->show();
     if (!QSystemTrayIcon::isSystemTrayAvailable()) showMainWindow();
@@ -132,34 +138,23 @@ void KeltoApp::addProgramMenu(QWidget* mainWindow) {
     auto* frame = qobject_cast<QMainWindow*>(mainWindow);
     if (!frame) return;
     auto* menu = frame->menuBar()->addMenu(L("Kelto"));
-    auto* pause = state_.tracking() ? new PauseMenuModel(*state_.tracking(), {}, menu) : nullptr;
-    connect(menu, &QMenu::aboutToShow, this, [this, menu, pause] {
-        menu->clear();
-        QString status;
+    auto* status = menu->addAction(QString());
+    status->setEnabled(false);
+    menu->addSeparator();
+    for (QAction* choice : actions_->pauseChoices()) menu->addAction(choice);
+    if (QAction* resume = actions_->resume()) menu->addAction(resume);
+    menu->addSeparator();
+    menu->addAction(actions_->settings());
+    menu->addAction(actions_->quit());
+    connect(menu, &QMenu::aboutToShow, this, [this, status] {
+        QString text;
         if (state_.startupError()) {
-            status = L("Can't open the database: %@", *state_.startupError());
+            text = L("Can't open the database: %@", *state_.startupError());
         } else if (auto* tracking = state_.tracking()) {
-            status = presentation(tracking->status(), currentDate(), Calendar::current()).message;
+            text = presentation(tracking->status(), currentDate(), Calendar::current()).message;
         }
-        if (!status.isEmpty()) menu->addAction(kit::mnemonicSafe(status))->setEnabled(false);
-        if (pause) {
-            menu->addSeparator();
-            if (pause->state().paused) {
-                connect(menu->addAction(L("Resume Tracking")), &QAction::triggered, pause,
-                        &PauseMenuModel::resume);
-            } else {
-                for (PauseChoice choice : kPauseChoices) {
-                    connect(menu->addAction(kit::mnemonicSafe(L(title(choice)))),
-                            &QAction::triggered, pause, [pause, choice] { pause->pause(choice); });
-                }
-            }
-        }
-        menu->addSeparator();
-        connect(menu->addAction(L("Settings…")), &QAction::triggered, this,
-                [this] { router_.open(WindowRouter::settings); });
-        auto* quitAction = menu->addAction(L("Quit Kelto"));
-        quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-        connect(quitAction, &QAction::triggered, this, &KeltoApp::quit);
+        status->setText(kit::mnemonicSafe(text));
+        status->setVisible(!text.isEmpty());
     });
 }
 

@@ -11,6 +11,7 @@
 
 namespace kelto {
 
+class ProgramActions;
 class Tray;
 
 // The running program: one AppState, the windows by id, the tray, and the first-run setup.
@@ -41,6 +42,7 @@ private:
     AppState state_;
     WindowRouter router_;
     ActivationPolicy policy_;
+    std::unique_ptr<ProgramActions> actions_;
     std::unique_ptr<Tray> tray_;
 };
 

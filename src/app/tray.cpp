@@ -10,15 +10,12 @@
 
 #include "app/popover_placement.h"
 #include "menubar/menu_bar_title.h"
+#include "menubar/program_actions.h"
 #include "menubar/tracking_status_presentation.h"
 #include "shell/app_state.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
-#include "shell/kit/preferences.h"
 #include "shell/kit/symbols.h"
-#include "shell/onboarding/onboarding_model.h"
-#include "shell/ui_preferences.h"
-#include "shell/window_router.h"
 #include "tracking/tracking_engine.h"
 
 namespace kelto {
@@ -45,15 +42,10 @@ private:
 
 }  // namespace
 
-Tray::Tray(AppState& state, WindowRouter& router, kit::Preferences& preferences, Actions actions,
-           QObject* parent)
-    : QObject(parent),
-      state_(state),
-      router_(router),
-      preferences_(preferences),
-      actions_(std::move(actions)) {
+Tray::Tray(AppState& state, ProgramActions& programActions, Actions actions, QObject* parent)
+    : QObject(parent), state_(state), actions_(std::move(actions)) {
+    programActions.addWindowsAndQuit(menu_);
     icon_.setContextMenu(&menu_);
-    connect(&menu_, &QMenu::aboutToShow, this, &Tray::rebuildMenu);
     connect(&icon_, &QSystemTrayIcon::activated, this, [this](auto reason) {
         if (reason == QSystemTrayIcon::Trigger) togglePopover();
     });
@@ -63,7 +55,6 @@ Tray::Tray(AppState& state, WindowRouter& router, kit::Preferences& preferences,
     if (auto* title = state_.menuBarTitle()) {
         connect(title, &MenuBarTitle::textChanged, this, &Tray::render);
     }
-    rebuildMenu();
     render();
 }
 
@@ -92,32 +83,6 @@ void Tray::render() {
     std::optional<QString> title;
     if (auto* t = state_.menuBarTitle()) title = t->text();
     icon_.setToolTip(trayToolTip(toolTip(title)));
-}
-
-void Tray::rebuildMenu() {
-    menu_.clear();
-    auto add = [this](const QString& text, const char* symbol, std::function<void()> action) {
-        auto* item = menu_.addAction(kit::symbolIcon(symbol), kit::mnemonicSafe(text));
-        connect(item, &QAction::triggered, this, std::move(action));
-        return item;
-    };
-    if (!preferences_.value(UIPreferences::onboardingCompleted)) {
-        add(L("Finish Setup…"), "sparkles", [this] { router_.open(WindowRouter::onboarding); });
-    }
-    add(L("Open Kelto"), "macwindow", [this] { router_.open(WindowRouter::main); });
-    add(L("Settings…"), "gearshape", [this] { router_.open(WindowRouter::settings); });
-    auto& updates = state_.updates();
-    if (updates.isAvailable()) {
-        const auto& pending = updates.state().pendingUpdateVersion;
-        auto* row = pending ? add(L("Install Kelto %@…", *pending), "arrow.down.circle",
-                                  [&updates] { updates.checkForUpdates(); })
-                            : add(L("Check for Updates…"), "arrow.triangle.2.circlepath",
-                                  [&updates] { updates.checkForUpdates(); });
-        row->setEnabled(updates.state().canCheckForUpdates);
-    }
-    menu_.addSeparator();
-    auto* quit = add(L("Quit Kelto"), "power", [this] { actions_.quit(); });
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
 void Tray::togglePopover() {

@@ -11,25 +11,20 @@
 namespace kelto {
 
 class AppState;
-class WindowRouter;
-
-namespace kit {
-class Preferences;
-}
+class ProgramActions;
 
 // The program's place in the tray: the status symbol, the title as tooltip, the popover on a
 // left click (under the icon, or at the cursor when the tray does not say where the icon is)
-// and the popover's rows as a menu on a right click. GUI thread.
+// and the program's actions as a menu on a right click. GUI thread.
 class Tray : public QObject {
     Q_OBJECT
 public:
     struct Actions {
         // Builds the popover's content; it becomes a frameless popup owned by the tray.
         std::function<QWidget*()> makePopover;
-        std::function<void()> quit;
     };
 
-    Tray(AppState& state, WindowRouter& router, kit::Preferences& preferences, Actions actions,
+    Tray(AppState& state, ProgramActions& programActions, Actions actions,
          QObject* parent = nullptr);
     ~Tray() override;
 
@@ -46,12 +41,9 @@ public:
 
 private:
     void render();
-    void rebuildMenu();
     void showPopover();
 
     AppState& state_;
-    WindowRouter& router_;
-    kit::Preferences& preferences_;
     Actions actions_;
     QSystemTrayIcon icon_;
     QMenu menu_;

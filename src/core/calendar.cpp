@@ -290,4 +290,16 @@ std::vector<Date> Calendar::starts(CalendarUnit unit, DateInterval interval) con
     return result;
 }
 
+std::optional<Date> startOfNextDay(Date date, const Calendar& calendar) {
+    auto today = calendar.dateInterval(CalendarUnit::day, date);
+    if (!today) return std::nullopt;
+    return today->end;
+}
+
+bool isSameDay(Date a, Date b, const Calendar& calendar) {
+    auto x = calendar.components(a);
+    auto y = calendar.components(b);
+    return x.year == y.year && x.month == y.month && x.day == y.day;
+}
+
 }  // namespace kelto

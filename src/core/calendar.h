@@ -87,4 +87,11 @@ private:
     std::string locale_;
 };
 
+// The start of the calendar day after the one holding `date` (23 or 25 hours away on a
+// daylight-saving day); none when the calendar cannot place the date.
+std::optional<Date> startOfNextDay(Date date, const Calendar& calendar);
+
+// Whether both instants fall on one calendar day.
+bool isSameDay(Date a, Date b, const Calendar& calendar);
+
 }  // namespace kelto

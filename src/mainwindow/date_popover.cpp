@@ -8,6 +8,7 @@
 
 #include "mainwindow/main_window_model.h"
 #include "shell/kit/localization.h"
+#include "shell/kit/qt_text.h"
 
 namespace kelto {
 namespace {
@@ -37,7 +38,7 @@ DatePopover::DatePopover(MainWindowModel& model, QWidget* parent)
     const Calendar calendar = model_.calendar();
     calendar_ = new QCalendarWidget(this);
     calendar_->setAccessibleName(kit::L("Date"));
-    calendar_->setLocale(QLocale(QString::fromStdString(calendar.locale())));
+    calendar_->setLocale(QLocale(kit::qtext(calendar.locale())));
     calendar_->setFirstDayOfWeek(qtWeekday(calendar.firstWeekday()));
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     const QDate today = dayOf(model_.now(), calendar);

@@ -12,6 +12,7 @@
 #include "mainwindow/main_window_model.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
+#include "shell/kit/qt_text.h"
 #include "shell/kit/shortcut_text.h"
 #include "shell/kit/symbols.h"
 
@@ -25,7 +26,7 @@ const QKeySequence kNext(Qt::CTRL | Qt::Key_Right);
 const QKeySequence kToday(Qt::CTRL | Qt::Key_T);
 
 QString periodWord(Period period) {
-    return QString::fromStdString(text::lowercased(L(title(period)).toStdString()));
+    return kit::qtext(text::lowercased(L(title(period)).toStdString()));
 }
 
 QWidget* spacer(QWidget* parent) {
@@ -98,7 +99,7 @@ void PeriodToolbar::refresh() {
     next_->setToolTip(kit::tooltipText(nextHelp(effective.period)));
     next_->setEnabled(model_.canGoForward());
     today_->setEnabled(!model_.isShowingNow());
-    dateButton_->setText(kit::mnemonicSafe(QString::fromStdString(effective.title(calendar))));
+    dateButton_->setText(kit::mnemonicSafe(kit::qtext(effective.title(calendar))));
     pickerAction_->setVisible(!model_.showsSingleDay());
     if (QAbstractButton* segment =
             pickerButtons_->button(static_cast<int>(model_.selection().period)))

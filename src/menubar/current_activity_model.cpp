@@ -1,6 +1,7 @@
 #include "menubar/current_activity_model.h"
 
 #include "shell/kit/formatting.h"
+#include "shell/kit/qt_text.h"
 #include "menubar/tracking_status_presentation.h"
 #include "tracking/tracking_engine.h"
 #include "shell/kit/publish.h"
@@ -39,8 +40,8 @@ CurrentActivityModel::State CurrentActivityModel::at(const TrackingStatus& statu
     if (status.kind == TrackingStatus::Kind::tracking && current) {
         state.kind = State::Kind::activity;
         state.appID = current->appID;
-        state.appName = QString::fromStdString(current->appName);
-        if (current->title) state.title = QString::fromStdString(*current->title);
+        state.appName = kit::qtext(current->appName);
+        if (current->title) state.title = kit::qtext(*current->title);
         state.elapsed = kit::format::duration(secondsBetween(current->startedAt, now));
         return state;
     }

@@ -7,6 +7,7 @@
 #include "storage/activity_queries.h"
 #include "storage/app_database.h"
 #include "tracking/tracking_engine.h"
+#include "shell/kit/qt_text.h"
 
 namespace kelto {
 
@@ -94,10 +95,10 @@ void MenuBarTitle::apply(Read read) {
         auto figures =
             todayFigures(std::move(*usage), inFlight_.today, tracking_.current(), environment_.now());
         auto title = todayTotalTitle(figures.totalSeconds);
-        setText(title ? std::optional(QString::fromStdString(*title)) : std::nullopt);
+        setText(title ? std::optional(kit::qtext(*title)) : std::nullopt);
     } else {
         const auto& name = std::get<std::optional<std::string>>(read);
-        setText(name ? std::optional(QString::fromStdString(*name)) : std::nullopt);
+        setText(name ? std::optional(kit::qtext(*name)) : std::nullopt);
     }
 }
 

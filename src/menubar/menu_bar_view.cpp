@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include "menubar/next_event_view.h"
 #include "menubar/pause_menu_model.h"
 #include "menubar/pause_menu_view.h"
+#include "menubar/program_actions.h"
 #include "menubar/today_summary_model.h"
 #include "menubar/today_summary_view.h"
 #include "menubar/tracking_notice_model.h"
@@ -66,8 +66,14 @@ MenuBarView::Services MenuBarView::Services::of(const AppState& state) {
 }
 
 MenuBarView::MenuBarView(AppState& state, WindowRouter& router, kit::Preferences& preferences,
-                         QWidget* parent)
-    : MenuBarView(Services::of(state), router, preferences, {}, {}, parent) {}
+                         ProgramActions& actions, QWidget* parent)
+    : MenuBarView(
+          [&] {
+              Services services = Services::of(state);
+              services.actions = &actions;
+              return services;
+          }(),
+          router, preferences, {}, {}, parent) {}
 
 MenuBarView::MenuBarView(Services services, WindowRouter& router, kit::Preferences& preferences,
                          Actions actions, kit::Environment environment, QWidget* parent)
@@ -78,6 +84,16 @@ MenuBarView::MenuBarView(Services services, WindowRouter& router, kit::Preferenc
       actions_(std::move(actions)) {
     if (!actions_.quit) actions_.quit = quitApplication;
     if (!actions_.relaunch) actions_.relaunch = [] { AppRelauncher::relaunch(quitApplication); };
+    programActions_ = services_.actions;
+    if (!programActions_) {
+        ownActions_ = std::make_unique<ProgramActions>(ProgramActions::Services{
+            .router = router_,
+            .preferences = preferences_,
+            .updates = &services_.updates,
+            .tracking = nullptr,
+            .quit = actions_.quit});
+        programActions_ = ownActions_.get();
+    }
     if (TrackingEngine* tracking = services_.tracking) {
         activity_ = std::make_unique<CurrentActivityModel>(*tracking, environment);
         notice_ = std::make_unique<TrackingNoticeModel>(*tracking, environment);
@@ -149,24 +165,15 @@ void MenuBarView::build() {
         connect(pause_.get(), &PauseMenuModel::changed, this, &MenuBarView::render);
     }
 
-    add(PopoverItem::finishSetup,
-        row(L("Finish Setup…"), "sparkles", [this] { open(WindowRouter::onboarding); }));
-    add(PopoverItem::openMain, row(L("Open Kelto"), "macwindow", [this] { open(WindowRouter::main); }));
-    add(PopoverItem::settings,
-        row(L("Settings…"), "gearshape", [this] { open(WindowRouter::settings); }));
-    updateRow_ = row(L("Check for Updates…"), "arrow.triangle.2.circlepath", [this] {
-        dismiss();
-        services_.updates.checkForUpdates();
-    });
-    add(PopoverItem::update, updateRow_);
+    add(PopoverItem::finishSetup, row(programActions_->finishSetup()));
+    add(PopoverItem::openMain, row(programActions_->openMain()));
+    add(PopoverItem::settings, row(programActions_->settings()));
+    add(PopoverItem::update, row(programActions_->update()));
     add(PopoverItem::quitDivider, kit::divider(this));
-    auto* quit = row(L("Quit Kelto"), "power", [this] { actions_.quit(); });
-    // Desktops without a key theme (and offscreen) have no standard quit keys.
-    QKeySequence quitKeys(QKeySequence::Quit);
-    if (quitKeys.isEmpty()) quitKeys = QKeySequence(Qt::CTRL | Qt::Key_Q);
-    quit->setTrailingText(quitKeys.toString(QKeySequence::NativeText));
-    auto* shortcut = new QShortcut(quitKeys, this);
-    connect(shortcut, &QShortcut::activated, this, [this] { actions_.quit(); });
+    auto* quit = row(programActions_->quit(), false);
+    quit->setTrailingText(ProgramActions::quitKeys().toString(QKeySequence::NativeText));
+    // The quit keys work while the popover has the focus.
+    addAction(programActions_->quit());
     add(PopoverItem::quit, quit);
 }
 
@@ -207,16 +214,9 @@ QWidget* MenuBarView::automationPrompt() {
     return card;
 }
 
-MenuRow* MenuBarView::row(const QString& title, const char* symbol,
-                          std::function<void()> action) {
-    auto* menuRow = new MenuRow(title, symbol, this);
-    connect(menuRow, &MenuRow::clicked, this, [action = std::move(action)] { action(); });
-    return menuRow;
-}
-
-void MenuBarView::open(const QString& window) {
-    dismiss();
-    router_.open(window);
+MenuRow* MenuBarView::row(QAction* action, bool dismisses) {
+    return new MenuRow(action, dismisses ? std::function<void()>([this] { dismiss(); }) : nullptr,
+                       this);
 }
 
 void MenuBarView::dismiss() {
@@ -291,7 +291,6 @@ void MenuBarView::render() {
     if (hasHeading) heading_->setText(*title->text());
 
     renderPrompts();
-    renderRows();
     // Sections come and go: the popup follows the column's height.
     if (isWindow() || window()->windowType() == Qt::Popup) window()->adjustSize();
 }
@@ -304,17 +303,6 @@ void MenuBarView::renderPrompts() {
     const bool denied =
         services_.permissions.automationStatus(target->bundleID) == AutomationPermission::denied;
     automationButton_->setText(kit::mnemonicSafe(denied ? L("Open Settings") : L("Allow…")));
-}
-
-void MenuBarView::renderRows() {
-    const auto& updates = services_.updates.state();
-    if (updates.pendingUpdateVersion) {
-        updateRow_->setTitle(L("Install Kelto %@…", *updates.pendingUpdateVersion),
-                             "arrow.down.circle");
-    } else {
-        updateRow_->setTitle(L("Check for Updates…"), "arrow.triangle.2.circlepath");
-    }
-    updateRow_->setEnabled(updates.canCheckForUpdates);
 }
 
 }  // namespace kelto

@@ -12,6 +12,7 @@
 #include "menubar/popover_layout.h"
 #include "shell/automation_target.h"
 
+class QAction;
 class QLabel;
 class QPushButton;
 
@@ -27,6 +28,7 @@ class MenuRow;
 class NextEventModel;
 class PauseMenuModel;
 class PermissionsManager;
+class ProgramActions;
 class TodaySummaryModel;
 class TrackingEngine;
 class TrackingNoticeModel;
@@ -55,6 +57,8 @@ public:
         TrackingEngine* tracking = nullptr;
         CalendarService* calendar = nullptr;
         MenuBarTitle* title = nullptr;
+        // The program's shared actions; the popover makes its own when none are given.
+        ProgramActions* actions = nullptr;
 
         static Services of(const AppState& state);
     };
@@ -67,9 +71,9 @@ public:
 
     static constexpr int kWidth = 300;
 
-    // The tray's popover over the running program: quitting ends the application.
+    // The tray's popover over the running program, showing the program's actions.
     MenuBarView(AppState& state, WindowRouter& router, kit::Preferences& preferences,
-                QWidget* parent = nullptr);
+                ProgramActions& actions, QWidget* parent = nullptr);
     // Missing actions quit and relaunch the application.
     MenuBarView(Services services, WindowRouter& router, kit::Preferences& preferences,
                 Actions actions, kit::Environment environment = {}, QWidget* parent = nullptr);
@@ -88,12 +92,10 @@ private:
     void build();
     QWidget* accessibilityPrompt();
     QWidget* automationPrompt();
-    MenuRow* row(const QString& title, const char* symbol, std::function<void()> action);
-    void open(const QString& window);
+    MenuRow* row(QAction* action, bool dismisses = true);
     void setActive(bool active);
     void render();
     void renderPrompts();
-    void renderRows();
     void dismiss();
 
     Services services_;
@@ -112,7 +114,8 @@ private:
     kit::SymbolSentence* automationText_ = nullptr;
     QPushButton* automationButton_ = nullptr;
     AccessibilityRelaunchHint* relaunchHint_ = nullptr;
-    MenuRow* updateRow_ = nullptr;
+    std::unique_ptr<ProgramActions> ownActions_;
+    ProgramActions* programActions_ = nullptr;
     std::vector<PopoverItem> items_;
 };
 

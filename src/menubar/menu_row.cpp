@@ -1,5 +1,6 @@
 #include "menubar/menu_row.h"
 
+#include <QAction>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 
@@ -22,6 +23,23 @@ MenuRow::MenuRow(const QString& title, std::string symbol, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
     setTitle(title, std::move(symbol));
+}
+
+MenuRow::MenuRow(QAction* action, std::function<void()> before, QWidget* parent)
+    : MenuRow(QString(), {}, parent) {
+    auto follow = [this, action] {
+        // The action's text doubles "&" for menus; the row draws its title literally.
+        QString title = action->text();
+        title.replace(QLatin1String("&&"), QLatin1String("&"));
+        setTitle(title, action->property("symbol").toByteArray().toStdString());
+        setEnabled(action->isEnabled());
+    };
+    follow();
+    connect(action, &QAction::changed, this, follow);
+    connect(this, &MenuRow::clicked, action, [action, before = std::move(before)] {
+        if (before) before();
+        action->trigger();
+    });
 }
 
 void MenuRow::setTitle(const QString& title, std::string symbol) {

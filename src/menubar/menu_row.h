@@ -3,7 +3,10 @@
 #include <QAbstractButton>
 #include <QString>
 
+#include <functional>
 #include <string>
+
+class QAction;
 
 namespace kelto {
 
@@ -14,6 +17,9 @@ class MenuRow : public QAbstractButton {
     Q_OBJECT
 public:
     explicit MenuRow(const QString& title, std::string symbol = {}, QWidget* parent = nullptr);
+    // A row that shows an action (its text, "symbol" property and enabled state, as they
+    // change) and triggers it when clicked, after `before` (closing the popover).
+    MenuRow(QAction* action, std::function<void()> before, QWidget* parent = nullptr);
 
     void setTitle(const QString& title, std::string symbol);
     const QString& title() const { return title_; }

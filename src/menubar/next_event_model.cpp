@@ -4,8 +4,6 @@
 #include <cstdint>
 
 #include "calendar/calendar_service.h"
-#include "menubar/clock_texts.h"
-#include "menubar/pause_choice.h"
 #include "shell/kit/formatting.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/publish.h"
@@ -77,7 +75,7 @@ QString NextEventModel::timing(const CalendarEvent& event, Date now, const Calen
     if (endOfToday && event.start < *endOfToday) {
         return kit::format::shortTime(event.start, calendar);
     }
-    return weekdayAndTime(event.start, calendar);
+    return kit::format::weekdayAndTime(event.start, calendar);
 }
 
 }  // namespace kelto

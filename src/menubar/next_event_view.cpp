@@ -8,6 +8,7 @@
 #include "shell/kit/colors.h"
 #include "shell/kit/elided_label.h"
 #include "shell/kit/plain_text.h"
+#include "shell/kit/qt_text.h"
 #include "shell/kit/text_style.h"
 
 namespace kelto {
@@ -53,7 +54,7 @@ void NextEventView::render() {
     const auto& event = model_.state().event;
     setVisible(event.has_value());
     if (!event) return;
-    const QString title = QString::fromStdString(event->title);
+    const QString title = kit::qtext(event->title);
     dot_->setPixmap(dot(event->colorHex, devicePixelRatioF()));
     title_->setFullText(title);
     timing_->setText(model_.state().timing);

@@ -22,16 +22,4 @@ Date pauseEnd(PauseChoice choice, Date now, const Calendar& calendar) {
     return kDistantFuture;
 }
 
-std::optional<Date> startOfNextDay(Date date, const Calendar& calendar) {
-    auto today = calendar.dateInterval(CalendarUnit::day, date);
-    if (!today) return std::nullopt;
-    return today->end;
-}
-
-bool isSameDay(Date a, Date b, const Calendar& calendar) {
-    auto x = calendar.components(a);
-    auto y = calendar.components(b);
-    return x.year == y.year && x.month == y.month && x.day == y.day;
-}
-
 }  // namespace kelto

@@ -22,11 +22,4 @@ const char* title(PauseChoice choice);
 // calendar cannot place today.
 Date pauseEnd(PauseChoice choice, Date now, const Calendar& calendar);
 
-// The start of the calendar day after the one holding `date`; none when the calendar cannot
-// place the date.
-std::optional<Date> startOfNextDay(Date date, const Calendar& calendar);
-
-// Whether both instants fall on one calendar day.
-bool isSameDay(Date a, Date b, const Calendar& calendar);
-
 }  // namespace kelto

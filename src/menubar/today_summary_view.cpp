@@ -10,6 +10,7 @@
 #include "shell/kit/formatting.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
+#include "shell/kit/qt_text.h"
 #include "shell/kit/text_style.h"
 
 namespace kelto {
@@ -71,7 +72,7 @@ void TodaySummaryView::render() {
         if (!shown) continue;
         const AppUsage& usage = state.top[i];
         rows_[i].icon->setAppID(usage.appID);
-        rows_[i].name->setFullText(QString::fromStdString(usage.name));
+        rows_[i].name->setFullText(kit::qtext(usage.name));
         rows_[i].seconds->setText(kit::format::duration(usage.seconds));
     }
     empty_->setVisible(state.top.empty());

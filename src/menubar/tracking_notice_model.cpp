@@ -1,6 +1,5 @@
 #include "menubar/tracking_notice_model.h"
 
-#include "menubar/pause_choice.h"
 #include "shell/kit/formatting.h"
 #include "shell/kit/localization.h"
 #include "tracking/tracking_engine.h"

@@ -1,7 +1,5 @@
 #include "menubar/tracking_status_presentation.h"
 
-#include "menubar/clock_texts.h"
-#include "menubar/pause_choice.h"
 #include "shell/kit/formatting.h"
 #include "shell/kit/localization.h"
 
@@ -63,7 +61,7 @@ QString pausedMessage(Date until, Date now, const Calendar& calendar) {
         return L("Paused until %@", kit::format::shortTime(until, calendar));
     }
     if (until == startOfNextDay(now, calendar)) return L("Paused until tomorrow");
-    return L("Paused until %@", weekdayAndTime(until, calendar));
+    return L("Paused until %@", kit::format::weekdayAndTime(until, calendar));
 }
 
 }  // namespace kelto

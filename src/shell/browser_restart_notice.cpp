@@ -2,6 +2,7 @@
 
 #include "shell/kit/bidi_isolate.h"
 #include "shell/kit/localization.h"
+#include "shell/kit/qt_text.h"
 
 namespace kelto {
 

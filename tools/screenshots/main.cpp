@@ -17,6 +17,7 @@
 
 #include "activity_dataset.h"
 #include "platform/fake/fake_system_info.h"
+#include "shell/kit/qt_text.h"
 #include "shot.h"
 
 namespace kelto::shots {
@@ -110,7 +111,7 @@ int run(const Arguments& arguments) {
     const QPalette dark = darkPalette();
     int failures = 0;
     for (const auto& entry : shots) {
-        if (!arguments.only.isEmpty() && !QString::fromStdString(entry.name).contains(arguments.only))
+        if (!arguments.only.isEmpty() && !kelto::kit::qtext(entry.name).contains(arguments.only))
             continue;
         for (bool isDark : {false, true}) {
             QApplication::setPalette(isDark ? dark : light);
@@ -118,7 +119,7 @@ int run(const Arguments& arguments) {
             kit::Preferences preferences(defaults);
             Context context{database, calendar, now, defaults, preferences, isDark};
             const QString path = QStringLiteral("%1/%2-%3.png")
-                                     .arg(arguments.out, QString::fromStdString(entry.name),
+                                     .arg(arguments.out, kelto::kit::qtext(entry.name),
                                           isDark ? "dark" : "light");
             try {
                 Shot shot = entry.make(context);

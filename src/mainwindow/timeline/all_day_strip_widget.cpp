@@ -9,6 +9,7 @@
 #include "mainwindow/timeline/all_day_strip.h"
 #include "shell/kit/bidi_isolate.h"
 #include "shell/kit/plain_text.h"
+#include "shell/kit/qt_text.h"
 
 namespace kelto {
 

@@ -8,6 +8,7 @@
 #include "shell/kit/bidi_isolate.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
+#include "shell/kit/qt_text.h"
 
 namespace kelto::ProjectMenuItems {
 
@@ -23,7 +24,7 @@ void fill(QMenu& menu, const std::vector<IndentedProject>& choices, OnAssign onA
         const QString indent(4 * std::max(choice.depth, 0), QLatin1Char(' '));
         QAction* action = menu.addAction(
             indent + kit::mnemonicSafe(kit::isolated(choice.project.name, kit::kJoinedFieldLimit)));
-        action->setData(QString::fromStdString(choice.project.id));
+        action->setData(kit::qtext(choice.project.id));
         QObject::connect(action, &QAction::triggered, &menu,
                          [onAssign, id = choice.project.id] { onAssign(id); });
     }

@@ -23,6 +23,7 @@
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
 #include "shell/kit/app_icon_view.h"
+#include "shell/kit/qt_text.h"
 
 namespace kelto {
 
@@ -216,7 +217,7 @@ QString TimelineLanes::toolTipAt(QPointF point) const {
         return CalendarEventBlockView::tooltip(placed->event, environment_.calendar());
     }
     if (const auto* placed = layout_.gapAt(point)) {
-        return QString::fromStdString(placed->gap.explanation(input_.workHours, environment_.calendar()));
+        return kit::qtext(placed->gap.explanation(input_.workHours, environment_.calendar()));
     }
     return {};
 }

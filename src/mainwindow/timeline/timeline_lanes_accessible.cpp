@@ -5,6 +5,7 @@
 #include "mainwindow/timeline/calendar_event_block_view.h"
 #include "mainwindow/timeline/timeline_block_view.h"
 #include "mainwindow/timeline/timeline_lanes.h"
+#include "shell/kit/qt_text.h"
 
 namespace kelto {
 namespace {
@@ -34,7 +35,7 @@ public:
         i -= l.blocks.size();
         if (i < l.events.size()) return CalendarEventBlockView::tooltip(l.events[i].event, calendar);
         i -= l.events.size();
-        return QString::fromStdString(l.gaps[i].gap.explanation(lanes_->input().workHours, calendar));
+        return kit::qtext(l.gaps[i].gap.explanation(lanes_->input().workHours, calendar));
     }
     void setText(QAccessible::Text, const QString&) override {}
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "shell/kit/colors.h"
+#include "shell/kit/qt_text.h"
 #include "shell/kit/text_style.h"
 
 namespace kelto {
@@ -53,7 +54,7 @@ QString oneLine(std::string_view text) {
     while (size < text.size() && size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) {
         --size;
     }
-    QString line = QString::fromUtf8(text.data(), static_cast<qsizetype>(size));
+    QString line = kit::qtext(text.substr(0, size));
     for (QChar& c : line) {
         if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator ||
             c == QChar::ParagraphSeparator) {

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/application_icons.h"
+#include "shell/kit/qt_text.h"
 #include "shell/kit/symbols.h"
 
 namespace kelto::kit {
@@ -50,7 +51,7 @@ void setSource(std::shared_ptr<const platform::ApplicationIcons> source) {
 }
 
 std::optional<QIcon> resolve(std::string_view iconName) {
-    QString name = QString::fromUtf8(iconName.data(), static_cast<qsizetype>(iconName.size()));
+    QString name = qtext(iconName);
     if (name.isEmpty()) return std::nullopt;
     if (name.startsWith(QLatin1Char('/'))) return fromFile(name);
     // A relative path would step outside the icon folders.

@@ -16,6 +16,10 @@ QString shortTime(Date date, const Calendar& calendar) {
     return qtext(DateFormat::shortTime(date, calendar));
 }
 
+QString weekdayAndTime(Date date, const Calendar& calendar) {
+    return format::date(date, "EEEjm", calendar);
+}
+
 QString percent(double fraction, const std::string& locale, int maximumFractionDigits) {
     return qtext(NumberFormat::percent(fraction, locale, maximumFractionDigits));
 }

@@ -17,6 +17,9 @@ namespace kelto::kit::format {
 QString date(Date date, std::string_view skeleton, const Calendar& calendar);
 // The locale's short time ("5:00\u202FPM" in en_US, "17:00" in de_DE).
 QString shortTime(Date date, const Calendar& calendar);
+// Abbreviated weekday, hour and minute, ordered and punctuated by the calendar's locale
+// ("Sat 9:30\u202FAM" in en_US).
+QString weekdayAndTime(Date date, const Calendar& calendar);
 // A fraction as a percentage, half-even ("46%"; de_DE "46\u00A0%"), in `locale` or the user's
 // locale for numbers (LC_NUMERIC).
 QString percent(double fraction, const std::string& locale, int maximumFractionDigits = 0);

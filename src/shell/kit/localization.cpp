@@ -13,14 +13,13 @@ QString argumentText(const LocalizedArgument& argument) {
 QString localized(std::string_view key, const std::vector<LocalizedArgument>& arguments) {
     // Translations would be looked up here by key; the keys are the English texts.
     const std::string_view format = key;
-    if (arguments.empty()) return QString::fromUtf8(format.data(), static_cast<qsizetype>(format.size()));
+    if (arguments.empty()) return qtext(format);
     QString out;
     out.reserve(static_cast<qsizetype>(format.size()));
     std::size_t next = 0;
     std::size_t literalStart = 0;
     auto flush = [&](std::size_t end) {
-        out += QString::fromUtf8(format.data() + literalStart,
-                                 static_cast<qsizetype>(end - literalStart));
+        out += qtext(format.substr(literalStart, end - literalStart));
     };
     for (std::size_t i = 0; i < format.size(); ++i) {
         if (format[i] != '%') continue;

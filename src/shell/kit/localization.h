@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "shell/kit/qt_text.h"
+
 namespace kelto::kit {
 
 // One argument of a localized text: text for "%@", a whole number for "%lld".
@@ -16,9 +18,7 @@ using LocalizedArgument = std::variant<QString, std::int64_t>;
 
 namespace detail {
 inline LocalizedArgument localizedArgument(const QString& s) { return s; }
-inline LocalizedArgument localizedArgument(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
+inline LocalizedArgument localizedArgument(std::string_view s) { return qtext(s); }
 inline LocalizedArgument localizedArgument(const std::string& s) {
     return localizedArgument(std::string_view(s));
 }

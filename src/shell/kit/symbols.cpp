@@ -1,3 +1,4 @@
+#include "shell/kit/qt_text.h"
 #include "shell/kit/symbols.h"
 
 #include <QGuiApplication>
@@ -220,7 +221,7 @@ QStringList withDataFolders(QStringList paths, const QString& name) {
 QIcon makeIcon(std::string_view symbol, std::optional<QColor> color) {
     installIconTheme();
     return QIcon(new SymbolEngine(
-        QString::fromUtf8(symbol.data(), static_cast<qsizetype>(symbol.size())), std::move(color)));
+        qtext(symbol), std::move(color)));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "shell/kit/divider.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
+#include "shell/kit/qt_text.h"
 #include "shell/kit/symbol_sentence.h"
 #include "shell/kit/symbols.h"
 #include "shell/kit/text_style.h"
@@ -287,7 +288,7 @@ void OnboardingView::render() {
     }
     for (const auto& target : state.automationTargets) {
         automationRows_->addWidget(text(
-            L("Allow Kelto to %@.", QString::fromStdString(target.benefit)), this));
+            L("Allow Kelto to %@.", kit::qtext(target.benefit)), this));
     }
 
     if (auto* button = workHours_->button(static_cast<int>(state.workHours))) {

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QWidget>
+
+#include "menubar/menu_row.h"
+#include "menubar/program_actions.h"
+#include "platform/fake/fake_user_defaults.h"
+#include "shell/kit/preferences.h"
+#include "shell/window_router.h"
+
+namespace kelto {
+namespace {
+
+struct ProgramActionsTest : ::testing::Test {
+    platform::FakeUserDefaults defaults;
+    kit::Preferences preferences{defaults};
+    WindowRouter router;
+    int quits = 0;
+    ProgramActions actions{{.router = router,
+                            .preferences = preferences,
+                            .quit = [this] { ++quits; }}};
+};
+
+TEST_F(ProgramActionsTest, OneSetOfActionsServesEveryMenuAndFollowsTheSetup) {
+    QMenu tray;
+    actions.addWindowsAndQuit(tray);
+    QWidget popover;
+    MenuRow row(actions.finishSetup(), nullptr, &popover);
+    EXPECT_TRUE(tray.actions().contains(actions.finishSetup()));
+    EXPECT_TRUE(actions.finishSetup()->isVisible());
+    EXPECT_EQ(row.title(), QStringLiteral("Finish Setup…"));
+    // Without an updater the update check is hidden everywhere.
+    EXPECT_FALSE(actions.update()->isVisible());
+
+    preferences.set("onboarding.completed", true);
+    EXPECT_FALSE(actions.finishSetup()->isVisible());
+
+    // The row shows what the action says and does what it does.
+    actions.openMain()->setEnabled(false);
+    MenuRow open(actions.openMain(), nullptr, &popover);
+    EXPECT_FALSE(open.isEnabled());
+    actions.openMain()->setEnabled(true);
+    EXPECT_TRUE(open.isEnabled());
+    MenuRow quit(actions.quit(), nullptr, &popover);
+    quit.click();
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(actions.quit()->shortcut(), ProgramActions::quitKeys());
+    EXPECT_FALSE(ProgramActions::quitKeys().isEmpty());
+    // Without tracking there is nothing to pause.
+    EXPECT_TRUE(actions.pauseChoices().empty());
+    EXPECT_EQ(actions.resume(), nullptr);
+}
+
+}  // namespace
+}  // namespace kelto
