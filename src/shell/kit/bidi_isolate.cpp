@@ -4,7 +4,7 @@
 #include <iterator>
 #include <vector>
 
-#include "shell/kit/plain_text.h"
+#include "shell/kit/capped_text.h"
 #include "shell/kit/qt_text.h"
 
 namespace kelto::kit {

@@ -18,13 +18,6 @@ void setPlainText(QLabel* label, const QString& text) {
     label->setText(text);
 }
 
-QString cappedText(const QString& text, qsizetype limit) {
-    if (text.size() <= limit) return text;
-    qsizetype cut = std::max<qsizetype>(limit - 1, 0);
-    if (cut > 0 && text[cut - 1].isHighSurrogate()) --cut;
-    return text.left(cut) + QChar(0x2026);
-}
-
 QString tooltipText(const QString& text) {
     if (text.isEmpty()) return {};
     const QString shown = cappedText(text, kTooltipLimit);

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <Qt>
+#include "shell/kit/capped_text.h"
 
 class QLabel;
 class QWidget;
@@ -16,9 +17,6 @@ QLabel* plainLabel(const QString& text, QWidget* parent = nullptr);
 // Makes an existing label show its text literally and sets it.
 void setPlainText(QLabel* label, const QString& text);
 
-// At most `limit` characters of `text`: a longer text is cut and ends in "…" (never between the
-// halves of a pair).
-QString cappedText(const QString& text, qsizetype limit);
 
 // The most a tooltip shows of a text, and the longest line it keeps on one line.
 inline constexpr qsizetype kTooltipLimit = 1000;
