@@ -37,7 +37,8 @@ void BM_FrontmostApplication(benchmark::State& state) {
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
     auto front = std::make_shared<FrontWindowState>();
-    FrontWindowWorkspace workspace(front, {applications(500)});
+    FrontWindowWorkspace workspace(
+        front, std::make_shared<const DesktopApplications>(std::vector{applications(500)}));
     FrontWindow window;
     window.window = 1;
     window.title = std::string(200, 'x');

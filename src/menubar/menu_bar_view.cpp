@@ -23,6 +23,7 @@
 #include "menubar/tracking_notice_model.h"
 #include "menubar/tracking_notice_view.h"
 #include "shell/accessibility_relaunch_hint.h"
+#include "shell/browser_restart_notice.h"
 #include "shell/app_relauncher.h"
 #include "shell/app_state.h"
 #include "shell/kit/divider.h"
@@ -102,6 +103,7 @@ MenuBarView::MenuBarView(Services services, WindowRouter& router, kit::Preferenc
             today_ = std::make_unique<TodaySummaryModel>(*database, *tracking, environment);
         }
         connect(tracking, &TrackingEngine::currentChanged, this, &MenuBarView::render);
+        connect(tracking, &TrackingEngine::browserToRestartChanged, this, &MenuBarView::render);
     }
     if (CalendarService* calendar = services_.calendar) {
         nextEvent_ = std::make_unique<NextEventModel>(*calendar, environment);
@@ -150,6 +152,11 @@ void MenuBarView::build() {
         connect(notice_.get(), &TrackingNoticeModel::changed, this, &MenuBarView::render);
     }
     add(PopoverItem::accessibilityPrompt, accessibilityPrompt());
+    auto* restartCard = new CardFrame(this);
+    browserRestart_ = new kit::SymbolSentence(kit::TextStyle::callout, restartCard);
+    browserRestart_->setSymbol("arrow.triangle.2.circlepath");
+    restartCard->column()->addWidget(browserRestart_);
+    add(PopoverItem::browserRestartNotice, restartCard);
     add(PopoverItem::automationPrompt, automationPrompt());
     if (today_) {
         add(PopoverItem::todayDivider, kit::divider(this));
@@ -262,6 +269,9 @@ void MenuBarView::render() {
     // Not yet known: no prompt.
     facts.accessibilityTrusted = services_.permissions.state().accessibilityTrusted.value_or(true);
     facts.automationTargetNeedsAccess = automationTargetNeedingAccess().has_value();
+    const auto browser = services_.tracking ? services_.tracking->browserToRestart() : std::nullopt;
+    facts.browserNeedsRestart = browser.has_value();
+    if (browser) browserRestart_->setText(browserRestartNotice({*browser}));
     facts.onboardingCompleted = preferences_.value(UIPreferences::onboardingCompleted);
     facts.updatesAvailable = services_.updates.isAvailable();
 

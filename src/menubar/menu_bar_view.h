@@ -111,6 +111,7 @@ private:
 
     std::map<PopoverItem, QWidget*> widgets_;
     QLabel* heading_ = nullptr;
+    kit::SymbolSentence* browserRestart_ = nullptr;
     kit::SymbolSentence* automationText_ = nullptr;
     QPushButton* automationButton_ = nullptr;
     AccessibilityRelaunchHint* relaunchHint_ = nullptr;

@@ -11,6 +11,8 @@ std::vector<PopoverItem> popoverItems(const PopoverFacts& facts) {
         items.insert(items.end(), {currentActivity, notice});
         if (!facts.accessibilityTrusted) {
             items.push_back(accessibilityPrompt);
+        } else if (facts.browserNeedsRestart) {
+            items.push_back(browserRestartNotice);
         } else if (facts.automationTargetNeedsAccess) {
             items.push_back(automationPrompt);
         }

@@ -14,6 +14,7 @@ enum class PopoverItem {
     currentActivity,
     notice,
     accessibilityPrompt,
+    browserRestartNotice,
     automationPrompt,
     todayDivider,
     todaySummary,
@@ -36,6 +37,8 @@ struct PopoverFacts {
     bool hasCalendar = false;
     bool calendarAuthorized = false;
     bool accessibilityTrusted = true;
+    // The browser in front gives its web pages only once it is started again.
+    bool browserNeedsRestart = false;
     // An installed scripting target being recorded right now still lacks its permission.
     bool automationTargetNeedsAccess = false;
     bool onboardingCompleted = false;
@@ -43,7 +46,7 @@ struct PopoverFacts {
 };
 
 // The items in the order they appear. At most one permission prompt: the scripting prompt
-// waits until the accessibility bus is on.
+// waits until the accessibility bus is on, and so does the notice of a browser to restart.
 std::vector<PopoverItem> popoverItems(const PopoverFacts& facts);
 
 // Whether a scripting target in this state is worth asking about: a refusal is answered with

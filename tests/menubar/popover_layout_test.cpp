@@ -27,6 +27,12 @@ TEST(PopoverLayout, SectionsInOrderForEachSituation) {
     PopoverFacts scripting = running();
     scripting.automationTargetNeedsAccess = true;
 
+    // A browser that started before the bus was on: its restart notice, once the bus is on.
+    PopoverFacts restart = scripting;
+    restart.browserNeedsRestart = true;
+    PopoverFacts restartUntrusted = untrusted;
+    restartUntrusted.browserNeedsRestart = true;
+
     PopoverFacts firstRun = running();
     firstRun.onboardingCompleted = false;
     firstRun.calendarAuthorized = false;
@@ -48,6 +54,12 @@ TEST(PopoverLayout, SectionsInOrderForEachSituation) {
                    nextEvent})},
         {"scripting", scripting,
          withTail({currentActivity, notice, automationPrompt, todayDivider, todaySummary,
+                   nextEvent})},
+        {"browser to restart", restart,
+         withTail({currentActivity, notice, browserRestartNotice, todayDivider, todaySummary,
+                   nextEvent})},
+        {"browser to restart, bus off", restartUntrusted,
+         withTail({currentActivity, notice, accessibilityPrompt, todayDivider, todaySummary,
                    nextEvent})},
         // No updater: no update row, whatever waits.
         {"normal day", running(),
