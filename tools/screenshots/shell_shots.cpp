@@ -50,15 +50,20 @@ struct SetupServices {
     CalendarService calendar;
 };
 
+// A browser runs that started before the bus was on.
 Shot onboardingPage(Context& c, int page) {
     static SetupServices* services = new SetupServices(c.database);
     auto view = std::make_unique<OnboardingView>(
-        OnboardingModel::Services{.permissions = services->permissions,
-                                  .preferences = c.preferences,
-                                  .calendar = &services->calendar},
+        OnboardingModel::Services{
+            .permissions = services->permissions,
+            .preferences = c.preferences,
+            .calendar = &services->calendar,
+            .browsersToRestart = [] { return std::vector<std::string>{"Chromium"}; }},
         [] {});
     for (int i = 0; i < page; ++i) view->model().advance();
-    return Shot{std::move(view), {OnboardingView::kWidth, OnboardingView::kHeight}, {}};
+    const OnboardingModel* model = &view->model();
+    return Shot{std::move(view), {OnboardingView::kWidth, OnboardingView::kHeight},
+                [model] { return !model->state().browsersToRestart.empty(); }};
 }
 
 const Registrar welcome("shell-onboarding-0-welcome", [](Context& c) { return onboardingPage(c, 0); });
