@@ -11,6 +11,7 @@
 #include "platform/xvfb_server.h"
 #include "support/child_program.h"
 #include "support/scoped_environment.h"
+#include "support/test_desktop.h"
 
 namespace kelto::testing {
 
@@ -18,7 +19,7 @@ namespace kelto::testing {
 // session bus and, when asked, the accessibility bus, driven with xdotool. Every program is
 // ended by its own id, the X server last. When something is missing or does not come up,
 // `problem()` says what and the rest is not started.
-class DesktopFixture {
+class DesktopFixture : public TestDesktop {
 public:
     struct Options {
         bool tray = true;
@@ -35,23 +36,7 @@ public:
             problem_ = server_.problem();
             return;
         }
-        for (const char* program : {"openbox", "xdotool", "xprop"}) {
-            if (!findProgram(program)) {
-                problem_ = std::string(program) + " is not installed";
-                return;
-            }
-        }
-        if (bus_.address().empty()) {
-            problem_ = bus_.problem();
-            return;
-        }
-        char folder[] = "/tmp/kelto-desktop-XXXXXX";
-        if (!mkdtemp(folder)) {
-            problem_ = "no temporary folder";
-            return;
-        }
-        folder_ = folder;
-        log_ = folder_ / "programs.log";
+        if (!prepare({"openbox", "xdotool", "xprop"}, "desktop")) return;
         windowManager_ = std::make_unique<ChildProgram>(std::vector<std::string>{"openbox"},
                                                         environment(), log_.string());
         if (!waitUntil([&] { return hasWindowManager(); })) {
@@ -83,28 +68,19 @@ public:
         }
     }
     // Programs first, the bus and the X server after them.
-    ~DesktopFixture() {
+    ~DesktopFixture() override {
         programs_.clear();
         tray_.reset();
         accessibility_.reset();
         windowManager_.reset();
-        std::error_code ignored;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
     }
-    DesktopFixture(const DesktopFixture&) = delete;
-    DesktopFixture& operator=(const DesktopFixture&) = delete;
 
-    bool ready() const { return problem_.empty(); }
-    const std::string& problem() const { return problem_; }
     const std::string& display() const { return server_.display(); }
-    const std::string& busAddress() const { return bus_.address(); }
     pid_t serverPid() const { return server_.pid(); }
-    // A folder of the desktop's own, for its programs' homes and files; gone with the desktop.
-    const std::filesystem::path& folder() const { return folder_; }
 
     // What puts a program on this desktop: its display and session bus, and neither the
     // accessibility bus nor a Wayland display of the session the tests run in. None: removed.
-    ScopedEnvironment::Values variables() const {
+    ScopedEnvironment::Values variables() const override {
         ScopedEnvironment::Values values = {{"DISPLAY", server_.display()},
                                             {"AT_SPI_BUS_ADDRESS", std::nullopt},
                                             {"WAYLAND_DISPLAY", std::nullopt}};
@@ -112,26 +88,6 @@ public:
             values.emplace_back("DBUS_SESSION_BUS_ADDRESS", bus_.address());
         }
         return values;
-    }
-
-    // The environment programs on this desktop run with, with `extra` added.
-    std::vector<std::string> environment(const std::vector<std::string>& extra = {}) const {
-        std::vector<std::string> changes;
-        for (const auto& [name, value] : variables()) {
-            changes.push_back(value ? name + "=" + *value : name);
-        }
-        changes.insert(changes.end(), extra.begin(), extra.end());
-        return environmentWith(changes);
-    }
-
-    // Starts a program on this desktop, with `extra` in its environment and its output in
-    // `output`, or else the desktop's log; it is ended with the desktop, before the desktop's
-    // own programs.
-    ChildProgram& launch(const std::vector<std::string>& argv,
-                         const std::vector<std::string>& extra = {},
-                         const std::filesystem::path& output = {}) {
-        return *programs_.emplace_back(std::make_unique<ChildProgram>(
-            argv, environment(extra), (output.empty() ? log_ : output).string()));
     }
 
     // xdotool with these arguments; its output, none when it failed.
@@ -180,14 +136,6 @@ public:
             .has_value();
     }
 
-    bool busHasOwner(const std::string& name) const {
-        auto output = outputOf({"dbus-send", "--session", "--print-reply",
-                                "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                "org.freedesktop.DBus.NameHasOwner", "string:" + name},
-                               environment());
-        return output && output->find("boolean true") != std::string::npos;
-    }
-
 private:
     bool hasWindowManager() const {
         auto output = outputOf({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, environment());
@@ -195,14 +143,9 @@ private:
     }
 
     XvfbServer server_;
-    DBusDaemon bus_;
-    std::filesystem::path folder_;
-    std::filesystem::path log_;
     std::unique_ptr<ChildProgram> windowManager_;
     std::unique_ptr<ChildProgram> accessibility_;
     std::unique_ptr<ChildProgram> tray_;
-    std::vector<std::unique_ptr<ChildProgram>> programs_;
-    std::string problem_;
 };
 
 }  // namespace kelto::testing

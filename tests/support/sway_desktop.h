@@ -15,6 +15,7 @@
 #include "platform/dbus_daemon.h"
 #include "support/child_program.h"
 #include "support/scoped_environment.h"
+#include "support/test_desktop.h"
 
 namespace kelto::testing {
 
@@ -23,27 +24,12 @@ namespace kelto::testing {
 // folder of that user; root's programs reach its socket by its absolute path. Programs are
 // ended by their own ids, Sway last. When something is missing or does not come up,
 // `problem()` says what and the rest is not started.
-class SwayDesktop {
+class SwayDesktop : public TestDesktop {
 public:
     static constexpr const char* kUser = "kelto-desktop";
 
     SwayDesktop() {
-        for (const char* program : {"sway", "swaymsg", "foot", "setpriv"}) {
-            if (!findProgram(program)) {
-                problem_ = std::string(program) + " is not installed";
-                return;
-            }
-        }
-        if (bus_.address().empty()) {
-            problem_ = bus_.problem();
-            return;
-        }
-        char folder[] = "/tmp/kelto-sway-XXXXXX";
-        if (!mkdtemp(folder)) {
-            problem_ = "no temporary folder";
-            return;
-        }
-        folder_ = folder;
+        if (!prepare({"sway", "swaymsg", "foot", "setpriv"}, "sway")) return;
         runtime_ = folder_ / "runtime";
         std::filesystem::create_directory(runtime_);
         std::ofstream(folder_ / "config") << "xwayland disable\n"
@@ -62,7 +48,6 @@ public:
                                        "--regid=" + std::to_string(user->second),
                                        "--clear-groups", "--"});
         }
-        log_ = folder_ / "programs.log";
         compositor_ = std::make_unique<ChildProgram>(
             argv,
             environmentWith({"XDG_RUNTIME_DIR=" + runtime_.string(), "HOME=" + folder_.string(),
@@ -75,49 +60,24 @@ public:
             return;
         }
     }
-    ~SwayDesktop() {
+    ~SwayDesktop() override {
         programs_.clear();
         compositor_.reset();
-        std::error_code ignored;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
     }
-    SwayDesktop(const SwayDesktop&) = delete;
-    SwayDesktop& operator=(const SwayDesktop&) = delete;
 
-    bool ready() const { return problem_.empty(); }
-    const std::string& problem() const { return problem_; }
-    const std::filesystem::path& folder() const { return folder_; }
-    const std::filesystem::path& log() const { return log_; }
     const std::string& waylandDisplay() const { return wayland_; }
     // Ends the compositor under its clients, as a crash would.
     void endCompositor() { compositor_.reset(); }
 
     // What puts a program on this desktop: the compositor's socket by its path, the session
     // bus, a Wayland session, and no X display.
-    ScopedEnvironment::Values variables() const {
+    ScopedEnvironment::Values variables() const override {
         return {{"WAYLAND_DISPLAY", wayland_},
                 {"XDG_SESSION_TYPE", "wayland"},
                 {"DISPLAY", std::nullopt},
                 {"AT_SPI_BUS_ADDRESS", std::nullopt},
                 {"SWAYSOCK", ipc_},
                 {"DBUS_SESSION_BUS_ADDRESS", bus_.address()}};
-    }
-
-    std::vector<std::string> environment(const std::vector<std::string>& extra = {}) const {
-        std::vector<std::string> changes;
-        for (const auto& [name, value] : variables()) {
-            changes.push_back(value ? name + "=" + *value : name);
-        }
-        changes.insert(changes.end(), extra.begin(), extra.end());
-        return environmentWith(changes);
-    }
-
-    // Starts a program on this desktop, ended with it, before the compositor.
-    ChildProgram& launch(const std::vector<std::string>& argv,
-                         const std::vector<std::string>& extra = {},
-                         const std::filesystem::path& output = {}) {
-        return *programs_.emplace_back(std::make_unique<ChildProgram>(
-            argv, environment(extra), (output.empty() ? log_ : output).string()));
     }
 
     // A command to the compositor ("[app_id=foot] focus"); its reply, none when it failed.
@@ -154,15 +114,10 @@ private:
         return !wayland_.empty() && !ipc_.empty();
     }
 
-    DBusDaemon bus_;
-    std::filesystem::path folder_;
     std::filesystem::path runtime_;
-    std::filesystem::path log_;
     std::string wayland_;
     std::string ipc_;
     std::unique_ptr<ChildProgram> compositor_;
-    std::vector<std::unique_ptr<ChildProgram>> programs_;
-    std::string problem_;
 };
 
 }  // namespace kelto::testing
