@@ -39,7 +39,9 @@ namespace {
 class EditorWindow : public ContextProvider {
 public:
     bool canHandle(std::string_view) const override { return true; }
-    std::optional<ActivityContext> context(const AppIdentity&) const override {
+    std::optional<ActivityContext> context(const AppIdentity& app) const override {
+        // A browser the accessibility bus does not show gives no page.
+        if (app.bundleID == "chromium") return std::nullopt;
         return ActivityContext::title("release-notes.md — ~/src/kelto/docs");
     }
 };
@@ -54,6 +56,8 @@ struct Situation {
     bool pauseChoicesOpen = false;
     // Access was asked for a while ago and the bus still does not answer.
     bool relaunchHint = false;
+    // A browser in front that started before the accessibility bus was on.
+    bool browserToRestart = false;
 };
 
 // The popover with every service it reads, over a database of its own.
@@ -94,7 +98,7 @@ public:
             dataset::write(*database_, c.calendar,
                            {.begin = c.calendar.startOfDay(now_), .end = start, .seed = 7});
             if (situation.outsideWorkHours) workHoursUntilNoon(c.calendar);
-            makeEngine(c, start);
+            makeEngine(c, start, situation.browserToRestart);
             events_->setCalendars({{"work", "Work", std::nullopt, Rgb{0.85, 0.3, 0.25}, false}});
             if (situation.meetingIn) events_->setEvents({meeting(*situation.meetingIn)});
             else events_->setEvents({meeting(130)});
@@ -147,8 +151,14 @@ private:
     }
 
     // Starts the editor's activity at `start` and shows the popover at `now`.
-    void makeEngine(const Context& c, Date start) {
+    void makeEngine(const Context& c, Date start, bool browserToRestart) {
         workspace_.setFrontmost(platform::RunningApplication{11, "com.vendor.editor", "Text Editor"});
+        if (browserToRestart) {
+            auto offTheBus = platform::FakeElement::make();
+            offTheBus->setSource(platform::ElementSource::windowSystem);
+            accessibility_->setApplication(12, offTheBus);
+            workspace_.setFrontmost(platform::RunningApplication{12, "chromium", "Chromium"});
+        }
         engineNow_ = start;
         TrackingEngine::Configuration configuration;
         configuration.samplingInterval = 3600;
@@ -243,6 +253,9 @@ const Registrar outside("menubar-popover-outside-work-hours", [](Context& c) {
 });
 const Registrar meetingSoon("menubar-popover-meeting-soon", [](Context& c) {
     return popover(c, {.meetingIn = 20});
+});
+const Registrar browserToRestart("menubar-popover-browser-to-restart", [](Context& c) {
+    return popover(c, {.browserToRestart = true});
 });
 const Registrar normalDay("menubar-popover-tracking", [](Context& c) {
     return popover(c, {.pauseChoicesOpen = true});
