@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 
@@ -67,6 +68,7 @@ bool hasRoom(double priority, std::optional<double> after, std::optional<double>
 Project ProjectStore::createProject(const std::string& name, const std::string& colorHex,
                                     const std::optional<std::string>& icon,
                                     const std::optional<std::string>& parentID) {
+    std::scoped_lock serial(database_.attributionMutex());
     Project stored = database_.write([&](SyncWriter& writer) {
         auto largest = db::fetchOne<double>(
             writer.db, "SELECT MAX(sort_order) FROM project WHERE deleted = 0 AND parent_id IS ?",
@@ -87,6 +89,7 @@ Project ProjectStore::createProject(const std::string& name, const std::string& 
 }
 
 void ProjectStore::updateProject(const Project& project) {
+    std::unique_lock serial(database_.attributionMutex());
     auto old = database_.write([&](SyncWriter& writer) {
         auto stored =
             db::fetchOne<Project>(writer.db, "SELECT * FROM project WHERE id = ?", project.id);
@@ -102,6 +105,7 @@ void ProjectStore::updateProject(const Project& project) {
         return stored;
     });
     database_.reloadRules();
+    serial.unlock();
     if (changesRules(old, project)) RuleApplier::reapply(database_, std::nullopt, kBatchSize);
 }
 
@@ -110,6 +114,7 @@ bool ProjectStore::changesRules(const std::optional<Project>& old, const Project
 }
 
 void ProjectStore::deleteProject(const Project& project) {
+    std::scoped_lock serial(database_.attributionMutex());
     auto ids = database_.write([&](SyncWriter& writer) {
         auto live = ProjectQueries::liveProjects(writer.db);
         auto ids = ProjectTree::descendantIDs(project.id, live);
@@ -137,6 +142,7 @@ void ProjectStore::deleteProject(const Project& project) {
 
 ProjectRule ProjectStore::saveRule(const ProjectRule& rule,
                                    const std::vector<RuleCondition>& conditions) {
+    std::scoped_lock serial(database_.attributionMutex());
     ProjectRule stored = database_.write([&](SyncWriter& writer) {
         ProjectRule saved = writer.save(rule);
         std::set<std::string> kept;
@@ -158,12 +164,14 @@ ProjectRule ProjectStore::saveRule(const ProjectRule& rule,
 }
 
 void ProjectStore::deleteRule(const ProjectRule& rule) {
+    std::scoped_lock serial(database_.attributionMutex());
     database_.write([&](SyncWriter& writer) { deleteRuleAndConditions(rule, writer); });
     database_.reloadRules();
     reassign("rule_id = ?", {rule.id});
 }
 
 void ProjectStore::setRuleEnabled(const ProjectRule& rule, bool enabled) {
+    std::scoped_lock serial(database_.attributionMutex());
     ProjectRule changed = rule;
     changed.enabled = enabled;
     database_.write([&](SyncWriter& writer) { writer.save(changed); });
@@ -172,6 +180,7 @@ void ProjectStore::setRuleEnabled(const ProjectRule& rule, bool enabled) {
 
 void ProjectStore::moveRule(const ProjectRule& rule, const std::optional<ProjectRule>& after,
                             const std::optional<ProjectRule>& before) {
+    std::scoped_lock serial(database_.attributionMutex());
     auto priorityOf = [](const std::optional<ProjectRule>& r) {
         return r ? std::optional(r->priority) : std::nullopt;
     };

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <set>
 
 #include "storage/rollups.h"
@@ -60,15 +61,29 @@ Batch applyBatch(AppDatabase& database, const RuleSet& rules, const Cursor& curs
     });
 }
 
-int reapply(AppDatabase& database, std::optional<Date> since, int batchSize) {
-    auto rules = database.rules().current();
-    Cursor cursor{since ? secondsSince1970(*since) : std::numeric_limits<double>::lowest(), ""};
+int reapply(AppDatabase& database, std::optional<Date> since, int batchSize,
+            const std::function<void()>& afterBatch) {
+    const Cursor start{since ? secondsSince1970(*since) : std::numeric_limits<double>::lowest(), ""};
+    std::shared_ptr<const RuleSet> rules;
+    Cursor cursor = start;
     int total = 0;
     for (;;) {
-        Batch batch = applyBatch(database, *rules, cursor, batchSize);
+        Batch batch;
+        {
+            std::scoped_lock serial(database.attributionMutex());
+            // Rules changed since the walk began: the pages done so far followed the old ones,
+            // so the walk starts over with the new set, which then decides every page.
+            auto current = database.rules().current();
+            if (current != rules) {
+                rules = std::move(current);
+                cursor = start;
+            }
+            batch = applyBatch(database, *rules, cursor, batchSize);
+        }
         total += batch.changed;
         if (!batch.last || batch.count != batchSize) return total;
         cursor = *batch.last;
+        if (afterBatch) afterBatch();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,9 +42,14 @@ int update(const std::vector<ActivitySegment>& segments, const RuleSet& rules, d
 Batch applyBatch(AppDatabase& database, const RuleSet& rules, const Cursor& cursor, int batchSize);
 
 // Walks all live activity (or that starting at or after `since`) in batches, each its own
-// transaction so that other writes run in between, with the rules current when the call began.
-// Returns the number of segments whose project changed. Blocks until done: call it off the GUI
-// thread. An error stops the walk; the batches before it stay committed.
-int reapply(AppDatabase& database, std::optional<Date> since, int batchSize);
+// transaction so that other writes run in between. A batch runs under the database's
+// attribution mutex with the rules current then; when they changed since the walk began (a rule
+// or project was saved or deleted meanwhile) the walk starts over with them, so the rules of the
+// latest change decide and no batch writes ids a deletion has removed. Returns the number of
+// segment changes of project. Blocks until done: call it off the GUI thread. An error stops the
+// walk; the batches before it stay committed. `afterBatch` runs between batches, outside the
+// mutex.
+int reapply(AppDatabase& database, std::optional<Date> since, int batchSize,
+            const std::function<void()>& afterBatch = {});
 
 }  // namespace kelto::RuleApplier

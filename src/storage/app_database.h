@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -61,6 +62,10 @@ public:
     GateCache& gates() const { return *gates_; }
     // Segments removed during this run that the tracking engine may still save again.
     DeletedSegments& deletedSegments() const { return *deletedSegments_; }
+    // Held by every step that re-attributes activity with the compiled rules (a page of a rule
+    // walk; a change of projects or rules from its write through its own re-attribution), so
+    // that no step works with rules a committed change has just made stale.
+    std::mutex& attributionMutex() const { return attributionMutex_; }
 
     // Runs `body(SyncWriter&)` in one write transaction and returns its result; an exception
     // rolls back everything the body wrote, change-log rows included, and is rethrown.
@@ -100,6 +105,7 @@ private:
     std::unique_ptr<RuleCache> rules_;
     std::unique_ptr<GateCache> gates_;
     std::unique_ptr<DeletedSegments> deletedSegments_ = std::make_unique<DeletedSegments>();
+    mutable std::mutex attributionMutex_;
 };
 
 }  // namespace kelto

@@ -3,6 +3,9 @@
 #include "project_fixture.h"
 #include "projects/rule_applier.h"
 
+#include <functional>
+#include <utility>
+
 namespace kelto {
 namespace {
 
@@ -140,6 +143,51 @@ TEST_F(RuleApplierTest, ReapplyFromAStartTimeIncludesThatInstant) {
     EXPECT_EQ(RuleApplier::reapply(*database_, dateFromSecondsSince1970(kDay), 2000), 2);
     EXPECT_EQ(attribution("before"), ProjectAssignment{});
     EXPECT_EQ(attribution("at"), (ProjectAssignment{a_.id, "ra"}));
+}
+
+// A change of projects or rules between two batches of a walk: the walk ends with every
+// segment as the latest rules attribute it, and none pointing at a deleted project or rule.
+TEST_F(RuleApplierTest, AChangeDuringAWalkDecidesEveryBatch) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"project deleted", [this] { store_.deleteProject(b_); }},
+        {"rule deleted", [this] { store_.deleteRule(rule("rb")); }},
+        {"rule disabled", [this] { store_.setRuleEnabled(rule("rb"), false); }},
+        {"rule saved before it", [this] { appRule(a_.id, "com.b", 0, "ra"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        database_->writer().write([](db::Connection& db) {
+            db.exec("DELETE FROM activity_segment");
+            db.exec("DELETE FROM project_rule_condition");
+            db.exec("DELETE FROM project_rule");
+            db.exec("UPDATE project SET deleted = 0");
+        });
+        database_->reloadRules();
+        appRule(b_.id, "com.b", 1, "rb");
+        std::vector<ActivitySegment> segments;
+        for (int i = 0; i < 10; ++i) {
+            segments.push_back(segment("s" + std::to_string(i), "com.b", kDay + i * 60, 30));
+        }
+        addSegments(segments);
+
+        bool changed = false;
+        RuleApplier::reapply(*database_, std::nullopt, 3, [&] {
+            if (!std::exchange(changed, true)) c.change();
+        });
+        EXPECT_EQ(count("SELECT COUNT(*) FROM activity_segment s JOIN project p ON p.id = "
+                        "s.project_id WHERE p.deleted = 1"),
+                  0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM activity_segment s JOIN project_rule r ON r.id = "
+                        "s.rule_id WHERE r.deleted = 1 OR r.enabled = 0"),
+                  0);
+        // A fresh walk with the same rules finds nothing left to change.
+        testing::StatementCounter updates(*database_, "UPDATE activity_segment");
+        RuleApplier::reapply(*database_, std::nullopt, 2000);
+        EXPECT_EQ(updates.count(), 0);
+    }
 }
 
 }  // namespace
