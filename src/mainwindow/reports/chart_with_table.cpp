@@ -23,6 +23,13 @@ public:
         return currentWidget() ? currentWidget()->minimumSizeHint()
                                : QStackedWidget::minimumSizeHint();
     }
+    // A chart whose legend wraps is as tall as its width makes it.
+    bool hasHeightForWidth() const override {
+        return currentWidget() && currentWidget()->hasHeightForWidth();
+    }
+    int heightForWidth(int width) const override {
+        return currentWidget() ? currentWidget()->heightForWidth(width) : -1;
+    }
 };
 
 }  // namespace
