@@ -54,6 +54,17 @@ QColor unassignedColor(const QPalette& palette) {
     return gray;
 }
 
+QColor faded(QColor color, double opacity) {
+    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
+    return color;
+}
+
+QColor quaternaryFill(const QPalette& palette) {
+    return faded(palette.color(QPalette::WindowText), 0.10);
+}
+
+QColor accentColor(const QPalette& palette) { return palette.color(QPalette::Highlight); }
+
 std::span<const NamedColor> donutPalette() { return kDonut; }
 std::span<const NamedColor> hourlyPalette() { return kHourly; }
 

@@ -38,6 +38,14 @@ QColor namedColor(NamedColor color, const QPalette& palette);
 // Time of no project in charts and lists: gray at 0.55 opacity.
 QColor unassignedColor(const QPalette& palette);
 
+// `color` with its opacity multiplied by `opacity`.
+QColor faded(QColor color, double opacity);
+// The faintest neutral fill (cards, empty heatmap days): the text colour at low opacity, so it
+// shows on light and dark palettes alike.
+QColor quaternaryFill(const QPalette& palette);
+// The accent colour of the palette (its highlight).
+QColor accentColor(const QPalette& palette);
+
 // The report charts' palettes: the app donut's ten colours (taken by index modulo 10) and the
 // hourly chart's six (modulo 6).
 std::span<const NamedColor> donutPalette();
