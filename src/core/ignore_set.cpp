@@ -73,6 +73,8 @@ std::string IgnoreSet::normalizedDomain(std::string_view input) {
     std::string s = text::lowercased(text::trimmingWhitespaceAndNewlines(input));
     if (auto scheme = s.find("://"); scheme != std::string::npos) s.erase(0, scheme + 3);
     if (auto cut = s.find_first_of("/?#"); cut != std::string::npos) s.erase(cut);
+    // A user name and password pasted with an address are no part of its host.
+    if (auto at = s.rfind('@'); at != std::string::npos) s.erase(0, at + 1);
     // The colons of an IP literal ("[::1]") are no port.
     const std::size_t literalEnd = s.starts_with('[') ? s.find(']') : 0;
     if (auto port = s.rfind(':');

@@ -120,6 +120,8 @@ TEST(IgnoreSetNormalization, Domains) {
         {"  ", ""},
         {"http://[::1]/", "[::1]"},
         {"[2001:db8::1]:8443", "[2001:db8::1]"},
+        {"HTTPS://u:p@WWW.Example.COM:8080/a?b#c", "example.com"},
+        {"mail@x.com", "x.com"},
     };
     for (auto c : cases) EXPECT_EQ(IgnoreSet::normalizedDomain(c.in), c.out) << c.in;
 }

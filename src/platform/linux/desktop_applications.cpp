@@ -107,6 +107,13 @@ DesktopApplications::DesktopApplications(const std::vector<fs::path>& folders) {
     }
 }
 
+std::vector<DesktopEntry> DesktopApplications::entries() const {
+    std::vector<DesktopEntry> result;
+    result.reserve(entries_.size());
+    for (const auto& [id, entry] : entries_) result.push_back(entry);
+    return result;
+}
+
 const DesktopEntry* DesktopApplications::byID(std::string_view id) const {
     auto it = entries_.find(id);
     return it == entries_.end() ? nullptr : &it->second;

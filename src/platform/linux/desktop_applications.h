@@ -36,6 +36,8 @@ public:
     explicit DesktopApplications(const std::vector<std::filesystem::path>& folders);
 
     const DesktopEntry* byID(std::string_view id) const;
+    // Every entry read, by id.
+    std::vector<DesktopEntry> entries() const;
     // The entry whose StartupWMClass is the window class, else whose id is the class in any
     // case.
     const DesktopEntry* forWindowClass(std::string_view windowClass) const;

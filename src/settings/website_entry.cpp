@@ -1,0 +1,25 @@
+#include "settings/website_entry.h"
+
+#include "core/ignore_set.h"
+#include "shell/kit/bidi_isolate.h"
+#include "shell/kit/localization.h"
+
+namespace kelto::WebsiteEntry {
+
+std::string domain(std::string_view text) { return IgnoreSet::normalizedDomain(text); }
+
+bool isValid(std::string_view domain) {
+    if (domain.find(' ') != std::string_view::npos) return false;
+    for (std::size_t i = 1; i + 1 < domain.size(); ++i) {
+        if (domain[i] == '.' && domain[i - 1] != '.' && domain[i + 1] != '.') return true;
+    }
+    return false;
+}
+
+QString hint(std::string_view text) {
+    const std::string host = domain(text);
+    if (!isValid(host)) return kit::L("Enter a domain or paste an address.");
+    return kit::L("Ignores %@ and its subdomains.", kit::isolated(std::string_view(host), kit::kJoinedFieldLimit));
+}
+
+}  // namespace kelto::WebsiteEntry

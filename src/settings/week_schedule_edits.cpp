@@ -1,0 +1,150 @@
+#include "settings/week_schedule_edits.h"
+
+#include <unicode/dtptngen.h>
+#include <unicode/locid.h>
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+#include <string>
+
+#include "shell/kit/localization.h"
+
+namespace kelto::WeekScheduleEdits {
+
+std::vector<std::size_t> dayIndices(const Windows& windows, std::int64_t weekday) {
+    std::vector<std::size_t> positions;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (windows[i].weekday == weekday) positions.push_back(i);
+    }
+    std::stable_sort(positions.begin(), positions.end(), [&](std::size_t a, std::size_t b) {
+        return windows[a].startMinute < windows[b].startMinute;
+    });
+    return positions;
+}
+
+Windows settingDay(const Windows& windows, std::int64_t weekday, bool on) {
+    Windows next;
+    if (!on) {
+        std::copy_if(windows.begin(), windows.end(), std::back_inserter(next),
+                     [&](const Window& w) { return w.weekday != weekday; });
+        return next;
+    }
+    Windows others;
+    std::copy_if(windows.begin(), windows.end(), std::back_inserter(others),
+                 [&](const Window& w) { return w.weekday != weekday; });
+    std::stable_sort(others.begin(), others.end(),
+                     [](const Window& a, const Window& b) { return a.weekday < b.weekday; });
+    next = windows;
+    if (others.empty()) {
+        next.push_back(Window{weekday, 540, 1020});
+        return next;
+    }
+    std::int64_t source = others.front().weekday;
+    for (const Window& w : others) {
+        if (w.weekday < weekday) source = w.weekday;
+    }
+    for (const Window& w : others) {
+        if (w.weekday == source) next.push_back(Window{weekday, w.startMinute, w.endMinute});
+    }
+    return next;
+}
+
+Windows addingRange(const Windows& windows, std::int64_t weekday) {
+    const auto positions = dayIndices(windows, weekday);
+    const std::int64_t end = positions.empty() ? 540 : windows[positions.back()].endMinute;
+    const std::int64_t begin = end + 60;
+    Windows next = windows;
+    next.push_back(Window{weekday, std::min<std::int64_t>(begin, 1380),
+                          std::min<std::int64_t>(begin + 120, 1439)});
+    return next;
+}
+
+Windows removingRange(const Windows& windows, std::size_t position) {
+    Windows next = windows;
+    if (position < next.size()) next.erase(next.begin() + static_cast<std::ptrdiff_t>(position));
+    return next;
+}
+
+std::int64_t field(const Windows& windows, std::size_t position, Field which) {
+    if (position >= windows.size()) return 0;
+    return which == Field::start ? windows[position].startMinute : windows[position].endMinute;
+}
+
+Windows settingField(const Windows& windows, std::size_t position, Field which,
+                     std::int64_t minute) {
+    Windows next = windows;
+    if (position < next.size()) {
+        (which == Field::start ? next[position].startMinute : next[position].endMinute) = minute;
+    }
+    return next;
+}
+
+QString rangeNote(const Window& window) {
+    if (window.startMinute == window.endMinute) return kit::L("all day");
+    if (window.startMinute > window.endMinute) return kit::L("next day");
+    return {};
+}
+
+HourMinute shownTime(std::int64_t minute) {
+    const std::int64_t m = ((minute % 1440) + 1440) % 1440;
+    return {static_cast<int>(m / 60), static_cast<int>(m % 60)};
+}
+
+std::int64_t pickedMinute(HourMinute time) {
+    const std::int64_t minute = std::int64_t{time.hour} * 60 + time.minute;
+    return ((minute % 1440) + 1440) % 1440;
+}
+
+QString timeFieldFormat(const Calendar& calendar) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(icu::Locale(calendar.locale().c_str()),
+                                                      status));
+    if (U_FAILURE(status)) return QStringLiteral("HH:mm");
+    const icu::UnicodeString best = generator->getBestPattern(u"jmm", status);
+    if (U_FAILURE(status)) return QStringLiteral("HH:mm");
+    std::string pattern;
+    best.toUTF8String(pattern);
+
+    // ICU letters to Qt's: h/K (12-hour) to h, H/k (24-hour) to H, a/b/B to AP; quoted and
+    // other text stays literal.
+    QString format;
+    bool quoted = false;
+    QString literal;
+    const auto flushLiteral = [&] {
+        if (literal.isEmpty()) return;
+        format += QLatin1Char('\'') + literal + QLatin1Char('\'');
+        literal.clear();
+    };
+    const QString text = QString::fromStdString(pattern);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+            continue;
+        }
+        if (quoted || !c.isLetter()) {
+            literal += c;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < text.size() && text[i + run] == c) ++run;
+        flushLiteral();
+        const char letter = c.toLatin1();
+        if (letter == 'h' || letter == 'K') {
+            format += run > 1 ? QStringLiteral("hh") : QStringLiteral("h");
+        } else if (letter == 'H' || letter == 'k') {
+            format += run > 1 ? QStringLiteral("HH") : QStringLiteral("H");
+        } else if (letter == 'm') {
+            format += QStringLiteral("mm");
+        } else if (letter == 'a' || letter == 'b' || letter == 'B') {
+            format += QStringLiteral("AP");
+        }
+        i += run - 1;
+    }
+    flushLiteral();
+    return format;
+}
+
+}  // namespace kelto::WeekScheduleEdits
