@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "db/observation.h"
 #include "projects/project_store.h"
+#include "shell/kit/bidi_isolate.h"
 #include "shell/kit/gui_executor.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/publish.h"
@@ -169,7 +170,8 @@ void ProjectsScreenModel::remove(const Project& project) {
 }
 
 void ProjectsScreenModel::accept(const ProjectSuggestion& suggestion) {
-    setBusyMessage(kit::L("Creating %@\u2026", suggestion.name()));
+    // The folder's name is outside text inside our own.
+    setBusyMessage(kit::L("Creating %@\u2026", kit::isolated(suggestion.name(), kit::kJoinedFieldLimit)));
     kit::runInBackground(
         this, environment_.threadPool(),
         [database = &database_, suggestion] {

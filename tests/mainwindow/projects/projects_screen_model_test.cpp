@@ -135,7 +135,7 @@ TEST_F(ProjectsScreenModelTest, ActionsSetSelectionBusyTextAndErrorsAsTheirState
          },
          std::nullopt, std::nullopt},
         {"accept", "INSERT", "project", [site](auto& m) { m.accept(site); },
-         QString::fromUtf8("Creating site…"), "new"},
+         QString::fromUtf8("Creating \u2068site\u2069…"), "new"},
         {"dismiss", "INSERT", "setting", [site](auto& m) { m.dismiss(site); }, std::nullopt, "a"},
     };
     for (const auto& c : cases) {
