@@ -1,6 +1,7 @@
 #include "mainwindow/main_window_scene.h"
 
 #include "mainwindow/main_window_view.h"
+#include "mainwindow/projects/projects_screen.h"
 #include "mainwindow/timeline/timeline_screen.h"
 #include "shell/app_state.h"
 #include "shell/window_router.h"
@@ -15,6 +16,7 @@ void registerMainWindow(WindowRouter& router, const AppState& state,
              &state.workspace()});
         view->setAttribute(Qt::WA_DeleteOnClose);
         view->setScreenFactory(SidebarItem::timeline, TimelineScreen::factory());
+        view->setScreenFactory(SidebarItem::projects, ProjectsScreen::factory());
         // Each section's screen plugs in here:
         //     view->setScreenFactory(SidebarItem::…, factory);
         //     view->setExportSheetFactory(factory);

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/project.h"
+#include "reporting/period.h"
+#include "shell/kit/environment.h"
+
+namespace kelto {
+
+class AppDatabase;
+
+// What the projects screen hands the detail pane of its selected project.
+struct ProjectPaneInputs {
+    AppDatabase* database = nullptr;
+    kit::Environment environment;
+    Project project;
+    // Every live project, archived ones included, as the screen loaded them.
+    std::vector<Project> allProjects;
+    PeriodSelection selection;
+    // The screen's actions on the shown project.
+    std::function<void()> onEdit;
+    std::function<void()> onAddSubproject;
+    std::function<void()> onToggleArchived;
+    std::function<void()> onDelete;
+    // Sets (a text) or clears (none) the screen's busy text; shows an error in its alert.
+    std::function<void(const std::optional<QString>&)> onBusy;
+    std::function<void(const QString&)> onError;
+};
+
+// The right side of the projects screen for one project. The screen builds a new pane when
+// another project is selected and hands a pane that stays new inputs (the project edited, the
+// projects reloaded, another period) through setInputs.
+class ProjectPane : public QWidget {
+public:
+    using QWidget::QWidget;
+    virtual void setInputs(const ProjectPaneInputs& inputs) = 0;
+};
+
+using ProjectPaneFactory =
+    std::function<ProjectPane*(const ProjectPaneInputs& inputs, QWidget* parent)>;
+
+}  // namespace kelto

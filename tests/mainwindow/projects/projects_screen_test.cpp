@@ -1,0 +1,202 @@
+#include <QAction>
+#include <QInputMethodEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include "mainwindow/projects/project_editor_sheet.h"
+#include "mainwindow/projects/project_list_model.h"
+#include "mainwindow/projects/project_list_view.h"
+#include "mainwindow/projects/projects_screen.h"
+#include "mainwindow/projects/projects_screen_fixture.h"
+#include "mainwindow/projects/suggestion_row.h"
+#include "shell/kit/content_unavailable.h"
+#include "shell/kit/dialog_presenter.h"
+
+namespace kelto {
+namespace {
+
+// A pane that records what the screen hands it.
+class FakePane : public ProjectPane {
+public:
+    explicit FakePane(const ProjectPaneInputs& in, QWidget* parent) : ProjectPane(parent), inputs(in) {}
+    void setInputs(const ProjectPaneInputs& in) override {
+        inputs = in;
+        ++updates;
+    }
+    ProjectPaneInputs inputs;
+    int updates = 0;
+};
+
+class ProjectsScreenTest : public testing::ProjectsScreenFixture {
+protected:
+    ProjectsScreen& open() {
+        screen = std::make_unique<ProjectsScreen>(*database, environment(),
+                                                  PeriodSelection{Period::week, now});
+        screen->resize(1100, 720);
+        screen->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+        settleScreen();
+        return *screen;
+    }
+    void settleScreen() {
+        writes.settle();
+        const auto& m = screen->model();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto days = m.state().selection.dayRange(calendar);
+                return m.state().data == database->pool().read([&](db::Connection& c) {
+                    return ProjectsScreenModel::read(c, days, now);
+                });
+            },
+            10000));
+    }
+    void TearDown() override {
+        while (kit::DialogPresenter::answer(false)) {}
+        screen.reset();
+        ProjectsScreenFixture::TearDown();
+    }
+    QTreeView* tree() { return screen->list()->tree(); }
+    ProjectListModel* rows() { return screen->list()->listModel(); }
+
+    std::unique_ptr<ProjectsScreen> screen;
+};
+
+TEST_F(ProjectsScreenTest, TheListSelectsProjectRowsOnlyAndShowsTheSelectedProjectsPane) {
+    addProject("a", "Alpha");
+    addProject("old", "Old", std::nullopt, true);
+    work("u", 1, 600);
+    auto& s = open();
+    EXPECT_TRUE(s.placeholder()->isVisible());
+    std::vector<std::string> built;
+    s.setPaneFactory([&](const ProjectPaneInputs& in, QWidget* parent) -> ProjectPane* {
+        built.push_back(in.project.id);
+        return new FakePane(in, parent);
+    });
+
+    for (const char* key : {"header:Projects", "unassigned"}) {
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {},
+                          tree()->visualRect(rows()->indexOfKey(key)).center());
+        EXPECT_FALSE(s.model().state().selectedProjectID) << key;
+    }
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {},
+                      tree()->visualRect(rows()->indexOfProject("old")).center());
+    EXPECT_EQ(s.model().state().selectedProjectID, "old");
+    ASSERT_TRUE(s.pane());
+    EXPECT_EQ(static_cast<FakePane*>(s.pane())->inputs.allProjects.size(), 2u);
+
+    // The pane's delete asks first; the same project keeps its pane across a period change.
+    static_cast<FakePane*>(s.pane())->inputs.onDelete();
+    ASSERT_TRUE(s.model().state().projectToDelete);
+    ASSERT_EQ(kit::DialogPresenter::openDialogs().size(), 1u);
+    EXPECT_EQ(kit::DialogPresenter::openDialogs()[0]->text(),
+              QString::fromUtf8("Delete “\u2068Old\u2069”?"));
+    kit::DialogPresenter::answer(false);
+    EXPECT_FALSE(s.model().state().projectToDelete);
+    s.setSelection({Period::month, now});
+    settleScreen();
+    EXPECT_EQ(built, std::vector<std::string>{"old"});
+    EXPECT_EQ(static_cast<FakePane*>(s.pane())->inputs.selection.period, Period::month);
+
+    // Selected from the model (a new project), the list follows.
+    s.model().select("a");
+    EXPECT_EQ(tree()->selectionModel()->selectedRows().value(0), rows()->indexOfProject("a"));
+    EXPECT_EQ(built, (std::vector<std::string>{"old", "a"}));
+}
+
+TEST_F(ProjectsScreenTest, SuggestionButtonsCreateAndDismiss) {
+    work("s1", 1, 1000, "~/Code/site");
+    work("s2", 2, 1000, "~/Code/site");
+    work("h1", 1, 1000, "~");
+    work("h2", 2, 900, "~");
+    auto& s = open();
+    SuggestionRow* site = s.list()->suggestionRow("~/Code/site");
+    SuggestionRow* home = s.list()->suggestionRow("~");
+    ASSERT_TRUE(site && home);
+    EXPECT_FALSE(tree()->selectionModel()->selectedRows().size());
+
+    QTest::mouseClick(home->dismissButton(), Qt::LeftButton);
+    settleScreen();
+    EXPECT_FALSE(s.list()->suggestionRow("~"));
+
+    QTest::mouseClick(site->createButton(), Qt::LeftButton);
+    EXPECT_TRUE(s.list()->busyCapsule()->isVisible());
+    settleScreen();
+    EXPECT_FALSE(s.list()->busyCapsule()->isVisible());
+    ASSERT_TRUE(s.model().state().selectedProject);
+    EXPECT_EQ(s.model().state().selectedProject->name, "site");
+    EXPECT_FALSE(s.list()->suggestionRow("~/Code/site"));
+}
+
+TEST_F(ProjectsScreenTest, NewProjectShortcutOpensTheEditorWhoseSaveNeedsAName) {
+    addProject("a", "Alpha");
+    auto& s = open();
+    QTest::keyClick(&s, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    ProjectEditorSheet* sheet = s.editorSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->windowTitle(), QStringLiteral("New Project"));
+    EXPECT_EQ(sheet->parentPicker()->currentText(), QStringLiteral("No parent (top level)"));
+    EXPECT_EQ(sheet->parentPicker()->count(), 2);
+
+    struct Step {
+        const char* typed;
+        bool enabled;
+    } steps[] = {{"\n", false}, {"\u00A0", false}, {"\u3000 ", false}, {"  Site ", true}};
+    for (const auto& step : steps) {
+        sheet->nameField()->selectAll();
+        // Typed through the input method, as text that has no key of its own arrives.
+        QInputMethodEvent typing;
+        typing.setCommitString(QString::fromUtf8(step.typed));
+        QCoreApplication::sendEvent(sheet->nameField(), &typing);
+        EXPECT_EQ(sheet->saveButton()->isEnabled(), step.enabled) << step.typed;
+    }
+    QTest::mouseClick(sheet->swatches()[3], Qt::LeftButton);
+    QTest::mouseClick(sheet->iconCells()[1], Qt::LeftButton);
+    QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+    settleScreen();
+    EXPECT_FALSE(s.editorSheet());
+    EXPECT_FALSE(s.model().state().editor);
+    ASSERT_TRUE(s.model().state().selectedProject);
+    const Project& created = *s.model().state().selectedProject;
+    EXPECT_EQ(created.name, "Site");
+    EXPECT_EQ(created.colorHex, "#E5484D");
+    EXPECT_EQ(created.icon, "folder");
+}
+
+TEST_F(ProjectsScreenTest, EscapeClosesTheEditorWithoutSaving) {
+    addProject("a", "Alpha");
+    auto& s = open();
+    s.model().openEditor(EditProjectRequest{s.model().state().data.projects[0]});
+    ProjectEditorSheet* sheet = s.editorSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->parentPicker()->count(), 1);  // the project itself is not offered
+    QTest::keyClicks(sheet->nameField(), "changed");
+    QTest::keyClick(sheet->nameField(), Qt::Key_Escape);
+    settleScreen();
+    EXPECT_FALSE(s.model().state().editor);
+    EXPECT_EQ(storedProject("a")->name, "Alpha");
+}
+
+TEST(ProjectEditorSheetTest, PickedColoursAreStoredAsUpperCaseHex) {
+    struct Case {
+        QColor color;
+        const char* hex;
+    } cases[] = {
+        {QColor::fromRgbF(0.5f, 0.25f, 1.0f), "#8040FF"},
+        {QColor(0x0a, 0xbc, 0xde), "#0ABCDE"},
+        {QColor::fromHsvF(0.5f, 1.0f, 1.0f), "#00FFFF"},
+        {QColor::fromCmykF(0, 0, 0, 1), "#000000"},
+        {QColor::fromRgbF(1.5f, -0.2f, 0.5f), "#FF0080"},  // extended range, clamped
+        {QColor(), "#000000"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ProjectEditorSheet::hexOf(c.color), c.hex) << c.hex;
+}
+
+}  // namespace
+}  // namespace kelto
