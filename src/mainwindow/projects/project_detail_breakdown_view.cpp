@@ -72,7 +72,6 @@ ProjectDetailBreakdownView::ProjectDetailBreakdownView(platform::Workspace* work
         auto* line = new QHBoxLayout;
         line->setSpacing(6);
         group.disclosure = new QToolButton;
-        group.disclosure->setCheckable(true);
         group.disclosure->setAutoRaise(true);
         group.disclosure->setArrowType(Qt::RightArrow);
         group.label = new kit::ElidedLabel(Qt::ElideMiddle);
@@ -87,9 +86,8 @@ ProjectDetailBreakdownView::ProjectDetailBreakdownView(platform::Workspace* work
         items->setSpacing(6);
         group.items->hide();
         stack->addWidget(group.items);
-        connect(group.disclosure, &QToolButton::toggled, this, [this, i](bool open) {
-            setExpanded(i, open);
-        });
+        connect(group.disclosure, &QToolButton::clicked, this,
+                [this, i] { setExpanded(i, groups_[i].items->isHidden()); });
         groupList->addWidget(group.widget);
     }
     parts->addLayout(groupList);
@@ -122,17 +120,13 @@ void ProjectDetailBreakdownView::render(const ProjectDetailModel::State& state) 
         row.label->setFullText(kit::qtext(group.label));
         row.seconds->setText(kit::format::duration(group.group.seconds));
         shown.push_back(group.group);
-        if (row.disclosure->isChecked()) renderItems(row, group.group.items);
+        if (!row.items->isHidden()) renderItems(row, group.group.items);
     }
     current_ = std::move(shown);
 }
 
 void ProjectDetailBreakdownView::setExpanded(std::size_t index, bool expanded) {
     GroupRow& row = groups_.at(index);
-    {
-        const QSignalBlocker quiet(row.disclosure);
-        row.disclosure->setChecked(expanded);
-    }
     row.disclosure->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     row.items->setVisible(expanded);
     if (expanded && index < current_.size()) renderItems(row, current_[index].items);

@@ -104,24 +104,25 @@ protected:
     }
 
     // Waits until the model shows what a fresh read would give it.
-    void settle() {
+    void settle() { settle(*model); }
+    void settle(const ProjectDetailModel& observer) {
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 pool.settle();
-                if (!model->state().loaded) return false;
+                if (!observer.state().loaded) return false;
                 const auto request = ProjectDetailRequest::make(
-                    model->projectID(), model->includedIDs(), model->state().selection, now,
+                    observer.projectID(), observer.includedIDs(), observer.state().selection, now,
                     calendar);
                 const auto fresh = database->pool().read([&](db::Connection& c) {
-                    return ProjectDetailModel::read(c, request, model->state().selection,
+                    return ProjectDetailModel::read(c, request, observer.state().selection,
                                                     calendar);
                 });
                 std::vector<double> totals;
-                for (const auto& card : model->state().totals) totals.push_back(card.seconds);
+                for (const auto& card : observer.state().totals) totals.push_back(card.seconds);
                 std::vector<double> expected;
                 for (const auto& [period, seconds] : fresh.totals) expected.push_back(seconds);
-                return totals == expected && model->state().rules == fresh.rules &&
-                       model->state().buckets == fresh.figures.buckets;
+                return totals == expected && observer.state().rules == fresh.rules &&
+                       observer.state().buckets == fresh.figures.buckets;
             },
             10000));
     }
