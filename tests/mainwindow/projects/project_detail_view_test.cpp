@@ -1,0 +1,107 @@
+#include "mainwindow/projects/project_detail_view.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include "mainwindow/projects/project_detail_breakdown_view.h"
+#include "mainwindow/projects/project_detail_header_view.h"
+#include "mainwindow/projects/project_detail_subprojects_view.h"
+#include "mainwindow/projects/project_detail_trend_view.h"
+#include "mainwindow/timeline/context_item_row.h"
+#include "project_detail_fixture.h"
+#include "shell/kit/elided_label.h"
+
+namespace kelto::testing {
+namespace {
+
+class ProjectDetailViewTest : public ProjectDetailFixture {
+protected:
+    ProjectDetailView& show(const Project& shown, PeriodSelection selection) {
+        ProjectDetailView::Actions actions;
+        actions.onEdit = [this] { calls.push_back("edit"); };
+        actions.onAddSubproject = [this] { calls.push_back("add"); };
+        actions.onToggleArchived = [this] { calls.push_back("archive"); };
+        actions.onDelete = [this] { calls.push_back("delete"); };
+        view = std::make_unique<ProjectDetailView>(*database, shown, allProjects(), selection,
+                                                   actions, environment());
+        view->resize(800, 900);
+        view->show();
+        return *view;
+    }
+
+    void TearDown() override {
+        view.reset();
+        ProjectDetailFixture::TearDown();
+    }
+
+    std::vector<std::string> calls;
+    std::unique_ptr<ProjectDetailView> view;
+};
+
+// The header names the project and its place, and its buttons and menu reach the screen.
+TEST_F(ProjectDetailViewTest, HeaderShowsTheProjectAndCallsTheScreen) {
+    const Project top = project("Clients");
+    Project shown = project("Acme <b>Inc</b>", top.id);
+    shown.archived = true;
+    store->updateProject(shown);
+    auto& pane = show(shown, {Period::week, now});
+    settle(pane.model());
+
+    auto* header = pane.header();
+    EXPECT_EQ(header->name()->fullText(), "Acme <b>Inc</b>");
+    EXPECT_EQ(header->name()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(header->path()->fullText(), "Clients");
+    EXPECT_FALSE(header->archivedMark()->isHidden());
+    EXPECT_EQ(header->archiveAction()->text(), "Unarchive");
+    EXPECT_TRUE(header->includeSubprojects()->isHidden());
+    EXPECT_EQ(header->cardText(0), "Today 0s");
+    EXPECT_TRUE(pane.subprojects()->isHidden());
+    EXPECT_TRUE(pane.breakdown()->showsEmptyText());
+    EXPECT_FALSE(pane.trend()->titleText().isEmpty());
+
+    header->archiveAction()->trigger();
+    for (QAction* action : header->archiveAction()->parentWidget()->actions()) {
+        if (action->text() == "New Sub-project…" || action->text() == "Delete…") action->trigger();
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"archive", "add", "delete"}));
+}
+
+// The toggle and the sections follow the model; a group opens to its first twenty contexts.
+TEST_F(ProjectDetailViewTest, SectionsFollowTheToggleAndOpenGroups) {
+    const Project p = project("P");
+    const Project c = project("C", p.id);
+    std::vector<ActivitySegment> segments = {segment("own", "app.one", at(5, 15, 8), 600, p.id)};
+    for (int i = 0; i < 25; ++i) {
+        segments.push_back(segment("c" + std::to_string(i), "app.two", at(5, 15, 9) + i * 60.0,
+                                   30 + i, c.id));
+    }
+    add(segments);
+    auto& pane = show(p, {Period::day, now});
+    settle(pane.model());
+
+    EXPECT_FALSE(pane.header()->includeSubprojects()->isHidden());
+    EXPECT_TRUE(pane.header()->includeSubprojects()->isChecked());
+    const auto rows = pane.subprojects()->rowTexts();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[0].startsWith("C "));
+    EXPECT_TRUE(rows[1].contains("(directly)"));
+    EXPECT_EQ(pane.breakdown()->appTexts().size(), 2u);
+    ASSERT_EQ(pane.breakdown()->groupTexts(), std::vector<QString>{"Windows 27m"});
+
+    EXPECT_TRUE(pane.breakdown()->itemRows(0).empty());
+    pane.breakdown()->setExpanded(0, true);
+    ASSERT_EQ(pane.breakdown()->itemRows(0).size(), 20u);
+    EXPECT_EQ(pane.breakdown()->itemRows(0).front()->item().value, "Window of own");
+
+    pane.header()->includeSubprojects()->click();
+    EXPECT_FALSE(pane.model().state().includesSubprojects);
+    settle(pane.model());
+    EXPECT_EQ(pane.subprojects()->rowTexts().size(), 1u);
+    EXPECT_EQ(pane.breakdown()->appTexts().size(), 1u);
+}
+
+}  // namespace
+}  // namespace kelto::testing
