@@ -31,6 +31,15 @@ std::string percent(double fraction, const std::string& locale, int maximumFract
     return format(formatter, fraction);
 }
 
+std::string decimal(double value, const std::string& locale, int maximumFractionDigits) {
+    if (!std::isfinite(value)) return {};
+    const auto formatter = icu::number::NumberFormatter::withLocale(icu::Locale(locale.c_str()))
+                               .precision(icu::number::Precision::minMaxFraction(
+                                   0, std::clamp(maximumFractionDigits, 0, 6)))
+                               .roundingMode(UNUM_ROUND_HALFEVEN);
+    return format(formatter, value);
+}
+
 std::string grouped(std::int64_t value, const std::string& locale) {
     const auto formatter = icu::number::NumberFormatter::withLocale(icu::Locale(locale.c_str()))
                                .grouping(UNUM_GROUPING_AUTO);

@@ -30,6 +30,8 @@ inline const kit::Preference<double> timelineHourHeight{"timeline.hourHeight", 1
 inline const kit::Preference<TimelineGrouping> timelineGrouping{"timeline.grouping",
                                                                 TimelineGrouping::chronological};
 inline const kit::Preference<bool> showCalendarOnTimeline{"calendar.showOnTimeline", true};
+// Whether calendar meetings count toward the reports' project totals.
+inline const kit::Preference<bool> countMeetings{"calendar.countMeetings", false};
 
 }  // namespace UIPreferences
 

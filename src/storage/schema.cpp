@@ -163,6 +163,14 @@ void createLocalOnlyTables(db::Connection& db) {
         ")");
 }
 
+// Holds every column the interval reads of the reports take (ReportQueries::statSegmentTable),
+// interval columns first, so a year's read walks the index alone instead of fetching each of
+// its wide rows from the table.
+void createSegmentIntervalIndex(db::Connection& db) {
+    createIndex(db, "idx_segment_interval", "activity_segment",
+                {"started_at", "ended_at", "app_id", "project_id", "deleted"});
+}
+
 }  // namespace
 
 void createInitialSchema(db::Connection& db) {
@@ -177,7 +185,8 @@ const db::Migrator& migrator() {
     static const db::Migrator instance =
         db::Migrator()
             .registerMigration("v1", createInitialSchema)
-            .registerMigration("v2-backfill-rollups", Rollups::rebuildAll);
+            .registerMigration("v2-backfill-rollups", Rollups::rebuildAll)
+            .registerMigration("v3-segment-interval-index", createSegmentIntervalIndex);
     return instance;
 }
 

@@ -6,7 +6,8 @@ namespace kelto::Schema {
 
 // The 14 tables and 10 indexes of a new database.
 void createInitialSchema(db::Connection& db);
-// "v1" (the schema), then "v2-backfill-rollups" (daily rollups of all recorded history).
+// "v1" (the schema), "v2-backfill-rollups" (daily rollups of all recorded history), then
+// "v3-segment-interval-index" (the covering index of the reports' interval read).
 const db::Migrator& migrator();
 
 }  // namespace kelto::Schema

@@ -6,6 +6,7 @@
 #include "db/records.h"
 #include "storage/change_log_entry.h"
 #include "storage/schema.h"
+#include "storage/segment_overlap.h"
 #include "storage_test_support.h"
 #include "support/log_capture.h"
 
@@ -74,7 +75,7 @@ TEST(Schema, TheBackfillFillsRollupsOfAVersionOneDatabaseAndRunsOnlyOnce) {
     EXPECT_EQ(rollups().size(), 2u);
     pool->read([](db::Connection& db) {
         EXPECT_EQ(db::Migrator::appliedIdentifiers(db),
-                  (std::vector<std::string>{"v1", "v2-backfill-rollups"}));
+                  (std::vector<std::string>{"v1", "v2-backfill-rollups", "v3-segment-interval-index"}));
     });
 }
 
@@ -93,9 +94,36 @@ TEST(Schema, TheBackfillSkipsAndLogsASegmentWithoutADay) {
                       db, "SELECT day || ' ' || app_id || ' ' || seconds FROM daily_rollup"),
                   std::vector<std::string>{"1970-01-02 com.a 90.0"});
         EXPECT_EQ(db::Migrator::appliedIdentifiers(db),
-                  (std::vector<std::string>{"v1", "v2-backfill-rollups"}));
+                  (std::vector<std::string>{"v1", "v2-backfill-rollups", "v3-segment-interval-index"}));
     });
     EXPECT_EQ(log.occurrences("far"), 1);
+}
+
+// The reports' interval read (the columns and condition of ReportQueries::statSegmentTable)
+// walks the covering index alone, on a new database and on one migrated from "v1".
+TEST(Schema, TheReportsIntervalReadIsAnsweredFromTheCoveringIndex) {
+    auto plan = [](db::Pool& pool) {
+        return pool.read([](db::Connection& db) {
+            auto st = db::prepare(db,
+                                  "EXPLAIN QUERY PLAN\n"
+                                  "SELECT s.app_id, s.project_id, s.started_at, s.ended_at\n"
+                                  "FROM activity_segment s\nWHERE " +
+                                      std::string(SegmentOverlap::condition) +
+                                      "\nORDER BY s.started_at",
+                                  SegmentOverlap::arguments(DateInterval{
+                                      dateFromSecondsSince1970(0), dateFromSecondsSince1970(1)}));
+            std::string out;
+            while (st.executeStep()) out += st.getColumn(3).getString() + "\n";
+            return out;
+        });
+    };
+    auto fresh = memoryDatabase();
+    EXPECT_EQ(plan(fresh->pool()),
+              "SEARCH s USING COVERING INDEX idx_segment_interval (started_at>? AND "
+              "started_at<?)\n");
+    auto migrated = versionOneDatabase();
+    Schema::migrator().migrate(*migrated);
+    EXPECT_EQ(plan(*migrated), plan(fresh->pool()));
 }
 
 TEST(Schema, DurationIsGeneratedAndChangeLogSequenceNumbersAreNeverReused) {
