@@ -26,18 +26,20 @@ using kit::L;
 // A click on the icon that closed the popover arrives this soon after it closed.
 constexpr qint64 kReopenGuardMs = 300;
 
-// Notes when the popover hides.
-class HideWatcher : public QObject {
+// Notes when the popover hides and when its size changes.
+class PopoverWatcher : public QObject {
 public:
-    HideWatcher(QObject* parent, std::function<void()> hidden)
-        : QObject(parent), hidden_(std::move(hidden)) {}
+    PopoverWatcher(QObject* parent, std::function<void()> hidden, std::function<void()> resized)
+        : QObject(parent), hidden_(std::move(hidden)), resized_(std::move(resized)) {}
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Hide) hidden_();
+        if (event->type() == QEvent::Resize) resized_();
         return false;
     }
 
 private:
     std::function<void()> hidden_;
+    std::function<void()> resized_;
 };
 
 }  // namespace
@@ -101,22 +103,31 @@ void Tray::showPopover() {
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
+        // The popup takes its content's size whenever a section comes, goes or grows.
+        layout->setSizeConstraint(QLayout::SetFixedSize);
         if (actions_.makePopover) layout->addWidget(actions_.makePopover());
         auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
         connect(escape, &QShortcut::activated, window, &QWidget::hide);
-        window->installEventFilter(new HideWatcher(window, [this] { sinceClosed_.start(); }));
+        window->installEventFilter(new PopoverWatcher(
+            window, [this] { sinceClosed_.start(); }, [this] { place(); }));
         popover_ = window;
     }
     popover_->adjustSize();
-    const QRect iconRect = icon_.geometry();
-    const QPoint cursor = QCursor::pos();
-    QScreen* screen = QGuiApplication::screenAt(iconRect.isEmpty() ? cursor : iconRect.center());
+    anchor_.icon = icon_.geometry();
+    anchor_.cursor = QCursor::pos();
+    QScreen* screen =
+        QGuiApplication::screenAt(anchor_.icon.isEmpty() ? anchor_.cursor : anchor_.icon.center());
     if (!screen) screen = QGuiApplication::primaryScreen();
-    popover_->move(
-        popoverPosition(iconRect, popover_->size(), screen->availableGeometry(), cursor));
+    anchor_.screen = screen->availableGeometry();
+    place();
     popover_->show();
     popover_->raise();
     popover_->activateWindow();
+}
+
+void Tray::place() {
+    // Sections arrive after the popover shows: it keeps to the icon's edge as it grows.
+    popover_->move(popoverPosition(anchor_.icon, popover_->size(), anchor_.screen, anchor_.cursor));
 }
 
 }  // namespace kelto

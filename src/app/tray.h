@@ -42,12 +42,21 @@ public:
 private:
     void render();
     void showPopover();
+    // Puts the popover at the icon it was opened from.
+    void place();
 
     AppState& state_;
     Actions actions_;
     QSystemTrayIcon icon_;
     QMenu menu_;
     QPointer<QWidget> popover_;
+    // Where the popover was opened: the icon (empty where the tray does not say), the cursor
+    // and the screen's free area.
+    struct {
+        QRect icon;
+        QPoint cursor;
+        QRect screen;
+    } anchor_;
     // Since the popover last closed: a click on the icon closes an open popover first, and
     // must not open it again at once.
     QElapsedTimer sinceClosed_;

@@ -2,9 +2,8 @@
 
 #include <QAction>
 #include <QDialog>
-#include <QGuiApplication>
+#include <QEvent>
 #include <QListWidget>
-#include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -17,7 +16,8 @@
 
 #include "mainwindow/period_toolbar.h"
 #include "mainwindow/toolbar_slot.h"
-#include "mainwindow/window_frame.h"
+#include "shell/window_frame.h"
+#include "shell/window_placement.h"
 #include "shell/kit/content_unavailable.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
@@ -43,16 +43,6 @@ constexpr int kToolbarIconSize = 18;
 constexpr int kFrameSaveDelayMs = 500;
 
 const QKeySequence kExport(Qt::CTRL | Qt::SHIFT | Qt::Key_E);
-
-QList<QRect> availableScreens() {
-    QList<QRect> areas;
-    if (QScreen* primary = QGuiApplication::primaryScreen())
-        areas.append(primary->availableGeometry());
-    for (QScreen* screen : QGuiApplication::screens()) {
-        if (screen != QGuiApplication::primaryScreen()) areas.append(screen->availableGeometry());
-    }
-    return areas;
-}
 
 }  // namespace
 
@@ -277,7 +267,7 @@ void MainWindowView::restoreFrame() {
     std::optional<QRect> stored;
     if (services_.preferences)
         stored = WindowFrame::parse(services_.preferences->value(UIPreferences::mainWindowFrame));
-    setGeometry(WindowFrame::placed(stored, availableScreens(), kDefaultSize));
+    WindowFrame::place(*this, stored, kDefaultSize);
 }
 
 void MainWindowView::saveFrame() {

@@ -38,6 +38,9 @@ NextEventModel::NextEventModel(CalendarService& calendar, kit::Environment envir
 void NextEventModel::setActive(bool active) {
     if (active == redrawTimer_.isActive()) return;
     if (active) {
+        // What was fetched at an earlier opening is redrawn for now at once: a meeting that
+        // has ended goes before the fetch returns.
+        redraw();
         redrawTimer_.start();
         fetch();
     } else {

@@ -17,6 +17,10 @@ void PauseMenuModel::toggleExpanded() {
     set({state_.paused, !state_.expanded});
 }
 
+void PauseMenuModel::collapse() {
+    set({state_.paused, false});
+}
+
 void PauseMenuModel::pause(PauseChoice choice) {
     set({state_.paused, false});
     tracking_.pause(pauseEnd(choice, environment_.now(), environment_.calendar()));

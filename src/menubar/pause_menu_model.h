@@ -27,6 +27,8 @@ public:
     const State& state() const { return state_; }
 
     void toggleExpanded();
+    // Closes the list of choices.
+    void collapse();
     // Closes the list, then pauses until the choice's end.
     void pause(PauseChoice choice);
     void resume();

@@ -1,5 +1,8 @@
 #include "menubar/tracking_notice_model.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "shell/kit/formatting.h"
 #include "shell/kit/localization.h"
 #include "tracking/tracking_engine.h"
@@ -14,9 +17,11 @@ TrackingNoticeModel::TrackingNoticeModel(TrackingEngine& tracking, kit::Environm
     : QObject(parent), tracking_(tracking), environment_(std::move(environment)) {
     for (auto signal : {&TrackingEngine::statusChanged, &TrackingEngine::pausedUntilChanged,
                         &TrackingEngine::trackAnywayUntilChanged}) {
-        connect(&tracking_, signal, this, &TrackingNoticeModel::update);
+        connect(&tracking_, signal, this, &TrackingNoticeModel::refresh);
     }
-    update();
+    dayBoundary_.setSingleShot(true);
+    connect(&dayBoundary_, &QTimer::timeout, this, &TrackingNoticeModel::refresh);
+    refresh();
 }
 
 void TrackingNoticeModel::press() {
@@ -27,9 +32,17 @@ void TrackingNoticeModel::press() {
     }
 }
 
-void TrackingNoticeModel::update() {
+void TrackingNoticeModel::refresh() {
+    const Date now = environment_.now();
+    const Calendar calendar = environment_.calendar();
     auto next = card(tracking_.status(), tracking_.pausedUntil(), tracking_.trackAnywayUntil(),
-                     environment_.now(), environment_.calendar());
+                     now, calendar);
+    // The words "tomorrow" and the weekday depend on the day: look again when it ends.
+    if (auto midnight = startOfNextDay(now, calendar)) {
+        const double ms = std::clamp(secondsBetween(now, *midnight) * 1000.0 + 1.0, 1.0,
+                                     static_cast<double>(std::numeric_limits<int>::max()));
+        dayBoundary_.start(static_cast<int>(ms));
+    }
     kit::publish(state_, std::move(next), [this] { emit changed(); });
 }
 

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <optional>
 
@@ -32,6 +33,9 @@ public:
     const State& state() const { return state_; }
     // The card's button: track anyway for an hour, or stop doing so.
     void press();
+    // Works the card out anew for the time now ("tomorrow" becomes "today" after midnight);
+    // also done at each day boundary.
+    void refresh();
 
     // The card of an engine state at `now`.
     static State card(const TrackingStatus& status, const std::optional<Date>& pausedUntil,
@@ -45,10 +49,9 @@ signals:
     void changed();
 
 private:
-    void update();
-
     TrackingEngine& tracking_;
     kit::Environment environment_;
+    QTimer dayBoundary_;
     State state_;
 };
 

@@ -1,5 +1,9 @@
 #include "shell/window_router.h"
 
+#include <QAction>
+
+#include "shell/window_placement.h"
+
 namespace kelto {
 
 void WindowRouter::registerWindow(const QString& id, Factory factory) {
@@ -20,6 +24,7 @@ QWidget* WindowRouter::open(const QString& id) {
         if (!entry.factory) return nullptr;
         entry.window = entry.factory();
         if (!entry.window) return nullptr;
+        prepare(*entry.window);
     }
     QWidget* window = entry.window;
     if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
@@ -28,6 +33,27 @@ QWidget* WindowRouter::open(const QString& id) {
     window->activateWindow();
     if (isNew) emit opened(id, window);
     return window;
+}
+
+QList<QKeySequence> WindowRouter::closeKeys() {
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Close);
+    // Users expect Ctrl+W also where the desktop names other keys or none.
+    const QKeySequence ctrlW(Qt::CTRL | Qt::Key_W);
+    if (!keys.contains(ctrlW)) keys.append(ctrlW);
+    return keys;
+}
+
+void WindowRouter::prepare(QWidget& window) {
+    // A window that restored its own frame keeps it; the others open on the pointer's screen.
+    if (!window.testAttribute(Qt::WA_Moved)) {
+        window.adjustSize();
+        WindowFrame::place(window, std::nullopt, window.size());
+    }
+    auto* close = new QAction(&window);
+    close->setShortcuts(closeKeys());
+    close->setShortcutContext(Qt::WindowShortcut);
+    connect(close, &QAction::triggered, &window, &QWidget::close);
+    window.addAction(close);
 }
 
 QWidget* WindowRouter::window(const QString& id) const {

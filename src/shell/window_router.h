@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QKeySequence>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -11,7 +13,9 @@
 namespace kelto {
 
 // Opens the program's windows by id and brings an open one to the front instead of making a
-// second. Each window's area registers the factory that builds it. GUI thread.
+// second. Each window's area registers the factory that builds it. A new window opens whole on
+// the screen of the pointer (unless it placed itself at a stored frame) and closes with the
+// desktop's Close keys. GUI thread.
 class WindowRouter : public QObject {
     Q_OBJECT
 public:
@@ -33,10 +37,15 @@ public:
     // The window of `id` while it exists (shown or hidden), else null.
     QWidget* window(const QString& id) const;
 
+    // The keys that close a window: the desktop's Close keys and Ctrl+W.
+    static QList<QKeySequence> closeKeys();
+
 signals:
     void opened(const QString& id, QWidget* window);
 
 private:
+    static void prepare(QWidget& window);
+
     struct Entry {
         Factory factory;
         QPointer<QWidget> window;

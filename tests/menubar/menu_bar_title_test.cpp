@@ -130,6 +130,34 @@ TEST_F(MenuBarTitleTest, AFormatChangeRefreshesAtOnceOtherPreferencesDoNot) {
     EXPECT_EQ(reads.count(), 1);
 }
 
+TEST_F(MenuBarTitleTest, StartedTwiceEachStatusNoticeRefreshesOnce) {
+    defaults.set("menuBar.format", std::string("project"));
+    passAt(0);
+    passAt(4);
+    auto name = [&](const std::string& project) {
+        database->pool().write([&](db::Connection& c) {
+            Project p;
+            p.id = "p";
+            p.name = project;
+            db::save(c, p);
+            db::execute(c, "UPDATE activity_segment SET project_id = 'p'");
+        });
+    };
+    name("Client");
+    title->start();
+    title->start();
+    settleReads();
+    ASSERT_EQ(text(), "Client");
+
+    // Renamed behind the title's back: the engine's next status notice shows it, with one read.
+    name("Renamed");
+    testing::StatementCounter reads(*database, "SELECT p.name");
+    emit engine->statusChanged();
+    settleReads();
+    EXPECT_EQ(text(), "Renamed");
+    EXPECT_EQ(reads.count(), 1);
+}
+
 TEST_F(MenuBarTitleTest, AReadOvertakenByAFormatChangeIsDropped) {
     store({earlier("s1", "org.mail", 600)});
     defaults.set("menuBar.format", std::string("todayTotal"));

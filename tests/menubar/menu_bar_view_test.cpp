@@ -4,20 +4,13 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "calendar/calendar_service.h"
 #include "menu_bar_fixture.h"
 #include "menubar/menu_bar_title.h"
 #include "menubar/menu_bar_view.h"
 #include "menubar/menu_row.h"
 #include "menubar/pause_menu_view.h"
-#include "platform/fake/fake_automation_scripts.h"
-#include "platform/fake/fake_event_store.h"
-#include "platform/fake/fake_privacy_settings.h"
-#include "platform/fake/fake_updater.h"
-#include "shell/kit/background_pool.h"
-#include "shell/kit/preferences.h"
-#include "shell/permissions_manager.h"
-#include "shell/update_manager.h"
+#include "projects/project_fixture.h"
+#include "shell/kit/elided_label.h"
 #include "shell/window_router.h"
 
 namespace kelto {
@@ -35,13 +28,10 @@ std::vector<PopoverItem> withRows(std::vector<PopoverItem> head) {
 
 // The popover over the engine of the tracking tests, with fake permissions, updates and
 // calendar around it.
-class MenuBarViewTest : public testing::MenuBarTest {
+class MenuBarViewTest : public testing::PopoverTest {
 protected:
     void SetUp() override {
-        MenuBarTest::SetUp();
-        defaults.set("onboarding.completed", true);
-        eventStore->setCalendars({{"work", "Work", std::nullopt, Rgb{0.2, 0.5, 1}, false}});
-        calendar = std::make_unique<CalendarService>(*database, eventStore);
+        PopoverTest::SetUp();
         router.registerWindow(WindowRouter::main, [this] {
             ++mainOpened;
             return new QWidget;
@@ -49,47 +39,39 @@ protected:
     }
     void TearDown() override {
         view.reset();
-        // The view's reads use the database: they end before it goes.
-        kit::backgroundPool().waitForDone();
-        calendar.reset();
-        MenuBarTest::TearDown();
+        PopoverTest::TearDown();
     }
 
-    void makePermissions(std::vector<std::string> installed = {}) {
-        permissions = std::make_unique<PermissionsManager>(
-            std::make_shared<AutomationAccess>(scripts),
-            PermissionsManager::System{
-                .accessibility = accessibility,
-                .settings = privacy,
-                .isInstalled = [installed](const std::string& id) {
-                    return std::find(installed.begin(), installed.end(), id) != installed.end();
-                }});
-    }
     void show(std::optional<std::string> startupError = std::nullopt,
               MenuBarTitle* title = nullptr) {
-        if (!permissions) makePermissions();
-        MenuBarView::Services services{.permissions = *permissions, .updates = *updates};
-        if (startupError) {
-            services.startupError = startupError;
-        } else {
-            services.database = database.get();
-            services.tracking = engine.get();
-            services.calendar = calendar.get();
-            services.title = title;
-        }
+        MenuBarView::Services popover = services(startupError);
+        if (!startupError) popover.title = title;
         view = std::make_unique<MenuBarView>(
-            services, router, preferences,
+            popover, router, preferences,
             MenuBarView::Actions{.quit = [this] { ++quits; }, .relaunch = [] {}}, modelClock());
         view->show();
         settleView();
     }
-    // Lets the view's reads and permission checks finish and delivers what they found.
-    void settleView() {
-        for (int round = 0; round < 3; ++round) {
-            settle();
-            kit::backgroundPool().waitForDone();
+    void settleView() { settlePopover(); }
+    // Every word the popover shows now: labels, rows and buttons.
+    QStringList visibleTexts() const {
+        QStringList out;
+        for (auto* label : view->findChildren<QLabel*>()) {
+            if (label->isVisibleTo(view.get())) out << label->text();
         }
-        settle();
+        for (auto* row : view->findChildren<MenuRow*>()) {
+            if (row->isVisibleTo(view.get())) out << row->title();
+        }
+        for (auto* button : view->findChildren<QPushButton*>()) {
+            if (button->isVisibleTo(view.get())) out << button->text();
+        }
+        return out;
+    }
+    QPushButton* buttonTitled(const QString& text) const {
+        for (auto* button : view->findChildren<QPushButton*>()) {
+            if (button->text() == text && button->isVisibleTo(view.get())) return button;
+        }
+        return nullptr;
     }
     MenuRow* rowTitled(const QString& title) {
         for (auto* row : view->findChildren<MenuRow*>()) {
@@ -98,23 +80,6 @@ protected:
         return nullptr;
     }
 
-    std::shared_ptr<platform::FakeAccessibility> trust = accessibility;
-    std::shared_ptr<platform::FakeAutomationScripts> scripts =
-        std::make_shared<platform::FakeAutomationScripts>();
-    std::shared_ptr<platform::FakePrivacySettings> privacy =
-        std::make_shared<platform::FakePrivacySettings>();
-    std::shared_ptr<platform::FakeUpdater> updater = [] {
-        auto u = std::make_shared<platform::FakeUpdater>();
-        u->signingKey = false;
-        return u;
-    }();
-    std::unique_ptr<UpdateManager> updates =
-        std::make_unique<UpdateManager>(true, updater, nullptr);
-    std::unique_ptr<PermissionsManager> permissions;
-    std::shared_ptr<platform::FakeEventStore> eventStore =
-        std::make_shared<platform::FakeEventStore>();
-    std::unique_ptr<CalendarService> calendar;
-    kit::Preferences preferences{defaults};
     WindowRouter router;
     int mainOpened = 0;
     int quits = 0;
@@ -162,11 +127,14 @@ TEST_F(MenuBarViewTest, OnePermissionPromptAtATime) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return permissions->state().accessibilityTrusted == true; }, 5000));
     EXPECT_EQ(view->items(),
               withRows({currentActivity, automationPrompt, todayDivider, todaySummary}));
-    bool asks = false;
-    for (auto* button : view->findChildren<QPushButton*>()) {
-        asks = asks || (button->text() == "Allow…" && button->isVisibleTo(view.get()));
-    }
-    EXPECT_TRUE(asks);
+    ASSERT_NE(buttonTitled("Allow…"), nullptr);
+
+    // Asked, the user refuses: the button opens the settings.
+    scripts->setAnswerWhenAsked(platform::AutomationScripts::kDenied);
+    buttonTitled("Allow…")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return buttonTitled("Open Settings") != nullptr; }, 5000));
+    buttonTitled("Open Settings")->click();
+    EXPECT_EQ(privacy->opened.size(), 1u);
 }
 
 TEST_F(MenuBarViewTest, AnUpdateWaitingWithoutAnUpdaterShowsNoRowAndWithOneOffersIt) {
@@ -204,27 +172,89 @@ TEST_F(MenuBarViewTest, OutsideWorkHoursTheNoticeSpeaks) {
     passAt(0);
     show();
     EXPECT_EQ(view->items(), withRows({notice, todayDivider, todaySummary}));
-    bool offered = false;
-    for (auto* button : view->findChildren<QPushButton*>()) {
-        if (button->text() == "Track Anyway for 1 Hour" && button->isVisibleTo(view.get())) {
-            button->click();
-            offered = true;
-        }
-    }
-    ASSERT_TRUE(offered);
+    ASSERT_NE(buttonTitled("Track Anyway for 1 Hour"), nullptr);
+    buttonTitled("Track Anyway for 1 Hour")->click();
     settleView();
     EXPECT_EQ(engine->trackAnywayUntil(), kBase + 3600);
+
+    ASSERT_NE(buttonTitled("Stop"), nullptr);
+    buttonTitled("Stop")->click();
+    settleView();
+    EXPECT_EQ(engine->trackAnywayUntil(), std::nullopt);
+}
+
+TEST_F(MenuBarViewTest, ItsOwnWordsShowAndItsRowsOpenTheirWindows) {
+    int onboardingOpened = 0;
+    int settingsOpened = 0;
+    router.registerWindow(WindowRouter::onboarding, [&] {
+        ++onboardingOpened;
+        return new QWidget;
+    });
+    router.registerWindow(WindowRouter::settings, [&] {
+        ++settingsOpened;
+        return new QWidget;
+    });
+    defaults.set("onboarding.completed", false);
+    trust->setTrusted(false);
+    makePermissions();
+    permissions->refresh();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return permissions->state().accessibilityTrusted == false; }, 10000));
+    passAt(0);
+    show();
+    const QStringList texts = visibleTexts();
+    for (const char* text : {"Allow Access…", "Today", "Pause Tracking", "Finish Setup…",
+                             "Open Kelto", "Settings…", "Quit Kelto"}) {
+        EXPECT_TRUE(texts.contains(text)) << text << " in " << texts.join("|").toStdString();
+    }
+    for (const char* text : {"For 1 Hour", "Until Tomorrow", "Until I Resume", "Resume Tracking"}) {
+        EXPECT_FALSE(texts.contains(text)) << text;
+    }
+
+    rowTitled("Pause Tracking")->click();
+    for (const char* text : {"For 15 Minutes", "For 1 Hour", "Until Tomorrow", "Until I Resume"}) {
+        EXPECT_NE(rowTitled(text), nullptr) << text;
+    }
+    rowTitled("Until I Resume")->click();
+    settleView();
+    EXPECT_EQ(engine->pausedUntil(), kDistantFuture);
+    ASSERT_NE(rowTitled("Resume Tracking"), nullptr);
+    EXPECT_EQ(rowTitled("Pause Tracking"), nullptr);
+    rowTitled("Resume Tracking")->click();
+    settleView();
+    EXPECT_EQ(engine->pausedUntil(), std::nullopt);
+
+    rowTitled("Finish Setup…")->click();
+    EXPECT_EQ(onboardingOpened, 1);
+    rowTitled("Settings…")->click();
+    EXPECT_EQ(settingsOpened, 1);
+    EXPECT_EQ(mainOpened, 0);
+}
+
+TEST_F(MenuBarViewTest, ALongHeadingIsOneElidedLineWithTheWholeTextInItsTooltip) {
+    MenuBarTitle title(*database, *engine, defaults, modelClock());
+    title.start();
+    passAt(0);
+    passAt(4);
+    database->pool().write([&](db::Connection& c) {
+        Project p;
+        p.id = "p";
+        p.name = std::string(10000, 'W') + " end";
+        db::save(c, p);
+        db::execute(c, "UPDATE activity_segment SET project_id = 'p'");
+    });
+    defaults.set("menuBar.format", std::string("project"));
+    show(std::nullopt, &title);
+    auto* heading = view->findChild<kit::ElidedLabel*>("heading");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heading->isVisibleTo(view.get()); }, 5000));
+    EXPECT_TRUE(heading->isElided());
+    EXPECT_LE(heading->height(), 2 * heading->fontMetrics().height());
+    EXPECT_TRUE(heading->toolTip().contains("WWWWWWWW"));
+    EXPECT_EQ(view->width(), MenuBarView::kWidth);
 }
 
 TEST_F(MenuBarViewTest, AMeetingInTwentyMinutesEndsTheStatusSection) {
-    platform::StoredEvent meeting;
-    meeting.eventIdentifier = "m";
-    meeting.calendarItemIdentifier = "m";
-    meeting.calendarID = "work";
-    meeting.title = "Design review";
-    meeting.start = kBase + 20 * 60;
-    meeting.end = meeting.start + 1800;
-    eventStore->setEvents({meeting});
+    addEvent("Design review", kBase + 20 * 60, 1800);
     passAt(0);
     show();
     ASSERT_TRUE(QTest::qWaitFor(

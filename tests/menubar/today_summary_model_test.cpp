@@ -36,6 +36,14 @@ TEST_F(TodaySummaryTest, NothingStoredAndNothingOpen) {
     EXPECT_EQ(summary->state().totalSeconds, 0);
 }
 
+TEST_F(TodaySummaryTest, StoredTimeCountsUpToTheModelsClockNotTheWallClock) {
+    // Stored as running on for another ten minutes after the model's now.
+    store({testing::segment("s1", "org.mail", secondsSince1970(kBase) - 600, 1200)});
+    summary->setActive(true);
+    settleReads();
+    EXPECT_EQ(rows(summary->state()), (std::vector<std::pair<std::string, double>>{{"org.mail", 600}}));
+}
+
 TEST_F(TodaySummaryTest, TheOpenActivityCountsUpEverySecondWithoutAQuery) {
     passAt(0);
     summary->setActive(true);

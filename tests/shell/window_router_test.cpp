@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
 #include <QWidget>
 
 #include "shell/window_router.h"
@@ -39,6 +44,34 @@ TEST(WindowRouterTest, OpensOneWindowPerIdAndRaisesItAgain) {
     EXPECT_EQ(router.open(WindowRouter::onboarding), nullptr);  // nothing registered
     router.registerWindow(WindowRouter::main, [] { return nullptr; });
     EXPECT_EQ(router.open(WindowRouter::main), nullptr);
+}
+
+TEST(WindowRouterTest, ANewWindowOpensWholeOnScreenAndCtrlWClosesIt) {
+    WindowRouter router;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QPoint restored;
+    router.registerWindow(WindowRouter::settings, [&] {
+        auto* w = new QWidget;
+        // Taller and wider than a third of the screen, whatever its size.
+        w->resize(screen.width() * 2 / 3, screen.height() * 9 / 10);
+        return w;
+    });
+    router.registerWindow(WindowRouter::main, [&] {
+        auto* w = new QWidget;
+        w->setGeometry(QRect(screen.topLeft() + QPoint(5, 40), QSize(200, 100)));
+        restored = w->geometry().topLeft();
+        return w;
+    });
+    for (const QString& id : {WindowRouter::settings, WindowRouter::main}) {
+        SCOPED_TRACE(id.toStdString());
+        std::unique_ptr<QWidget> window(router.open(id));
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(screen.contains(window->geometry()));
+        if (id == WindowRouter::main) EXPECT_EQ(window->geometry().topLeft(), restored);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier);
+        EXPECT_FALSE(window->isVisible());
+    }
 }
 
 }  // namespace

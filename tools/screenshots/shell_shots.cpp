@@ -51,7 +51,7 @@ struct SetupServices {
 };
 
 // A browser runs that started before the bus was on.
-Shot onboardingPage(Context& c, int page) {
+Shot onboardingPage(Context& c, OnboardingModel::Step page) {
     static SetupServices* services = new SetupServices(c.database);
     auto view = std::make_unique<OnboardingView>(
         OnboardingModel::Services{
@@ -60,21 +60,24 @@ Shot onboardingPage(Context& c, int page) {
             .calendar = &services->calendar,
             .browsersToRestart = [] { return std::vector<std::string>{"Chromium"}; }},
         [] {});
-    for (int i = 0; i < page; ++i) view->model().advance();
+    while (view->model().state().step != page) view->model().advance();
     const OnboardingModel* model = &view->model();
     return Shot{std::move(view), {OnboardingView::kWidth, OnboardingView::kHeight},
                 [model] { return !model->state().browsersToRestart.empty(); }};
 }
 
-const Registrar welcome("shell-onboarding-0-welcome", [](Context& c) { return onboardingPage(c, 0); });
+// No app here takes scripted commands: there is no automation page.
+using Step = OnboardingModel::Step;
+const Registrar welcome("shell-onboarding-0-welcome",
+                        [](Context& c) { return onboardingPage(c, Step::welcome); });
 const Registrar accessibility("shell-onboarding-1-accessibility",
-                              [](Context& c) { return onboardingPage(c, 1); });
-const Registrar automation("shell-onboarding-2-automation",
-                           [](Context& c) { return onboardingPage(c, 2); });
+                              [](Context& c) { return onboardingPage(c, Step::accessibility); });
 const Registrar workHours("shell-onboarding-3-work-hours",
-                          [](Context& c) { return onboardingPage(c, 3); });
-const Registrar calendar("shell-onboarding-4-calendar", [](Context& c) { return onboardingPage(c, 4); });
-const Registrar done("shell-onboarding-5-done", [](Context& c) { return onboardingPage(c, 5); });
+                          [](Context& c) { return onboardingPage(c, Step::workHours); });
+const Registrar calendar("shell-onboarding-4-calendar",
+                         [](Context& c) { return onboardingPage(c, Step::calendar); });
+const Registrar done("shell-onboarding-5-done",
+                     [](Context& c) { return onboardingPage(c, Step::done); });
 
 // A screen with a tray at its top right: the menu bar's own popover shot, placed under the
 // icon as the tray places it.

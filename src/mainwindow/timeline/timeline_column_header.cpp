@@ -22,6 +22,9 @@ constexpr double kIcon = 16;
 
 TimelineColumnHeader::TimelineColumnHeader(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Icons are read off this thread: the placeholder drawn until then is replaced.
+    connect(&kit::AppIcons::loader(), &kit::AppIconLoader::loaded, this,
+            qOverload<>(&QWidget::update));
 }
 
 void TimelineColumnHeader::setColumns(std::vector<TimelineColumn> columns, bool showsCalendar) {

@@ -32,6 +32,11 @@ TimelineLanes::TimelineLanes(kit::Environment environment, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_AcceptTouchEvents, false);
     installTimelineLanesAccessibility();
+    // Icons are read off this thread: the placeholder drawn until then is replaced.
+    connect(&kit::AppIcons::loader(), &kit::AppIconLoader::loaded, this,
+            [this](const std::string& appID) {
+                if (icons_.erase(appID) > 0) update();
+            });
     relayout();
 }
 

@@ -31,8 +31,10 @@ TimelineScreenModel::TimelineScreenModel(AppDatabase& database, CalendarService*
           [this](const DateInterval& interval, auto deliver, auto fail) {
               const std::string deviceID = database_.localDevice().id;
               return std::make_shared<db::Observation>(database_.observe(
-                  [interval, deviceID, undecodable = undecodable_](db::Connection& db) {
-                      return read(db, interval, deviceID, *undecodable);
+                  // Each run clips to the time of the run: the clock is asked on the pool.
+                  [interval, deviceID, undecodable = undecodable_,
+                   now = environment_.now](db::Connection& db) {
+                      return read(db, interval, deviceID, *undecodable, now());
                   },
                   kit::guiExecutor(this), [deliver](const Data& data) { deliver(data); }, fail));
           },
@@ -107,13 +109,13 @@ std::set<std::string> TimelineScreenModel::selecting(const std::set<std::string>
 
 TimelineScreenModel::Data TimelineScreenModel::read(db::Connection& db, const DateInterval& day,
                                                     const std::string& deviceID,
-                                                    UndecodableRows& undecodable) {
+                                                    UndecodableRows& undecodable, Date now) {
     Data data;
     for (auto& project : ProjectQueries::liveProjects(db)) {
         std::string id = project.id;
         data.projects.emplace(std::move(id), std::move(project));
     }
-    data.segments = ActivityQueries::timelineSegments(db, day, std::nullopt);
+    data.segments = ActivityQueries::timelineSegments(db, day, std::nullopt, now);
     data.workHours = TrackingGates::load(db, deviceID, undecodable).workHours;
     data.isLoaded = true;
     return data;

@@ -1,27 +1,30 @@
 #include "shell/kit/app_icon_view.h"
 
-#include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "platform/application_icons.h"
-#include "shell/kit/qt_text.h"
+#include "shell/kit/background_pool.h"
+#include "shell/kit/run_in_background.h"
 #include "shell/kit/symbols.h"
 
 namespace kelto::kit {
 namespace AppIcons {
 namespace {
 
-// Icons are small; anything larger is not read at all.
-constexpr qint64 kMaximumFileBytes = 4 * 1024 * 1024;
-constexpr int kMaximumPixels = 2048;
+// Drawn at up to 32 points on screens of up to twice the density.
+constexpr int kPixels = 64;
 
 struct Cache {
     std::shared_ptr<const platform::ApplicationIcons> source;
+    // Read, or being read (no entry yet) for the ids in `reading`.
     std::map<std::string, std::optional<QIcon>, std::less<>> icons;
+    std::set<std::string, std::less<>> reading;
+    // A read for an earlier source is dropped.
+    unsigned generation = 0;
 };
 
 Cache& cache() {
@@ -29,54 +32,54 @@ Cache& cache() {
     return c;
 }
 
-std::optional<QIcon> fromFile(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable() || info.size() > kMaximumFileBytes) return std::nullopt;
-    QImageReader reader(path);
-    if (!reader.canRead()) return std::nullopt;
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > kMaximumPixels || size.height() > kMaximumPixels)) {
-        return std::nullopt;
-    }
-    QIcon icon(path);
-    if (icon.isNull()) return std::nullopt;
-    return icon;
+void read(std::string appID) {
+    Cache& c = cache();
+    c.reading.insert(appID);
+    runInBackground(
+        &loader(), backgroundPool(),
+        [source = c.source, appID] { return source->image(appID, kPixels); },
+        [appID, generation = c.generation](std::optional<QImage> image) {
+            Cache& c = cache();
+            if (generation != c.generation) return;
+            c.reading.erase(appID);
+            std::optional<QIcon> found;
+            if (image && !image->isNull()) found = QIcon(QPixmap::fromImage(*image));
+            c.icons.emplace(appID, found);
+            if (found) emit loader().loaded(appID);
+        },
+        Failure{.message = "Could not read the icon of " + appID,
+                .handler = [appID, generation = c.generation](const std::string&) {
+                    Cache& c = cache();
+                    if (generation != c.generation) return;
+                    c.reading.erase(appID);
+                    c.icons.emplace(appID, std::nullopt);
+                }});
 }
 
 }  // namespace
 
-void setSource(std::shared_ptr<const platform::ApplicationIcons> source) {
-    cache().source = std::move(source);
-    cache().icons.clear();
+AppIconLoader& loader() {
+    static AppIconLoader* instance = new AppIconLoader;
+    return *instance;
 }
 
-std::optional<QIcon> resolve(std::string_view iconName) {
-    QString name = qtext(iconName);
-    if (name.isEmpty()) return std::nullopt;
-    if (name.startsWith(QLatin1Char('/'))) return fromFile(name);
-    // A relative path would step outside the icon folders.
-    if (name.contains(QLatin1Char('/'))) return std::nullopt;
-    // Entries often name the file ("foo.png") where the theme wants the icon name.
-    for (const char* extension : {".png", ".svg", ".xpm"}) {
-        if (name.endsWith(QLatin1String(extension), Qt::CaseInsensitive)) {
-            name.chop(4);
-            break;
-        }
-    }
-    installIconTheme();
-    if (!QIcon::hasThemeIcon(name)) return std::nullopt;
-    return QIcon::fromTheme(name);
+void setSource(std::shared_ptr<const platform::ApplicationIcons> source) {
+    Cache& c = cache();
+    c.source = std::move(source);
+    c.icons.clear();
+    c.reading.clear();
+    ++c.generation;
 }
 
 std::optional<QIcon> icon(std::string_view appID) {
     Cache& c = cache();
     if (auto it = c.icons.find(appID); it != c.icons.end()) return it->second;
-    std::optional<QIcon> found;
-    if (c.source && !appID.empty()) {
-        if (auto name = c.source->iconName(appID)) found = resolve(*name);
+    if (!c.source || appID.empty()) {
+        c.icons.emplace(std::string(appID), std::nullopt);
+        return std::nullopt;
     }
-    c.icons.emplace(std::string(appID), found);
-    return found;
+    if (!c.reading.contains(appID)) read(std::string(appID));
+    return std::nullopt;
 }
 
 QIcon iconOrPlaceholder(std::string_view appID, const QPalette& palette) {
@@ -91,6 +94,9 @@ AppIconView::AppIconView(std::string appID, double size, QWidget* parent)
     const int side = static_cast<int>(std::ceil(size_));
     setFixedSize(side, side);
     setFocusPolicy(Qt::NoFocus);
+    connect(&AppIcons::loader(), &AppIconLoader::loaded, this, [this](const std::string& id) {
+        if (id == appID_) update();
+    });
 }
 
 void AppIconView::setAppID(std::string appID) {

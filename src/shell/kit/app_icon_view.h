@@ -14,30 +14,35 @@ class ApplicationIcons;
 
 namespace kelto::kit {
 
-// Apps' icons by app id, looked up once per id and process: hits and misses are both kept, so
-// each id reaches the desktop files at most once. An icon is the desktop entry's Icon=: a
-// theme icon, or an image file at an absolute path when it is a small, readable image. GUI
-// thread.
+// Announces, on the GUI thread, each app icon whose read has ended with an image.
+class AppIconLoader : public QObject {
+    Q_OBJECT
+signals:
+    void loaded(const std::string& appID);
+};
+
+// Apps' icons by app id, read once per id and process off the GUI thread (a large or slow
+// image never stalls it): hits and misses are both kept, so each id reaches the desktop at most
+// once. GUI thread.
 namespace AppIcons {
 
-// Where icon names come from (chosen at start-up); replacing it empties the cache. Without
-// one every app shows the placeholder.
+// Where icons come from (chosen at start-up); replacing it empties the cache and drops the
+// reads under way. Without one every app shows the placeholder.
 void setSource(std::shared_ptr<const platform::ApplicationIcons> source);
 
-// The app's icon, or none when its desktop entry names no usable icon.
+// The app's icon once it has been read; none while it is read (the first ask starts the read,
+// whose end `loader()` announces) and when the app has none.
 std::optional<QIcon> icon(std::string_view appID);
 
 // The app's icon, else the "app.dashed" symbol in the secondary colour of `palette`.
 QIcon iconOrPlaceholder(std::string_view appID, const QPalette& palette);
 
-// The icon an Icon= value names; none for an empty or relative path, a missing, unreadable
-// or oversized file, or a name the icon theme does not know.
-std::optional<QIcon> resolve(std::string_view iconName);
+AppIconLoader& loader();
 
 }  // namespace AppIcons
 
 // An app's icon in a square of `size` points, stretched to it; the placeholder symbol in the
-// secondary colour when the app has none. Not announced to accessibility: its row says which
+// secondary colour until the icon is read and when the app has none. Not announced to accessibility: its row says which
 // app it is.
 class AppIconView : public QWidget {
     Q_OBJECT

@@ -1,6 +1,9 @@
 #include "shell/kit/dialog_presenter.h"
 
 #include <QAbstractButton>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -22,6 +25,11 @@ std::vector<QPointer<QMessageBox>>& openBoxes() {
 
 const char* kConfirmButton = "keltoConfirmButton";
 
+// The title bar's buttons and margins beside the title.
+constexpr int kTitleBarChrome = 140;
+constexpr int kNarrowest = 360;
+constexpr int kWidest = 640;
+
 QMessageBox* present(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                      const QString& message) {
     auto* box = new QMessageBox(parent);
@@ -37,6 +45,18 @@ QMessageBox* present(QWidget* parent, QMessageBox::Icon icon, const QString& tit
     if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
         label->setTextFormat(Qt::PlainText);
         label->setOpenExternalLinks(false);
+    }
+    // The message box sizes itself to its text at each show and ignores a minimum width; a
+    // spacer as wide as the rule asks is what it measures.
+    QFont titleFont = box->font();
+    titleFont.setBold(true);
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const int width = DialogPresenter::minimumWidth(
+        QFontMetrics(titleFont).horizontalAdvance(title),
+        screen ? screen->availableGeometry().width() : kWidest);
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     }
     return box;
 }
@@ -85,6 +105,11 @@ QMessageBox* DialogPresenter::alert(QWidget* parent, const QString& title, const
     });
     track(box);
     return box;
+}
+
+int DialogPresenter::minimumWidth(int titleWidth, int screenWidth) {
+    const int widest = std::max(0, std::min(kWidest, screenWidth));
+    return std::clamp(titleWidth + kTitleBarChrome, std::min(kNarrowest, widest), widest);
 }
 
 std::vector<QMessageBox*> DialogPresenter::openDialogs() {

@@ -37,6 +37,11 @@ public:
     // Answers the newest open dialog: the confirm button (or OK) when `confirm` is true, else
     // cancel. False when no dialog is open.
     static bool answer(bool confirm);
+
+    // How wide a dialog is at least: wide enough for the desktop to show its title whole in
+    // the title bar beside its buttons (`titleWidth` in pixels), never narrower than a readable
+    // column, never wider than a wide one or the screen.
+    static int minimumWidth(int titleWidth, int screenWidth);
 };
 
 }  // namespace kelto::kit

@@ -1,6 +1,8 @@
 #include "shell/onboarding/onboarding_model.h"
 
 #include <QPointer>
+
+#include <algorithm>
 #include <QThreadPool>
 
 #include "schedules/schedule_store.h"
@@ -59,6 +61,21 @@ void OnboardingModel::lookForBrowsersToRestart() {
         {.message = "Could not list the running browsers", .category = "tracking"});
 }
 
+std::vector<OnboardingModel::Step> OnboardingModel::State::steps() const {
+    std::vector<Step> steps{Step::welcome, Step::accessibility};
+    // Nothing to allow, nothing to say.
+    if (!automationTargets.empty()) steps.push_back(Step::automation);
+    steps.insert(steps.end(), {Step::workHours, Step::calendar, Step::done});
+    return steps;
+}
+
+int OnboardingModel::State::position() const {
+    const auto all = steps();
+    // A page left out after it showed counts where it stood.
+    auto at = std::lower_bound(all.begin(), all.end(), step);
+    return static_cast<int>(at - all.begin());
+}
+
 void OnboardingModel::advance() {
     if (state_.step == Step::workHours) saveWorkHours();
     if (state_.step == Step::done) {
@@ -66,7 +83,8 @@ void OnboardingModel::advance() {
         emit finished();
         return;
     }
-    state_.step = static_cast<Step>(static_cast<int>(state_.step) + 1);
+    const auto steps = state_.steps();
+    state_.step = *std::upper_bound(steps.begin(), steps.end(), state_.step);
     emit changed();
 }
 

@@ -22,15 +22,14 @@ namespace kit {
 class Preferences;
 }  // namespace kit
 
-// The first-run setup: six pages in a fixed order, a work-hours preset stored on leaving its
-// page, and "onboarding.completed" set only when the user finishes. GUI thread.
+// The first-run setup: up to six pages in a fixed order (the automation page only where an
+// installed app takes scripted commands), a work-hours preset stored on leaving its page, and
+// "onboarding.completed" set only when the user finishes. GUI thread.
 class OnboardingModel : public QObject {
     Q_OBJECT
 public:
     enum class Step { welcome, accessibility, automation, workHours, calendar, done };
     enum class WorkHoursChoice { always, weekdays, everyDay };
-
-    static constexpr int kLastStep = static_cast<int>(Step::done);
 
     struct State {
         Step step = Step::welcome;
@@ -44,8 +43,12 @@ public:
         // Running browsers whose web pages are recorded only once they are started again.
         std::vector<std::string> browsersToRestart;
 
+        // The pages in their order.
+        std::vector<Step> steps() const;
+        // The place of the page shown among them, from 0.
+        int position() const;
         // 0 on the first page, 1 on the last.
-        double progress() const { return static_cast<int>(step) / double(kLastStep); }
+        double progress() const { return position() / double(steps().size() - 1); }
         bool showsSkip() const { return step != Step::welcome && step != Step::done; }
         bool operator==(const State&) const = default;
     };

@@ -16,6 +16,7 @@
 #include "shell/browser_restart_notice.h"
 #include "shell/kit/colors.h"
 #include "shell/kit/divider.h"
+#include "shell/kit/focus_ring.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
 #include "shell/kit/qt_text.h"
@@ -94,9 +95,12 @@ OnboardingView::OnboardingView(OnboardingModel::Services services, std::function
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(16, 16, 16, 16);
     progress_ = new QProgressBar(bar);
-    progress_->setRange(0, OnboardingModel::kLastStep);
     progress_->setTextVisible(false);
-    progress_->setFixedWidth(120);
+    // A thin filled track: the style's bare bar looks like an empty text field.
+    progress_->setFixedSize(120, 6);
+    progress_->setStyleSheet(QStringLiteral(
+        "QProgressBar { border: none; border-radius: 3px; background: palette(mid); }"
+        "QProgressBar::chunk { border-radius: 3px; background: palette(highlight); }"));
     progress_->setAccessibleName(L("Setup progress"));
     barLayout->addWidget(progress_);
     barLayout->addStretch(1);
@@ -116,6 +120,7 @@ OnboardingView::OnboardingView(OnboardingModel::Services services, std::function
         auto* shortcut = new QShortcut(QKeySequence(key), this);
         connect(shortcut, &QShortcut::activated, continue_, &QPushButton::click);
     }
+    new kit::FocusRing(this);
     connect(&model_, &OnboardingModel::changed, this, &OnboardingView::render);
     connect(&model_, &OnboardingModel::finished, this, &QWidget::close);
     render();
@@ -271,7 +276,9 @@ void OnboardingView::render() {
     const auto& state = model_.state();
     const int step = static_cast<int>(state.step);
     pages_->setCurrentIndex(step);
-    progress_->setValue(step);
+    // The pages seen, this one included.
+    progress_->setRange(0, static_cast<int>(state.steps().size()));
+    progress_->setValue(state.position() + 1);
     skip_->setVisible(state.showsSkip());
     continue_->setText(state.step == Step::done ? L("Start Tracking") : L("Continue"));
 

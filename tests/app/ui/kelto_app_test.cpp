@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
+#include <QScreen>
+#include <QTest>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTextDocument>
@@ -8,6 +11,9 @@
 #include "app/activation_policy.h"
 #include "app/kelto_app.h"
 #include "app/tray.h"
+#include "menubar/program_actions.h"
+#include "shell/kit/preferences.h"
+#include "shell/window_router.h"
 #include "shell/kit/plain_text.h"
 #include "support/app_state_fakes.h"
 #include "support/scoped_environment.h"
@@ -89,6 +95,37 @@ TEST(ActivationPolicy, TheLastCountedWindowToCloseMakesTheProgramTrayOnly) {
     policy.windowDidDisappear();
     EXPECT_EQ(policy.openWindows(), 0);
     EXPECT_EQ(switches, (std::vector{true, true, false, false}));
+}
+
+// Sections arrive after the popover shows: it grows, and stays at the edge it was opened at.
+TEST(Tray, ThePopoverKeepsToItsAnchorAsItGrows) {
+    testing::AppStateFakes fakes;
+    AppState state(fakes.platform());
+    WindowRouter router;
+    kit::Preferences preferences(fakes.defaults);
+    ProgramActions actions({.router = router, .preferences = preferences});
+    QWidget* content = nullptr;
+    Tray tray(state, actions, {.makePopover = [&] {
+                  content = new QWidget;
+                  content->setFixedSize(300, 200);
+                  return content;
+              }});
+    // Without a tray host the popover opens at the pointer, here where a bottom panel's icon is.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint pointer(screen.center().x(), screen.bottom() - 2);
+    QCursor::setPos(pointer);
+    ASSERT_EQ(QCursor::pos(), pointer);
+    tray.togglePopover();
+    QWidget* popover = tray.popover();
+    ASSERT_NE(popover, nullptr);
+    const int bottom = popover->geometry().bottom();
+    EXPECT_LT(bottom, pointer.y());
+
+    content->setFixedSize(300, 320);  // today's rows and the next event arrive
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popover->height() == 320; }, 5000));
+    EXPECT_EQ(popover->geometry().bottom(), bottom);
+    EXPECT_TRUE(screen.contains(popover->geometry()));
+    popover->hide();
 }
 
 TEST(Tray, TheToolTipNamesTheProgramAndItsTitle) {

@@ -67,7 +67,7 @@ protected:
         UndecodableRows undecodable;
         return database->pool().read([&](db::Connection& c) {
             return TimelineScreenModel::read(c, observer.state().dayInterval,
-                                             database->localDevice().id, undecodable);
+                                             database->localDevice().id, undecodable, now);
         });
     }
 

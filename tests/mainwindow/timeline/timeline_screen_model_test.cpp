@@ -19,6 +19,7 @@ using testing::TimelineScreenFixture;
 class TimelineScreenModelTest : public TimelineScreenFixture {};
 
 TEST_F(TimelineScreenModelTest, LoadsTheDayAndFollowsNewActivity) {
+    now = day.at(24 + 6);  // the day is over
     addSegment("a", "mail", day.at(9), 1800);
     addSegment("b", "web", day.at(10), 600);
     addSegment("night", "web", day.at(23, 30), 3600);  // counts 30 minutes on this day
@@ -33,6 +34,14 @@ TEST_F(TimelineScreenModelTest, LoadsTheDayAndFollowsNewActivity) {
     addSegment("c", "mail", day.at(11), 60);
     settle();
     EXPECT_EQ(segmentIDs(), (std::vector<std::string>{"a", "b", "c", "night"}));
+}
+
+TEST_F(TimelineScreenModelTest, TimeIsCountedUpToTheModelsClock) {
+    now = day.at(12);
+    addSegment("a", "mail", day.at(11, 30), 3600);  // stored as running on until 12:30
+    auto& model = start();
+    settle();
+    EXPECT_EQ(model.state().totalSeconds, 1800);
 }
 
 TEST_F(TimelineScreenModelTest, ALaterDayIsNeverReplacedByAnEarlierLoad) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QScreen>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -47,6 +48,38 @@ TEST(DialogPresenterTest, AlertsShowOutsideMessagesLiterallyAndCloseWithOk) {
     EXPECT_FALSE(shown->openExternalLinks());
     EXPECT_TRUE(DialogPresenter::answer(true));
     EXPECT_EQ(dismissed, 1);
+}
+
+TEST(DialogPresenterTest, ADialogIsWideEnoughForItsTitle) {
+    struct Case {
+        int titleWidth;
+        int screenWidth;
+        int want;
+    } cases[] = {
+        {40, 1920, 360},    // a short title: a readable column
+        {300, 1920, 440},   // the title beside the title bar's buttons
+        {2000, 1920, 640},  // a very long one: at most a wide column
+        {300, 400, 400},    // never wider than the screen
+        {10, 300, 300},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DialogPresenter::minimumWidth(c.titleWidth, c.screenWidth), c.want)
+            << c.titleWidth << " on " << c.screenWidth;
+    }
+
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    const QString title = "Delete 3 Hours 20 Minutes of Activity?";
+    QMessageBox* box =
+        DialogPresenter::confirm(&window, {title, {}, "Delete", true}, [] {}, [] {});
+    QFont bold = box->font();
+    bold.setBold(true);
+    const int wanted = DialogPresenter::minimumWidth(
+        QFontMetrics(bold).horizontalAdvance(title),
+        window.screen()->availableGeometry().width());
+    EXPECT_GE(box->width(), wanted);
+    EXPECT_TRUE(DialogPresenter::answer(false));
 }
 
 }  // namespace

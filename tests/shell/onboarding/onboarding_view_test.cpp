@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include "db/query.h"
 #include "schedules/schedule_store.h"
 #include "shell/kit/background_pool.h"
+#include "shell/kit/focus_ring.h"
 #include "shell/kit/preferences.h"
 #include "shell/onboarding/onboarding_view.h"
 #include "shell/permissions_manager.h"
@@ -92,18 +94,25 @@ struct Onboarding : ::testing::Test {
     }
 };
 
-TEST_F(Onboarding, ReturnWalksTheSixPagesAndTheLastOneFinishesTheSetup) {
+TEST_F(Onboarding, ReturnWalksThePagesAndTheLastOneFinishesTheSetup) {
     EXPECT_EQ(view->windowTitle(), "Welcome to Kelto");
     EXPECT_EQ(view->size(), QSize(520, 440));
-    for (int page = 0; page <= 5; ++page) {
+    // No installed app takes scripted commands here: no automation page.
+    const std::vector<Step> pages{Step::welcome, Step::accessibility, Step::workHours,
+                                  Step::calendar, Step::done};
+    ASSERT_EQ(view->model().state().steps(), pages);
+    auto* bar = view->findChild<QProgressBar*>();
+    for (std::size_t page = 0; page < pages.size(); ++page) {
         SCOPED_TRACE(page);
-        EXPECT_EQ(static_cast<int>(step()), page);
-        EXPECT_EQ(progress(), page);
-        EXPECT_DOUBLE_EQ(view->model().state().progress(), page / 5.0);
-        EXPECT_EQ(button("skip")->isVisible(), page != 0 && page != 5);
-        EXPECT_EQ(button("continue")->text(), page == 5 ? "Start Tracking" : "Continue");
+        const bool last = page + 1 == pages.size();
+        EXPECT_EQ(step(), pages[page]);
+        EXPECT_EQ(progress(), static_cast<int>(page) + 1);
+        EXPECT_EQ(bar->maximum(), static_cast<int>(pages.size()));
+        EXPECT_DOUBLE_EQ(view->model().state().progress(), page / 4.0);
+        EXPECT_EQ(button("skip")->isVisible(), page != 0 && !last);
+        EXPECT_EQ(button("continue")->text(), last ? "Start Tracking" : "Continue");
         EXPECT_FALSE(preferences.boolValue("onboarding.completed", false));
-        if (page < 5) pressReturn();
+        if (!last) pressReturn();
     }
     QSignalSpy finished(&view->model(), &OnboardingModel::finished);
     pressReturn();
@@ -130,9 +139,50 @@ TEST_F(Onboarding, TrustArrivingMovesOnOnlyFromTheAccessibilityPage) {
     ASSERT_EQ(step(), Step::accessibility);
     EXPECT_TRUE(button("turnOnAccessibility")->isVisible());
     grantTrust();
-    EXPECT_EQ(step(), Step::automation);
-    // On Linux no application takes scripted commands: the page says so and lists none.
+    // On Linux no application takes scripted commands: the automation page is left out.
     EXPECT_TRUE(view->model().state().automationTargets.empty());
+    EXPECT_EQ(step(), Step::workHours);
+}
+
+TEST_F(Onboarding, TheAutomationPageShowsOnlyWithAnAppToAllow) {
+    struct Case {
+        std::vector<std::string> installed;
+        bool automation;
+    };
+    const Case cases[] = {{{}, false}, {{"com.apple.finder"}, true}, {{"org.other"}, false}};
+    for (const auto& c : cases) {
+        PermissionsManager installed(
+            std::make_shared<AutomationAccess>(std::make_shared<platform::FakeAutomationScripts>()),
+            {accessibility, settings, [&c](const std::string& id) {
+                 return std::find(c.installed.begin(), c.installed.end(), id) != c.installed.end();
+             }});
+        OnboardingModel model({.permissions = installed, .preferences = preferences});
+        model.advance();
+        model.advance();
+        EXPECT_EQ(model.state().step, c.automation ? Step::automation : Step::workHours)
+            << c.installed.size();
+        EXPECT_EQ(model.state().steps().size(), c.automation ? 6u : 5u);
+    }
+}
+
+TEST_F(Onboarding, TabbingShowsAFocusRingAroundTheFocusedControlAndAClickHidesIt) {
+    pressReturn();
+    ASSERT_EQ(step(), Step::accessibility);
+    auto* ring = view->findChild<kit::FocusRing*>();
+    ASSERT_NE(ring, nullptr);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    EXPECT_EQ(ring->target(), nullptr);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view.get(),
+                    Qt::Key_Tab);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(ring->target(), focused);
+    EXPECT_TRUE(ring->geometry().contains(
+        QRect(focused->mapTo(view.get(), QPoint(0, 0)), focused->size())));
+
+    QTest::mouseClick(button("skip"), Qt::LeftButton);
+    EXPECT_EQ(ring->target(), nullptr);
 }
 
 TEST_F(Onboarding, TurningTheBusOnAlsoOpensTheAccessibilitySettings) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "mainwindow/window_frame.h"
+#include "shell/window_frame.h"
 
 namespace kelto {
 namespace {
@@ -28,15 +28,42 @@ TEST(WindowFrame, PlacedOnAScreenTheUserCanReach) {
          QRect(410, 180, 1100, 720)},
         {"only a sliver shows", QRect(1900, 300, 1100, 720), {kLaptop},
          QRect(410, 180, 1100, 720)},
-        {"enough shows to grab it", QRect(1800, 1040, 1100, 720), {kLaptop},
-         QRect(1800, 1040, 1100, 720)},
+        {"enough shows to grab it: moved whole onto its screen", QRect(1800, 1040, 1100, 720),
+         {kLaptop}, QRect(820, 360, 1100, 720)},
+        {"a welcome window 19 px below the screen comes up", QRect(700, 639, 520, 460),
+         {kLaptop}, QRect(700, 620, 520, 460)},
+        {"across two screens: onto the one showing most", QRect(1500, 100, 1200, 800),
+         {kLaptop, kRightMonitor}, QRect(1920, 100, 1200, 800)},
         {"too large for the screen it comes back to", QRect(5000, 0, 4000, 3000), {kLaptop},
          QRect(0, 0, 1920, 1080)},
         {"default larger than a small screen", std::nullopt, {QRect(0, 0, 1024, 600)},
          QRect(0, 0, 1024, 600)},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(WindowFrame::placed(c.stored, c.screens, kDefault), c.want) << c.name;
+        EXPECT_EQ(WindowFrame::placed(c.stored, c.screens, kDefault, QPoint(5, 5)), c.want)
+            << c.name;
+    }
+}
+
+TEST(WindowFrame, WithoutAStoredFrameOnTheScreenOfThePointer) {
+    const QList<QRect> screens{kLaptop, kRightMonitor};
+    struct Case {
+        const char* name;
+        QPoint pointer;
+        QSize size;
+        QRect want;
+    } cases[] = {
+        {"pointer on the first screen", QPoint(100, 100), QSize(600, 560),
+         QRect(660, 260, 600, 560)},
+        {"pointer on the second screen", QPoint(3000, 700), QSize(600, 560),
+         QRect(2900, 440, 600, 560)},
+        {"pointer between screens: the first", QPoint(-50, -50), QSize(600, 560),
+         QRect(660, 260, 600, 560)},
+        {"larger than the pointer's screen", QPoint(100, 100), QSize(2400, 1300),
+         QRect(0, 0, 1920, 1080)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WindowFrame::placed(std::nullopt, screens, c.size, c.pointer), c.want) << c.name;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "mainwindow/window_frame.h"
+#include "shell/window_frame.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,14 +14,30 @@ constexpr int kGrabHeight = 40;
 // Far beyond any desktop, and small enough that no corner overflows an int.
 constexpr int kMaxCoordinate = 1'000'000;
 
-bool isReachable(const QRect& frame, const QList<QRect>& screens) {
+// The screen that shows most of the frame, while enough shows there for the user to grab it.
+const QRect* reachableScreen(const QRect& frame, const QList<QRect>& screens) {
+    const QRect* best = nullptr;
+    qint64 bestArea = 0;
     for (const QRect& screen : screens) {
         const QRect visible = frame.intersected(screen);
-        if (visible.width() >= std::min(kGrabWidth, frame.width()) &&
-            visible.height() >= std::min(kGrabHeight, frame.height()))
-            return true;
+        if (visible.width() < std::min(kGrabWidth, frame.width()) ||
+            visible.height() < std::min(kGrabHeight, frame.height()))
+            continue;
+        const qint64 area = qint64(visible.width()) * visible.height();
+        if (area > bestArea) {
+            best = &screen;
+            bestArea = area;
+        }
     }
-    return false;
+    return best;
+}
+
+// `frame` shrunk to fit `screen` and moved the least needed to lie whole on it.
+QRect fitted(const QRect& frame, const QRect& screen) {
+    QRect out(frame.topLeft(), frame.size().boundedTo(screen.size()));
+    out.moveLeft(std::clamp(out.left(), screen.left(), screen.right() + 1 - out.width()));
+    out.moveTop(std::clamp(out.top(), screen.top(), screen.bottom() + 1 - out.height()));
+    return out;
 }
 
 }  // namespace
@@ -52,14 +68,19 @@ std::optional<QRect> parse(std::string_view text) {
     return QRect(values[0], values[1], values[2], values[3]);
 }
 
-QRect placed(std::optional<QRect> stored, const QList<QRect>& screens, QSize defaultSize) {
+QRect placed(std::optional<QRect> stored, const QList<QRect>& screens, QSize defaultSize,
+             QPoint pointer) {
     if (screens.isEmpty()) return stored.value_or(QRect(QPoint(0, 0), defaultSize));
-    if (stored && isReachable(*stored, screens)) return *stored;
-    const QRect& home = screens.first();
+    if (stored) {
+        if (const QRect* screen = reachableScreen(*stored, screens)) return fitted(*stored, *screen);
+    }
+    auto under = std::find_if(screens.begin(), screens.end(),
+                              [&](const QRect& screen) { return screen.contains(pointer); });
+    const QRect& home = under != screens.end() ? *under : screens.first();
     const QSize size = (stored ? stored->size() : defaultSize).boundedTo(home.size());
     QRect frame(QPoint(0, 0), size);
     frame.moveCenter(home.center());
-    return frame;
+    return fitted(frame, home);
 }
 
 }  // namespace kelto::WindowFrame
