@@ -6,12 +6,14 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "mainwindow/reports/app_usage_chart.h"
 #include "mainwindow/reports/chart_with_table.h"
 #include "mainwindow/reports/project_stack_chart.h"
 #include "mainwindow/reports/report_section.h"
 #include "mainwindow/reports/stat_card.h"
 #include "reporting/project_series.h"
 #include "reporting/report_data.h"
+#include "shell/ui_preferences.h"
 #include "shot.h"
 
 namespace kelto::shots {
@@ -114,6 +116,36 @@ const Registrar stackEdges("reports-blocks-stack-edges", [](Context& c) {
     sheet->add(new ReportSection("Each Week", stack(c, manyProjects(c), Period::month, false, 160)));
     sheet->finish();
     return Shot{std::move(sheet), {900, 1000}, {}};
+});
+
+Shot appShot(Context& c, AppChartStyle style) {
+    c.preferences.set(UIPreferences::appChartStyle, style);
+    auto sheet = std::make_unique<Sheet>();
+    auto* week = new AppUsageChart(c.preferences);
+    week->setUsage(load(c, Period::week).appUsage);
+    sheet->add(week);
+    std::vector<AppUsage> many;
+    for (int i = 0; i < 500; ++i) {
+        many.push_back({"org.example.app" + std::to_string(i),
+                        i == 1   ? std::string(5000, 'N')
+                        : i == 2 ? "\u05D3\u05D5\u05D0\u05E8 <b>Mail</b> & Co"
+                        : i == 3 ? "Other apps"
+                                 : "App " + std::to_string(i),
+                        9000.0 / (i + 1)});
+    }
+    auto* crowded = new AppUsageChart(c.preferences);
+    crowded->setUsage(many);
+    sheet->add(crowded);
+    sheet->add(new AppUsageChart(c.preferences));
+    sheet->finish();
+    return Shot{std::move(sheet), {700, 820}, {}};
+}
+
+const Registrar appBars("reports-blocks-app-bars", [](Context& c) {
+    return appShot(c, AppChartStyle::bars);
+});
+const Registrar appDonut("reports-blocks-app-donut", [](Context& c) {
+    return appShot(c, AppChartStyle::donut);
 });
 
 const Registrar cards("reports-blocks-cards", [](Context&) {

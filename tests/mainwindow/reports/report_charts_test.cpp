@@ -1,14 +1,22 @@
+#include <QLabel>
+#include <QToolButton>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "mainwindow/reports/app_usage_chart.h"
 #include "mainwindow/reports/chart_table.h"
 #include "mainwindow/reports/chart_with_table.h"
 #include "mainwindow/reports/project_stack_chart.h"
 #include "mainwindow/reports/report_fixture.h"
 #include "shell/kit/bar_chart.h"
+#include "platform/fake/fake_user_defaults.h"
 #include "shell/kit/colors.h"
+#include "shell/kit/donut_chart.h"
+#include "shell/kit/preferences.h"
+#include "shell/kit/segmented_control.h"
+#include "shell/ui_preferences.h"
 
 namespace kelto {
 namespace {
@@ -47,6 +55,44 @@ TEST(ProjectStackChart, PaintsTheWeekWithItsLegendBelowAndReadsAsATable) {
     QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(chart.wrapper()->table()->grid());
     ASSERT_EQ(grid->childCount(), 1 + 4);
     EXPECT_EQ(chart.wrapper()->chart()->accessibleName(), "Time per project, 2 periods");
+}
+
+TEST(AppUsageChart, OneStyleForEveryChartAndAnEmptyPeriodKeepsTheControl) {
+    platform::FakeUserDefaults defaults;
+    kit::Preferences preferences(defaults);
+    AppUsageChart first(preferences);
+    AppUsageChart second(preferences);
+    first.show();
+    second.show();
+    EXPECT_TRUE(first.emptyLabel()->isVisible());
+    EXPECT_EQ(first.emptyLabel()->text(), "Nothing tracked in this period.");
+    EXPECT_TRUE(first.styleControl()->isVisible());
+
+    std::vector<AppUsage> usage;
+    for (int i = 0; i < 9; ++i) usage.push_back({"app" + std::to_string(i), "<b>App</b> " + std::to_string(i), 3600.0 - i});
+    first.setUsage(usage);
+    second.setUsage(usage);
+    EXPECT_FALSE(first.emptyLabel()->isVisible());
+    EXPECT_TRUE(first.bars()->isVisible());
+    QAccessibleInterface* lines = QAccessible::queryAccessibleInterface(first.bars());
+    ASSERT_EQ(lines->childCount(), 8);
+    EXPECT_EQ(lines->child(0)->text(QAccessible::Name),
+              QString::fromUtf8("\u2068<b>App</b> 0\u2069, 1h 00m"));
+    EXPECT_EQ(lines->child(7)->text(QAccessible::Name),
+              QString::fromUtf8("\u2068Other apps\u2069, 1h 59m"));
+
+    // A stored text that names no style reads as bars.
+    defaults.set("reports.appChartStyle", std::string("pie"));
+    EXPECT_TRUE(first.bars()->isVisible());
+    QTest::mouseClick(first.styleControl()->segment(1), Qt::LeftButton);
+    EXPECT_EQ(preferences.value(UIPreferences::appChartStyle), AppChartStyle::donut);
+    for (AppUsageChart* chart : {&first, &second}) {
+        EXPECT_TRUE(chart->donut()->isVisible());
+        EXPECT_FALSE(chart->bars()->isVisible());
+        EXPECT_EQ(chart->styleControl()->selectedIndex(), 1);
+        ASSERT_EQ(chart->donut()->sectors().size(), 8u);
+        EXPECT_EQ(chart->donut()->sectors()[0].color, kit::namedColor(kit::NamedColor::blue));
+    }
 }
 
 }  // namespace
