@@ -8,6 +8,7 @@
 
 #include "mainwindow/reports/app_usage_chart.h"
 #include "mainwindow/reports/chart_with_table.h"
+#include "mainwindow/reports/hourly_chart.h"
 #include "mainwindow/reports/project_stack_chart.h"
 #include "mainwindow/reports/report_section.h"
 #include "mainwindow/reports/stat_card.h"
@@ -146,6 +147,34 @@ const Registrar appBars("reports-blocks-app-bars", [](Context& c) {
 });
 const Registrar appDonut("reports-blocks-app-donut", [](Context& c) {
     return appShot(c, AppChartStyle::donut);
+});
+
+Shot hourlyShot(Context& c, HourlyGrouping grouping, bool table) {
+    c.preferences.set(UIPreferences::hourlyGrouping, grouping);
+    auto sheet = std::make_unique<Sheet>();
+    for (Period period : {Period::day, Period::week}) {
+        const ReportData data = load(c, period);
+        auto* chart = new HourlyChart(period == Period::day ? "By Hour" : "By Hour of Day", c.preferences);
+        chart->setData(HourlyInput::of(data.hourlyByProject, data.hourlyByApp, data.appUsage),
+                       ProjectSeries(data.projects), c.calendar);
+        if (table) chart->chart()->wrapper()->toggleButton()->click();
+        sheet->add(chart);
+    }
+    auto* empty = new HourlyChart("By Hour", c.preferences);
+    empty->setData({}, {}, c.calendar);
+    sheet->add(empty);
+    sheet->finish();
+    return Shot{std::move(sheet), {800, 1000}, {}};
+}
+
+const Registrar hourlyProjects("reports-blocks-hourly-projects", [](Context& c) {
+    return hourlyShot(c, HourlyGrouping::project, false);
+});
+const Registrar hourlyApps("reports-blocks-hourly-apps", [](Context& c) {
+    return hourlyShot(c, HourlyGrouping::app, false);
+});
+const Registrar hourlyTable("reports-blocks-hourly-table", [](Context& c) {
+    return hourlyShot(c, HourlyGrouping::app, true);
 });
 
 const Registrar cards("reports-blocks-cards", [](Context&) {

@@ -33,6 +33,10 @@ SegmentedControl::SegmentedControl(const QString& label, const std::vector<Segme
     if (!segments.empty()) group_->button(0)->setChecked(true);
     connect(group_, &QButtonGroup::idClicked, this, &SegmentedControl::selected);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The chosen segment stands out in the accent colour on light and dark palettes alike.
+    setStyleSheet(QStringLiteral(
+        "QToolButton { border: 1px solid palette(mid); padding: 2px 8px; background: palette(button); }"
+        "QToolButton:checked { background: palette(highlight); color: palette(highlighted-text); }"));
 }
 
 int SegmentedControl::selectedIndex() const { return group_->checkedId(); }

@@ -8,6 +8,8 @@
 #include "mainwindow/reports/app_usage_chart.h"
 #include "mainwindow/reports/chart_table.h"
 #include "mainwindow/reports/chart_with_table.h"
+#include "mainwindow/reports/hourly_chart.h"
+#include "mainwindow/reports/stacked_chart.h"
 #include "mainwindow/reports/project_stack_chart.h"
 #include "mainwindow/reports/report_fixture.h"
 #include "shell/kit/bar_chart.h"
@@ -92,6 +94,31 @@ TEST(AppUsageChart, OneStyleForEveryChartAndAnEmptyPeriodKeepsTheControl) {
         EXPECT_EQ(chart->styleControl()->selectedIndex(), 1);
         ASSERT_EQ(chart->donut()->sectors().size(), 8u);
         EXPECT_EQ(chart->donut()->sectors()[0].color, kit::namedColor(kit::NamedColor::blue));
+    }
+}
+
+TEST(HourlyChart, GroupingControlRedrawsEveryHourlyChart) {
+    platform::FakeUserDefaults defaults;
+    kit::Preferences preferences(defaults);
+    const HourlyInput input = HourlyInput::of({{9, "p", 600}}, {{9, "mail", 600}},
+                                              {{"mail", "Mail", 600}});
+    const ProjectSeries series({project("p", "Client")});
+    HourlyChart day("By Hour", preferences);
+    HourlyChart week("By Hour of Day", preferences);
+    for (HourlyChart* chart : {&day, &week}) chart->setData(input, series, Calendar("UTC", "en_US"));
+    EXPECT_EQ(week.titleLabel()->text(), "By Hour of Day");
+    EXPECT_EQ(day.groupingControl()->accessibleName(), "Colour By");
+    EXPECT_EQ(day.chart()->bars()->data().legend[0].label, "Client");
+
+    QTest::mouseClick(day.groupingControl()->segment(1), Qt::LeftButton);
+    EXPECT_EQ(defaults.stringValue("reports.hourlyGrouping"), "app");
+    for (HourlyChart* chart : {&day, &week}) {
+        EXPECT_EQ(chart->groupingControl()->selectedIndex(), 1);
+        EXPECT_EQ(chart->chart()->bars()->data().legend[0].label, "Mail");
+        QAccessibleInterface* grid =
+            QAccessible::queryAccessibleInterface(chart->chart()->wrapper()->table()->grid());
+        EXPECT_EQ(grid->child(0)->text(QAccessible::Name),
+                  QString::fromUtf8("\u2068Hour\u2069, \u2068App\u2069, \u2068Time\u2069"));
     }
 }
 
