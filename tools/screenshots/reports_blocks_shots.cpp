@@ -9,6 +9,8 @@
 #include "mainwindow/reports/app_usage_chart.h"
 #include "mainwindow/reports/chart_with_table.h"
 #include "mainwindow/reports/hourly_chart.h"
+#include "mainwindow/reports/month_heatmap.h"
+#include "mainwindow/reports/year_heatmap.h"
 #include "mainwindow/reports/project_stack_chart.h"
 #include "mainwindow/reports/report_section.h"
 #include "mainwindow/reports/stat_card.h"
@@ -175,6 +177,41 @@ const Registrar hourlyApps("reports-blocks-hourly-apps", [](Context& c) {
 });
 const Registrar hourlyTable("reports-blocks-hourly-table", [](Context& c) {
     return hourlyShot(c, HourlyGrouping::app, true);
+});
+
+YearHeatmap* yearHeatmap(Context& c, const std::map<std::string, double>& daily) {
+    auto* heatmap = new YearHeatmap;
+    heatmap->setCells(HeatmapLayout::cells(interval(c, Period::year), daily, c.calendar), c.calendar);
+    return heatmap;
+}
+
+MonthHeatmap* monthHeatmap(Context& c, const std::map<std::string, double>& daily) {
+    auto* heatmap = new MonthHeatmap;
+    heatmap->setCells(HeatmapLayout::cells(interval(c, Period::month), daily, c.calendar), c.calendar);
+    return heatmap;
+}
+
+const Registrar heatmaps("reports-blocks-heatmaps", [](Context& c) {
+    auto sheet = std::make_unique<Sheet>();
+    // The fixture's year, and a year with every level spread over its days.
+    sheet->add(new ReportSection("Each Day", yearHeatmap(c, load(c, Period::year).daily())));
+    std::map<std::string, double> spread;
+    int n = 0;
+    for (Date day : c.calendar.starts(CalendarUnit::day, interval(c, Period::year))) {
+        if (n % 7 != 0) spread[DayKey::string(day, c.calendar)] = double((n * 37) % 100) * 300;
+        ++n;
+    }
+    sheet->add(new ReportSection("Each Day", yearHeatmap(c, spread)));
+    sheet->add(new ReportSection("Each Day", yearHeatmap(c, {{DayKey::string(c.now, c.calendar), 3600}})));
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    layout->addWidget(new ReportSection("Each Day", monthHeatmap(c, load(c, Period::month).daily())), 1);
+    layout->addWidget(new ReportSection("Each Day", monthHeatmap(c, {})), 1);
+    sheet->add(row);
+    sheet->finish();
+    return Shot{std::move(sheet), {900, 900}, {}};
 });
 
 const Registrar cards("reports-blocks-cards", [](Context&) {

@@ -9,6 +9,8 @@
 #include "mainwindow/reports/chart_table.h"
 #include "mainwindow/reports/chart_with_table.h"
 #include "mainwindow/reports/hourly_chart.h"
+#include "mainwindow/reports/month_heatmap.h"
+#include "mainwindow/reports/year_heatmap.h"
 #include "mainwindow/reports/stacked_chart.h"
 #include "mainwindow/reports/project_stack_chart.h"
 #include "mainwindow/reports/report_fixture.h"
@@ -120,6 +122,61 @@ TEST(HourlyChart, GroupingControlRedrawsEveryHourlyChart) {
         EXPECT_EQ(grid->child(0)->text(QAccessible::Name),
                   QString::fromUtf8("\u2068Hour\u2069, \u2068App\u2069, \u2068Time\u2069"));
     }
+}
+
+TEST(Heatmaps, ClicksKeysAndPressActionsSelectTheDay) {
+    const Calendar calendar("America/New_York", "en_US");
+    const Date start = calendar.date(2025, 10, 1);
+    const auto cells = HeatmapLayout::cells({start, calendar.date(2025, 11, 1)},
+                                            {{"2025-10-02", 3600}, {"2025-10-03", 900}}, calendar);
+    MonthHeatmap month;
+    YearHeatmap year;
+    std::vector<Date> picked;
+    for (HeatmapCanvas* canvas : {static_cast<HeatmapCanvas*>(&month), static_cast<HeatmapCanvas*>(year.grid())}) {
+        canvas->setCells(cells, calendar);
+        canvas->setOnSelectDay([&](Date d) { picked.push_back(d); });
+    }
+    month.resize(400, month.sizeHint().height());
+    month.show();
+    year.show();
+
+    QTest::mouseClick(&month, Qt::LeftButton, {}, month.cellRect(1).center().toPoint());
+    QTest::mouseClick(year.grid(), Qt::LeftButton, {}, year.grid()->cellRect(2).center().toPoint());
+    // Between the squares nothing is hit.
+    QTest::mouseClick(year.grid(), Qt::LeftButton, {}, QPoint(1, 1));
+    QTest::keyClick(&month, Qt::Key_Right);
+    QTest::keyClick(&month, Qt::Key_Space);
+    QAccessibleInterface* days = QAccessible::queryAccessibleInterface(year.grid());
+    ASSERT_EQ(days->childCount(), 31);
+    QAccessibleInterface* day = days->child(30);
+    EXPECT_EQ(day->text(QAccessible::Name), "Fri, Oct 31: 0s");
+    EXPECT_EQ(day->role(), QAccessible::Button);
+    day->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(picked, (std::vector<Date>{calendar.date(2025, 10, 2), calendar.date(2025, 10, 3),
+                                         calendar.date(2025, 10, 3), calendar.date(2025, 10, 31)}));
+
+    // Wednesday the 1st, weeks from Sunday: three empty places before it.
+    EXPECT_NEAR(month.cellRect(0).left(), 3 * (month.cellRect(1).width() + MonthHeatmap::kSpacing), 0.01);
+    EXPECT_EQ(year.grid()->cellRect(0).top(), year.grid()->cellRect(1).top() - 13);
+}
+
+TEST(Heatmaps, ShadesAndNumberColours) {
+    QPalette palette;
+    const QColor accent = palette.color(QPalette::Highlight);
+    EXPECT_NE(heatColor(0, palette).rgb(), accent.rgb());
+    EXPECT_EQ(heatColor(4, palette), accent);
+    EXPECT_EQ(heatColor(9, palette), heatColor(4, palette));
+    EXPECT_NEAR(heatColor(1, palette).alphaF(), 0.3, 0.01);
+    EXPECT_NEAR(heatColor(3, palette).alphaF(), 0.75, 0.01);
+    for (std::int64_t level : {0, 1, 2}) {
+        EXPECT_EQ(MonthHeatmap::numberColor(level, palette), palette.color(QPalette::WindowText));
+    }
+    for (std::int64_t level : {3, 4}) EXPECT_EQ(MonthHeatmap::numberColor(level, palette), QColor(Qt::white));
+
+    YearHeatmapGrid empty;
+    empty.setCells({}, Calendar("UTC", "en_US"));
+    EXPECT_EQ(empty.weekCount(), 1u);
+    EXPECT_EQ(empty.sizeHint().width(), 16 + 13);
 }
 
 }  // namespace
