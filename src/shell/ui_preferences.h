@@ -17,6 +17,22 @@ struct EnumTexts<TimelineGrouping> {
     static constexpr std::array<std::string_view, 2> values = {"chronological", "byApp"};
 };
 
+// The reports' app chart: a list of bars or a donut.
+enum class AppChartStyle { bars, donut };
+
+template <>
+struct EnumTexts<AppChartStyle> {
+    static constexpr std::array<std::string_view, 2> values = {"bars", "donut"};
+};
+
+// What the reports' hourly chart colours its columns by.
+enum class HourlyGrouping { project, app };
+
+template <>
+struct EnumTexts<HourlyGrouping> {
+    static constexpr std::array<std::string_view, 2> values = {"project", "app"};
+};
+
 // Every preference the windows keep, declared once with its fallback. The tracking engine's own
 // preferences are declared beside it (tracking/tracking_preferences.h); they are read at
 // start-up only.
@@ -32,6 +48,11 @@ inline const kit::Preference<TimelineGrouping> timelineGrouping{"timeline.groupi
 inline const kit::Preference<bool> showCalendarOnTimeline{"calendar.showOnTimeline", true};
 // Whether calendar meetings count toward the reports' project totals.
 inline const kit::Preference<bool> countMeetings{"calendar.countMeetings", false};
+// One choice for every app chart and every hourly chart of the reports.
+inline const kit::Preference<AppChartStyle> appChartStyle{"reports.appChartStyle",
+                                                          AppChartStyle::bars};
+inline const kit::Preference<HourlyGrouping> hourlyGrouping{"reports.hourlyGrouping",
+                                                            HourlyGrouping::project};
 
 }  // namespace UIPreferences
 

@@ -6,12 +6,17 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "mainwindow/reports/app_usage_chart.h"
 #include "mainwindow/reports/chart_with_table.h"
+#include "mainwindow/reports/hourly_chart.h"
+#include "mainwindow/reports/month_heatmap.h"
+#include "mainwindow/reports/year_heatmap.h"
 #include "mainwindow/reports/project_stack_chart.h"
 #include "mainwindow/reports/report_section.h"
 #include "mainwindow/reports/stat_card.h"
 #include "reporting/project_series.h"
 #include "reporting/report_data.h"
+#include "shell/ui_preferences.h"
 #include "shot.h"
 
 namespace kelto::shots {
@@ -114,6 +119,99 @@ const Registrar stackEdges("reports-blocks-stack-edges", [](Context& c) {
     sheet->add(new ReportSection("Each Week", stack(c, manyProjects(c), Period::month, false, 160)));
     sheet->finish();
     return Shot{std::move(sheet), {900, 1000}, {}};
+});
+
+Shot appShot(Context& c, AppChartStyle style) {
+    c.preferences.set(UIPreferences::appChartStyle, style);
+    auto sheet = std::make_unique<Sheet>();
+    auto* week = new AppUsageChart(c.preferences);
+    week->setUsage(load(c, Period::week).appUsage);
+    sheet->add(week);
+    std::vector<AppUsage> many;
+    for (int i = 0; i < 500; ++i) {
+        many.push_back({"org.example.app" + std::to_string(i),
+                        i == 1   ? std::string(5000, 'N')
+                        : i == 2 ? "\u05D3\u05D5\u05D0\u05E8 <b>Mail</b> & Co"
+                        : i == 3 ? "Other apps"
+                                 : "App " + std::to_string(i),
+                        9000.0 / (i + 1)});
+    }
+    auto* crowded = new AppUsageChart(c.preferences);
+    crowded->setUsage(many);
+    sheet->add(crowded);
+    sheet->add(new AppUsageChart(c.preferences));
+    sheet->finish();
+    return Shot{std::move(sheet), {700, 820}, {}};
+}
+
+const Registrar appBars("reports-blocks-app-bars", [](Context& c) {
+    return appShot(c, AppChartStyle::bars);
+});
+const Registrar appDonut("reports-blocks-app-donut", [](Context& c) {
+    return appShot(c, AppChartStyle::donut);
+});
+
+Shot hourlyShot(Context& c, HourlyGrouping grouping, bool table) {
+    c.preferences.set(UIPreferences::hourlyGrouping, grouping);
+    auto sheet = std::make_unique<Sheet>();
+    for (Period period : {Period::day, Period::week}) {
+        const ReportData data = load(c, period);
+        auto* chart = new HourlyChart(period == Period::day ? "By Hour" : "By Hour of Day", c.preferences);
+        chart->setData(HourlyInput::of(data.hourlyByProject, data.hourlyByApp, data.appUsage),
+                       ProjectSeries(data.projects), c.calendar);
+        if (table) chart->chart()->wrapper()->toggleButton()->click();
+        sheet->add(chart);
+    }
+    auto* empty = new HourlyChart("By Hour", c.preferences);
+    empty->setData({}, {}, c.calendar);
+    sheet->add(empty);
+    sheet->finish();
+    return Shot{std::move(sheet), {800, 1000}, {}};
+}
+
+const Registrar hourlyProjects("reports-blocks-hourly-projects", [](Context& c) {
+    return hourlyShot(c, HourlyGrouping::project, false);
+});
+const Registrar hourlyApps("reports-blocks-hourly-apps", [](Context& c) {
+    return hourlyShot(c, HourlyGrouping::app, false);
+});
+const Registrar hourlyTable("reports-blocks-hourly-table", [](Context& c) {
+    return hourlyShot(c, HourlyGrouping::app, true);
+});
+
+YearHeatmap* yearHeatmap(Context& c, const std::map<std::string, double>& daily) {
+    auto* heatmap = new YearHeatmap;
+    heatmap->setCells(HeatmapLayout::cells(interval(c, Period::year), daily, c.calendar), c.calendar);
+    return heatmap;
+}
+
+MonthHeatmap* monthHeatmap(Context& c, const std::map<std::string, double>& daily) {
+    auto* heatmap = new MonthHeatmap;
+    heatmap->setCells(HeatmapLayout::cells(interval(c, Period::month), daily, c.calendar), c.calendar);
+    return heatmap;
+}
+
+const Registrar heatmaps("reports-blocks-heatmaps", [](Context& c) {
+    auto sheet = std::make_unique<Sheet>();
+    // The fixture's year, and a year with every level spread over its days.
+    sheet->add(new ReportSection("Each Day", yearHeatmap(c, load(c, Period::year).daily())));
+    std::map<std::string, double> spread;
+    int n = 0;
+    for (Date day : c.calendar.starts(CalendarUnit::day, interval(c, Period::year))) {
+        if (n % 7 != 0) spread[DayKey::string(day, c.calendar)] = double((n * 37) % 100) * 300;
+        ++n;
+    }
+    sheet->add(new ReportSection("Each Day", yearHeatmap(c, spread)));
+    sheet->add(new ReportSection("Each Day", yearHeatmap(c, {{DayKey::string(c.now, c.calendar), 3600}})));
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    layout->addWidget(new ReportSection("Each Day", monthHeatmap(c, load(c, Period::month).daily())), 1);
+    layout->addWidget(new ReportSection("Each Day", monthHeatmap(c, {})), 1);
+    sheet->add(row);
+    sheet->finish();
+    return Shot{std::move(sheet), {900, 900}, {}};
 });
 
 const Registrar cards("reports-blocks-cards", [](Context&) {

@@ -146,8 +146,9 @@ ChartTable::ChartTable(QWidget* parent) : QScrollArea(parent), grid_(new ChartTa
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     viewport()->setAutoFillBackground(false);
-    grid_->setAutoFillBackground(false);
     setWidget(grid_);
+    // Over the section's tint, not a field of its own (setWidget turns filling on).
+    grid_->setAutoFillBackground(false);
     fitHeight();
 }
 

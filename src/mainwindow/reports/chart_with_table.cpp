@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "mainwindow/reports/chart_table.h"
@@ -10,47 +9,12 @@
 #include "shell/kit/text_style.h"
 
 namespace kelto {
-namespace {
-
-// Keeps the stack as tall as the page it shows, so a short table does not leave the chart's
-// height empty below it.
-class FittedStack : public QStackedWidget {
-public:
-    QSize sizeHint() const override {
-        return currentWidget() ? currentWidget()->sizeHint() : QStackedWidget::sizeHint();
-    }
-    QSize minimumSizeHint() const override {
-        return currentWidget() ? currentWidget()->minimumSizeHint()
-                               : QStackedWidget::minimumSizeHint();
-    }
-    // A chart whose legend wraps is as tall as its width makes it.
-    bool hasHeightForWidth() const override {
-        return currentWidget() && currentWidget()->hasHeightForWidth();
-    }
-    int heightForWidth(int width) const override {
-        return currentWidget() ? currentWidget()->heightForWidth(width) : -1;
-    }
-};
-
-}  // namespace
 
 ChartWithTable::ChartWithTable(QWidget* chart, QWidget* parent)
     : QWidget(parent),
       chart_(chart),
       table_(new ChartTable),
-      stack_(new FittedStack),
       toggle_(new QPushButton) {
-    stack_->addWidget(chart_);
-    stack_->addWidget(table_);
-    connect(stack_, &QStackedWidget::currentChanged, stack_, [this] {
-        for (int i = 0; i < stack_->count(); ++i) {
-            stack_->widget(i)->setSizePolicy(
-                stack_->widget(i)->sizePolicy().horizontalPolicy(),
-                i == stack_->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
-        }
-        stack_->updateGeometry();
-    });
-
     toggle_->setFlat(true);
     toggle_->setCursor(Qt::PointingHandCursor);
     toggle_->setFont(kit::font(kit::TextStyle::caption));
@@ -65,7 +29,9 @@ ChartWithTable::ChartWithTable(QWidget* chart, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    layout->addWidget(stack_);
+    // The hidden one of the two takes no room, so the wrapper is as tall as what it shows.
+    layout->addWidget(chart_);
+    layout->addWidget(table_);
     layout->addLayout(toggleRow);
     render();
 }
@@ -73,7 +39,6 @@ ChartWithTable::ChartWithTable(QWidget* chart, QWidget* parent)
 void ChartWithTable::setText(const ChartTableText& text) {
     chart_->setAccessibleName(text.summary);
     table_->setTable(text.columns, text.rows);
-    stack_->updateGeometry();
 }
 
 void ChartWithTable::toggle() {
@@ -82,7 +47,8 @@ void ChartWithTable::toggle() {
 }
 
 void ChartWithTable::render() {
-    stack_->setCurrentWidget(showsTable_ ? static_cast<QWidget*>(table_) : chart_);
+    chart_->setVisible(!showsTable_);
+    table_->setVisible(showsTable_);
     toggle_->setText(showsTable_ ? kit::L("Show Chart") : kit::L("Show as Table"));
 }
 

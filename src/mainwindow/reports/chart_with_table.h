@@ -5,7 +5,6 @@
 #include "mainwindow/reports/chart_table_format.h"
 
 class QPushButton;
-class QStackedWidget;
 
 namespace kelto {
 
@@ -36,7 +35,6 @@ private:
 
     QWidget* chart_;
     ChartTable* table_;
-    QStackedWidget* stack_;
     QPushButton* toggle_;
     bool showsTable_ = false;
 };

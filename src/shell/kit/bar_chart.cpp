@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "shell/kit/capped_text.h"
 #include "shell/kit/chart_geometry.h"
@@ -168,13 +169,19 @@ void BarChart::paintEvent(QPaintEvent*) {
         }
     }
 
-    // Column labels, every n-th one so that neighbours never touch.
+    // Column labels, every n-th one so that neighbours never touch; labels may stand over only
+    // some columns (every third hour), which leaves them more room.
     double widest = 0;
-    for (const auto& column : data_.columns) {
-        widest = std::max(widest, metrics.horizontalAdvance(column.label));
+    std::size_t closest = count;
+    std::optional<std::size_t> previous;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (data_.columns[i].label.isEmpty()) continue;
+        widest = std::max(widest, metrics.horizontalAdvance(data_.columns[i].label));
+        if (previous) closest = std::min(closest, i - *previous);
+        previous = i;
     }
-    const std::size_t stride =
-        std::max<std::size_t>(1, std::size_t(std::ceil((widest + 6) / std::max(1.0, slot))));
+    const double room = std::max(1.0, slot * double(std::max<std::size_t>(1, closest)));
+    const std::size_t stride = std::max<std::size_t>(1, std::size_t(std::ceil((widest + 6) / room)));
     painter.setPen(secondary);
     std::size_t shown = 0;
     for (std::size_t i = 0; i < count; ++i) {

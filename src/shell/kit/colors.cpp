@@ -30,13 +30,6 @@ Shades shades(NamedColor color) {
     return {{142, 142, 147}, {142, 142, 147}};
 }
 
-constexpr std::array kDonut{NamedColor::blue,   NamedColor::green, NamedColor::orange,
-                            NamedColor::purple, NamedColor::red,   NamedColor::cyan,
-                            NamedColor::yellow, NamedColor::brown, NamedColor::pink,
-                            NamedColor::indigo};
-constexpr std::array kHourly{NamedColor::blue,   NamedColor::orange, NamedColor::green,
-                             NamedColor::purple, NamedColor::pink,   NamedColor::teal};
-
 }  // namespace
 
 bool isDark(const QPalette& palette) { return palette.color(QPalette::Window).lightnessF() < 0.5; }
@@ -65,8 +58,6 @@ QColor quaternaryFill(const QPalette& palette) {
 
 QColor accentColor(const QPalette& palette) { return palette.color(QPalette::Highlight); }
 
-std::span<const NamedColor> donutPalette() { return kDonut; }
-std::span<const NamedColor> hourlyPalette() { return kHourly; }
 
 QColor color(const Rgb& rgb) {
     return QColor::fromRgbF(static_cast<float>(rgb.red), static_cast<float>(rgb.green),

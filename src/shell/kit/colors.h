@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QPalette>
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string_view>
@@ -47,9 +48,16 @@ QColor quaternaryFill(const QPalette& palette);
 QColor accentColor(const QPalette& palette);
 
 // The report charts' palettes: the app donut's ten colours (taken by index modulo 10) and the
-// hourly chart's six (modulo 6).
-std::span<const NamedColor> donutPalette();
-std::span<const NamedColor> hourlyPalette();
+// hourly chart's six (modulo 6). Here, not in the source, so that models choose colours too.
+inline constexpr std::array<NamedColor, 10> kDonutPalette{
+    NamedColor::blue, NamedColor::green,  NamedColor::orange, NamedColor::purple,
+    NamedColor::red,  NamedColor::cyan,   NamedColor::yellow, NamedColor::brown,
+    NamedColor::pink, NamedColor::indigo};
+inline constexpr std::array<NamedColor, 6> kHourlyPalette{NamedColor::blue,   NamedColor::orange,
+                                                          NamedColor::green,  NamedColor::purple,
+                                                          NamedColor::pink,   NamedColor::teal};
+inline std::span<const NamedColor> donutPalette() { return kDonutPalette; }
+inline std::span<const NamedColor> hourlyPalette() { return kHourlyPalette; }
 
 QColor color(const Rgb& rgb);
 // The colour of a stored colour text ("#FF8800" or "ff8800"), or `fallback` for any other text.

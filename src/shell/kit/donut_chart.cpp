@@ -59,33 +59,4 @@ void DonutChart::paintEvent(QPaintEvent*) {
     }
 }
 
-ShareBar::ShareBar(double fraction, QColor color, QWidget* parent)
-    : QWidget(parent), fraction_(fraction), color_(color) {
-    setFixedHeight(kHeight);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void ShareBar::setFraction(double fraction) {
-    fraction_ = fraction;
-    update();
-}
-
-void ShareBar::setColor(const QColor& color) {
-    color_ = color;
-    update();
-}
-
-QRectF ShareBar::capsule() const {
-    return QRectF(0, 0, shareBarWidth(fraction_, width()), kHeight);
-}
-
-void ShareBar::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(faded(color_, 0.8));
-    const QRectF r = capsule();
-    painter.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-}
-
 }  // namespace kelto::kit

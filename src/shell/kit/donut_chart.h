@@ -34,29 +34,4 @@ private:
     std::vector<Sector> sectors_;
 };
 
-// A thin proportional bar: a capsule 8 points high from the leading edge, `fraction` of the
-// width (clamped, at least a 3-point stub), in the colour at 0.8 opacity, with no track. Hidden
-// from screen readers: the line around it carries the figures.
-class ShareBar : public QWidget {
-    Q_OBJECT
-public:
-    static constexpr int kHeight = 8;
-
-    ShareBar(double fraction, QColor color, QWidget* parent = nullptr);
-    void setFraction(double fraction);
-    void setColor(const QColor& color);
-    double fraction() const { return fraction_; }
-    // The capsule in the widget.
-    QRectF capsule() const;
-
-    QSize sizeHint() const override { return {120, kHeight}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    double fraction_;
-    QColor color_;
-};
-
 }  // namespace kelto::kit

@@ -1,14 +1,26 @@
+#include <QLabel>
+#include <QToolButton>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "mainwindow/reports/app_usage_chart.h"
 #include "mainwindow/reports/chart_table.h"
 #include "mainwindow/reports/chart_with_table.h"
+#include "mainwindow/reports/hourly_chart.h"
+#include "mainwindow/reports/month_heatmap.h"
+#include "mainwindow/reports/year_heatmap.h"
+#include "mainwindow/reports/stacked_chart.h"
 #include "mainwindow/reports/project_stack_chart.h"
 #include "mainwindow/reports/report_fixture.h"
 #include "shell/kit/bar_chart.h"
+#include "platform/fake/fake_user_defaults.h"
 #include "shell/kit/colors.h"
+#include "shell/kit/donut_chart.h"
+#include "shell/kit/preferences.h"
+#include "shell/kit/segmented_control.h"
+#include "shell/ui_preferences.h"
 
 namespace kelto {
 namespace {
@@ -47,6 +59,124 @@ TEST(ProjectStackChart, PaintsTheWeekWithItsLegendBelowAndReadsAsATable) {
     QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(chart.wrapper()->table()->grid());
     ASSERT_EQ(grid->childCount(), 1 + 4);
     EXPECT_EQ(chart.wrapper()->chart()->accessibleName(), "Time per project, 2 periods");
+}
+
+TEST(AppUsageChart, OneStyleForEveryChartAndAnEmptyPeriodKeepsTheControl) {
+    platform::FakeUserDefaults defaults;
+    kit::Preferences preferences(defaults);
+    AppUsageChart first(preferences);
+    AppUsageChart second(preferences);
+    first.show();
+    second.show();
+    EXPECT_TRUE(first.emptyLabel()->isVisible());
+    EXPECT_EQ(first.emptyLabel()->text(), "Nothing tracked in this period.");
+    EXPECT_TRUE(first.styleControl()->isVisible());
+
+    std::vector<AppUsage> usage;
+    for (int i = 0; i < 9; ++i) usage.push_back({"app" + std::to_string(i), "<b>App</b> " + std::to_string(i), 3600.0 - i});
+    first.setUsage(usage);
+    second.setUsage(usage);
+    EXPECT_FALSE(first.emptyLabel()->isVisible());
+    EXPECT_TRUE(first.bars()->isVisible());
+    QAccessibleInterface* lines = QAccessible::queryAccessibleInterface(first.bars());
+    ASSERT_EQ(lines->childCount(), 8);
+    EXPECT_EQ(lines->child(0)->text(QAccessible::Name),
+              QString::fromUtf8("\u2068<b>App</b> 0\u2069, 1h 00m"));
+    EXPECT_EQ(lines->child(7)->text(QAccessible::Name),
+              QString::fromUtf8("\u2068Other apps\u2069, 1h 59m"));
+
+    // A stored text that names no style reads as bars.
+    defaults.set("reports.appChartStyle", std::string("pie"));
+    EXPECT_TRUE(first.bars()->isVisible());
+    QTest::mouseClick(first.styleControl()->segment(1), Qt::LeftButton);
+    EXPECT_EQ(preferences.value(UIPreferences::appChartStyle), AppChartStyle::donut);
+    for (AppUsageChart* chart : {&first, &second}) {
+        EXPECT_TRUE(chart->donut()->isVisible());
+        EXPECT_FALSE(chart->bars()->isVisible());
+        EXPECT_EQ(chart->styleControl()->selectedIndex(), 1);
+        ASSERT_EQ(chart->donut()->sectors().size(), 8u);
+        EXPECT_EQ(chart->donut()->sectors()[0].color, kit::namedColor(kit::NamedColor::blue));
+    }
+}
+
+TEST(HourlyChart, GroupingControlRedrawsEveryHourlyChart) {
+    platform::FakeUserDefaults defaults;
+    kit::Preferences preferences(defaults);
+    const HourlyInput input = HourlyInput::of({{9, "p", 600}}, {{9, "mail", 600}},
+                                              {{"mail", "Mail", 600}});
+    const ProjectSeries series({project("p", "Client")});
+    HourlyChart day("By Hour", preferences);
+    HourlyChart week("By Hour of Day", preferences);
+    for (HourlyChart* chart : {&day, &week}) chart->setData(input, series, Calendar("UTC", "en_US"));
+    EXPECT_EQ(week.titleLabel()->text(), "By Hour of Day");
+    EXPECT_EQ(day.groupingControl()->accessibleName(), "Colour By");
+    EXPECT_EQ(day.chart()->bars()->data().legend[0].label, "Client");
+
+    QTest::mouseClick(day.groupingControl()->segment(1), Qt::LeftButton);
+    EXPECT_EQ(defaults.stringValue("reports.hourlyGrouping"), "app");
+    for (HourlyChart* chart : {&day, &week}) {
+        EXPECT_EQ(chart->groupingControl()->selectedIndex(), 1);
+        EXPECT_EQ(chart->chart()->bars()->data().legend[0].label, "Mail");
+        QAccessibleInterface* grid =
+            QAccessible::queryAccessibleInterface(chart->chart()->wrapper()->table()->grid());
+        EXPECT_EQ(grid->child(0)->text(QAccessible::Name),
+                  QString::fromUtf8("\u2068Hour\u2069, \u2068App\u2069, \u2068Time\u2069"));
+    }
+}
+
+TEST(Heatmaps, ClicksKeysAndPressActionsSelectTheDay) {
+    const Calendar calendar("America/New_York", "en_US");
+    const Date start = calendar.date(2025, 10, 1);
+    const auto cells = HeatmapLayout::cells({start, calendar.date(2025, 11, 1)},
+                                            {{"2025-10-02", 3600}, {"2025-10-03", 900}}, calendar);
+    MonthHeatmap month;
+    YearHeatmap year;
+    std::vector<Date> picked;
+    for (HeatmapCanvas* canvas : {static_cast<HeatmapCanvas*>(&month), static_cast<HeatmapCanvas*>(year.grid())}) {
+        canvas->setCells(cells, calendar);
+        canvas->setOnSelectDay([&](Date d) { picked.push_back(d); });
+    }
+    month.resize(400, month.sizeHint().height());
+    month.show();
+    year.show();
+
+    QTest::mouseClick(&month, Qt::LeftButton, {}, month.cellRect(1).center().toPoint());
+    QTest::mouseClick(year.grid(), Qt::LeftButton, {}, year.grid()->cellRect(2).center().toPoint());
+    // Between the squares nothing is hit.
+    QTest::mouseClick(year.grid(), Qt::LeftButton, {}, QPoint(1, 1));
+    QTest::keyClick(&month, Qt::Key_Right);
+    QTest::keyClick(&month, Qt::Key_Space);
+    QAccessibleInterface* days = QAccessible::queryAccessibleInterface(year.grid());
+    ASSERT_EQ(days->childCount(), 31);
+    QAccessibleInterface* day = days->child(30);
+    EXPECT_EQ(day->text(QAccessible::Name), "Fri, Oct 31: 0s");
+    EXPECT_EQ(day->role(), QAccessible::Button);
+    day->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(picked, (std::vector<Date>{calendar.date(2025, 10, 2), calendar.date(2025, 10, 3),
+                                         calendar.date(2025, 10, 3), calendar.date(2025, 10, 31)}));
+
+    // Wednesday the 1st, weeks from Sunday: three empty places before it.
+    EXPECT_NEAR(month.cellRect(0).left(), 3 * (month.cellRect(1).width() + MonthHeatmap::kSpacing), 0.01);
+    EXPECT_EQ(year.grid()->cellRect(0).top(), year.grid()->cellRect(1).top() - 13);
+}
+
+TEST(Heatmaps, ShadesAndNumberColours) {
+    QPalette palette;
+    const QColor accent = palette.color(QPalette::Highlight);
+    EXPECT_NE(heatColor(0, palette).rgb(), accent.rgb());
+    EXPECT_EQ(heatColor(4, palette), accent);
+    EXPECT_EQ(heatColor(9, palette), heatColor(4, palette));
+    EXPECT_NEAR(heatColor(1, palette).alphaF(), 0.3, 0.01);
+    EXPECT_NEAR(heatColor(3, palette).alphaF(), 0.75, 0.01);
+    for (std::int64_t level : {0, 1, 2}) {
+        EXPECT_EQ(MonthHeatmap::numberColor(level, palette), palette.color(QPalette::WindowText));
+    }
+    for (std::int64_t level : {3, 4}) EXPECT_EQ(MonthHeatmap::numberColor(level, palette), QColor(Qt::white));
+
+    YearHeatmapGrid empty;
+    empty.setCells({}, Calendar("UTC", "en_US"));
+    EXPECT_EQ(empty.weekCount(), 1u);
+    EXPECT_EQ(empty.sizeHint().width(), 16 + 13);
 }
 
 }  // namespace

@@ -1,0 +1,257 @@
+#include "mainwindow/reports/app_usage_chart.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "shell/kit/app_icon_view.h"
+#include "shell/kit/bidi_isolate.h"
+#include "shell/kit/capped_text.h"
+#include "shell/kit/colors.h"
+#include "shell/kit/donut_chart.h"
+#include "shell/kit/formatting.h"
+#include "shell/kit/localization.h"
+#include "shell/kit/preferences.h"
+#include "shell/kit/segmented_control.h"
+#include "shell/kit/share_bar.h"
+#include "shell/kit/symbols.h"
+#include "shell/kit/text_style.h"
+#include "shell/ui_preferences.h"
+
+namespace kelto {
+namespace {
+
+constexpr double kIcon = 16;
+constexpr double kNameWidth = 120;
+constexpr double kBarsSpacing = 6;
+constexpr double kLineSpacing = 8;
+constexpr double kDurationWidth = 56;
+constexpr double kLegendSpacing = 4;
+constexpr double kLegendDot = 8;
+constexpr double kLegendGap = 6;
+constexpr double kLegendMinSpacer = 8;
+
+// A name on one line: line breaks shown as spaces, and never longer than a line could show.
+QString oneLineName(const QString& name) {
+    QString line = kit::cappedText(name, 300);
+    for (QChar& c : line) {
+        if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator) {
+            c = u' ';
+        }
+    }
+    return line;
+}
+
+std::vector<AppUsageRow> oneLineRows(std::vector<AppUsageRow> rows) {
+    for (auto& row : rows) row.name = oneLineName(row.name);
+    return rows;
+}
+
+void drawText(QPainter& painter, const QFont& font, const QColor& color, const QRectF& box,
+              const QString& text, Qt::Alignment align = Qt::AlignLeft) {
+    const QFontMetricsF metrics(font);
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, box.width());
+    const double w = metrics.horizontalAdvance(shown);
+    const double x = align & Qt::AlignRight ? box.right() - w : box.left();
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(QPointF(x, box.top() + (box.height() - metrics.height()) / 2 + metrics.ascent()),
+                     shown);
+}
+
+QFont bodyFont() { return kit::font(kit::TextStyle::body); }
+QFont digitsFont() { return kit::monospacedDigits(bodyFont()); }
+QFont calloutFont() { return kit::font(kit::TextStyle::callout); }
+
+}  // namespace
+
+AppUsageBars::AppUsageBars(QWidget* parent) : QWidget(parent) {
+    kit::installPaintedItemsAccessibility();
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void AppUsageBars::setRows(std::vector<AppUsageRow> rows) {
+    rows_ = oneLineRows(std::move(rows));
+    durations_.clear();
+    for (const auto& row : rows_) durations_.push_back(kit::format::duration(row.seconds));
+    updateGeometry();
+    update();
+}
+
+QRectF AppUsageBars::lineRect(std::size_t index) const {
+    const double h = std::max(kIcon, std::ceil(QFontMetricsF(bodyFont()).height()));
+    return QRectF(0, double(index) * (h + kBarsSpacing), width(), h);
+}
+
+QSize AppUsageBars::sizeHint() const {
+    const double bottom = rows_.empty() ? 0 : lineRect(rows_.size() - 1).bottom();
+    return QSize(400, int(std::ceil(bottom)));
+}
+
+kit::PaintedItem AppUsageBars::accessibleItem(int index) const {
+    const auto i = std::size_t(index);
+    return {lineRect(i),
+            kit::isolated(rows_[i].name, kit::kJoinedFieldLimit) + QStringLiteral(", ") + durations_[i],
+            QAccessible::ListItem, false};
+}
+
+void AppUsageBars::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    const QColor text = palette().color(QPalette::WindowText);
+    const QColor accent = kit::accentColor(palette());
+    const QFont digits = digitsFont();
+    double durationWidth = kDurationWidth;
+    for (const auto& d : durations_) {
+        durationWidth = std::max(durationWidth, QFontMetricsF(digits).horizontalAdvance(d));
+    }
+    const double scale = AppUsageRows::barScale(rows_);
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const QRectF line = lineRect(i);
+        const QRectF icon(0, line.center().y() - kIcon / 2, kIcon, kIcon);
+        const QIcon symbol = rows_[i].isOther
+                                 ? kit::symbolIcon("ellipsis.circle", secondary)
+                                 : kit::AppIcons::iconOrPlaceholder(rows_[i].appID, palette());
+        symbol.paint(&painter, icon.toRect());
+        const double nameLeft = kIcon + kLineSpacing;
+        drawText(painter, bodyFont(), text, QRectF(nameLeft, line.top(), kNameWidth, line.height()),
+                 rows_[i].name);
+        const double barLeft = nameLeft + kNameWidth + kLineSpacing;
+        const double barRight = line.right() - durationWidth - kLineSpacing;
+        if (barRight > barLeft) {
+            kit::paintShareBar(painter,
+                               QRectF(barLeft, line.center().y() - kit::ShareBar::kHeight / 2.0,
+                                      barRight - barLeft, kit::ShareBar::kHeight),
+                               rows_[i].seconds / scale, accent);
+        }
+        drawText(painter, digits, secondary,
+                 QRectF(line.right() - durationWidth, line.top(), durationWidth, line.height()),
+                 durations_[i], Qt::AlignRight);
+    }
+}
+
+AppUsageLegend::AppUsageLegend(QWidget* parent) : QWidget(parent) {
+    kit::installPaintedItemsAccessibility();
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void AppUsageLegend::setRows(std::vector<AppUsageRow> rows) {
+    rows_ = oneLineRows(std::move(rows));
+    shares_ = AppUsageRows::shares(rows_);
+    updateGeometry();
+    update();
+}
+
+QRectF AppUsageLegend::lineRect(std::size_t index) const {
+    const double h = std::ceil(QFontMetricsF(calloutFont()).height());
+    return QRectF(0, double(index) * (h + kLegendSpacing), width(), h);
+}
+
+QSize AppUsageLegend::sizeHint() const {
+    const double bottom = rows_.empty() ? 0 : lineRect(rows_.size() - 1).bottom();
+    return QSize(240, int(std::ceil(bottom)));
+}
+
+kit::PaintedItem AppUsageLegend::accessibleItem(int index) const {
+    const auto i = std::size_t(index);
+    return {lineRect(i),
+            kit::isolated(rows_[i].name, kit::kJoinedFieldLimit) + QStringLiteral(", ") + shares_[i],
+            QAccessible::ListItem, false};
+}
+
+void AppUsageLegend::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QFont font = calloutFont();
+    const QFont digits = kit::monospacedDigits(font);
+    const QFontMetricsF digitMetrics(digits);
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const QRectF line = lineRect(i);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kit::namedColor(AppUsageRows::donutColor(i), palette()));
+        painter.drawEllipse(QRectF(0, line.center().y() - kLegendDot / 2, kLegendDot, kLegendDot));
+        const double shareWidth = digitMetrics.horizontalAdvance(shares_[i]);
+        const double nameLeft = kLegendDot + kLegendGap;
+        const double nameRight = line.right() - shareWidth - kLegendMinSpacer;
+        drawText(painter, font, palette().color(QPalette::WindowText),
+                 QRectF(nameLeft, line.top(), std::max(0.0, nameRight - nameLeft), line.height()),
+                 rows_[i].name);
+        drawText(painter, digits, palette().color(QPalette::PlaceholderText),
+                 QRectF(line.right() - shareWidth, line.top(), shareWidth, line.height()),
+                 shares_[i], Qt::AlignRight);
+    }
+}
+
+AppUsageChart::AppUsageChart(kit::Preferences& preferences, QWidget* parent)
+    : ReportSection("Time per App", new QWidget,
+                    new kit::SegmentedControl(
+                        kit::L("Chart Style"),
+                        {{kit::L("Bars"), kit::symbolIcon("chart.bar.xaxis"), kit::L("Bars")},
+                         {kit::L("Donut"), kit::symbolIcon("chart.pie"), kit::L("Donut")}}),
+                    parent),
+      preferences_(preferences),
+      empty_(new QLabel(kit::L("Nothing tracked in this period."))),
+      bars_(new AppUsageBars),
+      donutForm_(new QWidget),
+      donut_(new kit::DonutChart),
+      legend_(new AppUsageLegend) {
+    empty_->setTextFormat(Qt::PlainText);
+    kit::setSecondary(empty_);
+
+    auto* donutLayout = new QHBoxLayout(donutForm_);
+    donutLayout->setContentsMargins(0, 0, 0, 0);
+    donutLayout->setSpacing(16);
+    donutLayout->addWidget(donut_, 0, Qt::AlignVCenter);
+    donutLayout->addWidget(legend_, 1, Qt::AlignVCenter);
+
+    auto* layout = new QVBoxLayout(content());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(empty_);
+    layout->addWidget(bars_);
+    layout->addWidget(donutForm_);
+
+    connect(styleControl(), &kit::SegmentedControl::selected, this, [this](int index) {
+        preferences_.set(UIPreferences::appChartStyle, static_cast<AppChartStyle>(index));
+    });
+    preferences_.onChange(UIPreferences::appChartStyle, this, [this] { render(); });
+    render();
+}
+
+kit::SegmentedControl* AppUsageChart::styleControl() const {
+    return static_cast<kit::SegmentedControl*>(accessory());
+}
+
+void AppUsageChart::setUsage(const std::vector<AppUsage>& usage, int limit) {
+    rows_ = AppUsageRows::rows(usage, limit);
+    bars_->setRows(rows_);
+    legend_->setRows(rows_);
+    render();
+}
+
+void AppUsageChart::render() {
+    const AppChartStyle style = preferences_.value(UIPreferences::appChartStyle);
+    styleControl()->setSelectedIndex(static_cast<int>(style));
+    std::vector<kit::DonutChart::Sector> sectors;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        sectors.push_back({rows_[i].seconds, kit::namedColor(AppUsageRows::donutColor(i), palette())});
+    }
+    donut_->setSectors(std::move(sectors));
+    empty_->setVisible(rows_.empty());
+    bars_->setVisible(!rows_.empty() && style == AppChartStyle::bars);
+    donutForm_->setVisible(!rows_.empty() && style == AppChartStyle::donut);
+}
+
+void AppUsageChart::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) render();
+    ReportSection::changeEvent(event);
+}
+
+}  // namespace kelto
