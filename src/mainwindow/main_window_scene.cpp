@@ -2,6 +2,7 @@
 
 #include "mainwindow/main_window_view.h"
 #include "mainwindow/projects/projects_screen.h"
+#include "mainwindow/reports/reports_screen.h"
 #include "mainwindow/timeline/timeline_screen.h"
 #include "shell/app_state.h"
 #include "shell/window_router.h"
@@ -17,6 +18,8 @@ void registerMainWindow(WindowRouter& router, const AppState& state,
         view->setAttribute(Qt::WA_DeleteOnClose);
         view->setScreenFactory(SidebarItem::timeline, TimelineScreen::factory());
         view->setScreenFactory(SidebarItem::projects, ProjectsScreen::factory());
+        view->setScreenFactory(SidebarItem::today, ReportsScreen::factory());
+        view->setScreenFactory(SidebarItem::reports, ReportsScreen::factory());
         // Each section's screen plugs in here:
         //     view->setScreenFactory(SidebarItem::…, factory);
         //     view->setExportSheetFactory(factory);

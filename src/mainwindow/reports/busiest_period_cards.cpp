@@ -8,8 +8,8 @@ namespace kelto::BusiestPeriodCards {
 std::vector<StatCardText> cards(const DailyStats& stats, const Calendar& calendar) {
     auto card = [&](std::string_view title, const std::optional<PeriodTotal>& period,
                     auto detail) {
-        if (!period) return StatCardText{kit::L(title), QStringLiteral("\u2013"), {}, {}};
-        return StatCardText{kit::L(title), kit::format::duration(period->seconds),
+        if (!period) return StatCardText{std::string(title), QStringLiteral("\u2013"), {}, {}};
+        return StatCardText{std::string(title), kit::format::duration(period->seconds),
                             detail(period->start), {}};
     };
     return {

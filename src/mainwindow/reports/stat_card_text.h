@@ -3,13 +3,14 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 
 namespace kelto {
 
-// What one statistic card shows: a localized title, a value and detail shown verbatim, and the
-// hover help (empty for none).
+// What one statistic card shows: the title's text key, a value and detail shown verbatim, and
+// the localized hover help (empty for none).
 struct StatCardText {
-    QString title;
+    std::string title;
     QString value;
     std::optional<QString> detail;
     QString help;

@@ -89,23 +89,23 @@ std::vector<StatCardText> cards(const PeriodSelection& selection, const ReportDa
     };
 
     std::vector<StatCardText> out;
-    out.push_back({L("Tracked"), kit::format::duration(data.totalSeconds()),
+    out.push_back({"Tracked", kit::format::duration(data.totalSeconds()),
                    comparison(selection, data, in), {}});
     if (isDay) {
-        out.push_back({L("In Projects"), percent(share(stats.assignedSeconds), in.numbersLocale),
+        out.push_back({"In Projects", percent(share(stats.assignedSeconds), in.numbersLocale),
                        kit::format::duration(stats.assignedSeconds), {}});
     } else {
         const QString average = daily.activeDays >= 1
                                     ? kit::format::duration(
                                           daily.totalSeconds / static_cast<double>(daily.activeDays))
                                     : kDash;
-        out.push_back({L("Daily Average"), average, L("%lld active days", daily.activeDays), {}});
+        out.push_back({"Daily Average", average, L("%lld active days", daily.activeDays), {}});
     }
-    out.push_back({L("Focus"), percent(share(stats.focusedSeconds), in.numbersLocale),
+    out.push_back({"Focus", percent(share(stats.focusedSeconds), in.numbersLocale),
                    durationIfPositive(stats.longestStretch, "Longest %@"),
                    L("The share of time spent in one app for 25 minutes or more without "
                      "switching")});
-    out.push_back({L("Switches"), kit::format::grouped(stats.switches, in.numbersLocale),
+    out.push_back({"Switches", kit::format::grouped(stats.switches, in.numbersLocale),
                    switchRate(stats, in.numbersLocale),
                    L("How often you moved from one app to another without a break")});
     if (isDay) {
@@ -114,7 +114,7 @@ std::vector<StatCardText> cards(const PeriodSelection& selection, const ReportDa
             span = L("Over %@", kit::format::duration(
                                     secondsBetween(*stats.firstActivity, *stats.lastActivity)));
         }
-        out.push_back({L("Active"), activeRange(stats, in.calendar), span, {}});
+        out.push_back({"Active", activeRange(stats, in.calendar), span, {}});
     }
     const std::optional<int> busiest = stats.busiestHour();
     std::optional<QString> busiestDetail;
@@ -124,10 +124,10 @@ std::vector<StatCardText> cards(const PeriodSelection& selection, const ReportDa
             busiestDetail = kit::format::duration(found->second);
         }
     }
-    out.push_back({L("Busiest Hour"), busiest ? hourRange(*busiest, in.hourLabel) : kDash,
+    out.push_back({"Busiest Hour", busiest ? hourRange(*busiest, in.hourLabel) : kDash,
                    busiestDetail, {}});
     if (!isDay) {
-        out.push_back({L("Longest Streak"), L("%lld days", daily.longestStreak),
+        out.push_back({"Longest Streak", L("%lld days", daily.longestStreak),
                        L("Days in a row"), {}});
     }
     return out;

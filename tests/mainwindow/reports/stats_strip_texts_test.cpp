@@ -61,9 +61,13 @@ struct CardsCase {
     std::vector<const char*> expected;
 };
 
+QString joined(const StatCardText& c) {
+    return QString::fromStdString(c.title) + '|' + c.value + '|' + c.detail.value_or("-");
+}
+
 std::vector<QString> joined(const std::vector<StatCardText>& cards) {
     std::vector<QString> out;
-    for (const auto& c : cards) out.push_back(c.title + '|' + c.value + '|' + c.detail.value_or("-"));
+    for (const auto& c : cards) out.push_back(joined(c));
     return out;
 }
 
@@ -131,13 +135,7 @@ TEST(StatsStripTexts, TheSixCardsOfAnEmptyAndOfAFullReport) {
 TEST(BusiestPeriodCards, NameTheBusiestDayWeekAndMonthOrDashes) {
     const Calendar us("America/New_York", "en_US");
     DailyStats stats;
-    auto texts = [&] {
-        std::vector<QString> out;
-        for (const auto& c : BusiestPeriodCards::cards(stats, us)) {
-            out.push_back(c.title + '|' + c.value + '|' + c.detail.value_or("-"));
-        }
-        return out;
-    };
+    auto texts = [&] { return joined(BusiestPeriodCards::cards(stats, us)); };
     EXPECT_EQ(texts(), (std::vector<QString>{u("Busiest Day|–|-"), u("Busiest Week|–|-"),
                                              u("Busiest Month|–|-")}));
     stats.busiestDay = PeriodTotal{us.date(2025, 3, 4), 3600};

@@ -1,0 +1,191 @@
+#include "mainwindow/reports/reports_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "core/user_locale.h"
+#include "mainwindow/reports/busiest_periods.h"
+#include "mainwindow/reports/project_bucket.h"
+#include "mainwindow/reports/project_day_table.h"
+#include "mainwindow/reports/project_stack_chart.h"
+#include "mainwindow/reports/project_totals_list.h"
+#include "mainwindow/reports/report_section.h"
+#include "mainwindow/reports/stats_strip.h"
+#include "mainwindow/reports/stats_strip_texts.h"
+#include "reporting/project_series.h"
+#include "shell/kit/formatting.h"
+#include "shell/kit/localization.h"
+#include "shell/kit/qt_text.h"
+#include "shell/kit/text_style.h"
+
+namespace kelto {
+namespace {
+
+// Seam: the hourly chart's hour label, until that chart is on main.
+QString hourLabelSeam(int hour, const Calendar& calendar) {
+    const Date today = calendar.startOfDay(currentDate());
+    return kit::format::date(calendar.adding(CalendarUnit::hour, hour, today), "j", calendar);
+}
+
+// Seam: where a report block that is not on main yet (app usage chart, hourly chart, heatmaps)
+// takes its place, as an empty section under its title.
+QWidget* unbuiltBlockSeam(std::string_view title) {
+    return new ReportSection(title, new QWidget);
+}
+
+}  // namespace
+
+ReportsScreen::ReportsScreen(AppDatabase& database, CalendarService* calendar,
+                             kit::Preferences& preferences, kit::Environment environment,
+                             const PeriodSelection& selection,
+                             std::function<void(Date)> onSelectDay, QWidget* parent)
+    : SectionScreen(parent),
+      model_(database, calendar, preferences, std::move(environment)),
+      onSelectDay_(std::move(onSelectDay)) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    stack_ = new QStackedWidget(this);
+    outer->addWidget(stack_);
+
+    progress_ = new QWidget(stack_);
+    auto* centre = new QHBoxLayout(progress_);
+    auto* bar = new QProgressBar(progress_);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedWidth(160);
+    centre->addWidget(bar, 0, Qt::AlignCenter);
+    stack_->addWidget(progress_);
+
+    scroll_ = new QScrollArea(stack_);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(16);
+    strip_ = new StatsStrip(page);
+    column->addWidget(strip_);
+    body_ = new QWidget(page);
+    bodyLayout_ = new QVBoxLayout(body_);
+    bodyLayout_->setContentsMargins(0, 0, 0, 0);
+    bodyLayout_->setSpacing(16);
+    column->addWidget(body_);
+    caption_ = new QLabel(kit::L(ReportsLayout::meetingsCaption), page);
+    caption_->setWordWrap(true);
+    kit::setTextStyle(caption_, kit::TextStyle::caption);
+    kit::setSecondary(caption_);
+    column->addWidget(caption_);
+    column->addStretch(1);
+    scroll_->setWidget(page);
+    stack_->addWidget(scroll_);
+
+    connect(&model_, &ReportsScreenModel::changed, this, &ReportsScreen::render);
+    model_.setSelection(selection);
+    render();
+}
+
+ReportsScreen::~ReportsScreen() = default;
+
+SectionScreenFactory ReportsScreen::factory() {
+    return [](const SectionInputs& in, QWidget* parent) -> SectionScreen* {
+        return new ReportsScreen(in.database, in.calendar, in.preferences, in.environment,
+                                 in.selection, in.showDay, parent);
+    };
+}
+
+bool ReportsScreen::showsProgress() const { return stack_->currentWidget() == progress_; }
+
+QWidget* ReportsScreen::part(const ReportPart& p, int stackChartHeight) {
+    switch (p.component) {
+    case ReportComponent::projectTotalsList:
+        return totals_ = new ProjectTotalsList(p.title);
+    case ReportComponent::projectDayTable:
+        dayTable_ = new ProjectDayTable([this](Date day) {
+            if (onSelectDay_) onSelectDay_(day);
+        });
+        return new ReportSection("Projects by Day", dayTable_);
+    case ReportComponent::busiestPeriods:
+        return busiest_ = new BusiestPeriods;
+    case ReportComponent::appUsageChart:
+        return unbuiltBlockSeam("Time per App");
+    case ReportComponent::projectStackChart: {
+        stackChart_ = new ProjectStackChart(stackChartHeight);
+        return new ReportSection(p.title, stackChart_);
+    }
+    case ReportComponent::hourlyChart:
+    case ReportComponent::monthHeatmap:
+    case ReportComponent::yearHeatmap:
+        return unbuiltBlockSeam(p.title);
+    }
+    return new QWidget;
+}
+
+void ReportsScreen::build(Period period, int stackChartHeight) {
+    built_ = period;
+    totals_ = nullptr;
+    dayTable_ = nullptr;
+    busiest_ = nullptr;
+    stackChart_ = nullptr;
+    while (QLayoutItem* item = bodyLayout_->takeAt(0)) {
+        if (QLayout* row = item->layout()) {
+            while (QLayoutItem* inner = row->takeAt(0)) {
+                delete inner->widget();
+                delete inner;
+            }
+        }
+        delete item->widget();
+        delete item;
+    }
+    for (const ReportRow& row : ReportsLayout::rows(period)) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(16);
+        for (const ReportPart& p : row) {
+            QWidget* widget = part(p, stackChartHeight);
+            widget->setParent(body_);
+            line->addWidget(widget, 1, Qt::AlignTop);
+        }
+        bodyLayout_->addLayout(line);
+    }
+}
+
+void ReportsScreen::render() {
+    const auto& state = model_.state();
+    if (!state.data.isLoaded) {
+        stack_->setCurrentWidget(progress_);
+        return;
+    }
+    stack_->setCurrentWidget(scroll_);
+    const Calendar calendar = model_.environment().calendar();
+    const DateInterval interval = state.selection.interval(calendar);
+    const auto stackSpec = ReportsLayout::stackChart(state.selection.period, interval, calendar);
+    if (built_ != state.selection.period) {
+        build(state.selection.period,
+              stackSpec ? static_cast<int>(stackSpec->height) : ProjectStackChart::kDefaultHeight);
+    }
+
+    strip_->setCards(StatsStripTexts::cards(
+        state.selection, state.data,
+        {calendar, UserLocale::numbers(),
+         [&calendar](int hour) { return hourLabelSeam(hour, calendar); }}));
+    const ProjectSeries series(state.data.projects);
+    if (stackChart_ && stackSpec) {
+        stackChart_->setBuckets(
+            projectBuckets(state.data, stackSpec->unit, interval, series, calendar),
+            stackSpec->unit, stackSpec->domain, series, calendar);
+    }
+    if (totals_) {
+        totals_->setTotals(ProjectTotals::make(state.data.projects, state.data.projectSeconds()));
+    }
+    if (dayTable_) {
+        dayTable_->setData(ProjectDayTableData::make(
+            state.data, calendar.starts(CalendarUnit::day, interval), series, calendar));
+    }
+    if (busiest_) busiest_->setStats(state.data.dailyStats, calendar);
+    caption_->setVisible(state.data.meetingAdjustment.has_value());
+}
+
+}  // namespace kelto
