@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -15,11 +14,16 @@
 namespace kelto {
 
 class AppDatabase;
+namespace platform {
+class Workspace;
+}
 
 // What the projects screen hands the detail pane of its selected project.
 struct ProjectPaneInputs {
     AppDatabase* database = nullptr;
     kit::Environment environment;
+    // Opens and reveals contexts; none where the screen has no workspace.
+    platform::Workspace* workspace = nullptr;
     Project project;
     // Every live project, archived ones included, as the screen loaded them.
     std::vector<Project> allProjects;
@@ -30,8 +34,8 @@ struct ProjectPaneInputs {
     std::function<void()> onToggleArchived;
     std::function<void()> onDelete;
     // Sets (a text) or clears (none) the screen's busy text; shows an error in its alert.
-    std::function<void(const std::optional<QString>&)> onBusy;
-    std::function<void(const QString&)> onError;
+    std::function<void(const std::optional<std::string>&)> onBusy;
+    std::function<void(const std::string&)> onError;
 };
 
 // The right side of the projects screen for one project. The screen builds a new pane when

@@ -21,9 +21,11 @@
 namespace kelto {
 
 ProjectsScreen::ProjectsScreen(AppDatabase& database, kit::Environment environment,
-                               const PeriodSelection& selection, QWidget* parent)
+                               const PeriodSelection& selection,
+                               platform::Workspace* workspace, QWidget* parent)
     : SectionScreen(parent),
       model_(database, std::move(environment)),
+      workspace_(workspace),
       list_(new ProjectListView(
           {.select = [this](const std::optional<std::string>& id) { model_.select(id); },
            .accept = [this](const ProjectSuggestion& s) { model_.accept(s); },
@@ -74,7 +76,8 @@ ProjectsScreen::~ProjectsScreen() {
 
 SectionScreenFactory ProjectsScreen::factory() {
     return [](const SectionInputs& in, QWidget* parent) -> SectionScreen* {
-        auto* screen = new ProjectsScreen(in.database, in.environment, in.selection, parent);
+        auto* screen = new ProjectsScreen(in.database, in.environment, in.selection,
+                                          &in.workspace, parent);
         in.toolbar.addAction(screen->newProjectAction());
         return screen;
     };
@@ -100,6 +103,7 @@ ProjectPaneInputs ProjectsScreen::paneInputs(const Project& project) {
     ProjectPaneInputs in;
     in.database = &model_.database();
     in.environment = model_.environment();
+    in.workspace = workspace_;
     in.project = project;
     in.allProjects = s.data.projects;
     in.selection = s.selection;
@@ -116,8 +120,10 @@ ProjectPaneInputs ProjectsScreen::paneInputs(const Project& project) {
     in.onDelete = [this] {
         if (auto p = model_.state().selectedProject) model_.requestDelete(*p);
     };
-    in.onBusy = [this](const std::optional<QString>& text) { model_.setBusyMessage(text); };
-    in.onError = [this](const QString& text) { model_.showError(text.toStdString()); };
+    in.onBusy = [this](const std::optional<std::string>& text) {
+        model_.setBusyMessage(text ? std::optional(kit::qtext(*text)) : std::nullopt);
+    };
+    in.onError = [this](const std::string& text) { model_.showError(text); };
     return in;
 }
 

@@ -28,8 +28,10 @@ class ContentUnavailable;
 class ProjectsScreen : public SectionScreen {
     Q_OBJECT
 public:
+    // The workspace (may be null) is handed to the detail pane; it outlives the screen.
     ProjectsScreen(AppDatabase& database, kit::Environment environment,
-                   const PeriodSelection& selection, QWidget* parent = nullptr);
+                   const PeriodSelection& selection, platform::Workspace* workspace = nullptr,
+                   QWidget* parent = nullptr);
     ~ProjectsScreen() override;
 
     // How the main window builds the section: the screen, with "New Project" in the toolbar.
@@ -54,6 +56,7 @@ private:
     ProjectPaneInputs paneInputs(const Project& project);
 
     ProjectsScreenModel model_;
+    platform::Workspace* workspace_;
     ProjectListView* list_;
     QSplitter* split_;
     QStackedWidget* detail_;

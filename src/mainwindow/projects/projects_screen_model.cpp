@@ -112,7 +112,7 @@ void ProjectsScreenModel::create(const ProjectDraft& draft) {
         [this](Project created) { select(created.id); }, "Could not create a project");
 }
 
-void ProjectsScreenModel::update(const Project& project, const ProjectDraft& draft) {
+void ProjectsScreenModel::update(Project project, const ProjectDraft& draft) {
     Project copy = project;
     copy.name = draft.name;
     copy.colorHex = draft.colorHex;
@@ -121,13 +121,13 @@ void ProjectsScreenModel::update(const Project& project, const ProjectDraft& dra
     save(copy, project);
 }
 
-void ProjectsScreenModel::toggleArchived(const Project& project) {
+void ProjectsScreenModel::toggleArchived(Project project) {
     Project copy = project;
     copy.archived = !copy.archived;
     save(copy, project);
 }
 
-void ProjectsScreenModel::save(const Project& project, const Project& old) {
+void ProjectsScreenModel::save(Project project, Project old) {
     if (ProjectStore::changesRules(old, project)) {
         setBusyMessage(kit::L("Updating past activity\u2026"));
     }
@@ -145,7 +145,7 @@ void ProjectsScreenModel::save(const Project& project, const Project& old) {
          }});
 }
 
-void ProjectsScreenModel::requestDelete(const Project& project) {
+void ProjectsScreenModel::requestDelete(Project project) {
     State next = state_;
     next.projectToDelete = project;
     publish(std::move(next));
@@ -164,12 +164,12 @@ void ProjectsScreenModel::cancelDelete() {
     publish(std::move(next));
 }
 
-void ProjectsScreenModel::remove(const Project& project) {
+void ProjectsScreenModel::remove(Project project) {
     write([project](ProjectStore& store) { store.deleteProject(project); },
           [this] { select(std::nullopt); }, "Could not delete a project");
 }
 
-void ProjectsScreenModel::accept(const ProjectSuggestion& suggestion) {
+void ProjectsScreenModel::accept(ProjectSuggestion suggestion) {
     // The folder's name is outside text inside our own.
     setBusyMessage(kit::L("Creating %@\u2026", kit::isolated(suggestion.name(), kit::kJoinedFieldLimit)));
     kit::runInBackground(
@@ -190,7 +190,7 @@ void ProjectsScreenModel::accept(const ProjectSuggestion& suggestion) {
          }});
 }
 
-void ProjectsScreenModel::dismiss(const ProjectSuggestion& suggestion) {
+void ProjectsScreenModel::dismiss(ProjectSuggestion suggestion) {
     write([suggestion](ProjectStore& store) {
               ProjectSuggestions::dismiss(suggestion, store.database());
           },

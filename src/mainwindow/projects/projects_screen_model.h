@@ -83,24 +83,27 @@ public:
 
     void openEditor(EditorRequest request);
     void closeEditor();
+    // Actions take their arguments by value: callers hand in parts of the state, which each
+    // action replaces.
+
     // The editor's Save: creates for a new request, saves the request's project otherwise.
     void saveEditor(const EditorRequest& request, const ProjectDraft& draft);
 
     void create(const ProjectDraft& draft);
-    void update(const Project& project, const ProjectDraft& draft);
-    void toggleArchived(const Project& project);
+    void update(Project project, const ProjectDraft& draft);
+    void toggleArchived(Project project);
     // Stores `project` in place of `old` in the background; re-applying the rules, when the
     // archived state or the parent changed, shows "Updating past activity…".
-    void save(const Project& project, const Project& old);
+    void save(Project project, Project old);
 
-    void requestDelete(const Project& project);
+    void requestDelete(Project project);
     // The confirmation closed: "Delete Project" deletes the project it presented.
     void confirmDelete();
     void cancelDelete();
-    void remove(const Project& project);
+    void remove(Project project);
 
-    void accept(const ProjectSuggestion& suggestion);
-    void dismiss(const ProjectSuggestion& suggestion);
+    void accept(ProjectSuggestion suggestion);
+    void dismiss(ProjectSuggestion suggestion);
 
     // The detail's busy and error reports.
     void setBusyMessage(const std::optional<QString>& message);

@@ -115,7 +115,6 @@ TEST_F(ProjectsScreenModelTest, ActionsSetSelectionBusyTextAndErrorsAsTheirState
         // Selection after success ("new": the project created last); a failure keeps "a".
         std::optional<std::string> selectedAfter;
     };
-    const ProjectSuggestion site{"~/Code/site", 2000, 2};
     const Case cases[] = {
         {"create", "INSERT", "project",
          [](auto& m) { m.create({"New", "#0090FF", std::nullopt, std::nullopt}); }, std::nullopt,
@@ -134,9 +133,12 @@ TEST_F(ProjectsScreenModelTest, ActionsSetSelectionBusyTextAndErrorsAsTheirState
              m.confirmDelete();
          },
          std::nullopt, std::nullopt},
-        {"accept", "INSERT", "project", [site](auto& m) { m.accept(site); },
+        // Handed the suggestion in the state, which the busy text replaces.
+        {"accept", "INSERT", "project",
+         [](auto& m) { m.accept(m.state().data.suggestions.front()); },
          QString::fromUtf8("Creating \u2068site\u2069…"), "new"},
-        {"dismiss", "INSERT", "setting", [site](auto& m) { m.dismiss(site); }, std::nullopt, "a"},
+        {"dismiss", "INSERT", "setting",
+         [](auto& m) { m.dismiss(m.state().data.suggestions.front()); }, std::nullopt, "a"},
     };
     for (const auto& c : cases) {
         for (bool fails : {false, true}) {
