@@ -76,11 +76,7 @@ double total(db::Connection& db, const std::set<std::string>& projectIDs, const 
 
 std::vector<TimelineSegment> segments(db::Connection& db, const std::set<std::string>& projectIDs,
                                       const DateInterval& interval) {
-    auto all = ActivityQueries::timelineSegments(db, interval, std::nullopt);
-    std::erase_if(all, [&](const TimelineSegment& s) {
-        return !s.projectID || !projectIDs.contains(*s.projectID);
-    });
-    return all;
+    return ActivityQueries::projectTimelineSegments(db, interval, projectIDs);
 }
 
 std::optional<std::string> segmentProjectName(db::Connection& db, const std::string& segmentID) {

@@ -104,8 +104,12 @@ std::vector<std::string> segmentIDs(db::Connection& db, const std::string& appID
         overlapping(SegmentOverlap::arguments(interval), {{":app", appID}}));
 }
 
-std::vector<TimelineSegment> timelineSegments(db::Connection& db, const DateInterval& interval,
-                                              const std::optional<std::string>& appID, Date now) {
+namespace {
+
+// The live segments overlapping the interval that also satisfy `filter`, clipped, by start.
+std::vector<TimelineSegment> readTimelineSegments(db::Connection& db, const DateInterval& interval,
+                                                  std::string_view filter,
+                                                  const db::NamedArguments& arguments, Date now) {
     auto st = db::prepare(
         db,
         "SELECT s.id, s.app_id, COALESCE(a.name, s.app_id) AS app_name, s.started_at, "
@@ -115,11 +119,10 @@ std::vector<TimelineSegment> timelineSegments(db::Connection& db, const DateInte
         "FROM activity_segment s\n"
         "LEFT JOIN app a ON a.id = s.app_id\n"
         "WHERE " +
-            std::string(SegmentOverlap::condition) +
+            std::string(SegmentOverlap::condition) + "\n  AND " + std::string(filter) +
             "\n"
-            "  AND (:app IS NULL OR s.app_id = :app)\n"
             "ORDER BY s.started_at",
-        overlapping(SegmentOverlap::arguments(interval), {{":app", db::argument(appID)}}));
+        overlapping(SegmentOverlap::arguments(interval), arguments));
     std::vector<TimelineSegment> out;
     while (st.executeStep()) {
         const db::Row row(st);
@@ -141,6 +144,30 @@ std::vector<TimelineSegment> timelineSegments(db::Connection& db, const DateInte
         });
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<TimelineSegment> timelineSegments(db::Connection& db, const DateInterval& interval,
+                                              const std::optional<std::string>& appID, Date now) {
+    return readTimelineSegments(db, interval, "(:app IS NULL OR s.app_id = :app)",
+                                {{":app", db::argument(appID)}}, now);
+}
+
+std::vector<TimelineSegment> projectTimelineSegments(db::Connection& db,
+                                                     const DateInterval& interval,
+                                                     const std::set<std::string>& projectIDs,
+                                                     Date now) {
+    if (projectIDs.empty()) return {};
+    // One parameter per id; the project index then reads only these projects' segments.
+    db::NamedArguments ids;
+    std::string list;
+    for (const auto& id : projectIDs) {
+        const std::string name = ":project" + std::to_string(ids.size());
+        list += (ids.empty() ? "" : ", ") + name;
+        ids.emplace_back(name, id);
+    }
+    return readTimelineSegments(db, interval, "s.project_id IN (" + list + ")", ids, now);
 }
 
 std::vector<ActivitySegment> segmentsStartedSince(db::Connection& db, Date since) {

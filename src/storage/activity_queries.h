@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,11 @@ std::vector<std::string> segmentIDs(db::Connection& db, const std::string& appID
 std::vector<TimelineSegment> timelineSegments(db::Connection& db, const DateInterval& interval,
                                               const std::optional<std::string>& appID,
                                               Date now = currentDate());
+// The same, of the segments counted for one of the projects; none without projects.
+std::vector<TimelineSegment> projectTimelineSegments(db::Connection& db,
+                                                     const DateInterval& interval,
+                                                     const std::set<std::string>& projectIDs,
+                                                     Date now = currentDate());
 
 // Live segments that started at or after `since`, whole, in no particular order.
 std::vector<ActivitySegment> segmentsStartedSince(db::Connection& db, Date since);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "mainwindow/projects/project_detail_data.h"
 #include "mainwindow/projects/project_detail_header.h"
 #include "mainwindow/projects/project_detail_sections.h"
 
@@ -58,6 +59,27 @@ TEST(ProjectDetailHeader, NamesTheNearestTenAncestors) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ProjectDetail::parentPath(c.shown, c.all), c.expected) << c.name;
+    }
+}
+
+// The toggle adds every project below, at any depth; a loop in the parent links ends and never
+// makes a project its own sub-project.
+TEST(ProjectDetailData, IncludesTheSubtreeOnlyWithTheToggle) {
+    const std::vector<Project> tree = {project("p"), project("c", "p"), project("g", "c"),
+                                       project("x", "y"), project("y", "x"), project("z", "x")};
+    struct Case {
+        std::string shown;
+        bool toggle;
+        std::set<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"p", true, {"p", "c", "g"}}, {"p", false, {"p"}}, {"g", true, {"g"}},
+        {"x", true, {"x", "y", "z"}}, {"x", false, {"x"}},
+    };
+    for (const auto& c : cases) {
+        const auto below = ProjectDetail::subprojectIDs(c.shown, tree);
+        EXPECT_FALSE(below.contains(c.shown)) << c.shown;
+        EXPECT_EQ(ProjectDetail::includedIDs(c.shown, below, c.toggle), c.expected) << c.shown;
     }
 }
 
