@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/stored_enum.h"
+#include "reporting/export_format.h"
 #include "shell/kit/preference.h"
 
 namespace kelto {
@@ -32,6 +33,9 @@ inline const kit::Preference<TimelineGrouping> timelineGrouping{"timeline.groupi
 inline const kit::Preference<bool> showCalendarOnTimeline{"calendar.showOnTimeline", true};
 // Whether calendar meetings count toward the reports' project totals.
 inline const kit::Preference<bool> countMeetings{"calendar.countMeetings", false};
+// The export sheet's last choices, shared by every sheet.
+inline const kit::Preference<ExportContent> exportContent{"export.content", ExportContent::segments};
+inline const kit::Preference<ExportFormat> exportFormat{"export.format", ExportFormat::csv};
 
 }  // namespace UIPreferences
 
