@@ -61,7 +61,6 @@ ExportSheet::ExportSheet(const ExportSheetInputs& inputs, kit::Preferences& pref
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(16);
-    column->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* heading = new QLabel(kit::L("Export Activity"));
     kit::setTextStyle(heading, kit::TextStyle::title3, kit::Weight::semibold);
@@ -210,6 +209,7 @@ void ExportSheet::render() {
         answeredRequests_ = s.saverRequests;
         askWhereToSave();
     }
+    adjustSize();
     if (s.isDone) accept();
 }
 
