@@ -1,8 +1,11 @@
 #include "mainwindow/main_window_scene.h"
 
+#include "mainwindow/apps/apps_screen.h"
+#include "mainwindow/export/export_sheet.h"
 #include "mainwindow/main_window_view.h"
 #include "mainwindow/projects/projects_screen.h"
 #include "mainwindow/reports/reports_screen.h"
+#include "mainwindow/search/search_screen.h"
 #include "mainwindow/timeline/timeline_screen.h"
 #include "shell/app_state.h"
 #include "shell/window_router.h"
@@ -20,6 +23,9 @@ void registerMainWindow(WindowRouter& router, const AppState& state,
         view->setScreenFactory(SidebarItem::projects, ProjectsScreen::factory());
         view->setScreenFactory(SidebarItem::today, ReportsScreen::factory());
         view->setScreenFactory(SidebarItem::reports, ReportsScreen::factory());
+        view->setScreenFactory(SidebarItem::apps, AppsScreen::factory());
+        view->setScreenFactory(SidebarItem::search, SearchScreen::factory());
+        view->setExportSheetFactory(ExportSheet::factory(preferences));
         // Each section's screen plugs in here:
         //     view->setScreenFactory(SidebarItem::…, factory);
         //     view->setExportSheetFactory(factory);

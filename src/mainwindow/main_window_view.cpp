@@ -256,7 +256,9 @@ void MainWindowView::openExportSheet() {
         return;
     }
     exportSheet_ = exportFactory_(
-        ExportSheetInputs{*services_.database, model_->effectiveSelection(), false}, this);
+        ExportSheetInputs{*services_.database, model_->effectiveSelection(), false,
+                          model_->environment()},
+        this);
     if (!exportSheet_) return;
     exportSheet_->setAttribute(Qt::WA_DeleteOnClose);
     exportSheet_->setWindowModality(Qt::WindowModal);

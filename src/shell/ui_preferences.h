@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/stored_enum.h"
+#include "reporting/export_format.h"
 #include "shell/kit/preference.h"
 
 namespace kelto {
@@ -53,6 +54,9 @@ inline const kit::Preference<AppChartStyle> appChartStyle{"reports.appChartStyle
                                                           AppChartStyle::bars};
 inline const kit::Preference<HourlyGrouping> hourlyGrouping{"reports.hourlyGrouping",
                                                             HourlyGrouping::project};
+// The export sheet's last choices, shared by every sheet.
+inline const kit::Preference<ExportContent> exportContent{"export.content", ExportContent::segments};
+inline const kit::Preference<ExportFormat> exportFormat{"export.format", ExportFormat::csv};
 
 }  // namespace UIPreferences
 

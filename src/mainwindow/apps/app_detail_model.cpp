@@ -1,0 +1,164 @@
+#include "mainwindow/apps/app_detail_model.h"
+
+#include <algorithm>
+
+#include "core/text.h"
+#include "db/observation.h"
+#include "shell/kit/gui_executor.h"
+#include "shell/kit/publish.h"
+#include "storage/app_database.h"
+
+namespace kelto {
+namespace {
+
+bool contains(const std::string& text, const std::string& needle) {
+    return text::matchKey(text).find(needle) != std::string::npos;
+}
+
+}  // namespace
+
+AppDetailModel::AppDetailModel(AppDatabase& database, AppUsage app, double totalSeconds,
+                               const PeriodSelection& selection, std::string search,
+                               kit::Environment environment, QObject* parent)
+    : QObject(parent),
+      database_(database),
+      environment_(std::move(environment)),
+      data_(
+          [this](const Key& key, auto deliver, auto fail) {
+              const bool isDay = key.selection.period == Period::day;
+              return std::make_shared<db::Observation>(database_.observe(
+                  [key, isDay, appID = state_.app.appID](db::Connection& db) {
+                      return read(db, appID, key.interval, key.days, isDay);
+                  },
+                  kit::guiExecutor(this), [deliver](const Data& data) { deliver(data); }, fail));
+          },
+          [this](Data data) {
+              State next = state_;
+              next.data = std::move(data);
+              update(std::move(next));
+          },
+          [this](const std::string&) {
+              State next = state_;
+              next.data = Data{};
+              update(std::move(next));
+          }) {
+    State next;
+    next.app = std::move(app);
+    next.totalSeconds = totalSeconds;
+    next.search = std::move(search);
+    next.selection = selection;
+    update(std::move(next));
+    const Calendar calendar = environment_.calendar();
+    data_.restart({selection, selection.interval(calendar), selection.dayRange(calendar)});
+}
+
+AppDetailModel::~AppDetailModel() = default;
+
+AppDetailModel::Data AppDetailModel::read(db::Connection& db, const std::string& appID,
+                                          const DateInterval& interval, const DayRange& days,
+                                          bool isDay) {
+    Data data;
+    auto segments = ActivityQueries::timelineSegments(db, interval, appID);
+    data.breakdown = ContextBreakdown::group(segments);
+    data.daily = ActivityQueries::dailyTotals(db, appID, days);
+    if (isDay) data.segments = std::move(segments);
+    return data;
+}
+
+void AppDetailModel::setApp(AppUsage app, double totalSeconds) {
+    State next = state_;
+    next.app = std::move(app);
+    next.totalSeconds = totalSeconds;
+    update(std::move(next));
+}
+
+void AppDetailModel::setSelection(const PeriodSelection& selection) {
+    if (selection == state_.selection) return;
+    State next = state_;
+    next.selection = selection;
+    update(std::move(next));
+    const Calendar calendar = environment_.calendar();
+    data_.restart({selection, selection.interval(calendar), selection.dayRange(calendar)});
+}
+
+void AppDetailModel::setSearch(std::string search) {
+    State next = state_;
+    next.search = std::move(search);
+    update(std::move(next));
+}
+
+void AppDetailModel::setExpanded(const std::string& key, bool expanded) {
+    const auto shown = std::find_if(state_.groups.begin(), state_.groups.end(),
+                                    [&](const ShownGroup& g) { return g.group.id() == key; });
+    if (shown == state_.groups.end()) return;
+    State next = state_;
+    setExpansion(next.expandedGroups, key,
+                 defaultExpanded(static_cast<std::size_t>(shown - state_.groups.begin()), state_.search),
+                 expanded);
+    update(std::move(next));
+}
+
+std::vector<ContextGroup> AppDetailModel::filteredGroups(const std::vector<ContextGroup>& breakdown,
+                                                         const std::string& search) {
+    if (search.empty()) return breakdown;
+    const std::string needle = text::matchKey(search);
+    std::vector<ContextGroup> out;
+    for (const auto& group : breakdown) {
+        if (group.key && contains(*group.key, needle)) {
+            out.push_back(group);
+            continue;
+        }
+        ContextGroup kept{group.key, group.seconds, {}};
+        for (const auto& item : group.items) {
+            if (contains(item.value, needle) || (item.title && contains(*item.title, needle))) {
+                kept.items.push_back(item);
+            }
+        }
+        if (!kept.items.empty()) out.push_back(std::move(kept));
+    }
+    return out;
+}
+
+bool AppDetailModel::isExpanded(const std::set<std::string>& flipped, const std::string& key,
+                                bool defaultExpanded) {
+    return flipped.contains(key) != defaultExpanded;
+}
+
+void AppDetailModel::setExpansion(std::set<std::string>& flipped, const std::string& key,
+                                  bool defaultExpanded, bool expanded) {
+    if (expanded != defaultExpanded) {
+        flipped.insert(key);
+    } else {
+        flipped.erase(key);
+    }
+}
+
+AppDetailModel::Scale AppDetailModel::scale(const std::vector<TrendBucket>& buckets) {
+    double largest = 0;
+    for (const auto& b : buckets) largest = std::max(largest, b.seconds);
+    return !buckets.empty() && largest >= 7200 ? Scale::hours : Scale::minutes;
+}
+
+bool AppDetailModel::defaultExpanded(std::size_t position, const std::string& search) {
+    return position < kExpandedByDefault || !search.empty();
+}
+
+void AppDetailModel::update(State s) {
+    s.share.reset();
+    if (s.totalSeconds > 0) s.share = s.app.seconds / s.totalSeconds;
+    s.trend = Trend::buckets(s.selection, s.data.daily, s.data.segments, environment_.calendar());
+    s.scale = scale(s.trend);
+    s.groups.clear();
+    auto groups = filteredGroups(s.data.breakdown, s.search);
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        ShownGroup shown;
+        shown.group = std::move(groups[i]);
+        if (shown.group.items.size() > kItemsPerGroup) shown.group.items.resize(kItemsPerGroup);
+        shown.expanded = !shown.group.key ||
+                         isExpanded(s.expandedGroups, shown.group.id(), defaultExpanded(i, s.search));
+        s.groups.push_back(std::move(shown));
+    }
+    kit::publish(state_, std::move(s), [this] { emit changed(); });
+}
+
+}  // namespace kelto

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QObject>
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "db/query.h"
+#include "mainwindow/timeline/trend.h"
+#include "reporting/period.h"
+#include "shell/kit/environment.h"
+#include "shell/kit/observed_value.h"
+#include "storage/activity_queries.h"
+#include "storage/app_usage.h"
+#include "storage/context_breakdown.h"
+#include "storage/timeline_segment.h"
+
+namespace kelto {
+
+class AppDatabase;
+
+// The selected app's pane: its time and share, its trend over the period and what was done in
+// it, grouped and filtered by the Apps screen's filter text. One observation of the period,
+// restarted when the period (anchor included) changes; a failed read empties the data without
+// a message. A new app means a new model.
+class AppDetailModel : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::size_t kItemsPerGroup = 50;
+    static constexpr std::size_t kExpandedByDefault = 3;
+
+    struct Data {
+        std::vector<ContextGroup> breakdown;
+        ActivityQueries::DayTotals daily;
+        // A day period only.
+        std::vector<TimelineSegment> segments;
+        bool operator==(const Data&) const = default;
+    };
+
+    enum class Scale { minutes, hours };
+
+    // One group as shown: at most 50 items, and whether it is open.
+    struct ShownGroup {
+        ContextGroup group;
+        bool expanded = true;
+        bool operator==(const ShownGroup&) const = default;
+    };
+
+    struct State {
+        AppUsage app;
+        double totalSeconds = 0;
+        PeriodSelection selection;
+        std::string search;
+        Data data;
+        // Keys whose expansion the user flipped away from its default.
+        std::set<std::string> expandedGroups;
+        // Derived.
+        // None while nothing was tracked at all.
+        std::optional<double> share;
+        std::vector<TrendBucket> trend;
+        Scale scale = Scale::minutes;
+        std::vector<ShownGroup> groups;
+        bool operator==(const State&) const = default;
+    };
+
+    AppDetailModel(AppDatabase& database, AppUsage app, double totalSeconds,
+                   const PeriodSelection& selection, std::string search,
+                   kit::Environment environment = {}, QObject* parent = nullptr);
+    ~AppDetailModel() override;
+
+    const State& state() const { return state_; }
+
+    // The header follows the list's figures without a new read.
+    void setApp(AppUsage app, double totalSeconds);
+    void setSelection(const PeriodSelection& selection);
+    void setSearch(std::string search);
+    // Opens or closes a keyed group as the user asks.
+    void setExpanded(const std::string& key, bool expanded);
+
+    static Data read(db::Connection& db, const std::string& appID, const DateInterval& interval,
+                     const DayRange& days, bool isDay);
+    // Pure rules.
+    // Groups whose key contains the text keep all items; other groups keep the items whose value
+    // or title contains it (their seconds unchanged) or go; everything for an empty text.
+    static std::vector<ContextGroup> filteredGroups(const std::vector<ContextGroup>& breakdown,
+                                                    const std::string& search);
+    // Open when the key's flip differs from the default.
+    static bool isExpanded(const std::set<std::string>& flipped, const std::string& key,
+                           bool defaultExpanded);
+    static void setExpansion(std::set<std::string>& flipped, const std::string& key,
+                             bool defaultExpanded, bool expanded);
+    // Hours from a largest bar of two hours on.
+    static Scale scale(const std::vector<TrendBucket>& buckets);
+
+signals:
+    void changed();
+
+private:
+    struct Key {
+        PeriodSelection selection;
+        DateInterval interval;
+        DayRange days;
+        bool operator==(const Key&) const = default;
+    };
+
+    static bool defaultExpanded(std::size_t position, const std::string& search);
+    void update(State next);
+
+    AppDatabase& database_;
+    kit::Environment environment_;
+    State state_;
+    kit::ObservedValue<Key, Data> data_;
+};
+
+}  // namespace kelto

@@ -1,0 +1,205 @@
+#include "mainwindow/apps/app_detail_view.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/context_presentation.h"
+#include "mainwindow/apps/sparkline_painter.h"
+#include "mainwindow/timeline/context_item_row.h"
+#include "shell/kit/app_icon_view.h"
+#include "shell/kit/bidi_isolate.h"
+#include "shell/kit/elided_label.h"
+#include "shell/kit/formatting.h"
+#include "shell/kit/localization.h"
+#include "shell/kit/plain_text.h"
+#include "shell/kit/qt_text.h"
+#include "shell/kit/text_style.h"
+
+namespace kelto {
+namespace {
+
+// The trend's bars, 150 points high, with the scale's word. A seam: the reports' chart with
+// its table form takes this place once it is available to the screens.
+class TrendChart : public QWidget {
+public:
+    explicit TrendChart(kit::Environment environment) : environment_(std::move(environment)) {
+        setFixedHeight(150);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    void show(const AppDetailModel::State& s) {
+        buckets_ = s.trend;
+        unit_ = bucketUnit(s.selection.period);
+        word_ = kit::L(s.scale == AppDetailModel::Scale::hours ? "Hours" : "Minutes");
+        setAccessibleName(kit::L("Time per %@", kit::L(bucketName(s.selection.period))));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::PlaceholderText));
+        p.setFont(kit::font(kit::TextStyle::caption));
+        const int labelWidth = p.fontMetrics().horizontalAdvance(word_) + 8;
+        p.drawText(QRect(0, 0, labelWidth, height()), Qt::AlignLeft | Qt::AlignTop, word_);
+        p.drawLine(labelWidth, height() - 1, width(), height() - 1);
+        paintSparkline(p, QRect(labelWidth, 16, width() - labelWidth, height() - 17), buckets_,
+                       unit_, environment_.calendar(), environment_.now(),
+                       palette().color(QPalette::Highlight));
+    }
+
+private:
+    kit::Environment environment_;
+    std::vector<TrendBucket> buckets_;
+    CalendarUnit unit_ = CalendarUnit::day;
+    QString word_;
+};
+
+}  // namespace
+
+AppDetailView::AppDetailView(AppDatabase& database, const AppUsage& app, double totalSeconds,
+                             const PeriodSelection& selection, const std::string& search,
+                             platform::Workspace& workspace, kit::Environment environment,
+                             QWidget* parent)
+    : QWidget(parent),
+      model_(database, app, totalSeconds, selection, search, environment),
+      workspace_(workspace),
+      environment_(environment),
+      name_(new kit::ElidedLabel),
+      bundleID_(kit::plainLabel(QString())),
+      duration_(kit::plainLabel(QString())),
+      share_(kit::plainLabel(QString())),
+      trend_(new TrendChart(environment)),
+      empty_(kit::plainLabel(QString())),
+      groupsColumn_(new QVBoxLayout) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto* content = new QWidget;
+    scroll->setWidget(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(20);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    header->addWidget(new kit::AppIconView(app.appID, 44));
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    kit::setTextStyle(name_, kit::TextStyle::title2, kit::Weight::semibold);
+    names->addWidget(name_);
+    kit::setTextStyle(bundleID_, kit::TextStyle::caption);
+    kit::setSecondary(bundleID_);
+    bundleID_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    names->addWidget(bundleID_);
+    header->addLayout(names, 1);
+    auto* figures = new QVBoxLayout;
+    figures->setSpacing(2);
+    duration_->setFont(kit::monospacedDigits(kit::font(kit::TextStyle::title2, kit::Weight::semibold)));
+    duration_->setAlignment(Qt::AlignRight);
+    figures->addWidget(duration_);
+    kit::setTextStyle(share_, kit::TextStyle::caption);
+    kit::setSecondary(share_);
+    share_->setAlignment(Qt::AlignRight);
+    figures->addWidget(share_);
+    header->addLayout(figures);
+    column->addLayout(header);
+
+    column->addWidget(trend_);
+
+    auto* breakdown = new QVBoxLayout;
+    breakdown->setSpacing(8);
+    auto* heading = new QLabel(kit::L("What Was Done"));
+    kit::setTextStyle(heading, kit::TextStyle::headline);
+    breakdown->addWidget(heading);
+    kit::setSecondary(empty_);
+    empty_->setWordWrap(true);
+    breakdown->addWidget(empty_);
+    groupsColumn_->setSpacing(8);
+    breakdown->addLayout(groupsColumn_);
+    column->addLayout(breakdown);
+    column->addStretch(1);
+
+    connect(&model_, &AppDetailModel::changed, this, &AppDetailView::render);
+    render();
+}
+
+AppDetailView::~AppDetailView() = default;
+
+int AppDetailView::shownItemRows() const {
+    return groupsBox_ ? static_cast<int>(groupsBox_->findChildren<ContextItemRow*>().size()) : 0;
+}
+
+void AppDetailView::render() {
+    const auto& s = model_.state();
+    static_cast<kit::ElidedLabel*>(name_)->setFullText(kit::qtext(s.app.name));
+    bundleID_->setText(kit::qtext(s.app.appID));
+    duration_->setText(kit::format::duration(s.app.seconds));
+    share_->setVisible(s.share.has_value());
+    if (s.share) share_->setText(kit::L("%@ of tracked time", kit::format::percent(*s.share)));
+    static_cast<TrendChart*>(trend_)->show(s);
+    empty_->setVisible(s.groups.empty());
+    empty_->setText(s.search.empty()
+                        ? kit::L("No details were recorded for this app.")
+                        : kit::L("Nothing matches “%@”.", kit::isolated(kit::qtext(s.search), 200)));
+    if (s.groups != shownGroups_) renderGroups();
+}
+
+void AppDetailView::renderGroups() {
+    const auto& s = model_.state();
+    shownGroups_ = s.groups;
+    if (groupsBox_) {
+        // Later: the click that asked for this is still being delivered to one of its buttons.
+        groupsBox_->hide();
+        groupsColumn_->removeWidget(groupsBox_);
+        groupsBox_->deleteLater();
+    }
+    groupsBox_ = new QWidget;
+    auto* column = new QVBoxLayout(groupsBox_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    const std::string home = qEnvironmentVariable("HOME").toStdString();
+    for (const auto& shown : s.groups) {
+        auto* items = new QWidget;
+        auto* itemColumn = new QVBoxLayout(items);
+        itemColumn->setContentsMargins(shown.group.key ? 4 : 0, shown.group.key ? 4 : 0, 0, 0);
+        itemColumn->setSpacing(6);
+        for (const auto& item : shown.group.items) {
+            itemColumn->addWidget(new ContextItemRow(item, &workspace_));
+        }
+        if (shown.group.key) {
+            auto* label = new QHBoxLayout;
+            auto* toggle = new QToolButton;
+            toggle->setArrowType(shown.expanded ? Qt::DownArrow : Qt::RightArrow);
+            toggle->setAutoRaise(true);
+            toggle->setCheckable(true);
+            toggle->setChecked(shown.expanded);
+            const QString title = kit::qtext(ContextPresentation::groupLabel(*shown.group.key, home));
+            toggle->setAccessibleName(title);
+            label->addWidget(toggle);
+            auto* name = new kit::ElidedLabel(Qt::ElideMiddle);
+            name->setFullText(title);
+            kit::setTextStyle(name, kit::TextStyle::body, kit::Weight::medium);
+            label->addWidget(name, 1);
+            auto* seconds = kit::plainLabel(kit::format::duration(shown.group.seconds));
+            seconds->setFont(kit::monospacedDigits(seconds->font()));
+            kit::setSecondary(seconds);
+            label->addWidget(seconds);
+            column->addLayout(label);
+            const std::string key = shown.group.id();
+            connect(toggle, &QToolButton::toggled, this,
+                    [this, key](bool open) { model_.setExpanded(key, open); });
+        }
+        column->addWidget(items);
+        items->setVisible(shown.expanded);
+    }
+    groupsColumn_->addWidget(groupsBox_);
+}
+
+}  // namespace kelto

@@ -1,0 +1,74 @@
+#include "mainwindow/apps/apps_screen.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "mainwindow/apps/app_detail_view.h"
+#include "mainwindow/screen_database.h"
+#include "platform/fake/fake_workspace.h"
+#include "shell/kit/content_unavailable.h"
+#include "shell/kit/dialog_presenter.h"
+
+namespace kelto {
+namespace {
+
+class AppsScreenTest : public testing::ScreenDatabase {
+protected:
+    platform::FakeWorkspace workspace;
+};
+
+TEST_F(AppsScreenTest, ListsAppsShowsTheSelectedOnesDetailAndDeletesAfterConfirming) {
+    addApp("tag", "<b>x</b>");
+    addSegment("t1", "tag", calendar.date(2024, 5, 14, 9), 3600, ContextType::url,
+               "https://a.example/", std::nullopt, "a.example");
+    addSegment("r1", "rd", calendar.date(2024, 5, 14, 11), 600);
+    AppsScreen screen(*database, workspace, environment(), {Period::day, now});
+    screen.resize(1000, 600);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.model().state().data.isLoaded; }, 10000));
+    EXPECT_EQ(screen.shownList(), screen.list());
+    ASSERT_EQ(screen.list()->model()->rowCount(), 2);
+    EXPECT_EQ(screen.list()->model()->index(0, 0).data().toString(), "<b>x</b>");
+    ASSERT_TRUE(screen.detail());
+    EXPECT_EQ(screen.shownDetail(), screen.detail());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.detail()->shownItemRows() == 1; }, 10000));
+
+    // Another row makes a fresh detail.
+    QTest::mouseClick(screen.list()->viewport(), Qt::LeftButton, {},
+                      screen.list()->visualRect(screen.list()->model()->index(1, 0)).center());
+    EXPECT_EQ(screen.model().state().selectedAppID, "rd");
+    ASSERT_TRUE(screen.detail());
+    EXPECT_EQ(screen.detail()->model().state().app.appID, "rd");
+
+    QTest::keyClicks(screen.filter(), "zzz");
+    EXPECT_EQ(screen.list()->model()->rowCount(), 1) << "the selected app stays listed";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.detail()->emptyLine()->isVisible(); }, 10000));
+    EXPECT_TRUE(screen.detail()->emptyLine()->text().contains("zzz"));
+    screen.filter()->clear();
+
+    auto menu = screen.rowMenu(screen.model().state().rows[0].app);
+    ASSERT_EQ(menu->actions().size(), 3);
+    EXPECT_EQ(menu->actions()[0]->text(), "Assign to Project");
+    menu->actions()[2]->trigger();
+    ASSERT_EQ(kit::DialogPresenter::openDialogs().size(), 1u);
+    ASSERT_TRUE(kit::DialogPresenter::answer(true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.model().state().rows.size() == 1; }, 10000));
+    EXPECT_FALSE(screen.model().state().appToDelete);
+}
+
+TEST_F(AppsScreenTest, AnEmptyPeriodShowsNoAppsAndNoSelection) {
+    AppsScreen screen(*database, workspace, environment(), {Period::week, now});
+    screen.show();
+    EXPECT_NE(screen.shownList(), screen.noApps()) << "a progress indicator first";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.model().state().data.isLoaded; }, 10000));
+    EXPECT_EQ(screen.shownList(), screen.noApps());
+    EXPECT_EQ(screen.shownDetail(), screen.noSelection());
+}
+
+}  // namespace
+}  // namespace kelto

@@ -1,0 +1,112 @@
+#include "mainwindow/export/export_sheet.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "mainwindow/screen_database.h"
+#include "platform/fake/fake_user_defaults.h"
+#include "shell/kit/inline_error.h"
+#include "shell/kit/preferences.h"
+
+namespace kelto {
+namespace {
+
+class ExportSheetTest : public testing::ScreenDatabase {
+protected:
+    // A save panel that answers with `answer` and counts its openings.
+    ExportSheet* open(std::optional<QString> answer, bool allTime = false) {
+        auto* sheet = new ExportSheet(
+            ExportSheetInputs{*database, {Period::day, now}, allTime, environment()}, preferences,
+            nullptr,
+            [this, answer](QWidget*, const QString& name, ExportFormat, auto done) {
+                asked.push_back(name);
+                done(answer);
+            });
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+        return sheet;
+    }
+
+    void waitIdle(ExportSheet* sheet) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->model().state().isWorking; }, 10000));
+    }
+
+    platform::FakeUserDefaults defaults;
+    kit::Preferences preferences{defaults};
+    std::vector<QString> asked;
+};
+
+TEST_F(ExportSheetTest, CancelledFailedAndSavedSaves) {
+    addSegment("a", "editor", calendar.date(2024, 5, 14, 9), 600);
+    const QString saved = QString::fromStdString((folder.path() / "out.csv").string());
+    const struct {
+        const char* name;
+        std::optional<QString> answer;
+        bool staysOpen;
+        bool showsError;
+    } cases[] = {
+        {"cancelled", std::nullopt, true, false},
+        {"failed", QString::fromStdString((folder.path() / "missing" / "out.csv").string()), true, true},
+        {"saved", saved, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        asked.clear();
+        QPointer<ExportSheet> sheet = open(c.answer);
+        QTest::mouseClick(sheet->exportButton(), Qt::LeftButton);
+        waitIdle(sheet);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->model().state().isWorking; }));
+        EXPECT_EQ(asked, std::vector<QString>{"kelto-activity-2024-05-14"});
+        EXPECT_EQ(!sheet.isNull() && sheet->isVisible(), c.staysOpen);
+        if (sheet) {
+            EXPECT_EQ(sheet->error()->isVisible(), c.showsError);
+            EXPECT_TRUE(sheet->exportButton()->isEnabled());
+            delete sheet;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "out.csv"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "missing"));
+}
+
+TEST_F(ExportSheetTest, ReturnTwiceExportsOnceAndEscapeCloses) {
+    QPointer<ExportSheet> sheet = open(std::nullopt);
+    pool.hold();
+    QTest::keyClick(sheet, Qt::Key_Return);
+    EXPECT_FALSE(sheet->exportButton()->isEnabled());
+    EXPECT_TRUE(sheet->progress()->isVisible());
+    QTest::keyClick(sheet, Qt::Key_Return);
+    pool.release();
+    waitIdle(sheet);
+    EXPECT_EQ(asked.size(), 1u);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull() || !sheet->isVisible(); }));
+    delete sheet;
+}
+
+TEST_F(ExportSheetTest, PickersFollowTheChoices) {
+    auto sheet = std::unique_ptr<ExportSheet>(open(std::nullopt, true));
+    EXPECT_EQ(sheet->rangePicker()->currentText(), "All time");
+    EXPECT_EQ(sheet->rangePicker()->itemText(0), "Tue, May 14, 2024");
+    EXPECT_FALSE(sheet->fromPicker()->isVisible());
+    sheet->rangePicker()->setCurrentIndex(2);
+    emit sheet->rangePicker()->activated(2);
+    EXPECT_TRUE(sheet->fromPicker()->isVisible());
+    EXPECT_EQ(sheet->toPicker()->maximumDate(), QDate(2024, 5, 14));
+
+    emit sheet->contentPicker()->activated(1);
+    EXPECT_EQ(sheet->note()->text(), "One row per day, project and app, with the seconds tracked.");
+    sheet->formatPicker()->button(1)->click();
+    EXPECT_EQ(defaults.stringValue("export.format"), "json");
+}
+
+}  // namespace
+}  // namespace kelto

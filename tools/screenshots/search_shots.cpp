@@ -1,0 +1,29 @@
+// The Search section with hits over several days, and with a text that matches nothing.
+
+#include <QLineEdit>
+
+#include "mainwindow/search/search_screen.h"
+#include "shot.h"
+
+namespace kelto::shots {
+namespace {
+
+Shot search(Context& c, const QString& text, bool expectsHits) {
+    auto screen = std::make_unique<SearchScreen>(c.database, c.environment(), nullptr);
+    SearchScreen* s = screen.get();
+    s->field()->setText(text);
+    Shot shot{std::move(screen), {1100, 720}, {}};
+    shot.ready = [s, expectsHits] {
+        const auto& state = s->model().state();
+        return !state.isSearching && state.results.empty() != expectsHits;
+    };
+    return shot;
+}
+
+const Registrar results("search-results", [](Context& c) { return search(c, "git", true); });
+const Registrar none("search-no-results", [](Context& c) {
+    return search(c, "quarterly <b>plan</b>", false);
+});
+
+}  // namespace
+}  // namespace kelto::shots
