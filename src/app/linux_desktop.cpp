@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "menubar/menu_bar_title.h"
 #include "platform/linux/desktop_accessibility.h"
+#include "platform/linux/desktop_application_catalogue.h"
 #include "platform/linux/desktop_application_icons.h"
 #include "platform/linux/desktop_applications.h"
 #include "platform/linux/desktop_event_source.h"
@@ -75,6 +76,8 @@ std::unique_ptr<LinuxDesktop> LinuxDesktop::open(std::string& problem) {
     desktop->applicationIcons_ = std::make_shared<const platform::DesktopApplicationIcons>(
         desktop->applications_, std::make_shared<const platform::IconTheme>(
                                     platform::IconTheme::Folders::standard(), iconThemeName()));
+    desktop->applicationCatalogue_ =
+        std::make_shared<const platform::DesktopApplicationCatalogue>(desktop->applications_);
     if (backend.windows == platform::WindowSource::x11) {
         if (!desktop->openX11(problem)) return nullptr;
     } else {

@@ -20,6 +20,7 @@ class IdleClock;
 class LinuxAutomationScripts;
 class LinuxEventStore;
 class LinuxSystemInfo;
+class ApplicationCatalogue;
 class DesktopApplicationIcons;
 class DesktopApplications;
 class DesktopEventSource;
@@ -48,6 +49,12 @@ public:
         return applicationIcons_;
     }
 
+    // The installed applications, from the same desktop files; the Ignore pane names and
+    // offers them.
+    std::shared_ptr<const platform::ApplicationCatalogue> applicationCatalogue() const {
+        return applicationCatalogue_;
+    }
+
 private:
     LinuxDesktop() = default;
     bool openX11(std::string& problem);
@@ -57,6 +64,7 @@ private:
     // Read once at start, for the workspace and the icons alike.
     std::shared_ptr<const platform::DesktopApplications> applications_;
     std::shared_ptr<const platform::DesktopApplicationIcons> applicationIcons_;
+    std::shared_ptr<const platform::ApplicationCatalogue> applicationCatalogue_;
     std::shared_ptr<platform::FrontWindowState> front_;
     std::unique_ptr<platform::WaylandMonitor> wayland_;
     std::unique_ptr<platform::GnomeFrontWindow> gnome_;

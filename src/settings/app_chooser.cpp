@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "settings/sheet_buttons.h"
 #include "shell/kit/app_icon_view.h"
 #include "shell/kit/capped_text.h"
 #include "shell/kit/localization.h"
@@ -41,16 +42,7 @@ AppChooser::AppChooser(std::vector<platform::InstalledApplication> applications,
     }
     layout->addWidget(list_, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(kit::L("Cancel"), this);
-    ignore_ = new QPushButton(kit::L("Ignore"), this);
-    ignore_->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(ignore_);
-    layout->addLayout(buttons);
-
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    ignore_ = addSheetButtons(this, layout, kit::L("Ignore"));
     connect(ignore_, &QPushButton::clicked, this, &AppChooser::choose);
     connect(list_, &QListWidget::itemActivated, this, &AppChooser::choose);
     connect(filter_, &QLineEdit::textChanged, this, &AppChooser::filter);

@@ -102,7 +102,7 @@ void IgnoreSettingsModel::loadRunningApps() {
             next.runningApps = std::move(apps);
             update(std::move(next));
         },
-        {.message = "Could not list the running applications", .category = "ui"});
+        {.message = "Could not list the running applications", .category = "ui", .handler = {}});
 }
 
 void IgnoreSettingsModel::write(StoreWrites::Action action) {

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "settings/sheet_buttons.h"
 #include "settings/week_schedule_editor.h"
 #include "shell/kit/localization.h"
 
@@ -44,17 +45,7 @@ ScheduleEditorSheet::ScheduleEditorSheet(ScheduleDraft draft, const Calendar& ca
     scroll->setFrameShape(QFrame::NoFrame);
     layout->addWidget(scroll, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(20, 12, 20, 0);
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(kit::L("Cancel"), this);
-    save_ = new QPushButton(kit::L("Save"), this);
-    save_->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save_);
-    layout->addLayout(buttons);
-
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    save_ = addSheetButtons(this, layout, kit::L("Save"), QMargins(20, 12, 20, 0));
     connect(save_, &QPushButton::clicked, this, &ScheduleEditorSheet::save);
     connect(name_, &QLineEdit::returnPressed, this, &ScheduleEditorSheet::save);
     connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {

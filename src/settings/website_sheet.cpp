@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "settings/sheet_buttons.h"
 #include "settings/website_entry.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
@@ -33,16 +34,7 @@ WebsiteSheet::WebsiteSheet(QWidget* parent) : QDialog(parent) {
     kit::setSecondary(hint_);
     layout->addWidget(hint_);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(kit::L("Cancel"), this);
-    add_ = new QPushButton(kit::L("Add"), this);
-    add_->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(add_);
-    layout->addLayout(buttons);
-
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    add_ = addSheetButtons(this, layout, kit::L("Add"));
     connect(add_, &QPushButton::clicked, this, &WebsiteSheet::add);
     connect(field_, &QLineEdit::returnPressed, this, &WebsiteSheet::add);
     connect(field_, &QLineEdit::textChanged, this, &WebsiteSheet::render);
