@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/app_state.h"
 
@@ -20,6 +21,7 @@ class IdleClock;
 class LinuxAutomationScripts;
 class LinuxEventStore;
 class LinuxSystemInfo;
+class LoginItem;
 class DesktopApplicationIcons;
 class DesktopApplications;
 class DesktopEventSource;
@@ -48,6 +50,9 @@ public:
         return applicationIcons_;
     }
 
+    // Where calendar files are read from.
+    static std::vector<std::string> calendarFolders();
+
 private:
     LinuxDesktop() = default;
     bool openX11(std::string& problem);
@@ -72,6 +77,7 @@ private:
     std::shared_ptr<platform::LinuxAutomationScripts> automation_;
     std::unique_ptr<platform::LinuxSystemInfo> systemInfo_;
     std::shared_ptr<platform::LinuxEventStore> eventStore_;
+    std::shared_ptr<platform::LoginItem> loginItem_;
 };
 
 }  // namespace kelto

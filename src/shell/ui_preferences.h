@@ -30,6 +30,8 @@ inline const kit::Preference<double> timelineHourHeight{"timeline.hourHeight", 1
 inline const kit::Preference<TimelineGrouping> timelineGrouping{"timeline.grouping",
                                                                 TimelineGrouping::chronological};
 inline const kit::Preference<bool> showCalendarOnTimeline{"calendar.showOnTimeline", true};
+// Meetings that match a project's rules count toward it in the reports.
+inline const kit::Preference<bool> countMeetings{"calendar.countMeetings", false};
 
 }  // namespace UIPreferences
 
