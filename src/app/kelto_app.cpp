@@ -11,20 +11,20 @@
 #include "menubar/menu_bar_view.h"
 #include "menubar/program_actions.h"
 #include "menubar/tracking_status_presentation.h"
+#include "settings/settings_window.h"
 #include "shell/app_relauncher.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
 #include "shell/onboarding/onboarding_view.h"
 #include "shell/kit/preferences.h"
 #include "shell/ui_preferences.h"
+#include "storage/maintenance_scheduler.h"
 #include "tracking/tracking_engine.h"
 
 namespace kelto {
 namespace {
 
 using kit::L;
-
-constexpr QSize kSettingsSize(600, 560);
 
 // Lists the running browsers that give their web pages only once they are started again; none
 // after a failed start-up.
@@ -33,6 +33,11 @@ std::function<std::vector<std::string>()> browsersToRestart(const AppState& stat
     return [&workspace = state.workspace(), providers = state.tracking()->providers()] {
         return providers.browsersToRestartForPages(workspace.runningApplications());
     };
+}
+
+// Ends this copy and starts a new one.
+void relaunchProgram() {
+    AppRelauncher::relaunch([] { QCoreApplication::quit(); });
 }
 
 // Tells the activation policy when a counted window shows and hides.
@@ -81,11 +86,9 @@ KeltoApp::~KeltoApp() {
 
 void KeltoApp::registerWindows() {
     registerMainWindow(router_, state_, preferences_);
-    router_.registerWindow(WindowRouter::settings, [] {
-        auto* window = new QWidget;
+    router_.registerWindow(WindowRouter::settings, [this] {
+        auto* window = new SettingsWindow(settingsServices(), {});
         window->setAttribute(Qt::WA_DeleteOnClose);
-        window->setWindowTitle(L("Settings"));
-        window->setFixedSize(kSettingsSize);
         return window;
     });
     router_.registerWindow(WindowRouter::onboarding, [this] {
@@ -96,10 +99,29 @@ void KeltoApp::registerWindows() {
              .tracking = state_.tracking(),
              .calendar = state_.calendar(),
              .browsersToRestart = browsersToRestart(state_)},
-            [] { AppRelauncher::relaunch([] { QCoreApplication::quit(); }); });
+            relaunchProgram);
         view->setAttribute(Qt::WA_DeleteOnClose);
         return view;
     });
+}
+
+SettingsServices KeltoApp::settingsServices() {
+    std::function<void()> runMaintenance;
+    if (auto* maintenance = state_.maintenance()) {
+        // The pass reports nothing; its future is not waited for.
+        runMaintenance = [maintenance] { (void)maintenance->runNow(); };
+    }
+    return {.permissions = state_.permissions(),
+            .updates = state_.updates(),
+            .preferences = preferences_,
+            .loginItem = state_.loginItem(),
+            .database = state_.database(),
+            .tracking = state_.tracking(),
+            .calendar = state_.calendar(),
+            .workspace = &state_.workspace(),
+            .runMaintenance = std::move(runMaintenance),
+            .relaunch = relaunchProgram,
+            .calendarFolders = state_.calendarFolders()};
 }
 
 void KeltoApp::start() {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/activation_policy.h"
+#include "settings/settings_services.h"
 #include "shell/app_state.h"
 #include "shell/kit/preferences.h"
 #include "shell/window_router.h"
@@ -34,6 +35,7 @@ public:
 
 private:
     void registerWindows();
+    SettingsServices settingsServices();
     void watchWindow(const QString& id, QWidget* window);
     void addProgramMenu(QWidget* mainWindow);
     void quit();

@@ -1,5 +1,6 @@
 #include "app/linux_desktop.h"
 
+#include <QCoreApplication>
 #include <QIcon>
 
 #include <cstdlib>
@@ -7,6 +8,7 @@
 
 #include "core/log.h"
 #include "menubar/menu_bar_title.h"
+#include "platform/linux/autostart_login_item.h"
 #include "platform/linux/desktop_accessibility.h"
 #include "platform/linux/desktop_application_catalogue.h"
 #include "platform/linux/desktop_application_icons.h"
@@ -96,6 +98,9 @@ std::unique_ptr<LinuxDesktop> LinuxDesktop::open(std::string& problem) {
     desktop->systemInfo_ = std::make_unique<platform::LinuxSystemInfo>();
     desktop->eventStore_ =
         std::make_shared<platform::LinuxEventStore>(platform::LinuxEventStore::Folders::standard());
+    desktop->loginItem_ = std::make_shared<platform::AutostartLoginItem>(
+        platform::AutostartLoginItem::standardFolder(),
+        std::vector<std::string>{QCoreApplication::applicationFilePath().toStdString()});
     return desktop;
 }
 
@@ -144,6 +149,11 @@ void LinuxDesktop::openWayland(const platform::SessionBackend& backend) {
 
 LinuxDesktop::~LinuxDesktop() = default;
 
+std::vector<std::string> LinuxDesktop::calendarFolders() {
+    const auto folders = platform::LinuxEventStore::Folders::standard();
+    return {folders.programCalendars.string(), folders.desktopCalendars.string()};
+}
+
 AppState::Platform LinuxDesktop::platform(const platform::UserDefaults& defaults) const {
     // No application on Linux takes scripted commands, so no automation target is installed.
     return {.workspace = *workspace_,
@@ -158,7 +168,9 @@ AppState::Platform LinuxDesktop::platform(const platform::UserDefaults& defaults
                             .settings = privacySettings_,
                             .isInstalled = [](const std::string&) { return false; }},
             .notifier = notifier_,
-            .menuBarTitle = menuBarTitleStep(defaults)};
+            .menuBarTitle = menuBarTitleStep(defaults),
+            .loginItem = loginItem_,
+            .calendarFolders = calendarFolders()};
 }
 
 }  // namespace kelto

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/app_state.h"
 
@@ -21,6 +22,7 @@ class LinuxAutomationScripts;
 class LinuxEventStore;
 class LinuxSystemInfo;
 class ApplicationCatalogue;
+class LoginItem;
 class DesktopApplicationIcons;
 class DesktopApplications;
 class DesktopEventSource;
@@ -54,6 +56,8 @@ public:
     std::shared_ptr<const platform::ApplicationCatalogue> applicationCatalogue() const {
         return applicationCatalogue_;
     }
+    // Where calendar files are read from.
+    static std::vector<std::string> calendarFolders();
 
 private:
     LinuxDesktop() = default;
@@ -80,6 +84,7 @@ private:
     std::shared_ptr<platform::LinuxAutomationScripts> automation_;
     std::unique_ptr<platform::LinuxSystemInfo> systemInfo_;
     std::shared_ptr<platform::LinuxEventStore> eventStore_;
+    std::shared_ptr<platform::LoginItem> loginItem_;
 };
 
 }  // namespace kelto

@@ -129,8 +129,8 @@ void CalendarService::reloadCalendars() {
     emit calendarsChanged();
 }
 
-void CalendarService::setEnabled(bool enabled, const std::string& calendarID) {
-    selection_.insert_or_assign(calendarID, enabled);
+std::optional<std::string> CalendarService::setEnabled(bool enabled,
+                                                       const std::string& calendarID) {
     try {
         database_.writer().write([&](db::Connection& db) {
             db::execute(
@@ -141,10 +141,13 @@ void CalendarService::setEnabled(bool enabled, const std::string& calendarID) {
         });
     } catch (const std::exception& e) {
         log("calendar")->error("Could not save the calendar selection: {}", e.what());
+        return std::string(e.what());
     }
+    selection_.insert_or_assign(calendarID, enabled);
     reloadCalendars();
     cache_.clear();
     raiseRevision();
+    return std::nullopt;
 }
 
 void CalendarService::storeChanged() {

@@ -65,8 +65,9 @@ public:
     // calls it when the program becomes active: the user may have granted access elsewhere.
     void refreshAccess();
     void openSettings();
-    // Stores whether the calendar's events count.
-    void setEnabled(bool enabled, const std::string& calendarID);
+    // Stores whether the calendar's events count. A write that fails is logged and its text
+    // returned; the calendar then keeps its previous choice, so nothing shows what was not kept.
+    std::optional<std::string> setEnabled(bool enabled, const std::string& calendarID);
 
     // The events of the interval, sorted by start, then id, handed to `done` on the GUI thread:
     // at once when nothing needs reading, else when the read is done and only while `context`

@@ -40,7 +40,9 @@ bool AppState::isRunningTests() { return std::getenv(kTestHarnessVariable) != nu
 AppState::AppState(const Platform& platform)
     : workspace_(platform.workspace),
       automation_(std::make_shared<AutomationAccess>(platform.automation)),
-      scripts_(std::make_shared<AppleScriptRunner>(platform.automation)) {
+      scripts_(std::make_shared<AppleScriptRunner>(platform.automation)),
+      loginItem_(platform.loginItem),
+      calendarFolders_(platform.calendarFolders) {
     const bool testing = isRunningTests();
     permissions_ = std::make_unique<PermissionsManager>(automation_, permissionSystem(platform));
     updates_ = std::make_unique<UpdateManager>(

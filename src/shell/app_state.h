@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/permissions_manager.h"
 #include "shell/update_manager.h"
@@ -24,6 +25,7 @@ class Accessibility;
 class AutomationScripts;
 class EventStore;
 class IdleClock;
+class LoginItem;
 class Notifier;
 class SystemEventSource;
 class SystemInfo;
@@ -58,6 +60,10 @@ public:
         // lives above this library); none leaves the title out.
         std::function<std::shared_ptr<MenuBarTitle>(AppDatabase&, TrackingEngine&)> menuBarTitle =
             {};
+        // Starting the program at login; none: this desktop has no such place.
+        std::shared_ptr<platform::LoginItem> loginItem = {};
+        // The folders calendar files are read from, shown to the user.
+        std::vector<std::string> calendarFolders = {};
     };
 
     static constexpr const char* kTestHarnessVariable = "KELTO_TEST_HARNESS";
@@ -81,6 +87,8 @@ public:
     CalendarService* calendar() const { return calendar_.get(); }
     MenuBarTitle* menuBarTitle() const { return menuBarTitle_.get(); }
     MaintenanceScheduler* maintenance() const { return maintenance_.get(); }
+    platform::LoginItem* loginItem() const { return loginItem_.get(); }
+    const std::vector<std::string>& calendarFolders() const { return calendarFolders_; }
     // Why the database could not be opened.
     const std::optional<std::string>& startupError() const { return startupError_; }
 
@@ -101,6 +109,8 @@ private:
     std::shared_ptr<MenuBarTitle> menuBarTitle_;
     std::unique_ptr<MaintenanceScheduler> maintenance_;
     std::optional<std::string> startupError_;
+    std::shared_ptr<platform::LoginItem> loginItem_;
+    std::vector<std::string> calendarFolders_;
 };
 
 }  // namespace kelto

@@ -112,18 +112,38 @@ std::int64_t DataMaintenance::deleteActivity(const std::optional<DateInterval>& 
     return count;
 }
 
-std::int64_t DataMaintenance::applyRetention(std::int64_t days, Date now,
-                                             const Calendar& calendar) const {
-    if (days < 1) return 0;
-    if (hasSyncServer()) return 0;
-    if (days > INT_MAX) return 0;
+std::optional<Date> DataMaintenance::retentionCutoff(std::int64_t days, Date now,
+                                                    const Calendar& calendar) const {
+    if (days < 1) return std::nullopt;
+    if (hasSyncServer()) return std::nullopt;
+    if (days > INT_MAX) return std::nullopt;
     const Date dayStart = calendar.startOfDay(now);
     const Date cutoff = calendar.adding(CalendarUnit::day, -static_cast<int>(days), dayStart);
     // A calendar that cannot step back that far hands the date back unchanged.
-    if (!std::isfinite(secondsSince1970(cutoff)) || !(cutoff < dayStart)) return 0;
+    if (!std::isfinite(secondsSince1970(cutoff)) || !(cutoff < dayStart)) return std::nullopt;
+    return cutoff;
+}
+
+std::int64_t DataMaintenance::applyRetention(std::int64_t days, Date now,
+                                             const Calendar& calendar) const {
+    const auto cutoff = retentionCutoff(days, now, calendar);
+    if (!cutoff) return 0;
     return database_.writer().write([&](db::Connection& db) {
-        return removeSegments("started_at < ?", {secondsSince1970(cutoff)}, db, now);
+        return removeSegments("started_at < ?", {secondsSince1970(*cutoff)}, db, now);
     });
+}
+
+std::int64_t DataMaintenance::countBeyondRetention(std::int64_t days, Date now,
+                                                   const Calendar& calendar) const {
+    const auto cutoff = retentionCutoff(days, now, calendar);
+    if (!cutoff) return 0;
+    return database_.pool()
+        .read([&](db::Connection& db) {
+            return db::fetchOne<std::int64_t>(
+                db, "SELECT COUNT(*) FROM activity_segment WHERE deleted = 0 AND started_at < ?",
+                secondsSince1970(*cutoff));
+        })
+        .value_or(0);
 }
 
 void DataMaintenance::purgeTombstones() const {

@@ -31,11 +31,17 @@ public:
     // `now`'s day; the rollups keep their totals. Fewer than 1 day keeps everything. Returns the
     // number of live segments removed.
     std::int64_t applyRetention(std::int64_t days, Date now, const Calendar& calendar) const;
+    // How many live segments applyRetention(days, now, calendar) would remove now.
+    std::int64_t countBeyondRetention(std::int64_t days, Date now, const Calendar& calendar) const;
     // Removes tombstoned segments and their change-log rows.
     void purgeTombstones() const;
 
 private:
     bool hasSyncServer() const;
+    // The start of the day `days` calendar days before `now`'s day; none when retention keeps
+    // everything.
+    std::optional<Date> retentionCutoff(std::int64_t days, Date now,
+                                        const Calendar& calendar) const;
     // Removes the segments matching the SQL condition (its "?" bound to `arguments` in order),
     // tombstones included, with all their change-log rows; returns how many were live.
     std::int64_t removeSegments(const std::string& condition, const db::Arguments& arguments,

@@ -45,6 +45,11 @@ std::vector<ActivitySegment> SegmentBuilder::stop(Date t) {
     return closed;
 }
 
+void SegmentBuilder::discard() {
+    open_.reset();
+    forgetNeighbours();
+}
+
 std::optional<ActivitySegment> SegmentBuilder::openSegment() const {
     if (!open_) return std::nullopt;
     return open_->segment;

@@ -47,6 +47,8 @@ public:
     std::vector<ActivitySegment> observe(const ActivitySnapshot& snapshot);
     // Closes the open segment at `t` and forgets the neighbours; the segments to save.
     std::vector<ActivitySegment> stop(Date t);
+    // Forgets the open segment and the neighbours without saving anything.
+    void discard();
     std::optional<ActivitySegment> openSegment() const;
 
     const Configuration& configuration() const { return configuration_; }

@@ -321,6 +321,15 @@ void TrackingEngine::persistPauseState() {
 
 // --- segments ----------------------------------------------------------------------------
 
+void TrackingEngine::discardDeleted(const std::optional<DateInterval>& deleted) {
+    const auto open = builder_.openSegment();
+    if (!open) return;
+    if (deleted && !(open->startedAt >= deleted->start && open->startedAt < deleted->end)) return;
+    builder_.discard();
+    updateCurrent();
+    requestSample();
+}
+
 void TrackingEngine::finishSegment(Date t) {
     auto closed = builder_.stop(t);
     updateCurrent();

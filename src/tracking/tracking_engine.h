@@ -111,6 +111,10 @@ public:
     void stopTrackingAnyway();
     // Requests a pass at once, so that changed rules apply.
     void refresh();
+    // After activity was deleted: forgets the open segment, unsaved, when it started in
+    // `deleted` (all time when absent), since saving it again would bring back deleted time,
+    // and starts a new one from the next pass.
+    void discardDeleted(const std::optional<DateInterval>& deleted);
 
     // The name an app is shown and stored with: its localized name trimmed, or its id when
     // nothing remains.

@@ -183,6 +183,25 @@ TEST_F(CalendarServiceTest, EventsAreMadeSortedAndCached) {
     EXPECT_EQ(store_->eventReads, 1);
 }
 
+TEST_F(CalendarServiceTest, AChoiceThatCannotBeSavedIsReportedAndNotKept) {
+    store_->setAuthorization(CalendarAuthorization::granted);
+    auto service = makeService();
+    ASSERT_TRUE(service->calendars().at(0).isEnabled);
+    database_->writer().write([](db::Connection& c) { 
+        c.exec("CREATE TRIGGER refuse BEFORE INSERT ON calendar_selection "
+               "BEGIN SELECT RAISE(ABORT, 'the disk said no'); END");
+        c.exec("CREATE TRIGGER refuse_update BEFORE UPDATE ON calendar_selection "
+               "BEGIN SELECT RAISE(ABORT, 'the disk said no'); END");
+    });
+    const auto revision = service->revision();
+
+    auto error = service->setEnabled(false, "work");
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find("the disk said no"), std::string::npos) << *error;
+    EXPECT_TRUE(service->calendars().at(0).isEnabled);
+    EXPECT_EQ(service->revision(), revision);
+}
+
 TEST_F(CalendarServiceTest, NoEnabledCalendarReadsAndCachesNothing) {
     auto service = makeService();
     service->setEnabled(false, "work");
@@ -223,24 +242,6 @@ TEST_F(CalendarServiceTest, TheSeventeenthIntervalEmptiesTheCache) {
     eventsIn(*service, interval(16));
     EXPECT_TRUE(answersAtOnce(*service, interval(16)));
     EXPECT_FALSE(answersAtOnce(*service, interval(0)));
-}
-
-TEST_F(CalendarServiceTest, AFailedSelectionWriteStillAppliesTheChoice) {
-    database_->writer().write([](db::Connection& c) {
-        c.exec(
-            "CREATE TRIGGER refuse BEFORE INSERT ON calendar_selection "
-            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    });
-    auto service = makeService();
-    eventsIn(*service, day_);
-    service->setEnabled(false, "work");
-    EXPECT_EQ(service->revision(), 1);
-    EXPECT_FALSE(service->calendars()[0].isEnabled);
-    service->setEnabled(true, "work");
-    EXPECT_FALSE(answersAtOnce(*service, day_));  // the cache was emptied
-
-    service->setEnabled(false, "work");
-    EXPECT_TRUE(makeService()->calendars()[0].isEnabled);  // nothing was stored
 }
 
 TEST_F(CalendarServiceTest, AResultForAReceiverThatIsGoneIsDropped) {

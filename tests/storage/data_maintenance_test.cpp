@@ -169,6 +169,8 @@ TEST_F(DataMaintenanceTest, RetentionCountsCalendarDaysAcrossAClockChange) {
           segment("at the cut", "com.a", cutoff, 60, 3600)});
     const auto rollupsBefore = rollups();
 
+    // What a shorter retention would remove is counted first, for the user to confirm.
+    EXPECT_EQ(maintenance().countBeyondRetention(90, now, berlin), 2);
     EXPECT_EQ(maintenance().applyRetention(90, now, berlin), 2);
     EXPECT_EQ(ids(), std::vector<std::string>{"at the cut"});
     EXPECT_EQ(rollups(), rollupsBefore);
@@ -181,6 +183,7 @@ TEST_F(DataMaintenanceTest, RetentionKeepsEverythingForDaysItCannotUse) {
     for (std::int64_t days :
          {std::int64_t{0}, std::int64_t{-1}, std::int64_t{INT_MIN}, std::int64_t{100000},
           std::int64_t{INT_MAX}, std::int64_t{INT_MAX} + 1, std::int64_t{INT64_MAX}}) {
+        EXPECT_EQ(maintenance().countBeyondRetention(days, now, Calendar("UTC")), 0) << days;
         EXPECT_EQ(maintenance().applyRetention(days, now, Calendar("UTC")), 0) << days;
         EXPECT_EQ(ids().size(), 2u) << days;
     }

@@ -434,6 +434,26 @@ TEST_F(EngineTest, ASegmentDeletedWhileOpenIsNeverSavedAgain) {
     EXPECT_EQ(testing::rowCount(*database, "daily_rollup"), 0);
 }
 
+// An open segment too young to be saved has no row to delete: the deletion cuts it, and what
+// follows is recorded from the next pass on.
+TEST_F(EngineTest, ADeletionCutsTheOpenSegmentSoItsTimeNeverComesBack) {
+    origin = testing::kUTC.startOfDay(currentDate()) + 3600.0;
+    passAt(0);
+    passAt(2);
+    const DateInterval deleted{origin - 60, origin + 60};
+    EXPECT_EQ(DataMaintenance(*database).deleteActivity(deleted), 0);
+    engine->discardDeleted(DateInterval{origin + 60, origin + 120});  // started before: kept
+    ASSERT_TRUE(engine->current());
+    EXPECT_EQ(engine->current()->startedAt, origin);
+
+    clock = origin + 5;
+    engine->discardDeleted(deleted);  // the next pass comes at once
+    settle();
+    for (double t = 6; t <= 12; t += 2) passAt(t);
+    engine->stop();
+    EXPECT_EQ(storedSpans(), (Spans{{5, 12}}));
+}
+
 TEST_F(EngineTest, AResultArrivingAfterTheEngineIsGoneIsDropped) {
     holdPass();
     engine.reset();

@@ -1,0 +1,98 @@
+#include "settings/delete_range_model.h"
+
+#include "core/date_format.h"
+#include "shell/kit/localization.h"
+#include "shell/kit/publish.h"
+#include "shell/kit/qt_text.h"
+#include "shell/kit/run_in_background.h"
+#include "storage/data_maintenance.h"
+#include "tracking/tracking_engine.h"
+
+namespace kelto {
+namespace {
+
+using kit::L;
+
+// Noon is on the day whatever the clock changes do at its ends.
+Date noonOf(QDate day, const Calendar& calendar) {
+    return calendar.date(day.year(), day.month(), day.day(), 12);
+}
+
+}  // namespace
+
+QDate calendarDay(Date date, const Calendar& calendar) {
+    const auto c = calendar.components(date);
+    return QDate(c.year, c.month, c.day);
+}
+
+DateInterval deletionInterval(QDate from, QDate to, const Calendar& calendar) {
+    const Date start = calendar.startOfDay(noonOf(from, calendar));
+    const Date end =
+        calendar.adding(CalendarUnit::day, 1, calendar.startOfDay(noonOf(to, calendar)));
+    return {start, end < start ? start : end};
+}
+
+DeleteRangeModel::DeleteRangeModel(AppDatabase& database, TrackingEngine* tracking,
+                                   kit::Environment environment, QObject* parent)
+    : QObject(parent), database_(database), tracking_(tracking),
+      environment_(std::move(environment)) {
+    const Calendar calendar = environment_.calendar();
+    const Date now = environment_.now();
+    state_.today = calendarDay(now, calendar);
+    state_.to = state_.today;
+    state_.from = state_.today.addDays(-7);
+}
+
+QString DeleteRangeModel::confirmationMessage() const {
+    const Calendar calendar = environment_.calendar();
+    auto text = [&](QDate day) { return kit::qtext(DateFormat::skeleton(noonOf(day, calendar), "yMMMd", calendar)); };
+    return L("%@ to %@", text(state_.from), text(state_.to));
+}
+
+void DeleteRangeModel::apply(State next) {
+    kit::publish(state_, std::move(next), [this] { emit changed(); });
+}
+
+void DeleteRangeModel::setFrom(QDate day) {
+    if (!day.isValid()) return;
+    State next = state_;
+    next.from = std::min(day, next.to);
+    apply(std::move(next));
+}
+
+void DeleteRangeModel::setTo(QDate day) {
+    if (!day.isValid()) return;
+    State next = state_;
+    next.to = std::clamp(day, next.from, next.today);
+    apply(std::move(next));
+}
+
+void DeleteRangeModel::deleteRange() {
+    if (state_.deleting) return;
+    // The days mean the calendar of this moment, also when the zone changed since the sheet
+    // opened.
+    const DateInterval interval = deletionInterval(state_.from, state_.to, environment_.calendar());
+    State busy = state_;
+    busy.deleting = true;
+    apply(std::move(busy));
+    kit::runInBackground(
+        this, environment_.threadPool(),
+        [database = &database_, interval] {
+            return DataMaintenance(*database).deleteActivity(interval);
+        },
+        [this, interval](std::int64_t count) {
+            if (tracking_) tracking_->discardDeleted(interval);
+            State next = state_;
+            next.deleting = false;
+            apply(std::move(next));
+            emit finished(L("Deleted %lld segments.", count));
+        },
+        {.message = "Could not delete activity", .handler = [this](const std::string& error) {
+             State next = state_;
+             next.deleting = false;
+             next.errorMessage = error;
+             apply(std::move(next));
+         }});
+}
+
+}  // namespace kelto

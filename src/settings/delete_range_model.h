@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/calendar.h"
+#include "core/date.h"
+#include "shell/kit/environment.h"
+
+namespace kelto {
+
+class AppDatabase;
+class TrackingEngine;
+
+// The interval of whole days from the start of `from` to the start of the day after `to`, by
+// calendar days (a day with a clock change is 23 or 25 hours); never backwards.
+DateInterval deletionInterval(QDate from, QDate to, const Calendar& calendar);
+// The day of `date` in the calendar.
+QDate calendarDay(Date date, const Calendar& calendar);
+
+// The sheet that erases the activity of a range of days. The deletion runs on the pool; the
+// days are turned into instants with the calendar of the moment the user confirms. GUI thread.
+class DeleteRangeModel : public QObject {
+    Q_OBJECT
+public:
+    struct State {
+        QDate from;
+        QDate to;
+        // The latest day "To" accepts.
+        QDate today;
+        bool deleting = false;
+        // The last failure; it stays until the sheet closes.
+        std::optional<std::string> errorMessage;
+
+        bool operator==(const State&) const = default;
+    };
+
+    // The engine, when given, forgets its open segment if it started in the deleted days.
+    DeleteRangeModel(AppDatabase& database, TrackingEngine* tracking,
+                     kit::Environment environment = {}, QObject* parent = nullptr);
+
+    const State& state() const { return state_; }
+    // The confirmation's message: both days as abbreviated dates.
+    QString confirmationMessage() const;
+
+    // Each keeps From at or before To and To at or before today.
+    void setFrom(QDate day);
+    void setTo(QDate day);
+    void deleteRange();
+
+signals:
+    void changed();
+    // After a successful deletion, with "Deleted %lld segments.".
+    void finished(const QString& result);
+
+private:
+    void apply(State next);
+
+    AppDatabase& database_;
+    TrackingEngine* tracking_;
+    kit::Environment environment_;
+    State state_;
+};
+
+}  // namespace kelto

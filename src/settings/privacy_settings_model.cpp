@@ -1,0 +1,161 @@
+#include "settings/privacy_settings_model.h"
+
+#include "platform/workspace.h"
+#include "shell/kit/localization.h"
+#include "shell/kit/preferences.h"
+#include "shell/kit/publish.h"
+#include "shell/kit/qt_text.h"
+#include "shell/kit/run_in_background.h"
+#include "storage/app_database.h"
+#include "storage/data_maintenance.h"
+#include "storage/maintenance_scheduler.h"
+#include "tracking/tracking_engine.h"
+#include "tracking/tracking_preferences.h"
+
+namespace kelto {
+namespace {
+
+using kit::L;
+constexpr std::string_view kRetentionKey = MaintenanceScheduler::kRetentionDaysKey;
+
+}  // namespace
+
+QString retentionTitle(std::int64_t days) {
+    if (days == 730) return L("2 years");
+    if (days == 365) return L("1 year");
+    if (days == 0) return L("Forever");
+    return L("%lld days", days);
+}
+
+bool isShorterRetention(std::int64_t days, std::int64_t current) {
+    if (days < 1) return false;
+    return current < 1 || days < current;
+}
+
+PrivacySettingsModel::PrivacySettingsModel(SettingsServices services, QObject* parent)
+    : QObject(parent), services_(std::move(services)) {
+    if (auto* database = services_.database) {
+        state_.hasDatabase = true;
+        if (database->location()) state_.databasePath = database->location()->string();
+    }
+    connect(&services_.preferences, &kit::Preferences::changed, this, [this] { read(); });
+    read();
+}
+
+void PrivacySettingsModel::apply(State next) {
+    kit::publish(state_, std::move(next), [this] { emit changed(); });
+}
+
+void PrivacySettingsModel::read() {
+    State next = state_;
+    next.stripQueries =
+        services_.preferences.boolValue(TrackingPreferences::stripURLQueriesKey, true);
+    next.retentionDays = services_.preferences.integerValue(kRetentionKey, 0);
+    apply(std::move(next));
+}
+
+void PrivacySettingsModel::setStripQueries(bool on) {
+    services_.preferences.set(TrackingPreferences::stripURLQueriesKey, on);
+}
+
+void PrivacySettingsModel::storeRetention(std::int64_t days) {
+    services_.preferences.set(kRetentionKey, days);
+    if (services_.runMaintenance) services_.runMaintenance();
+}
+
+void PrivacySettingsModel::chooseRetention(std::int64_t days) {
+    const std::uint64_t generation = ++retentionGeneration_;
+    State next = state_;
+    next.question.reset();
+    next.pendingRetention.reset();
+    if (!isShorterRetention(days, state_.retentionDays) || !services_.database) {
+        apply(std::move(next));
+        storeRetention(days);
+        return;
+    }
+    next.pendingRetention = days;
+    apply(std::move(next));
+    kit::runInBackground(
+        this, services_.environment.threadPool(),
+        [database = services_.database, days, now = services_.environment.now(),
+         calendar = services_.environment.calendar()] {
+            return DataMaintenance(*database).countBeyondRetention(days, now, calendar);
+        },
+        [this, generation, days](std::int64_t count) {
+            if (generation != retentionGeneration_) return;
+            if (count == 0) {
+                State next = state_;
+                next.pendingRetention.reset();
+                apply(std::move(next));
+                storeRetention(days);
+                return;
+            }
+            State next = state_;
+            next.question = RetentionQuestion{days, count};
+            apply(std::move(next));
+        },
+        {.message = "Could not count the activity a retention removes",
+         .handler = [this, generation](const std::string&) {
+             // Nothing is known about what the period would remove: nothing changes.
+             if (generation != retentionGeneration_) return;
+             State next = state_;
+             next.pendingRetention.reset();
+             apply(std::move(next));
+         }});
+}
+
+void PrivacySettingsModel::confirmRetention() {
+    if (!state_.question) return;
+    const std::int64_t days = state_.question->days;
+    ++retentionGeneration_;
+    State next = state_;
+    next.question.reset();
+    next.pendingRetention.reset();
+    apply(std::move(next));
+    storeRetention(days);
+}
+
+void PrivacySettingsModel::cancelRetention() {
+    ++retentionGeneration_;
+    State next = state_;
+    next.question.reset();
+    next.pendingRetention.reset();
+    apply(std::move(next));
+}
+
+void PrivacySettingsModel::deleteAll() {
+    if (!services_.database || state_.deletingAll) return;
+    State busy = state_;
+    busy.deletingAll = true;
+    apply(std::move(busy));
+    kit::runInBackground(
+        this, services_.environment.threadPool(),
+        [database = services_.database] { return DataMaintenance(*database).deleteActivity({}); },
+        [this](std::int64_t count) {
+            if (services_.tracking) services_.tracking->discardDeleted(std::nullopt);
+            State next = state_;
+            next.deletingAll = false;
+            next.result = Result{L("Deleted %lld segments.", count), false};
+            apply(std::move(next));
+        },
+        {.message = "Could not delete activity", .handler = [this](const std::string& error) {
+             State next = state_;
+             next.deletingAll = false;
+             next.result = Result{kit::qtext(error), true};
+             apply(std::move(next));
+         }});
+}
+
+void PrivacySettingsModel::showResult(const QString& text) {
+    State next = state_;
+    next.result = Result{text, false};
+    apply(std::move(next));
+}
+
+void PrivacySettingsModel::revealDatabase() {
+    if (services_.workspace && state_.databasePath) {
+        services_.workspace->revealFile(*state_.databasePath);
+    }
+}
+
+}  // namespace kelto

@@ -1,0 +1,53 @@
+#include "settings/settings_window.h"
+
+#include <QLabel>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "settings/calendar_settings_view.h"
+#include "settings/general_settings_view.h"
+#include "shell/kit/localization.h"
+#include "shell/kit/plain_text.h"
+#include "shell/kit/symbols.h"
+#include "shell/kit/text_style.h"
+
+namespace kelto {
+namespace {
+
+using kit::L;
+
+QWidget* paneOrPlaceholder(const SettingsWindow::PaneFactory& factory, QWidget* parent) {
+    if (factory) {
+        if (QWidget* pane = factory(parent)) return pane;
+    }
+    auto* placeholder = new QLabel(L("This pane is not available in this build."), parent);
+    placeholder->setAlignment(Qt::AlignCenter);
+    kit::setSecondary(placeholder);
+    return placeholder;
+}
+
+}  // namespace
+
+SettingsWindow::SettingsWindow(SettingsServices services, Panes panes, QWidget* parent)
+    : QWidget(parent) {
+    setWindowTitle(L("Settings"));
+    setFixedSize(kWidth, kHeight);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    tabs_ = new QTabWidget(this);
+    tabs_->setDocumentMode(true);
+    tabs_->addTab(new GeneralSettingsView(services, tabs_), kit::symbolIcon("gearshape"),
+                  L("General"));
+    tabs_->addTab(paneOrPlaceholder(panes.workHours, tabs_), kit::symbolIcon("clock"),
+                  L("Work Hours"));
+    tabs_->addTab(paneOrPlaceholder(panes.ignore, tabs_), kit::symbolIcon("eye.slash"),
+                  L("Ignore"));
+    tabs_->addTab(new CalendarSettingsView(services, tabs_), kit::symbolIcon("calendar"),
+                  L("Calendar"));
+    tabs_->addTab(new PrivacySettingsView(services, std::move(panes.openExport), tabs_),
+                  kit::symbolIcon("lock.shield"), kit::mnemonicSafe(L("Privacy & Data")));
+    tabs_->setCurrentIndex(0);
+    layout->addWidget(tabs_);
+}
+
+}  // namespace kelto

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "support/desktop_fixture.h"
+
+namespace kelto {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::DesktopFixture;
+using testing::waitUntil;
+
+std::string contents(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The real program on a desktop with a tray: its settings open from the tray, every tab shows,
+// and the login switch writes the desktop's autostart entry. Each tab is saved as a PNG in
+// settings-desktop/ beside the test.
+TEST(SettingsDesktop, OpensFromTheTrayShowsEveryTabAndWritesTheAutostartEntry) {
+    DesktopFixture desktop({});
+    if (!desktop.ready()) GTEST_SKIP() << desktop.problem();
+    QTemporaryDir home;
+    const std::filesystem::path root = home.path().toStdString();
+    std::filesystem::create_directories(root / "config/Kelto");
+    std::filesystem::create_directories(root / "run");
+    std::filesystem::permissions(root / "run", std::filesystem::perms::owner_all);
+    std::ofstream(root / "config/Kelto/Kelto.conf") << "[General]\nonboarding.completed=true\n";
+    const auto environment = desktop.environment({"HOME=" + root.string(),
+                                                  "XDG_DATA_HOME=" + (root / "data").string(),
+                                                  "XDG_CONFIG_HOME=" + (root / "config").string(),
+                                                  "XDG_RUNTIME_DIR=" + (root / "run").string()});
+    const auto log = root / "kelto.log";
+    testing::ChildProgram kelto({KELTO_PROGRAM}, environment, log.string());
+    ASSERT_TRUE(kelto.started());
+
+    auto windows = [&](const std::string& title) {
+        std::vector<unsigned long> found;
+        for (auto id : desktop.search({"--onlyvisible", "--classname", "kelto"})) {
+            auto name = desktop.xdotool({"getwindowname", std::to_string(id)});
+            if (name && *name == title + "\n") found.push_back(id);
+        }
+        return found;
+    };
+    auto keys = [&](const std::vector<std::string>& names) {
+        std::vector<std::string> arguments = {"key", "--delay", "150"};
+        arguments.insert(arguments.end(), names.begin(), names.end());
+        return desktop.xdotool(arguments).has_value();
+    };
+    std::optional<DesktopFixture::Geometry> icon;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto id : windows("Kelto")) {
+            auto g = desktop.geometry(id);
+            if (g && g->width <= 32 && g->height <= 32 && g->y < 24) icon = g;
+        }
+        return icon.has_value();
+    })) << contents(log);
+
+    // The tray menu holds the popover's rows: "Open Kelto", then "Settings…".
+    ASSERT_TRUE(desktop.click(icon->x + icon->width / 2, icon->y + icon->height / 2, 3));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(keys({"Down", "Down", "Return"}));
+    std::optional<unsigned long> settings;
+    ASSERT_TRUE(waitUntil([&] {
+        auto found = windows("Settings");
+        if (!found.empty()) settings = found.front();
+        return settings.has_value();
+    })) << contents(log);
+    auto geometry = desktop.geometry(*settings);
+    ASSERT_TRUE(geometry);
+    EXPECT_EQ(geometry->width, 600);
+    EXPECT_EQ(geometry->height, 560);
+    ASSERT_TRUE(desktop.xdotool({"windowactivate", "--sync", std::to_string(*settings)}));
+
+    // The tab bar has the focus; the switch is the next stop.
+    const auto autostart = root / "config/autostart/kelto.desktop";
+    EXPECT_FALSE(std::filesystem::exists(autostart));
+    ASSERT_TRUE(keys({"Tab", "space"}));
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(autostart); })) << contents(log);
+    EXPECT_NE(contents(autostart).find("Exec=" + std::string(KELTO_PROGRAM)), std::string::npos)
+        << contents(autostart);
+
+    const std::filesystem::path shots = "settings-desktop";
+    std::filesystem::create_directories(shots);
+    const char* const names[] = {"general", "work-hours", "ignore", "calendar", "privacy"};
+    for (int tab = 0; tab < 5; ++tab) {
+        if (tab > 0) ASSERT_TRUE(keys({"ctrl+Tab"}));
+        std::this_thread::sleep_for(300ms);
+        const auto file = shots / (std::to_string(tab + 1) + "-" + names[tab] + ".png");
+        auto grabbed = testing::outputOf(
+            {KELTO_GRAB_WINDOW, std::to_string(*settings), file.string()}, environment);
+        EXPECT_TRUE(grabbed && std::filesystem::file_size(file) > 0) << file;
+        EXPECT_EQ(desktop.geometry(*settings)->width, 600);
+    }
+    EXPECT_TRUE(kelto.isRunning()) << contents(log);
+}
+
+}  // namespace
+}  // namespace kelto

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "settings/delete_range_model.h"
+#include "settings_fixture.h"
+
+namespace kelto {
+namespace {
+
+using testing::segment;
+
+TEST(DeletionInterval, CoversWholeCalendarDays) {
+    const Calendar berlin("Europe/Berlin");
+    const struct {
+        const char* name;
+        QDate from;
+        QDate to;
+        double hours;
+    } cases[] = {
+        {"one day", {2024, 3, 12}, {2024, 3, 12}, 24},
+        {"clocks go forward", {2024, 3, 31}, {2024, 3, 31}, 23},
+        {"clocks go back", {2024, 10, 27}, {2024, 10, 27}, 25},
+        {"eight days", {2024, 3, 5}, {2024, 3, 12}, 8 * 24},
+        {"backwards", {2024, 3, 12}, {2024, 3, 5}, 0},
+    };
+    for (const auto& c : cases) {
+        const auto interval = deletionInterval(c.from, c.to, berlin);
+        EXPECT_EQ(interval.start, berlin.date(c.from.year(), c.from.month(), c.from.day())) << c.name;
+        EXPECT_EQ(interval.duration(), c.hours * 3600) << c.name;
+    }
+}
+
+class DeleteRangeTest : public ::testing::Test {
+protected:
+    testing::SettingsFixture f;
+    double at(int day, int hour, int minute = 0, int second = 0) {
+        return secondsSince1970(f.calendar.date(2024, 3, day, hour, minute, second));
+    }
+};
+
+// A segment belongs to the days it started on: one that started a minute before the range
+// stays even though it runs into it; one that started in its last second goes.
+TEST_F(DeleteRangeTest, ErasesTheSegmentsThatStartedInTheDaysOnAClockChange) {
+    f.now = f.calendar.date(2024, 4, 2, 10);
+    f.save({segment("before", "a", at(30, 23, 59), 1800), segment("first", "a", at(31, 0), 60),
+            segment("last", "a", at(31, 23, 59, 59), 600), segment("after", "a", at(32, 0), 60)});
+    DeleteRangeModel model(*f.database, nullptr, f.services().environment);
+    EXPECT_EQ(model.state().to, QDate(2024, 4, 2));
+    EXPECT_EQ(model.state().from, QDate(2024, 3, 26));
+    model.setFrom({2024, 3, 31});
+    model.setTo({2024, 3, 31});
+    EXPECT_EQ(model.confirmationMessage(), "Mar 31, 2024 to Mar 31, 2024");
+
+    QSignalSpy finished(&model, &DeleteRangeModel::finished);
+    model.deleteRange();
+    EXPECT_TRUE(model.state().deleting);
+    f.pool.settle();
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished.at(0).at(0).toString(), "Deleted 2 segments.");
+    EXPECT_EQ(f.segmentIDs(), (std::vector<std::string>{"before", "after"}));
+}
+
+// The days mean the zone of the moment the user confirms.
+TEST_F(DeleteRangeTest, TheDaysAreTakenInTheZoneOfTheConfirmation) {
+    f.now = f.calendar.date(2024, 4, 2, 10);
+    // 04:00 on the 31st in Berlin is still the 30th in New York.
+    f.save({segment("early", "a", at(31, 4), 60)});
+    DeleteRangeModel model(*f.database, nullptr, f.services().environment);
+    model.setTo({2024, 3, 31});
+    model.setFrom({2024, 3, 31});
+    f.calendar = Calendar("America/New_York");
+    QSignalSpy finished(&model, &DeleteRangeModel::finished);
+    model.deleteRange();
+    f.pool.settle();
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished.at(0).at(0).toString(), "Deleted 0 segments.");
+    EXPECT_EQ(f.segmentIDs(), std::vector<std::string>{"early"});
+}
+
+TEST_F(DeleteRangeTest, KeepsFromBeforeToAndToNotAfterToday) {
+    DeleteRangeModel model(*f.database, nullptr, f.services().environment);
+    model.setTo({2030, 1, 1});
+    EXPECT_EQ(model.state().to, QDate(2025, 12, 10));
+    model.setFrom({2025, 12, 20});
+    EXPECT_EQ(model.state().from, QDate(2025, 12, 10));
+    model.setTo({2025, 12, 1});
+    EXPECT_EQ(model.state().to, QDate(2025, 12, 10));
+}
+
+TEST_F(DeleteRangeTest, AFailureStaysInTheSheetAndALaterSuccessCloses) {
+    f.save({segment("today", "a", secondsSince1970(f.now) - 60, 30)});
+    f.database->writer().write([](db::Connection& c) {
+        c.exec("CREATE TRIGGER refuse BEFORE DELETE ON activity_segment "
+               "BEGIN SELECT RAISE(ABORT, 'the disk said no'); END");
+    });
+    DeleteRangeModel model(*f.database, nullptr, f.services().environment);
+    QSignalSpy finished(&model, &DeleteRangeModel::finished);
+    model.deleteRange();
+    f.pool.settle();
+    EXPECT_EQ(finished.count(), 0);
+    ASSERT_TRUE(model.state().errorMessage);
+    EXPECT_NE(model.state().errorMessage->find("the disk said no"), std::string::npos);
+    EXPECT_FALSE(model.state().deleting);
+    EXPECT_EQ(f.segmentIDs(), std::vector<std::string>{"today"});
+
+    f.database->writer().write([](db::Connection& c) { c.exec("DROP TRIGGER refuse"); });
+    model.deleteRange();
+    f.pool.settle();
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished.at(0).at(0).toString(), "Deleted 1 segments.");
+}
+
+}  // namespace
+}  // namespace kelto

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "settings/privacy_settings_model.h"
+#include "settings_fixture.h"
+#include "storage/maintenance_scheduler.h"
+
+namespace kelto {
+namespace {
+
+using testing::segment;
+constexpr std::string_view kRetention = MaintenanceScheduler::kRetentionDaysKey;
+
+class PrivacySettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const double now = secondsSince1970(f.now);
+        f.save({segment("400 days", "a", now - 400 * 86400.0, 60),
+                segment("100 days", "a", now - 100 * 86400.0, 60),
+                segment("today", "a", now - 3600, 60)});
+    }
+    testing::SettingsFixture f;
+};
+
+// A shorter period is stored only once the user has agreed to what it removes: every
+// maintenance pass applies the stored value.
+TEST_F(PrivacySettingsTest, AShorterRetentionIsWrittenOnlyAfterTheUserConfirms) {
+    f.defaults.set(kRetention, std::int64_t{730});
+    PrivacySettingsModel model(f.services());
+    model.chooseRetention(90);
+    EXPECT_EQ(model.state().pendingRetention, 90);
+    f.pool.settle();
+    ASSERT_EQ(model.state().question, (PrivacySettingsModel::RetentionQuestion{90, 2}));
+    EXPECT_EQ(f.defaults.integerValue(kRetention), 730);
+
+    model.cancelRetention();
+    EXPECT_EQ(model.state().question, std::nullopt);
+    EXPECT_EQ(model.state().retentionDays, 730);
+    EXPECT_EQ(f.defaults.integerValue(kRetention), 730);
+    EXPECT_EQ(f.maintenancePasses, 0);
+    EXPECT_EQ(f.segmentIDs().size(), 3u);
+
+    model.chooseRetention(90);
+    f.pool.settle();
+    model.confirmRetention();
+    EXPECT_EQ(f.defaults.integerValue(kRetention), 90);
+    EXPECT_EQ(model.state().retentionDays, 90);
+    EXPECT_EQ(f.maintenancePasses, 1);
+}
+
+TEST_F(PrivacySettingsTest, WhatRemovesNothingIsStoredAtOnceAndApplied) {
+    const struct {
+        const char* name;
+        std::optional<platform::DefaultsValue> stored;
+        std::int64_t chosen;
+        bool asks;
+    } cases[] = {
+        {"longer", std::int64_t{90}, 365, false},
+        {"forever", std::int64_t{90}, 0, false},
+        {"nothing that old", std::int64_t{730}, 730, false},
+        {"a value no choice has", std::int64_t{30}, 90, false},
+        {"shorter than forever", std::nullopt, 90, true},
+        {"negative reads as forever", std::int64_t{-5}, 365, true},
+        {"text reads as forever", std::string("abc"), 365, true},
+    };
+    for (const auto& c : cases) {
+        f.maintenancePasses = 0;
+        if (c.stored) {
+            f.defaults.set(kRetention, *c.stored);
+        } else {
+            f.defaults.remove(kRetention);
+        }
+        PrivacySettingsModel model(f.services());
+        model.chooseRetention(c.chosen);
+        f.pool.settle();
+        EXPECT_EQ(model.state().question.has_value(), c.asks) << c.name;
+        EXPECT_EQ(f.maintenancePasses, c.asks ? 0 : 1) << c.name;
+        if (!c.asks) EXPECT_EQ(f.defaults.integerValue(kRetention), c.chosen) << c.name;
+    }
+}
+
+TEST_F(PrivacySettingsTest, OnlyTheLastOfQuickChoicesIsAskedAbout) {
+    f.defaults.set(kRetention, std::int64_t{730});
+    PrivacySettingsModel model(f.services());
+    f.pool.hold();
+    model.chooseRetention(90);
+    model.chooseRetention(365);
+    f.pool.release();
+    f.pool.settle();
+    EXPECT_EQ(model.state().question, (PrivacySettingsModel::RetentionQuestion{365, 1}));
+    model.confirmRetention();
+    EXPECT_EQ(f.maintenancePasses, 1);
+    EXPECT_EQ(f.defaults.integerValue(kRetention), 365);
+}
+
+TEST_F(PrivacySettingsTest, WithoutADatabaseARetentionIsOnlyStored) {
+    f.withDatabase = false;
+    PrivacySettingsModel model(f.services());
+    EXPECT_FALSE(model.state().hasDatabase);
+    model.chooseRetention(90);
+    EXPECT_EQ(f.defaults.integerValue(kRetention), 90);
+    EXPECT_EQ(f.maintenancePasses, 0);
+}
+
+TEST_F(PrivacySettingsTest, DeletingEverythingReportsTheCountOrTheFailureAsOne) {
+    PrivacySettingsModel model(f.services());
+    model.deleteAll();
+    f.pool.settle();
+    EXPECT_EQ(model.state().result, (PrivacySettingsModel::Result{"Deleted 3 segments.", false}));
+    EXPECT_TRUE(f.segmentIDs().empty());
+
+    f.save({segment("again", "a", secondsSince1970(f.now) - 60, 30)});
+    f.database->writer().write([](db::Connection& c) {
+        c.exec("CREATE TRIGGER refuse BEFORE DELETE ON activity_segment "
+               "BEGIN SELECT RAISE(ABORT, 'the disk said no'); END");
+    });
+    model.deleteAll();
+    f.pool.settle();
+    ASSERT_TRUE(model.state().result);
+    EXPECT_TRUE(model.state().result->failed);
+    EXPECT_TRUE(model.state().result->text.contains("the disk said no"));
+}
+
+TEST(RetentionTitle, NamesTheChoices) {
+    EXPECT_EQ(retentionTitle(0), "Forever");
+    EXPECT_EQ(retentionTitle(90), "90 days");
+    EXPECT_EQ(retentionTitle(365), "1 year");
+    EXPECT_EQ(retentionTitle(730), "2 years");
+}
+
+}  // namespace
+}  // namespace kelto

@@ -1,0 +1,109 @@
+// The settings window, every tab with and without a database, and its sheets.
+
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "calendar/calendar_service.h"
+#include "platform/fake/fake_accessibility.h"
+#include "platform/fake/fake_automation_scripts.h"
+#include "platform/fake/fake_event_store.h"
+#include "platform/fake/fake_login_item.h"
+#include "platform/no_updater.h"
+#include "settings/delete_range_sheet.h"
+#include "settings/settings_window.h"
+#include "shell/permissions_manager.h"
+#include "shell/update_manager.h"
+#include "shot.h"
+
+namespace kelto::shots {
+namespace {
+
+// What the panes read: the accessibility bus still off, calendar files of two accounts (one
+// title with markup, one right-to-left), the login item switched on. One set for the run.
+struct Services {
+    explicit Services(AppDatabase& database)
+        : permissions(std::make_shared<AutomationAccess>(
+                          std::make_shared<platform::FakeAutomationScripts>()),
+                      {untrusted(), nullptr, [](const std::string&) { return false; }}),
+          updates(false, std::make_shared<platform::NoUpdater>(), nullptr),
+          calendar(database, calendarFiles()) {
+        loginItem.setStatus(platform::LoginItem::Status::enabled);
+    }
+
+    static std::shared_ptr<platform::Accessibility> untrusted() {
+        auto accessibility = std::make_shared<platform::FakeAccessibility>();
+        accessibility->setTrusted(false);
+        return accessibility;
+    }
+    static std::shared_ptr<platform::EventStore> calendarFiles() {
+        auto store = std::make_shared<platform::FakeEventStore>();
+        store->setAuthorization(platform::CalendarAuthorization::granted);
+        store->setCalendars({{"work", "Team & <b>Projects</b>", "Work", Rgb{0.2, 0.5, 0.9}, false},
+                             {"home", "Family", "home", Rgb{0.9, 0.4, 0.2}, false},
+                             {"rtl", "\u05dc\u05d5\u05d7 \u05e9\u05e0\u05d4", "home", std::nullopt,
+                              false},
+                             {"local", "Personal", std::nullopt, Rgb{0.3, 0.7, 0.3}, false}});
+        return store;
+    }
+
+    PermissionsManager permissions;
+    UpdateManager updates;
+    CalendarService calendar;
+    platform::FakeLoginItem loginItem;
+};
+
+Services& services(Context& c) {
+    static Services* shared = new Services(c.database);
+    return *shared;
+}
+
+SettingsServices settingsServices(Context& c, bool withDatabase) {
+    auto& s = services(c);
+    return {.permissions = s.permissions,
+            .updates = s.updates,
+            .preferences = c.preferences,
+            .loginItem = &s.loginItem,
+            .database = withDatabase ? &c.database : nullptr,
+            .calendar = withDatabase ? &s.calendar : nullptr,
+            .workspace = &c.workspace,
+            .runMaintenance = [] {},
+            .relaunch = [] {},
+            .calendarFolders = {"~/.local/share/Kelto/calendars",
+                                "~/.local/share/evolution/calendar"},
+            .environment = c.environment()};
+}
+
+Shot tab(Context& c, int index, bool withDatabase) {
+    // A tracking preference changed since the start: the restart is offered.
+    c.preferences.set("tracking.samplingInterval", 5.0);
+    auto window = std::make_unique<SettingsWindow>(settingsServices(c, withDatabase),
+                                                   SettingsWindow::Panes{});
+    window->tabs()->setCurrentIndex(index);
+    c.preferences.set("tracking.samplingInterval", 10.0);
+    return Shot{std::move(window), {SettingsWindow::kWidth, SettingsWindow::kHeight}, {}};
+}
+
+const char* const kTabs[] = {"general", "work-hours", "ignore", "calendar", "privacy"};
+
+struct TabShots {
+    TabShots() {
+        for (int i = 0; i < 5; ++i) {
+            const std::string name = kTabs[i];
+            registrars.emplace_back("settings-" + std::to_string(i + 1) + "-" + name,
+                                    [i](Context& c) { return tab(c, i, true); });
+            registrars.emplace_back("settings-" + std::to_string(i + 1) + "-" + name +
+                                        "-no-database",
+                                    [i](Context& c) { return tab(c, i, false); });
+        }
+    }
+    std::vector<Registrar> registrars;
+};
+const TabShots tabShots;
+
+const Registrar deleteRange("settings-sheet-delete-range", [](Context& c) {
+    auto sheet = std::make_unique<DeleteRangeSheet>(c.database, nullptr, c.environment());
+    return Shot{std::move(sheet), {}, {}};
+});
+
+}  // namespace
+}  // namespace kelto::shots
