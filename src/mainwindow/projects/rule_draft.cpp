@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/uuid_v7.h"
+#include "mainwindow/projects/rule_presentation.h"
 #include "core/rule_set.h"
 #include "core/text.h"
 
@@ -64,6 +65,15 @@ std::vector<RuleCondition> ruleConditions(const ProjectRule& rule,
 ProjectRule savedRule(ProjectRule rule, RuleMatchMode matchMode) {
     rule.matchMode = matchMode;
     return rule;
+}
+
+DraftCondition withField(DraftCondition draft, RuleField field) {
+    RuleField old = draft.field;
+    draft.field = field;
+    const auto& offered = RulePresentation::operators(field);
+    if (std::ranges::find(offered, draft.op) == offered.end()) draft.op = offered.front();
+    if ((old == RuleField::app) != (field == RuleField::app)) draft.value.clear();
+    return draft;
 }
 
 std::vector<DraftCondition> removingDraft(std::vector<DraftCondition> drafts,

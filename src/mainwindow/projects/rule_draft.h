@@ -43,6 +43,11 @@ std::vector<RuleCondition> ruleConditions(const ProjectRule& rule,
 // The rule handed back on save: only its match mode is the editor's.
 ProjectRule savedRule(ProjectRule rule, RuleMatchMode matchMode);
 
+// The draft looking at another field: an operator the field does not offer becomes its first
+// one, and a switch to or from the app field clears the value (an app id is no path, a path no
+// app id). The negation stays.
+DraftCondition withField(DraftCondition draft, RuleField field);
+
 // Removing a draft: every draft with that id goes, the others keep their order.
 std::vector<DraftCondition> removingDraft(std::vector<DraftCondition> drafts,
                                           const std::string& id);

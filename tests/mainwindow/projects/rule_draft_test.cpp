@@ -92,5 +92,37 @@ TEST(RuleDraft, SavingChangesOnlyTheMatchModeAndRemovingKeepsTheOthersInOrder) {
     EXPECT_EQ(removingDraft({a, b, c}, "b"), (std::vector<DraftCondition>{a, c}));
 }
 
+TEST(RuleDraft, SwitchingTheFieldKeepsWhatTheNewFieldCanUse) {
+    DraftCondition path{.field = RuleField::path,
+                        .op = RuleOperator::isUnder,
+                        .value = "~/Code/acme",
+                        .negate = true};
+    DraftCondition app{.field = RuleField::app, .op = RuleOperator::equals, .value = "com.a"};
+    // A stored condition can carry an operator its field does not offer.
+    DraftCondition odd{.field = RuleField::app, .op = RuleOperator::isUnder, .value = "com.a"};
+    struct Case {
+        const char* name;
+        DraftCondition from;
+        RuleField to;
+        RuleOperator op;
+        std::string value;
+    } cases[] = {
+        {"path to domain", path, RuleField::domain, RuleOperator::isUnder, "~/Code/acme"},
+        {"path to url", path, RuleField::url, RuleOperator::contains, "~/Code/acme"},
+        {"path to folder root", path, RuleField::folderRoot, RuleOperator::isUnder, "~/Code/acme"},
+        {"path to app", path, RuleField::app, RuleOperator::equals, ""},
+        {"app to window title", app, RuleField::windowTitle, RuleOperator::equals, ""},
+        {"same field", path, RuleField::path, RuleOperator::isUnder, "~/Code/acme"},
+        {"same field, operator not offered", odd, RuleField::app, RuleOperator::equals, "com.a"},
+    };
+    for (const auto& c : cases) {
+        DraftCondition switched = withField(c.from, c.to);
+        EXPECT_EQ(switched.field, c.to) << c.name;
+        EXPECT_EQ(switched.op, c.op) << c.name;
+        EXPECT_EQ(switched.value, c.value) << c.name;
+        EXPECT_EQ(switched.negate, c.from.negate) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace kelto
