@@ -1,0 +1,107 @@
+#include "mainwindow/projects/project_rule_actions.h"
+
+#include "core/uuid_v7.h"
+#include "projects/project_store.h"
+#include "projects/rule_applier.h"
+#include "shell/kit/localization.h"
+#include "shell/kit/qt_text.h"
+#include "shell/kit/run_in_background.h"
+#include "storage/app_database.h"
+
+namespace kelto {
+namespace {
+
+constexpr int kReapplyBatch = 2000;
+constexpr double kDaySeconds = 86'400;
+
+}  // namespace
+
+std::optional<Date> reapplyStart(std::optional<int> days, Date now, const Calendar& calendar) {
+    if (!days) return std::nullopt;
+    return calendar.startOfDay(now) - (*days - 1) * kDaySeconds;
+}
+
+ProjectRuleActions::ProjectRuleActions(AppDatabase& database, Project project,
+                                       kit::Environment environment, Callbacks callbacks,
+                                       QObject* owner, QObject* parent)
+    : QObject(parent),
+      database_(database),
+      project_(std::move(project)),
+      environment_(std::move(environment)),
+      callbacks_(std::move(callbacks)),
+      owner_(owner) {}
+
+template <class Work>
+void ProjectRuleActions::write(Work work, std::function<void()> done) {
+    kit::runInBackground(this, environment_.threadPool(), std::move(work), std::move(done),
+                         kit::Failure{.message = "Could not change a project rule",
+                                      .handler = [onError = callbacks_.onError](
+                                                     const std::string& error) {
+                                          if (onError) onError(kit::qtext(error));
+                                      }});
+}
+
+void ProjectRuleActions::addRule() {
+    AppDatabase* database = &database_;
+    Date now = environment_.now();
+    ProjectRule rule;
+    rule.id = KeltoID::make(now);
+    rule.projectID = project_.id;
+    rule.enabled = true;
+    rule.matchMode = RuleMatchMode::all;
+    rule.createdAt = now;
+    kit::runInBackground(
+        this, environment_.threadPool(),
+        [database, projectID = project_.id] {
+            return ProjectStore(*database).priorityForNewRule(projectID);
+        },
+        [this, rule](double priority) mutable {
+            rule.priority = priority;
+            emit editRequested(rule);
+        },
+        kit::Failure{.message = "Could not place a new rule",
+                     .handler = [onError = callbacks_.onError](const std::string& error) {
+                         if (onError) onError(kit::qtext(error));
+                     }});
+}
+
+void ProjectRuleActions::save(const ProjectRule& rule,
+                              const std::vector<RuleCondition>& conditions) {
+    AppDatabase* database = &database_;
+    write([database, rule, conditions] { ProjectStore(*database).saveRule(rule, conditions); },
+          [this] { emit reapplyOffered(); });
+}
+
+void ProjectRuleActions::setEnabled(const ProjectRule& rule, bool enabled) {
+    AppDatabase* database = &database_;
+    write([database, rule, enabled] { ProjectStore(*database).setRuleEnabled(rule, enabled); },
+          [this] { emit reapplyOffered(); });
+}
+
+void ProjectRuleActions::remove(const ProjectRule& rule) {
+    AppDatabase* database = &database_;
+    write([database, rule] { ProjectStore(*database).deleteRule(rule); }, [] {});
+}
+
+void ProjectRuleActions::reapply(std::optional<int> days) {
+    // The start is taken when the choice is made, not when the walk begins.
+    auto since = reapplyStart(days, environment_.now(), environment_.calendar());
+    auto onBusy = callbacks_.onBusy;
+    auto onError = callbacks_.onError;
+    if (onBusy) onBusy(kit::L("Updating past activity…"));
+    QObject* receiver = owner_ ? owner_.data() : this;
+    AppDatabase* database = &database_;
+    kit::runInBackground(
+        receiver, environment_.threadPool(),
+        [database, since] { RuleApplier::reapply(*database, since, kReapplyBatch); },
+        [onBusy] {
+            if (onBusy) onBusy(std::nullopt);
+        },
+        kit::Failure{.message = "Could not apply the rules to past activity",
+                     .handler = [onBusy, onError](const std::string& error) {
+                         if (onError) onError(kit::qtext(error));
+                         if (onBusy) onBusy(std::nullopt);
+                     }});
+}
+
+}  // namespace kelto

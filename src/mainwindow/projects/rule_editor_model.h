@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/activity_segment.h"
+#include "core/project.h"
+#include "core/project_rule.h"
+#include "core/tracked_app.h"
+#include "mainwindow/projects/rule_draft.h"
+#include "mainwindow/projects/rule_preview.h"
+#include "shell/kit/environment.h"
+
+namespace kelto {
+
+class AppDatabase;
+
+// The rule editor: one rule's match mode and conditions, edited as drafts, with a preview of
+// what the rule as it stands matches in the last 30 days. Nothing is written here: `save()`
+// hands the rule and its conditions over.
+class RuleEditorModel : public QObject {
+    Q_OBJECT
+
+public:
+    struct State {
+        RuleMatchMode matchMode = RuleMatchMode::all;
+        std::vector<DraftCondition> drafts;
+        // The recorded apps (tombstones left out) by name, for the app choice; empty until read.
+        std::vector<TrackedApp> apps;
+        // None until the first computation ends; then the latest result.
+        std::optional<RulePreview> preview;
+        bool valid = false;
+        bool canRemove = false;
+
+        bool operator==(const State&) const = default;
+    };
+
+    // What the preview's computation takes; replaceable so tests can make one run slow.
+    struct PreviewJob {
+        ProjectRule rule;
+        std::vector<RuleCondition> conditions;
+        std::shared_ptr<const std::vector<ActivitySegment>> segments;
+        std::string projectID;
+    };
+    using Compute = std::function<RulePreview(const PreviewJob&)>;
+
+    struct Options {
+        std::chrono::milliseconds pause{200};
+        Compute compute;
+    };
+
+    RuleEditorModel(AppDatabase& database, Project project, ProjectRule rule,
+                    std::vector<RuleCondition> conditions, kit::Environment environment,
+                    Options options, QObject* parent = nullptr);
+    RuleEditorModel(AppDatabase& database, Project project, ProjectRule rule,
+                    std::vector<RuleCondition> conditions, kit::Environment environment,
+                    QObject* parent = nullptr);
+
+    const State& state() const { return state_; }
+    const Project& project() const { return project_; }
+
+    // Reads the apps and the segments of the last 30 days once; the preview follows.
+    void load();
+
+    void setMatchMode(RuleMatchMode mode);
+    // Replaces the draft with the same id.
+    void setDraft(const DraftCondition& draft);
+    void addCondition();
+    void removeCondition(const std::string& id);
+
+    // The rule (only its match mode changed) and its conditions as they are to be stored.
+    std::pair<ProjectRule, std::vector<RuleCondition>> result() const;
+
+    // Previews started so far (computations, not pauses).
+    int previewRuns() const { return previewRuns_; }
+
+signals:
+    void changed();
+
+private:
+    void publish(State next);
+    void editsChanged(State next);
+    void startPreview();
+
+    AppDatabase& database_;
+    Project project_;
+    ProjectRule rule_;
+    kit::Environment environment_;
+    Options options_;
+    QTimer pause_;
+    std::shared_ptr<const std::vector<ActivitySegment>> segments_ =
+        std::make_shared<const std::vector<ActivitySegment>>();
+    std::uint64_t generation_ = 0;
+    int previewRuns_ = 0;
+    State state_;
+};
+
+}  // namespace kelto

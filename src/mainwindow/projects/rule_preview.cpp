@@ -1,0 +1,74 @@
+#include "mainwindow/projects/rule_preview.h"
+
+#include <algorithm>
+#include <map>
+
+#include "core/rule_set.h"
+#include "core/rule_subject.h"
+#include "shell/kit/formatting.h"
+#include "shell/kit/localization.h"
+
+namespace kelto {
+
+RulePreview computeRulePreview(const ProjectRule& rule, const std::vector<RuleCondition>& conditions,
+                               const std::vector<ActivitySegment>& segments,
+                               const std::string& projectID) {
+    std::vector<RuleCondition> used;
+    std::ranges::copy_if(conditions, std::back_inserter(used),
+                         [](const RuleCondition& c) { return !c.value.empty(); });
+    RulePreview preview;
+    if (used.empty()) return preview;
+    std::map<std::string, double> secondsByLabel;
+    for (const ActivitySegment& segment : segments) {
+        if (!RuleSet::matches(rule, used, RuleSubject::from(segment))) continue;
+        double seconds = segment.duration();
+        ++preview.matchCount;
+        preview.seconds += seconds;
+        if (segment.projectID && *segment.projectID != projectID) ++preview.elsewhere;
+        const std::string& label = segment.contextValue   ? *segment.contextValue
+                                   : segment.windowTitle ? *segment.windowTitle
+                                                         : segment.appID;
+        secondsByLabel[label] += seconds;
+    }
+    std::vector<std::pair<std::string, double>> ranked(secondsByLabel.begin(),
+                                                       secondsByLabel.end());
+    // Equal totals keep the labels' byte order, so the examples do not shuffle between runs.
+    std::ranges::stable_sort(ranked, std::ranges::greater{}, &std::pair<std::string, double>::second);
+    for (std::size_t i = 0; i < ranked.size() && i < 5; ++i) {
+        preview.examples.push_back(ranked[i].first);
+    }
+    return preview;
+}
+
+namespace RulePreviewText {
+
+QString checking() {
+    return kit::L("Checking recent activity…");
+}
+
+QString mainLine(const RulePreview& preview) {
+    if (preview.matchCount == 0) return kit::L("Matches nothing in the last 30 days.");
+    return kit::L("Matches %lld segments, %@, in the last 30 days.", preview.matchCount,
+                  kit::format::duration(preview.seconds));
+}
+
+std::optional<QString> elsewhereLine(const RulePreview& preview) {
+    if (preview.elsewhere < 1) return std::nullopt;
+    return kit::L("%lld of these are currently in other projects. Rules higher in the order, and "
+                  "manual assignments, still take precedence.",
+                  preview.elsewhere);
+}
+
+std::optional<QString> calendarNote(const std::vector<DraftCondition>& drafts) {
+    bool any = std::ranges::any_of(drafts, [](const DraftCondition& d) {
+        return d.field == RuleField::calendarEventTitle;
+    });
+    if (!any) return std::nullopt;
+    return kit::L(
+        "Calendar event conditions match meetings in your calendar, not tracked activity. Use a "
+        "rule with only calendar conditions, and turn on \u201CCount meetings toward projects\u201D "
+        "in Calendar settings to add the meetings to this project's totals.");
+}
+
+}  // namespace RulePreviewText
+}  // namespace kelto

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/activity_segment.h"
+#include "core/project_rule.h"
+#include "core/rule_condition.h"
+#include "mainwindow/projects/rule_draft.h"
+
+namespace kelto {
+
+// What a rule being edited would match among recent activity.
+struct RulePreview {
+    int matchCount = 0;
+    double seconds = 0;
+    // The labels with the most matched time, largest first; at most five.
+    std::vector<std::string> examples;
+    // Matched segments whose stored project is another project.
+    int elsewhere = 0;
+
+    bool operator==(const RulePreview&) const = default;
+};
+
+// The rule with its conditions, whatever its order, enabled flag or manual assignments, over the
+// segments. Conditions with an empty value are left out; with none left nothing matches.
+RulePreview computeRulePreview(const ProjectRule& rule, const std::vector<RuleCondition>& conditions,
+                               const std::vector<ActivitySegment>& segments,
+                               const std::string& projectID);
+
+// The preview box's lines.
+namespace RulePreviewText {
+// "Checking recent activity…" before the first result.
+QString checking();
+QString mainLine(const RulePreview& preview);
+// None when no match is in another project.
+std::optional<QString> elsewhereLine(const RulePreview& preview);
+// None unless some condition looks at the calendar event title.
+std::optional<QString> calendarNote(const std::vector<DraftCondition>& drafts);
+}  // namespace RulePreviewText
+
+}  // namespace kelto

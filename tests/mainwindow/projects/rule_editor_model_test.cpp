@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QThreadPool>
+
+#include <future>
+
+#include "mainwindow/projects/rule_editor_model.h"
+#include "storage/storage_test_support.h"
+#include "support/held_pool.h"
+
+namespace kelto {
+namespace {
+
+constexpr double kNow = 1'700'000'000;
+
+using testing::segment;
+
+class RuleEditorModelTest : public ::testing::Test {
+protected:
+    kit::Environment environment(QThreadPool& pool) {
+        return {.now = [] { return dateFromSecondsSince1970(kNow); }, .pool = &pool};
+    }
+    std::unique_ptr<RuleEditorModel> model(RuleEditorModel::Options options,
+                                           std::vector<RuleCondition> conditions = {}) {
+        Project project;
+        project.id = "p";
+        ProjectRule rule;
+        rule.id = "r";
+        rule.projectID = "p";
+        return std::make_unique<RuleEditorModel>(*database_, project, rule, std::move(conditions),
+                                                 environment(pool_), std::move(options));
+    }
+    void addSegments(const std::vector<ActivitySegment>& segments) {
+        database_->writer().write([&](db::Connection& c) {
+            for (const auto& s : segments) db::insert(c, s);
+        });
+    }
+    // Lets the pause end and every run deliver.
+    void settle(RuleEditorModel& m, int runs) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m.previewRuns() >= runs; }));
+        pool_.settle();
+    }
+
+    std::unique_ptr<AppDatabase> database_ = testing::memoryDatabase();
+    testing::HeldPool pool_;
+};
+
+TEST_F(RuleEditorModelTest, LoadsTheLastThirtyDaysOnceAndPreviewsTheRuleAsEdited) {
+    addSegments({segment("old", "com.a", kNow - 2'592'001, 60),
+                 segment("recent", "com.a", kNow - 2'592'000, 60),
+                 segment("other", "com.b", kNow - 10, 60)});
+    auto m = model({.pause = std::chrono::milliseconds(0)});
+    m->load();
+    settle(*m, 1);
+    pool_.settle();
+    ASSERT_TRUE(m->state().preview);
+
+    DraftCondition draft = m->state().drafts.front();
+    draft.field = RuleField::app;
+    draft.op = RuleOperator::equals;
+    draft.value = " com.a ";
+    m->setDraft(draft);
+    EXPECT_TRUE(m->state().valid);
+    settle(*m, m->previewRuns() + 1);
+    ASSERT_TRUE(m->state().preview);
+    EXPECT_EQ(m->state().preview->matchCount, 1);
+    EXPECT_EQ(m->state().preview->examples, std::vector<std::string>{"https://example.com/a"});
+}
+
+TEST_F(RuleEditorModelTest, ABurstOfEditsGivesOneRunWithTheLastEdit) {
+    auto m = model({.pause = std::chrono::milliseconds(200)});
+    settle(*m, 1);
+    int before = m->previewRuns();
+    DraftCondition draft = m->state().drafts.front();
+    for (const char* value : {"~/a", "~/ab", "~/abc"}) {
+        draft.value = value;
+        m->setDraft(draft);
+    }
+    settle(*m, before + 1);
+    EXPECT_EQ(m->previewRuns(), before + 1);
+    EXPECT_EQ(m->result().second.front().value, "~/abc");
+}
+
+TEST_F(RuleEditorModelTest, AnOlderSlowerRunNeverReplacesANewerResult) {
+    QThreadPool pool;
+    pool.setMaxThreadCount(2);
+    std::promise<void> slowMayEnd;
+    auto slowEnds = slowMayEnd.get_future().share();
+    std::atomic<int> calls = 0;
+    RuleEditorModel::Options options{
+        .pause = std::chrono::milliseconds(0),
+        .compute = [&](const RuleEditorModel::PreviewJob& job) {
+            if (calls++ == 1) slowEnds.wait();
+            return RulePreview{.matchCount = static_cast<int>(job.conditions.front().value.size())};
+        }};
+    Project project;
+    ProjectRule rule;
+    RuleEditorModel m(*database_, project, rule, {}, environment(pool), options);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.state().preview.has_value(); }));
+
+    DraftCondition draft = m.state().drafts.front();
+    draft.value = "slow";
+    m.setDraft(draft);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls == 2; }));
+    draft.value = "faster";
+    m.setDraft(draft);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.state().preview->matchCount == 6; }));
+
+    slowMayEnd.set_value();
+    pool.waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m.state().preview->matchCount, 6);
+}
+
+TEST_F(RuleEditorModelTest, RemovingNeedsTwoConditionsAndResultKeepsIdsAndOrder) {
+    RuleCondition stored;
+    stored.id = "kept";
+    stored.field = RuleField::domain;
+    stored.op = RuleOperator::equals;
+    stored.value = "example.com";
+    auto m = model({}, {stored});
+    EXPECT_FALSE(m->state().canRemove);
+    m->removeCondition("kept");
+    EXPECT_EQ(m->state().drafts.size(), 1u);
+
+    m->addCondition();
+    EXPECT_TRUE(m->state().canRemove);
+    EXPECT_FALSE(m->state().valid);  // the new condition has no value
+    std::string added = m->state().drafts.back().id;
+    EXPECT_NE(added, "kept");
+    m->setMatchMode(RuleMatchMode::any);
+    m->removeCondition(added);
+    auto [rule, conditions] = m->result();
+    EXPECT_EQ(rule.matchMode, RuleMatchMode::any);
+    EXPECT_EQ(rule.id, "r");
+    ASSERT_EQ(conditions.size(), 1u);
+    EXPECT_EQ(conditions[0].id, "kept");
+    EXPECT_EQ(conditions[0].ruleID, "r");
+}
+
+}  // namespace
+}  // namespace kelto

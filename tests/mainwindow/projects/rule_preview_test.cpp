@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "mainwindow/projects/rule_preview.h"
+#include "storage/storage_test_support.h"
+
+namespace kelto {
+namespace {
+
+using testing::segment;
+
+RuleCondition appIs(std::string app) {
+    RuleCondition c;
+    c.field = RuleField::app;
+    c.op = RuleOperator::equals;
+    c.value = std::move(app);
+    return c;
+}
+
+ActivitySegment labelled(std::string id, double seconds, std::optional<std::string> value,
+                         std::optional<std::string> title, std::string app = "com.a") {
+    auto s = segment(std::move(id), std::move(app), 1000, seconds);
+    s.contextValue = std::move(value);
+    s.windowTitle = std::move(title);
+    return s;
+}
+
+TEST(RulePreview, CountsTimeAndOtherProjectsOfTheMatchedSegments) {
+    ProjectRule rule;
+    auto mine = segment("m", "com.a", 0, 60);
+    mine.projectID = "p";
+    auto other = segment("o", "com.a", 100, 30);
+    other.projectID = "q";
+    auto none = segment("n", "com.a", 200, 30);
+    auto unmatched = segment("u", "com.b", 300, 500);
+    unmatched.projectID = "q";
+
+    auto preview = computeRulePreview(rule, {appIs("com.a")}, {mine, other, none, unmatched}, "p");
+    EXPECT_EQ(preview.matchCount, 3);
+    EXPECT_EQ(preview.seconds, 120);
+    EXPECT_EQ(preview.elsewhere, 1);
+    EXPECT_EQ(RulePreviewText::mainLine(preview), "Matches 3 segments, 2m, in the last 30 days.");
+    EXPECT_EQ(RulePreviewText::elsewhereLine(preview),
+              "1 of these are currently in other projects. Rules higher in the order, and manual "
+              "assignments, still take precedence.");
+
+    mine.projectID = std::nullopt;
+    other.projectID = "p";
+    auto home = computeRulePreview(rule, {appIs("com.a")}, {mine, other}, "p");
+    EXPECT_EQ(home.elsewhere, 0);
+    EXPECT_EQ(RulePreviewText::elsewhereLine(home), std::nullopt);
+}
+
+TEST(RulePreview, BlankConditionsOrNoSegmentsMatchNothing) {
+    ProjectRule rule;
+    auto s = segment("s", "com.a", 0, 60);
+    for (const auto& conditions :
+         {std::vector<RuleCondition>{}, std::vector<RuleCondition>{appIs("")}}) {
+        EXPECT_EQ(computeRulePreview(rule, conditions, {s}, "p"), RulePreview{});
+    }
+    auto nothing = computeRulePreview(rule, {appIs("com.a")}, {}, "p");
+    EXPECT_EQ(nothing, RulePreview{});
+    EXPECT_EQ(RulePreviewText::mainLine(nothing), "Matches nothing in the last 30 days.");
+}
+
+TEST(RulePreview, ExamplesAreTheFiveLabelsWithMostTime) {
+    ProjectRule rule;
+    std::vector<ActivitySegment> segments = {
+        labelled("1", 10, "ten", "t"),          labelled("2", 60, std::nullopt, "sixty"),
+        labelled("3", 20, std::nullopt, std::nullopt, "com.a"),
+        labelled("4", 40, "forty", "t"),        labelled("5", 30, "thirty", "t"),
+        labelled("6", 5, "five", "t"),          labelled("7", 45, "ten", "t"),
+    };
+    auto preview = computeRulePreview(rule, {appIs("com.a")}, segments, "p");
+    // "ten" adds up to 55; the app id stands in for a segment without value or title.
+    EXPECT_EQ(preview.examples,
+              (std::vector<std::string>{"sixty", "ten", "forty", "thirty", "com.a"}));
+}
+
+TEST(RulePreview, TheCalendarNoteFollowsAnyCalendarCondition) {
+    DraftCondition title{.field = RuleField::windowTitle};
+    DraftCondition meeting{.field = RuleField::calendarEventTitle};
+    EXPECT_EQ(RulePreviewText::calendarNote({title}), std::nullopt);
+    EXPECT_NE(RulePreviewText::calendarNote({title, meeting}), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kelto
