@@ -12,11 +12,11 @@
 
 #include "shell/kit/app_icon_view.h"
 #include "shell/kit/bidi_isolate.h"
-#include "shell/kit/capped_text.h"
 #include "shell/kit/colors.h"
 #include "shell/kit/donut_chart.h"
 #include "shell/kit/formatting.h"
 #include "shell/kit/localization.h"
+#include "shell/kit/painted_text.h"
 #include "shell/kit/preferences.h"
 #include "shell/kit/segmented_control.h"
 #include "shell/kit/share_bar.h"
@@ -37,69 +37,50 @@ constexpr double kLegendDot = 8;
 constexpr double kLegendGap = 6;
 constexpr double kLegendMinSpacer = 8;
 
-// A name on one line: line breaks shown as spaces, and never longer than a line could show.
-QString oneLineName(const QString& name) {
-    QString line = kit::cappedText(name, 300);
-    for (QChar& c : line) {
-        if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator ||
-            c == QChar::ParagraphSeparator) {
-            c = u' ';
-        }
-    }
-    return line;
-}
-
-std::vector<AppUsageRow> oneLineRows(std::vector<AppUsageRow> rows) {
-    for (auto& row : rows) row.name = oneLineName(row.name);
-    return rows;
-}
-
-void drawText(QPainter& painter, const QFont& font, const QColor& color, const QRectF& box,
-              const QString& text, Qt::Alignment align = Qt::AlignLeft) {
-    const QFontMetricsF metrics(font);
-    const QString shown = metrics.elidedText(text, Qt::ElideRight, box.width());
-    const double w = metrics.horizontalAdvance(shown);
-    const double x = align & Qt::AlignRight ? box.right() - w : box.left();
-    painter.setFont(font);
-    painter.setPen(color);
-    painter.drawText(QPointF(x, box.top() + (box.height() - metrics.height()) / 2 + metrics.ascent()),
-                     shown);
-}
-
 QFont bodyFont() { return kit::font(kit::TextStyle::body); }
 QFont digitsFont() { return kit::monospacedDigits(bodyFont()); }
 QFont calloutFont() { return kit::font(kit::TextStyle::callout); }
 
 }  // namespace
 
-AppUsageBars::AppUsageBars(QWidget* parent) : QWidget(parent) {
+AppUsageLines::AppUsageLines(double lineHeight, double spacing, int preferredWidth, QWidget* parent)
+    : QWidget(parent), lineHeight_(lineHeight), spacing_(spacing), preferredWidth_(preferredWidth) {
     kit::installPaintedItemsAccessibility();
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void AppUsageBars::setRows(std::vector<AppUsageRow> rows) {
-    rows_ = oneLineRows(std::move(rows));
-    durations_.clear();
-    for (const auto& row : rows_) durations_.push_back(kit::format::duration(row.seconds));
+void AppUsageLines::setRows(std::vector<AppChartRow> rows) {
+    rows_ = std::move(rows);
+    for (auto& row : rows_) row.name = kit::oneLine(row.name);
+    figures_ = figures(rows_);
     updateGeometry();
     update();
 }
 
-QRectF AppUsageBars::lineRect(std::size_t index) const {
-    const double h = std::max(kIcon, std::ceil(QFontMetricsF(bodyFont()).height()));
-    return QRectF(0, double(index) * (h + kBarsSpacing), width(), h);
+QRectF AppUsageLines::lineRect(std::size_t index) const {
+    return QRectF(0, double(index) * (lineHeight_ + spacing_), width(), lineHeight_);
 }
 
-QSize AppUsageBars::sizeHint() const {
+QSize AppUsageLines::sizeHint() const {
     const double bottom = rows_.empty() ? 0 : lineRect(rows_.size() - 1).bottom();
-    return QSize(400, int(std::ceil(bottom)));
+    return QSize(preferredWidth_, int(std::ceil(bottom)));
 }
 
-kit::PaintedItem AppUsageBars::accessibleItem(int index) const {
+kit::PaintedItem AppUsageLines::accessibleItem(int index) const {
     const auto i = std::size_t(index);
     return {lineRect(i),
-            kit::isolated(rows_[i].name, kit::kJoinedFieldLimit) + QStringLiteral(", ") + durations_[i],
+            kit::isolated(rows_[i].name, kit::kJoinedFieldLimit) + QStringLiteral(", ") + figures_[i],
             QAccessible::ListItem, false};
+}
+
+AppUsageBars::AppUsageBars(QWidget* parent)
+    : AppUsageLines(std::max(kIcon, std::ceil(QFontMetricsF(bodyFont()).height())), kBarsSpacing, 400,
+                    parent) {}
+
+std::vector<QString> AppUsageBars::figures(const std::vector<AppChartRow>& rows) const {
+    std::vector<QString> out;
+    for (const auto& row : rows) out.push_back(kit::format::duration(row.seconds));
+    return out;
 }
 
 void AppUsageBars::paintEvent(QPaintEvent*) {
@@ -110,10 +91,10 @@ void AppUsageBars::paintEvent(QPaintEvent*) {
     const QColor accent = kit::accentColor(palette());
     const QFont digits = digitsFont();
     double durationWidth = kDurationWidth;
-    for (const auto& d : durations_) {
+    for (const auto& d : figures_) {
         durationWidth = std::max(durationWidth, QFontMetricsF(digits).horizontalAdvance(d));
     }
-    const double scale = AppUsageRows::barScale(rows_);
+    const double scale = AppChartRows::barScale(rows_);
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const QRectF line = lineRect(i);
         const QRectF icon(0, line.center().y() - kIcon / 2, kIcon, kIcon);
@@ -122,8 +103,9 @@ void AppUsageBars::paintEvent(QPaintEvent*) {
                                  : kit::AppIcons::iconOrPlaceholder(rows_[i].appID, palette());
         symbol.paint(&painter, icon.toRect());
         const double nameLeft = kIcon + kLineSpacing;
-        drawText(painter, bodyFont(), text, QRectF(nameLeft, line.top(), kNameWidth, line.height()),
-                 rows_[i].name);
+        kit::drawTextLine(painter, bodyFont(), text,
+                          QRectF(nameLeft, line.top(), kNameWidth, line.height()), rows_[i].name,
+                          Qt::ElideRight);
         const double barLeft = nameLeft + kNameWidth + kLineSpacing;
         const double barRight = line.right() - durationWidth - kLineSpacing;
         if (barRight > barLeft) {
@@ -132,39 +114,17 @@ void AppUsageBars::paintEvent(QPaintEvent*) {
                                       barRight - barLeft, kit::ShareBar::kHeight),
                                rows_[i].seconds / scale, accent);
         }
-        drawText(painter, digits, secondary,
-                 QRectF(line.right() - durationWidth, line.top(), durationWidth, line.height()),
-                 durations_[i], Qt::AlignRight);
+        kit::drawTextLine(painter, digits, secondary,
+                          QRectF(line.right() - durationWidth, line.top(), durationWidth, line.height()),
+                          figures_[i], Qt::ElideRight, Qt::AlignRight);
     }
 }
 
-AppUsageLegend::AppUsageLegend(QWidget* parent) : QWidget(parent) {
-    kit::installPaintedItemsAccessibility();
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
+AppUsageLegend::AppUsageLegend(QWidget* parent)
+    : AppUsageLines(std::ceil(QFontMetricsF(calloutFont()).height()), kLegendSpacing, 240, parent) {}
 
-void AppUsageLegend::setRows(std::vector<AppUsageRow> rows) {
-    rows_ = oneLineRows(std::move(rows));
-    shares_ = AppUsageRows::shares(rows_);
-    updateGeometry();
-    update();
-}
-
-QRectF AppUsageLegend::lineRect(std::size_t index) const {
-    const double h = std::ceil(QFontMetricsF(calloutFont()).height());
-    return QRectF(0, double(index) * (h + kLegendSpacing), width(), h);
-}
-
-QSize AppUsageLegend::sizeHint() const {
-    const double bottom = rows_.empty() ? 0 : lineRect(rows_.size() - 1).bottom();
-    return QSize(240, int(std::ceil(bottom)));
-}
-
-kit::PaintedItem AppUsageLegend::accessibleItem(int index) const {
-    const auto i = std::size_t(index);
-    return {lineRect(i),
-            kit::isolated(rows_[i].name, kit::kJoinedFieldLimit) + QStringLiteral(", ") + shares_[i],
-            QAccessible::ListItem, false};
+std::vector<QString> AppUsageLegend::figures(const std::vector<AppChartRow>& rows) const {
+    return AppChartRows::shares(rows);
 }
 
 void AppUsageLegend::paintEvent(QPaintEvent*) {
@@ -176,17 +136,17 @@ void AppUsageLegend::paintEvent(QPaintEvent*) {
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const QRectF line = lineRect(i);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(kit::namedColor(AppUsageRows::donutColor(i), palette()));
+        painter.setBrush(kit::namedColor(AppChartRows::donutColor(i), palette()));
         painter.drawEllipse(QRectF(0, line.center().y() - kLegendDot / 2, kLegendDot, kLegendDot));
-        const double shareWidth = digitMetrics.horizontalAdvance(shares_[i]);
+        const double shareWidth = digitMetrics.horizontalAdvance(figures_[i]);
         const double nameLeft = kLegendDot + kLegendGap;
         const double nameRight = line.right() - shareWidth - kLegendMinSpacer;
-        drawText(painter, font, palette().color(QPalette::WindowText),
-                 QRectF(nameLeft, line.top(), std::max(0.0, nameRight - nameLeft), line.height()),
-                 rows_[i].name);
-        drawText(painter, digits, palette().color(QPalette::PlaceholderText),
-                 QRectF(line.right() - shareWidth, line.top(), shareWidth, line.height()),
-                 shares_[i], Qt::AlignRight);
+        kit::drawTextLine(painter, font, palette().color(QPalette::WindowText),
+                          QRectF(nameLeft, line.top(), std::max(0.0, nameRight - nameLeft), line.height()),
+                          rows_[i].name, Qt::ElideRight);
+        kit::drawTextLine(painter, digits, palette().color(QPalette::PlaceholderText),
+                          QRectF(line.right() - shareWidth, line.top(), shareWidth, line.height()),
+                          figures_[i], Qt::ElideRight, Qt::AlignRight);
     }
 }
 
@@ -230,7 +190,7 @@ kit::SegmentedControl* AppUsageChart::styleControl() const {
 }
 
 void AppUsageChart::setUsage(const std::vector<AppUsage>& usage, int limit) {
-    rows_ = AppUsageRows::rows(usage, limit);
+    rows_ = AppChartRows::rows(usage, limit);
     bars_->setRows(rows_);
     legend_->setRows(rows_);
     render();
@@ -241,7 +201,7 @@ void AppUsageChart::render() {
     styleControl()->setSelectedIndex(static_cast<int>(style));
     std::vector<kit::DonutChart::Sector> sectors;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-        sectors.push_back({rows_[i].seconds, kit::namedColor(AppUsageRows::donutColor(i), palette())});
+        sectors.push_back({rows_[i].seconds, kit::namedColor(AppChartRows::donutColor(i), palette())});
     }
     donut_->setSectors(std::move(sectors));
     empty_->setVisible(rows_.empty());

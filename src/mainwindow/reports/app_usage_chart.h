@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "mainwindow/reports/app_usage_rows.h"
+#include "mainwindow/reports/app_chart_rows.h"
 #include "mainwindow/reports/report_section.h"
 #include "shell/kit/painted_items_accessible.h"
 
@@ -18,45 +18,51 @@ class Preferences;
 class SegmentedControl;
 }  // namespace kit
 
-// The app chart's bars form: one line per row (icon, name, share bar against the largest row,
-// duration); each line is one element for screen readers.
-class AppUsageBars : public QWidget, public kit::PaintedItems {
+// The lines of the app chart's two forms: one per row, each one element for screen readers that
+// reads the row's name and its figure (duration or share).
+class AppUsageLines : public QWidget, public kit::PaintedItems {
+    Q_OBJECT
+public:
+    void setRows(std::vector<AppChartRow> rows);
+    QRectF lineRect(std::size_t index) const;
+
+    QSize sizeHint() const override;
+    int accessibleItemCount() const override { return int(rows_.size()); }
+    kit::PaintedItem accessibleItem(int index) const override;
+
+protected:
+    AppUsageLines(double lineHeight, double spacing, int preferredWidth, QWidget* parent);
+    virtual std::vector<QString> figures(const std::vector<AppChartRow>& rows) const = 0;
+
+    std::vector<AppChartRow> rows_;
+    std::vector<QString> figures_;
+
+private:
+    double lineHeight_;
+    double spacing_;
+    int preferredWidth_;
+};
+
+// The bars form: icon, name, share bar against the largest row, duration.
+class AppUsageBars : public AppUsageLines {
     Q_OBJECT
 public:
     explicit AppUsageBars(QWidget* parent = nullptr);
-    void setRows(std::vector<AppUsageRow> rows);
-    QRectF lineRect(std::size_t index) const;
-
-    QSize sizeHint() const override;
-    int accessibleItemCount() const override { return int(rows_.size()); }
-    kit::PaintedItem accessibleItem(int index) const override;
 
 protected:
+    std::vector<QString> figures(const std::vector<AppChartRow>& rows) const override;
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    std::vector<AppUsageRow> rows_;
-    std::vector<QString> durations_;
 };
 
 // The legend beside the donut: a dot in the row's colour, the name and its share.
-class AppUsageLegend : public QWidget, public kit::PaintedItems {
+class AppUsageLegend : public AppUsageLines {
     Q_OBJECT
 public:
     explicit AppUsageLegend(QWidget* parent = nullptr);
-    void setRows(std::vector<AppUsageRow> rows);
-    QRectF lineRect(std::size_t index) const;
-
-    QSize sizeHint() const override;
-    int accessibleItemCount() const override { return int(rows_.size()); }
-    kit::PaintedItem accessibleItem(int index) const override;
 
 protected:
+    std::vector<QString> figures(const std::vector<AppChartRow>& rows) const override;
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    std::vector<AppUsageRow> rows_;
-    std::vector<QString> shares_;
 };
 
 // The section "Time per App": the period's biggest apps and "Other apps" as bars or as a donut
@@ -67,9 +73,9 @@ class AppUsageChart : public ReportSection {
 public:
     explicit AppUsageChart(kit::Preferences& preferences, QWidget* parent = nullptr);
 
-    void setUsage(const std::vector<AppUsage>& usage, int limit = AppUsageRows::kDefaultLimit);
+    void setUsage(const std::vector<AppUsage>& usage, int limit = AppChartRows::kDefaultLimit);
 
-    const std::vector<AppUsageRow>& rows() const { return rows_; }
+    const std::vector<AppChartRow>& rows() const { return rows_; }
     kit::SegmentedControl* styleControl() const;
     QLabel* emptyLabel() const { return empty_; }
     AppUsageBars* bars() const { return bars_; }
@@ -83,7 +89,7 @@ private:
     void render();
 
     kit::Preferences& preferences_;
-    std::vector<AppUsageRow> rows_;
+    std::vector<AppChartRow> rows_;
     QLabel* empty_;
     AppUsageBars* bars_;
     QWidget* donutForm_;

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -10,6 +11,7 @@
 
 #include "shell/kit/bidi_isolate.h"
 #include "shell/kit/capped_text.h"
+#include "shell/kit/painted_text.h"
 #include "shell/kit/text_style.h"
 
 namespace kelto {
@@ -100,7 +102,7 @@ kit::PaintedItem ChartTableGrid::accessibleItem(int index) const {
             index == 0 ? QAccessible::ColumnHeader : QAccessible::Row, false};
 }
 
-void ChartTableGrid::paintEvent(QPaintEvent*) {
+void ChartTableGrid::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QColor text = palette().color(QPalette::WindowText);
     const double line = lineHeight();
@@ -110,13 +112,8 @@ void ChartTableGrid::paintEvent(QPaintEvent*) {
             const QFont font = header ? headerFont()
                                : c == cells.size() - 1 ? lastCellFont()
                                                        : cellFont();
-            const QFontMetricsF metrics(font);
             const double w = widths_[std::size_t(c)];
-            painter.setFont(font);
-            painter.setPen(text);
-            const QString shown = metrics.elidedText(cells[c], Qt::ElideRight, w);
-            const double baseline = top + (line - metrics.height()) / 2 + metrics.ascent();
-            painter.drawText(QPointF(x, baseline), shown);
+            kit::drawTextLine(painter, font, text, QRectF(x, top, w, line), cells[c], Qt::ElideRight);
             x += w + kColumnSpacing;
         }
     };
@@ -124,7 +121,7 @@ void ChartTableGrid::paintEvent(QPaintEvent*) {
     const double dividerY = line + kRowSpacing + 0.5;
     painter.setPen(QPen(palette().color(QPalette::Mid), 1));
     painter.drawLine(QPointF(0, dividerY), QPointF(width(), dividerY));
-    const QRect exposed = visibleRegion().boundingRect();
+    const QRect exposed = event->rect();
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         const double top = rowTop(int(r) + 1);
         if (top > exposed.bottom() || top + line < exposed.top()) continue;

@@ -11,6 +11,7 @@
 #include "shell/kit/capped_text.h"
 #include "shell/kit/colors.h"
 #include "shell/kit/localization.h"
+#include "shell/kit/painted_text.h"
 #include "shell/kit/text_style.h"
 
 namespace kelto {
@@ -23,11 +24,8 @@ double lineHeight(const QFont& font) { return std::ceil(QFontMetricsF(font).heig
 
 void drawLine(QPainter& painter, const QFont& font, const QColor& color, double top, double width,
               const QString& text) {
-    const QFontMetricsF metrics(font);
-    painter.setFont(font);
-    painter.setPen(color);
-    painter.drawText(QPointF(0, top + metrics.ascent()),
-                     metrics.elidedText(text, Qt::ElideRight, width));
+    kit::drawTextLine(painter, font, color, QRectF(0, top, width, lineHeight(font)), text,
+                      Qt::ElideRight);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@ class QPainter;
 #include <optional>
 #include <string_view>
 
+#include "shell/kit/painted_text.h"
+
 // Fonts and colours the timeline painters share, taken once per paint from the widget's
 // palette and the kit's text styles, so light and dark palettes both read well.
 namespace kelto {
@@ -35,15 +37,8 @@ struct TimelineStyle {
     static QColor faded(QColor color, double opacity);
 };
 
-// Draws one line of text in a box, vertically centred, cut to the box's width the given way.
-// Drawing at a point is many times cheaper than laying text out in a rectangle, and a busy day
-// has hundreds of labels on screen.
-void drawTextLine(QPainter& painter, const QFont& font, const QColor& color, const QRectF& box,
-                  const QString& text, Qt::TextElideMode elide,
-                  Qt::Alignment horizontal = Qt::AlignLeft);
-
-// Outside text on one line: line breaks and tabs become spaces, and a text longer than any line
-// could show is cut before it is measured.
-QString oneLine(std::string_view text);
+// The kit's painted text, which the timeline's painters use throughout.
+using kit::drawTextLine;
+using kit::oneLine;
 
 }  // namespace kelto

@@ -10,6 +10,7 @@
 #include "shell/kit/capped_text.h"
 #include "shell/kit/chart_geometry.h"
 #include "shell/kit/colors.h"
+#include "shell/kit/painted_text.h"
 #include "shell/kit/text_style.h"
 
 namespace kelto::kit {
@@ -198,19 +199,15 @@ void BarChart::paintEvent(QPaintEvent*) {
     const QRectF legend = legendRect();
     const auto items = legendItems(data_.legend, legend.width());
     const QFont legendText = legendFont();
-    const QFontMetricsF legendMetrics(legendText);
-    painter.setFont(legendText);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const QRectF r = items[i].translated(legend.topLeft());
         painter.setPen(Qt::NoPen);
         painter.setBrush(data_.legend[i].color);
         painter.drawEllipse(QRectF(r.left(), r.center().y() - kLegendDot / 2, kLegendDot, kLegendDot));
-        painter.setPen(palette().color(QPalette::WindowText));
-        const double textWidth = r.width() - kLegendDot - kLegendGap;
-        painter.drawText(
-            QPointF(r.left() + kLegendDot + kLegendGap,
-                    r.top() + (r.height() - legendMetrics.height()) / 2 + legendMetrics.ascent()),
-            legendMetrics.elidedText(data_.legend[i].label, Qt::ElideRight, textWidth));
+        const double textLeft = r.left() + kLegendDot + kLegendGap;
+        drawTextLine(painter, legendText, palette().color(QPalette::WindowText),
+                     QRectF(textLeft, r.top(), r.right() - textLeft, r.height()), data_.legend[i].label,
+                     Qt::ElideRight);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "mainwindow/reports/app_usage_rows.h"
+#include "mainwindow/reports/app_chart_rows.h"
 
 #include <algorithm>
 
@@ -7,11 +7,11 @@
 #include "shell/kit/localization.h"
 #include "shell/kit/qt_text.h"
 
-namespace kelto::AppUsageRows {
+namespace kelto::AppChartRows {
 
-std::vector<AppUsageRow> rows(const std::vector<AppUsage>& usage, int limit) {
+std::vector<AppChartRow> rows(const std::vector<AppUsage>& usage, int limit) {
     const std::size_t most = std::size_t(std::max(1, limit));
-    std::vector<AppUsageRow> out;
+    std::vector<AppChartRow> out;
     const std::size_t shown = usage.size() <= most ? usage.size() : most - 1;
     out.reserve(shown + 1);
     for (std::size_t i = 0; i < shown; ++i) {
@@ -25,14 +25,14 @@ std::vector<AppUsageRow> rows(const std::vector<AppUsage>& usage, int limit) {
     return out;
 }
 
-double barScale(const std::vector<AppUsageRow>& rows) {
+double barScale(const std::vector<AppChartRow>& rows) {
     if (rows.empty()) return 1;
     double most = rows.front().seconds;
     for (const auto& row : rows) most = std::max(most, row.seconds);
     return most;
 }
 
-std::vector<QString> shares(const std::vector<AppUsageRow>& rows, const std::string& locale) {
+std::vector<QString> shares(const std::vector<AppChartRow>& rows, const std::string& locale) {
     double total = 0;
     for (const auto& row : rows) total += row.seconds;
     std::vector<QString> out;
@@ -43,7 +43,7 @@ std::vector<QString> shares(const std::vector<AppUsageRow>& rows, const std::str
     return out;
 }
 
-std::vector<QString> shares(const std::vector<AppUsageRow>& rows) {
+std::vector<QString> shares(const std::vector<AppChartRow>& rows) {
     return shares(rows, UserLocale::numbers());
 }
 
@@ -52,4 +52,4 @@ kit::NamedColor donutColor(std::size_t index) {
     return palette[index % palette.size()];
 }
 
-}  // namespace kelto::AppUsageRows
+}  // namespace kelto::AppChartRows
