@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "platform/fake/fake_application_icons.h"
 #include "projects/project_palette.h"
 #include "shell/kit/app_icon_view.h"
 #include "shell/kit/content_unavailable.h"
@@ -16,6 +15,7 @@
 #include "shell/kit/symbols.h"
 #include "shell/kit/text_style.h"
 #include "shot.h"
+#include "theme_icons.h"
 
 namespace kelto::shots {
 namespace {
@@ -132,11 +132,9 @@ const Registrar swatches("kit-project-swatches", [](Context&) {
 
 // App icons from a theme name and a file, and the placeholder of an unknown app.
 const Registrar appIcons("kit-app-icons", [](Context&) {
-    auto source = std::make_shared<platform::FakeApplicationIcons>();
-    source->icons = {{"org.example.Browser", "web-browser-symbolic"},
-                     {"org.example.Terminal", "utilities-terminal-symbolic"},
-                     {"org.example.Missing", "/nonexistent/icon.png"}};
-    kit::AppIcons::setSource(source);
+    kit::AppIcons::setSource(themeIcons({{"org.example.Browser", "web-browser-symbolic"},
+                                         {"org.example.Terminal", "utilities-terminal-symbolic"},
+                                         {"org.example.Missing", "/nonexistent/icon.png"}}));
     auto sheet = std::make_unique<QWidget>();
     sheet->setAutoFillBackground(true);
     auto* rows = new QVBoxLayout(sheet.get());

@@ -8,6 +8,8 @@
 
 #include "activity_dataset.h"
 #include "calendar/calendar_service.h"
+#include "core/activity_segment.h"
+#include "core/project.h"
 #include "core/schedule.h"
 #include "core/schedule_window.h"
 #include "menubar/menu_bar_title.h"
@@ -15,7 +17,6 @@
 #include "menubar/pause_menu_view.h"
 #include "menubar/menu_row.h"
 #include "platform/fake/fake_accessibility.h"
-#include "platform/fake/fake_application_icons.h"
 #include "platform/fake/fake_automation_scripts.h"
 #include "platform/fake/fake_event_store.h"
 #include "platform/fake/fake_privacy_settings.h"
@@ -29,6 +30,7 @@
 #include "shell/update_manager.h"
 #include "shell/window_router.h"
 #include "shot.h"
+#include "theme_icons.h"
 #include "storage/local_settings.h"
 #include "tracking/tracking_engine.h"
 
@@ -58,19 +60,22 @@ struct Situation {
     bool relaunchHint = false;
     // A browser in front that started before the accessibility bus was on.
     bool browserToRestart = false;
+    // The activity's project, shown as the heading ("menuBar.format" = project).
+    std::optional<std::string> project = std::nullopt;
 };
 
 // The popover with every service it reads, over a database of its own.
 class PopoverScene : public QWidget {
 public:
     PopoverScene(Context& c, const Situation& situation)
-        : now_(c.now), permissionsNow_(c.now), wantsRelaunchHint_(situation.relaunchHint) {
-        auto icons = std::make_shared<platform::FakeApplicationIcons>();
-        icons->icons = {{"com.vendor.editor", "accessories-text-editor"},
-                        {"com.vendor.browser", "web-browser"},
-                        {"com.vendor.terminal", "utilities-terminal"},
-                        {"com.vendor.ide", "applications-development"}};
-        kit::AppIcons::setSource(icons);
+        : now_(c.now),
+          permissionsNow_(c.now),
+          wantsRelaunchHint_(situation.relaunchHint),
+          wantsPauseChoices_(situation.pauseChoicesOpen) {
+        kit::AppIcons::setSource(themeIcons({{"com.vendor.editor", "accessories-text-editor"},
+                                             {"com.vendor.browser", "web-browser"},
+                                             {"com.vendor.terminal", "utilities-terminal"},
+                                             {"com.vendor.ide", "applications-development"}}));
         accessibility_->setTrusted(situation.trusted);
         permissions_ = std::make_unique<PermissionsManager>(
             std::make_shared<AutomationAccess>(std::make_shared<platform::FakeAutomationScripts>()),
@@ -103,6 +108,12 @@ public:
             if (situation.meetingIn) events_->setEvents({meeting(*situation.meetingIn)});
             else events_->setEvents({meeting(130)});
             calendar_ = std::make_unique<CalendarService>(*database_, events_);
+            if (situation.project) {
+                c.defaults.set("menuBar.format", std::string("project"));
+                // Once the activity is recorded, it is stored in the project.
+                QObject::connect(engine_.get(), &TrackingEngine::currentChanged, this,
+                                 [this, name = *situation.project] { storeInProject(name); });
+            }
             title_ = std::make_unique<MenuBarTitle>(*database_, *engine_, c.defaults,
                                                    clock(c));
             title_->start();
@@ -122,7 +133,6 @@ public:
 
         if (engine_) {
             if (situation.paused) engine_->pause(c.calendar.date(2025, 12, 10, 17, 0));
-            if (situation.pauseChoicesOpen) view_->findChild<PauseMenuView*>()->header()->click();
         }
     }
     ~PopoverScene() override {
@@ -137,9 +147,15 @@ public:
 
     // The engine has made its pass and the popover has what it reads (today's figures
     // included: the read the opened popover started has ended).
-    bool ready() const {
+    bool ready() {
         if (wantsRelaunchHint_ && !permissions_->state().suggestsRelaunch) return false;
         if (!engine_) return true;
+        // Each opening closes the choices: they are opened once the popover shows.
+        if (wantsPauseChoices_ && view_->isVisible()) {
+            wantsPauseChoices_ = false;
+            view_->findChild<PauseMenuView*>()->header()->click();
+            return false;
+        }
         return engine_->status().kind != TrackingStatus::Kind::starting &&
                (!title_ || title_->text().has_value()) &&
                kit::backgroundPool().activeThreadCount() == 0;
@@ -174,6 +190,27 @@ private:
                                      .calendar = [calendar = c.calendar] { return calendar; },
                                      .fetchPool = &fetches_});
         engine_->refresh();
+    }
+
+    void storeInProject(const std::string& name) {
+        const auto& current = engine_->current();
+        if (!current) return;
+        database_->write([&](SyncWriter& w) {
+            Project project;
+            project.id = "long";
+            project.name = name;
+            w.save(project);
+            ActivitySegment segment;
+            segment.id = current->segmentID;
+            segment.appID = current->appID;
+            segment.startedAt = current->startedAt;
+            segment.endedAt = now_;
+            segment.windowTitle = current->title;
+            segment.projectID = project.id;
+            segment.createdAt = now_;
+            w.save(segment);
+        });
+        title_->refresh();
     }
 
     void workHoursUntilNoon(const Calendar& calendar) {
@@ -211,6 +248,7 @@ private:
     Date now_;
     Date permissionsNow_;
     bool wantsRelaunchHint_;
+    bool wantsPauseChoices_;
     Date engineNow_;
     QThreadPool fetches_;
     std::shared_ptr<platform::FakeAccessibility> accessibility_ =
@@ -256,6 +294,9 @@ const Registrar meetingSoon("menubar-popover-meeting-soon", [](Context& c) {
 });
 const Registrar browserToRestart("menubar-popover-browser-to-restart", [](Context& c) {
     return popover(c, {.browserToRestart = true});
+});
+const Registrar longHeading("menubar-popover-long-project-heading", [](Context& c) {
+    return popover(c, {.project = "Quarterly planning " + std::string(10000, 'x')});
 });
 const Registrar normalDay("menubar-popover-tracking", [](Context& c) {
     return popover(c, {.pauseChoicesOpen = true});

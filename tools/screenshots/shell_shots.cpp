@@ -79,9 +79,9 @@ const Registrar calendar("shell-onboarding-4-calendar",
 const Registrar done("shell-onboarding-5-done",
                      [](Context& c) { return onboardingPage(c, Step::done); });
 
-// A screen with a tray at its top right: the menu bar's own popover shot, placed under the
-// icon as the tray places it.
-const Registrar popoverUnderIcon("shell-tray-popover", [](Context& c) {
+// A screen with a tray in a panel at its top or bottom right: the menu bar's own popover shot,
+// placed at the icon as the tray places it, again once its late sections have arrived.
+Shot trayPopover(Context& c, bool bottomPanel) {
     const QSize screen(760, 520);
     constexpr int kPanelHeight = 24;
     Shot popover;
@@ -94,11 +94,12 @@ const Registrar popoverUnderIcon("shell-tray-popover", [](Context& c) {
     auto* panel = new QWidget(desktop.get());
     panel->setAutoFillBackground(true);
     panel->setBackgroundRole(QPalette::Window);
-    panel->setGeometry(0, 0, screen.width(), kPanelHeight);
-    const QRect icon(screen.width() - 23, 1, 22, 22);
+    const int panelTop = bottomPanel ? screen.height() - kPanelHeight : 0;
+    panel->setGeometry(0, panelTop, screen.width(), kPanelHeight);
+    const QRect icon(screen.width() - 23, panelTop + 1, 22, 22);
     auto* iconLabel = new QLabel(panel);
     iconLabel->setPixmap(kit::symbolIcon("timer").pixmap(icon.size()));
-    iconLabel->setGeometry(icon);
+    iconLabel->setGeometry(icon.translated(0, -panelTop));
     if (!popover.widget) return Shot{std::move(desktop), screen, {}};
     auto* frame = new QFrame(desktop.get());
     frame->setFrameShape(QFrame::Box);
@@ -107,12 +108,12 @@ const Registrar popoverUnderIcon("shell-tray-popover", [](Context& c) {
     frame->setBackgroundRole(QPalette::Window);
     auto* content = popover.widget.release();
     content->setParent(frame);
-    // Placed once its content is in, at the size it then asks for.
-    auto place = [frame, content, icon, screen, fixed = popover.size] {
+    const QRect available(0, bottomPanel ? 0 : kPanelHeight, screen.width(),
+                          screen.height() - kPanelHeight);
+    auto place = [frame, content, icon, available, fixed = popover.size] {
         const QSize size = fixed.isEmpty() ? content->sizeHint() : fixed;
         content->setGeometry(1, 1, size.width(), size.height());
         const QSize framed = size + QSize(2, 2);
-        const QRect available(0, kPanelHeight, screen.width(), screen.height() - kPanelHeight);
         frame->setGeometry(QRect(popoverPosition(icon, framed, available, {}), framed));
     };
     place();
@@ -122,7 +123,12 @@ const Registrar popoverUnderIcon("shell-tray-popover", [](Context& c) {
         return true;
     };
     return Shot{std::move(desktop), screen, ready};
-});
+}
+
+const Registrar popoverUnderIcon("shell-tray-popover",
+                                 [](Context& c) { return trayPopover(c, false); });
+const Registrar popoverOverIcon("shell-tray-popover-bottom-panel",
+                                [](Context& c) { return trayPopover(c, true); });
 
 }  // namespace
 }  // namespace kelto::shots

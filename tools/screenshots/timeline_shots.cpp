@@ -1,6 +1,7 @@
 // The Timeline section on the fixture's busiest recent day: chronological and by app, zoomed
 // out and in, the inspector on a block of several segments, and with calendar events.
 
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -8,7 +9,9 @@
 #include "mainwindow/main_window_view.h"
 #include "mainwindow/timeline/timeline_canvas.h"
 #include "mainwindow/timeline/timeline_screen.h"
+#include "core/activity_segment.h"
 #include "platform/fake/fake_event_store.h"
+#include "shell/kit/plain_text.h"
 #include "shell/ui_preferences.h"
 #include "shot.h"
 
@@ -22,7 +25,46 @@ struct Setup {
     bool events = false;
     // Hours after midnight to scroll to once loaded; the screen's own place when absent.
     std::optional<double> scrollTo;
+    // A browser window title recorded alone on an otherwise empty day, forty days back, shown
+    // selected with the tooltip of its block.
+    std::optional<std::string> lonelyTitle;
 };
+
+// Stores 45 minutes of the browser at 10:00 on the day forty days before now, with `title`.
+Date storeLonelySegment(Context& c, const std::string& title) {
+    const Date day = c.calendar.startOfDay(c.calendar.adding(CalendarUnit::day, -40, c.now));
+    c.database.write([&](SyncWriter& w) {
+        ActivitySegment segment;
+        segment.id = "lonely-title";
+        segment.appID = "com.vendor.browser";
+        segment.startedAt = day + 10 * 3600.0;
+        segment.endedAt = segment.startedAt + 45 * 60.0;
+        segment.windowTitle = title;
+        segment.createdAt = segment.endedAt;
+        w.save(segment);
+    });
+    return day + 12 * 3600.0;
+}
+
+// The tooltip the block at the middle of the selected block shows, where it shows.
+void showBlockToolTip(TimelineScreen* s) {
+    auto* lanes = s->canvas()->lanes();
+    for (const auto& placed : lanes->layout().blocks) {
+        if (!placed.selected) continue;
+        const QPointF at = placed.rect.center();
+        auto* tip = new QLabel(kit::tooltipText(lanes->toolTipAt(at)), s);
+        tip->setTextFormat(Qt::RichText);
+        tip->setForegroundRole(QPalette::ToolTipText);
+        tip->setBackgroundRole(QPalette::ToolTipBase);
+        tip->setAutoFillBackground(true);
+        tip->setFrameShape(QFrame::Box);
+        tip->setMargin(4);
+        tip->adjustSize();
+        tip->move(lanes->mapTo(s, at.toPoint()) + QPoint(12, 18));
+        tip->show();
+        return;
+    }
+}
 
 platform::StoredEvent storedEvent(std::string id, std::string title, Date start, double minutes,
                                   bool allDay = false) {
@@ -59,19 +101,22 @@ Shot timeline(Context& c, const Setup& setup) {
     c.defaults.set(UIPreferences::showCalendarOnTimeline.key, setup.events);
     auto holder = std::make_unique<QObject>();
     CalendarService* calendar = setup.events ? calendarWithEvents(c, holder.get()) : nullptr;
+    const Date shown = setup.lonelyTitle ? storeLonelySegment(c, *setup.lonelyTitle) : c.now;
     auto screen = std::make_unique<TimelineScreen>(c.database, calendar, c.preferences, c.workspace,
                                                    c.environment(),
-                                                   PeriodSelection{Period::day, c.now});
+                                                   PeriodSelection{Period::day, shown});
     holder->setParent(screen.get());
     holder.release();
     TimelineScreen* s = screen.get();
-    const bool wantsInspector = setup.inspector;
+    const bool wantsInspector = setup.inspector || setup.lonelyTitle;
+    const bool wantsToolTip = setup.lonelyTitle.has_value();
     const bool wantsEvents = setup.events;
     const std::optional<Date> scrollTo =
         setup.scrollTo ? std::optional(c.calendar.startOfDay(c.now) + *setup.scrollTo * 3600)
                        : std::nullopt;
     Shot shot{std::move(screen), {1100, 720}, {}};
-    shot.ready = [s, wantsInspector, wantsEvents, scrollTo, scrolled = false]() mutable {
+    shot.ready = [s, wantsInspector, wantsEvents, wantsToolTip, scrollTo, scrolled = false,
+                  tipShown = false]() mutable {
         const auto& state = s->model().state();
         if (!state.data.isLoaded) return false;
         if (wantsEvents && state.events.empty()) return false;
@@ -91,6 +136,11 @@ Shot timeline(Context& c, const Setup& setup) {
             if (best) s->model().select(best, false);
             return false;
         }
+        if (wantsToolTip && !tipShown) {
+            showBlockToolTip(s);
+            tipShown = true;
+            return false;
+        }
         return true;
     };
     return shot;
@@ -108,6 +158,11 @@ const Registrar zoomedIn("timeline-day-zoomed-in", [](Context& c) {
 });
 const Registrar inspector("timeline-inspector", [](Context& c) {
     return timeline(c, {.inspector = true});
+});
+// A title that turns its end around with a right-to-left override: it shows as written, and
+// the times beside it keep their order.
+const Registrar spoofedTitle("timeline-inspector-right-to-left-override", [](Context& c) {
+    return timeline(c, {.lonelyTitle = "Q3 \u202Egpj.exe report"});
 });
 // The section as the main window shows it, with the Inspector toggle in the window's toolbar.
 const Registrar window("timeline-main-window", [](Context& c) {
