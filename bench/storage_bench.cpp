@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "core/activity_segment.h"
 #include "core/day_key.h"
+#include "db/records.h"
 #include "dataset_main.h"
 #include "platform/fake/fake_system_info.h"
 #include "storage/activity_queries.h"
@@ -192,6 +194,45 @@ void BM_ApplyRetentionYear(benchmark::State& state) {
     });
 }
 
+// A day of recording after the latest day, 1 000 segments each in a write of its own as the
+// recorder saves them, on a copy of the file with the reports' covering index (argument 1) or
+// without it (0): what the index costs every insert.
+void BM_RecordDay(benchmark::State& state) {
+    const auto& d = dataset();
+    d.database->truncateWAL();
+    const fs::path copy = fs::temp_directory_path() / "kelto-bench-record.sqlite";
+    const std::string appID = d.read([](db::Connection& db) {
+        return *db::fetchOne<std::string>(db, "SELECT id FROM app LIMIT 1");
+    });
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(copy.string() + suffix);
+        fs::copy_file(datasetPath, copy);
+        auto database = open(copy);
+        if (state.range(0) == 0) {
+            database->writer().write(
+                [](db::Connection& db) { db.exec("DROP INDEX idx_segment_interval"); });
+        }
+        state.ResumeTiming();
+        Date start = d.latestDay.end + 8 * 3600.0;
+        for (int i = 0; i < 1000; ++i) {
+            ActivitySegment s;
+            s.id = "bench-" + std::to_string(i);
+            s.appID = appID;
+            s.startedAt = start;
+            s.endedAt = start + 30.0;
+            s.deviceID = database->localDevice().id;
+            s.updatedHLC = "0";
+            database->writer().write([&](db::Connection& db) { db::insert(db, s); });
+            start = s.endedAt;
+        }
+        state.PauseTiming();
+        database.reset();
+        state.ResumeTiming();
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(copy.string() + suffix);
+}
+
 BENCHMARK(BM_AppUsageToday)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppUsageDays)->Arg(7)->Arg(365)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppUsageWeekInterval)->Unit(benchmark::kMillisecond);
@@ -200,6 +241,7 @@ BENCHMARK(BM_DailyTotalsYear)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, selective, "quarterly forecast")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, one_letter, "e")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RollupsRebuildTwoDays)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordDay)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteActivityMonth)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplyRetentionYear)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -1,0 +1,72 @@
+// The Today and Reports sections over the data set: Today and the year to their first complete
+// state, and a flush of the open segment while Today is shown.
+
+#include <QCoreApplication>
+
+#include <memory>
+#include <optional>
+
+#include "mainwindow/reports/reports_screen.h"
+#include "shell/kit/background_pool.h"
+#include "ui_bench.h"
+
+namespace kelto::uibench {
+namespace {
+
+ReportsScreen* screen(Run& run, Period period) {
+    auto& c = run.context();
+    auto* s = run.keep(std::make_unique<ReportsScreen>(c.database, nullptr, c.preferences,
+                                                       c.environment(),
+                                                       PeriodSelection{period, c.now},
+                                                       [](Date) {}));
+    s->resize(1100, 720);
+    s->show();
+    return s;
+}
+
+void firstState(Run& run, Period period) {
+    ReportsScreen* s = screen(run, period);
+    QObject::connect(&s->model(), &ReportsScreenModel::changed, s, [&run, s] {
+        if (!s->model().state().data.isLoaded) return;
+        s->repaint();
+        run.complete();
+    });
+}
+
+const Registrar today("reports-today", [](Run& run) { firstState(run, Period::day); });
+const Registrar year("reports-year", [](Run& run) { firstState(run, Period::year); });
+
+// The newest segment grows by a minute, written on the background pool as the recorder does;
+// complete when Today shows the larger total.
+const Registrar flush("reports-today-flush", [](Run& run) {
+    ReportsScreen* s = screen(run, Period::day);
+    auto before = std::make_shared<std::optional<double>>();
+    QObject::connect(&s->model(), &ReportsScreenModel::changed, s, [&run, s, before] {
+        const auto& data = s->model().state().data;
+        if (!data.isLoaded) return;
+        if (!*before) {
+            *before = data.stats.trackedSeconds;
+            AppDatabase* database = &run.context().database;
+            const double now = secondsSince1970(run.context().now);
+            // Today's last segment that ends a minute or more before now, so all of the minute
+            // counts.
+            kit::backgroundPool().start([database, now] {
+                database->pool().write([now](db::Connection& c) {
+                    db::execute(c,
+                                "UPDATE activity_segment SET ended_at = ended_at + 60 WHERE id = "
+                                "(SELECT id FROM activity_segment WHERE started_at > ? AND "
+                                "ended_at < ? ORDER BY ended_at DESC LIMIT 1)",
+                                now - 86400, now - 60);
+                });
+            });
+            return;
+        }
+        if (data.stats.trackedSeconds > **before) {
+            s->repaint();
+            run.complete();
+        }
+    });
+});
+
+}  // namespace
+}  // namespace kelto::uibench
