@@ -7,6 +7,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "mainwindow/projects/project_detail_view.h"
 #include "mainwindow/projects/project_editor_sheet.h"
 #include "mainwindow/projects/project_list_view.h"
 #include "mainwindow/toolbar_slot.h"
@@ -36,7 +37,8 @@ ProjectsScreen::ProjectsScreen(AppDatabase& database, kit::Environment environme
           kit::L("Select a Project"), "folder",
           kit::L("Projects group your activity. Rules decide which activity belongs to each "
                  "project."))),
-      newProject_(new QAction(kit::symbolIcon("plus"), kit::L("New Project"), this)) {
+      newProject_(new QAction(kit::symbolIcon("plus"), kit::L("New Project"), this)),
+      paneFactory_(detailPane()) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     list_->setMinimumWidth(240);
@@ -85,6 +87,21 @@ SectionScreenFactory ProjectsScreen::factory() {
 
 ProjectEditorSheet* ProjectsScreen::editorSheet() const { return sheet_; }
 
+ProjectPaneFactory ProjectsScreen::detailPane() {
+    return {
+        [](const ProjectPaneInputs& in, QWidget* parent) -> QWidget* {
+            return new ProjectDetailView(*in.database, in.project, in.allProjects, in.selection,
+                                         {in.onEdit, in.onAddSubproject, in.onToggleArchived,
+                                          in.onDelete, in.onBusy, in.onError},
+                                         in.environment, in.workspace, parent);
+        },
+        [](QWidget* pane, const ProjectPaneInputs& in) {
+            auto* detail = static_cast<ProjectDetailView*>(pane);
+            detail->setProject(in.project, in.allProjects);
+            detail->setSelection(in.selection);
+        }};
+}
+
 void ProjectsScreen::setPaneFactory(ProjectPaneFactory factory) {
     paneFactory_ = std::move(factory);
     delete pane_;
@@ -129,7 +146,7 @@ ProjectPaneInputs ProjectsScreen::paneInputs(const Project& project) {
 
 void ProjectsScreen::renderDetail() {
     const auto& project = model_.state().selectedProject;
-    if (!project || !paneFactory_) {
+    if (!project || !paneFactory_.make) {
         delete pane_;
         paneProjectID_.clear();
         detail_->setCurrentWidget(placeholder_);
@@ -138,10 +155,10 @@ void ProjectsScreen::renderDetail() {
         return;
     }
     if (pane_ && paneProjectID_ == project->id) {
-        pane_->setInputs(paneInputs(*project));
+        if (paneFactory_.update) paneFactory_.update(pane_, paneInputs(*project));
     } else {
         delete pane_;
-        pane_ = paneFactory_(paneInputs(*project), detail_);
+        pane_ = paneFactory_.make(paneInputs(*project), detail_);
         paneProjectID_ = project->id;
         detail_->addWidget(pane_);
     }
