@@ -7,6 +7,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "mainwindow/projects/project_detail_view.h"
 #include "mainwindow/projects/project_editor_sheet.h"
 #include "mainwindow/projects/project_list_view.h"
 #include "mainwindow/toolbar_slot.h"
@@ -78,6 +79,7 @@ SectionScreenFactory ProjectsScreen::factory() {
     return [](const SectionInputs& in, QWidget* parent) -> SectionScreen* {
         auto* screen = new ProjectsScreen(in.database, in.environment, in.selection,
                                           &in.workspace, parent);
+        screen->setPaneFactory(ProjectDetailView::factory());
         in.toolbar.addAction(screen->newProjectAction());
         return screen;
     };
