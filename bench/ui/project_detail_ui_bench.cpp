@@ -57,9 +57,14 @@ void withBusiestProject(Run& run, std::function<void(const Busiest&)> then) {
 const Registrar year("project-detail-busiest-year", [](Run& run) {
     withBusiestProject(run, [&run](const Busiest& busiest) {
         auto& c = run.context();
-        auto* view = run.keep(std::make_unique<ProjectDetailView>(
-            c.database, busiest.project, busiest.all, PeriodSelection{Period::year, c.now},
-            ProjectDetailView::Actions{}, c.environment(), &c.workspace));
+        ProjectPaneInputs inputs;
+        inputs.database = &c.database;
+        inputs.environment = c.environment();
+    inputs.workspace = &c.workspace;
+        inputs.project = busiest.project;
+        inputs.allProjects = busiest.all;
+        inputs.selection = {Period::year, c.now};
+        auto* view = run.keep(std::make_unique<ProjectDetailView>(inputs));
         view->resize(760, 1000);
         view->show();
         QObject::connect(&view->model(), &ProjectDetailModel::changed, view, [&run, view] {

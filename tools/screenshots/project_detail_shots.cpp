@@ -104,9 +104,14 @@ Shot detail(Context& c, const Project& project, PeriodSelection selection, bool 
     for (const auto& p : all) {
         if (p.id == project.id) shown = p;
     }
-    auto view = std::make_unique<ProjectDetailView>(*t.database, shown, all, selection,
-                                                    ProjectDetailView::Actions{}, c.environment(),
-                                                    &c.workspace);
+    ProjectPaneInputs inputs;
+    inputs.database = t.database.get();
+    inputs.environment = c.environment();
+    inputs.workspace = &c.workspace;
+    inputs.project = shown;
+    inputs.allProjects = std::move(all);
+    inputs.selection = selection;
+    auto view = std::make_unique<ProjectDetailView>(inputs);
     ProjectDetailView* v = view.get();
     Shot shot{std::move(view), {760, 1000}, {}};
     shot.ready = [v, openGroup, opened = false]() mutable {

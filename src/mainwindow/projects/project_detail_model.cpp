@@ -5,7 +5,9 @@
 #include "core/log.h"
 #include "db/observation.h"
 #include "mainwindow/projects/project_detail_header.h"
+#include "mainwindow/reports/project_stack_chart_data.h"
 #include "shell/kit/bidi_isolate.h"
+#include "shell/kit/formatting.h"
 #include "shell/kit/gui_executor.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/publish.h"
@@ -151,12 +153,18 @@ void ProjectDetailModel::update() {
     next.selection = selection_;
     next.trendTitle = selection_.title(calendar);
     const std::string_view bucket = bucketName(selection_.period);
-    next.trendSummary = kit::L("Time per %@ on %@", kit::L(bucket),
-                               kit::isolated(project_.name, kit::kJoinedFieldLimit));
-    next.trendColumns = {capitalizedWords(kit::L(bucket)), kit::L("Time")};
+    const CalendarUnit unit = bucketUnit(selection_.period);
     // Until the first value the bars are those of a period without time.
     next.buckets = isLoaded_ ? figures.buckets : Trend::buckets(selection_, {}, {}, calendar);
-    next.trendUnit = ProjectDetail::trendUnit(next.buckets);
+    next.trendScale = ProjectDetail::trendScale(next.buckets);
+    next.trendTable.summary = kit::L("Time per %@ on %@", kit::L(bucket),
+                                     kit::isolated(project_.name, kit::kJoinedFieldLimit));
+    next.trendTable.columns = {capitalizedWords(kit::L(bucket)), kit::L("Time")};
+    for (const TrendBucket& b : next.buckets) {
+        next.bucketLabels.push_back(columnLabel(b.start, unit, calendar));
+        next.trendTable.rows.push_back({ChartTableFormat::period(b.start, unit, calendar),
+                                        kit::format::duration(b.seconds)});
+    }
 
     if (next.hasSubprojects) {
         next.subprojects = ProjectDetail::subprojectRows(project_.id, allProjects_, subprojectIDs_,

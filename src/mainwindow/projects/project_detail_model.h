@@ -15,6 +15,7 @@
 #include "core/rule_condition.h"
 #include "mainwindow/projects/project_detail_data.h"
 #include "mainwindow/projects/project_detail_sections.h"
+#include "mainwindow/reports/chart_table_format.h"
 #include "reporting/period.h"
 #include "shell/kit/environment.h"
 #include "shell/kit/keyed_task.h"
@@ -61,10 +62,12 @@ public:
         // The trend of the window's period.
         PeriodSelection selection;
         std::string trendTitle;
-        QString trendSummary;
-        std::vector<QString> trendColumns;
         std::vector<TrendBucket> buckets;
-        TrendUnit trendUnit;
+        // The label under each bar.
+        std::vector<QString> bucketLabels;
+        DurationScale trendScale;
+        // The chart's accessible summary and its table: one row per bar.
+        ChartTableText trendTable;
 
         std::vector<SubprojectRow> subprojects;
 

@@ -23,11 +23,10 @@ ProjectDetailFigures figures(const PeriodSelection& selection,
     return out;
 }
 
-TrendUnit trendUnit(const std::vector<TrendBucket>& buckets) {
+DurationScale trendScale(const std::vector<TrendBucket>& buckets) {
     double peak = 0;
     for (const auto& b : buckets) peak = std::max(peak, b.seconds);
-    if (peak >= kHoursFromSeconds) return {3600, "Hours"};
-    return {60, "Minutes"};
+    return DurationScale::forMax(peak);
 }
 
 std::vector<SubprojectRow> subprojectRows(const std::string& projectID,

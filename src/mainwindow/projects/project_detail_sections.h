@@ -10,20 +10,13 @@
 
 #include "core/calendar.h"
 #include "core/project.h"
+#include "mainwindow/reports/duration_scale.h"
 #include "mainwindow/timeline/trend.h"
 #include "reporting/period.h"
 #include "storage/context_breakdown.h"
 #include "storage/timeline_segment.h"
 
 namespace kelto {
-
-// The trend chart's one unit for all its bars.
-struct TrendUnit {
-    double divisor = 60;
-    // "Minutes" or "Hours", a localizable key.
-    std::string_view word = "Minutes";
-    bool operator==(const TrendUnit&) const = default;
-};
 
 // One app of "Where the Time Went".
 struct AppTimeRow {
@@ -62,16 +55,14 @@ namespace ProjectDetail {
 inline constexpr std::size_t kShownApps = 6;
 inline constexpr std::size_t kShownGroups = 4;
 inline constexpr std::size_t kShownItems = 20;
-// From this peak on the trend counts hours.
-inline constexpr double kHoursFromSeconds = 7200;
 
 ProjectDetailFigures figures(const PeriodSelection& selection,
                              const std::map<std::string, double>& daily,
                              const std::vector<TimelineSegment>& segments,
                              const Calendar& calendar);
 
-// Minutes below a peak of two hours, hours from there on; no bars count as a peak of 0.
-TrendUnit trendUnit(const std::vector<TrendBucket>& buckets);
+// The unit of all the trend's bars, from the tallest one; no bars count as a peak of 0.
+DurationScale trendScale(const std::vector<TrendBucket>& buckets);
 
 // The shown project and every project below it that has time, each counting only what was
 // assigned to it; most time first, the shown project before others on a tie, then by id.

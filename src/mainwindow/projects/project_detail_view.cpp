@@ -11,15 +11,12 @@
 
 namespace kelto {
 
-ProjectDetailView::ProjectDetailView(AppDatabase& database, Project project,
-                                     std::vector<Project> allProjects, PeriodSelection selection,
-                                     Actions actions, kit::Environment environment,
-                                     platform::Workspace* workspace, QWidget* parent)
-    : QWidget(parent),
-      model_(std::make_unique<ProjectDetailModel>(database, std::move(project),
-                                                  std::move(allProjects), selection,
-                                                  std::move(environment))),
-      actions_(std::move(actions)),
+ProjectDetailView::ProjectDetailView(const ProjectPaneInputs& inputs, QWidget* parent)
+    : ProjectPane(parent),
+      inputs_(inputs),
+      model_(std::make_unique<ProjectDetailModel>(*inputs.database, inputs.project,
+                                                  inputs.allProjects, inputs.selection,
+                                                  inputs.environment)),
       scroll_(new QScrollArea(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -28,17 +25,20 @@ ProjectDetailView::ProjectDetailView(AppDatabase& database, Project project,
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    auto call = [](const std::function<void()>& action) {
-        return [&action] {
-            if (action) action();
+    // The screen's current actions at each call: setInputs may replace them.
+    using Action = std::function<void()> ProjectPaneInputs::*;
+    auto call = [this](Action action) {
+        return [this, action] {
+            if (inputs_.*action) (inputs_.*action)();
         };
     };
-    header_ = new ProjectDetailHeaderView({call(actions_.onEdit), call(actions_.onAddSubproject),
-                                           call(actions_.onToggleArchived), call(actions_.onDelete),
-                                           [this](bool on) { model_->setIncludesSubprojects(on); }});
+    header_ = new ProjectDetailHeaderView(
+        {call(&ProjectPaneInputs::onEdit), call(&ProjectPaneInputs::onAddSubproject),
+         call(&ProjectPaneInputs::onToggleArchived), call(&ProjectPaneInputs::onDelete),
+         [this](bool on) { model_->setIncludesSubprojects(on); }});
     trend_ = new ProjectDetailTrendView;
     subprojects_ = new ProjectDetailSubprojectsView;
-    breakdown_ = new ProjectDetailBreakdownView(workspace);
+    breakdown_ = new ProjectDetailBreakdownView(inputs.workspace);
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -58,12 +58,16 @@ ProjectDetailView::ProjectDetailView(AppDatabase& database, Project project,
 
 ProjectDetailView::~ProjectDetailView() = default;
 
-void ProjectDetailView::setProject(Project project, std::vector<Project> allProjects) {
-    model_->setProject(std::move(project), std::move(allProjects));
+ProjectPaneFactory ProjectDetailView::factory() {
+    return [](const ProjectPaneInputs& inputs, QWidget* parent) -> ProjectPane* {
+        return new ProjectDetailView(inputs, parent);
+    };
 }
 
-void ProjectDetailView::setSelection(const PeriodSelection& selection) {
-    model_->setSelection(selection);
+void ProjectDetailView::setInputs(const ProjectPaneInputs& inputs) {
+    inputs_ = inputs;
+    model_->setProject(inputs.project, inputs.allProjects);
+    model_->setSelection(inputs.selection);
 }
 
 void ProjectDetailView::render() {

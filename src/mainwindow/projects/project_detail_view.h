@@ -1,58 +1,37 @@
 #pragma once
 
-#include <QWidget>
+#include <memory>
 
-#include <functional>
-#include <optional>
-#include <string>
-#include <vector>
-
-#include "core/project.h"
-#include "reporting/period.h"
-#include "shell/kit/environment.h"
+#include "mainwindow/projects/project_pane.h"
 
 class QScrollArea;
 
 namespace kelto {
 
-class AppDatabase;
 class ProjectDetailBreakdownView;
 class ProjectDetailHeaderView;
 class ProjectDetailModel;
 class ProjectDetailSubprojectsView;
 class ProjectDetailTrendView;
-namespace platform {
-class Workspace;
-}
 
 // The right-hand pane of the projects screen for one selected project: header and totals, the
 // trend, the sub-projects and where the time went, stacked in one scrolling column. The screen
 // builds one per selected project and hands it newer copies of the project, the project list
 // and the window's period as they change.
-class ProjectDetailView : public QWidget {
+class ProjectDetailView : public ProjectPane {
     Q_OBJECT
 public:
-    // What the pane asks of the projects screen.
-    struct Actions {
-        std::function<void()> onEdit;
-        std::function<void()> onAddSubproject;
-        std::function<void()> onToggleArchived;
-        std::function<void()> onDelete;
-        // Sets (a text) or clears (none) the screen's busy message.
-        std::function<void(const std::optional<std::string>&)> onBusy;
-        std::function<void(const std::string&)> onError;
-    };
-
-    // `allProjects`: every live project, archived ones included. The database and the workspace
-    // (which opens and reveals contexts; none: they can only be copied) outlive the pane.
-    ProjectDetailView(AppDatabase& database, Project project, std::vector<Project> allProjects,
-                      PeriodSelection selection, Actions actions, kit::Environment environment = {},
-                      platform::Workspace* workspace = nullptr, QWidget* parent = nullptr);
+    // `inputs.database` is set and outlives the pane, as does `inputs.workspace` (which opens
+    // and reveals contexts; none: they can only be copied).
+    explicit ProjectDetailView(const ProjectPaneInputs& inputs, QWidget* parent = nullptr);
     ~ProjectDetailView() override;
 
+    // How the projects screen builds the pane of its selected project.
+    static ProjectPaneFactory factory();
+
     ProjectDetailModel& model() { return *model_; }
-    void setProject(Project project, std::vector<Project> allProjects);
-    void setSelection(const PeriodSelection& selection);
+    // The screen's newer project, project list, period and actions.
+    void setInputs(const ProjectPaneInputs& inputs) override;
 
     ProjectDetailHeaderView* header() const { return header_; }
     ProjectDetailTrendView* trend() const { return trend_; }
@@ -63,8 +42,8 @@ public:
 private:
     void render();
 
+    ProjectPaneInputs inputs_;
     std::unique_ptr<ProjectDetailModel> model_;
-    Actions actions_;
     QScrollArea* scroll_;
     ProjectDetailHeaderView* header_;
     ProjectDetailTrendView* trend_;

@@ -80,6 +80,7 @@ SectionScreenFactory ProjectsScreen::factory() {
     return [](const SectionInputs& in, QWidget* parent) -> SectionScreen* {
         auto* screen = new ProjectsScreen(in.database, in.environment, in.selection,
                                           &in.workspace, parent);
+        screen->setPaneFactory(ProjectDetailView::factory());
         in.toolbar.addAction(screen->newProjectAction());
         return screen;
     };

@@ -119,7 +119,14 @@ TEST_F(ProjectDetailModelTest, CountsTheCardsFromNowAndTheSectionsFromThePeriod)
     ASSERT_EQ(model.state().apps.size(), 1u);
     EXPECT_EQ(model.state().apps[0].seconds, 2700);
     EXPECT_EQ(model.state().buckets.size(), 7u);
-    EXPECT_EQ(model.state().trendUnit.word, "Minutes");
+    EXPECT_TRUE(model.state().trendScale.usesMinutes);
+    // The table lists every day of the week, those without time too.
+    const auto& table = model.state().trendTable;
+    EXPECT_EQ(table.columns, (QStringList{"Day", "Time"}));
+    ASSERT_EQ(table.rows.size(), 7u);
+    EXPECT_EQ(table.rows[1], (QStringList{"Mon, May 6", "45m"}));
+    EXPECT_EQ(table.rows[2].last(), "0s");
+    EXPECT_TRUE(table.summary.startsWith("Time per day on "));
 
     const auto request =
         ProjectDetailRequest::make(p.id, {p.id}, pastWeek, now, calendar);

@@ -162,19 +162,14 @@ TEST(ProjectDetailSections, CountsTheTrendInHoursFromTwoHours) {
     struct Case {
         std::vector<TrendBucket> buckets;
         double divisor;
-        std::string_view word;
     };
     const std::vector<Case> cases = {
-        {{}, 60, "Minutes"},
-        {{bucket(0), bucket(0)}, 60, "Minutes"},
-        {{bucket(10), bucket(7199)}, 60, "Minutes"},
-        {{bucket(7200), bucket(10)}, 3600, "Hours"},
+        {{}, 60},
+        {{bucket(0), bucket(0)}, 60},
+        {{bucket(10), bucket(7199)}, 60},
+        {{bucket(7200), bucket(10)}, 3600},
     };
-    for (const auto& c : cases) {
-        const auto unit = ProjectDetail::trendUnit(c.buckets);
-        EXPECT_EQ(unit.divisor, c.divisor);
-        EXPECT_EQ(unit.word, c.word);
-    }
+    for (const auto& c : cases) EXPECT_EQ(ProjectDetail::trendScale(c.buckets).divisor(), c.divisor);
 }
 
 }  // namespace

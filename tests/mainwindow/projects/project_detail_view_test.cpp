@@ -20,13 +20,17 @@ namespace {
 class ProjectDetailViewTest : public ProjectDetailFixture {
 protected:
     ProjectDetailView& show(const Project& shown, PeriodSelection selection) {
-        ProjectDetailView::Actions actions;
-        actions.onEdit = [this] { calls.push_back("edit"); };
-        actions.onAddSubproject = [this] { calls.push_back("add"); };
-        actions.onToggleArchived = [this] { calls.push_back("archive"); };
-        actions.onDelete = [this] { calls.push_back("delete"); };
-        view = std::make_unique<ProjectDetailView>(*database, shown, allProjects(), selection,
-                                                   actions, environment());
+        ProjectPaneInputs inputs;
+        inputs.database = database.get();
+        inputs.environment = environment();
+        inputs.project = shown;
+        inputs.allProjects = allProjects();
+        inputs.selection = selection;
+        inputs.onEdit = [this] { calls.push_back("edit"); };
+        inputs.onAddSubproject = [this] { calls.push_back("add"); };
+        inputs.onToggleArchived = [this] { calls.push_back("archive"); };
+        inputs.onDelete = [this] { calls.push_back("delete"); };
+        view = std::make_unique<ProjectDetailView>(inputs);
         view->resize(800, 900);
         view->show();
         return *view;
