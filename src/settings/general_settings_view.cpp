@@ -158,7 +158,9 @@ void GeneralSettingsView::render() {
     deviceRow_->setVisible(state.deviceName.has_value());
     deviceName_->setText(kit::qtext(state.deviceName.value_or("")));
 
-    launchAtLogin_->setEnabled(state.hasLoginItem && !state.launchBusy);
+    // Not disabled while a change runs (the model drops clicks then): a disabled switch would
+    // hand the keyboard focus on to the next control.
+    launchAtLogin_->setEnabled(state.hasLoginItem);
     launchAtLogin_->setChecked(state.launchAtLogin());
     approval_->setVisible(state.launchStatus == GeneralSettingsModel::LaunchStatus::requiresApproval);
     launchError_->setError(kit::qtext(state.launchError.value_or("")));

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <thread>
 
 #include "support/desktop_fixture.h"
@@ -82,10 +83,17 @@ TEST(SettingsDesktop, OpensFromTheTrayShowsEveryTabAndWritesTheAutostartEntry) {
     EXPECT_EQ(geometry->height, 560);
     ASSERT_TRUE(desktop.xdotool({"windowactivate", "--sync", std::to_string(*settings)}));
 
-    // The tab bar has the focus; the switch is the next stop.
+    // Points inside the window, as it is laid out on this display: the switch "Open Kelto at
+    // login" and the five tabs.
+    auto clickAt = [&](int x, int y) {
+        return desktop
+            .xdotool({"mousemove", "--window", std::to_string(*settings), std::to_string(x),
+                      std::to_string(y), "sleep", "0.1", "click", "1"})
+            .has_value();
+    };
     const auto autostart = root / "config/autostart/kelto.desktop";
     EXPECT_FALSE(std::filesystem::exists(autostart));
-    ASSERT_TRUE(keys({"Tab", "space"}));
+    ASSERT_TRUE(clickAt(47, 167));
     ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(autostart); })) << contents(log);
     EXPECT_NE(contents(autostart).find("Exec=" + std::string(KELTO_PROGRAM)), std::string::npos)
         << contents(autostart);
@@ -93,15 +101,20 @@ TEST(SettingsDesktop, OpensFromTheTrayShowsEveryTabAndWritesTheAutostartEntry) {
     const std::filesystem::path shots = "settings-desktop";
     std::filesystem::create_directories(shots);
     const char* const names[] = {"general", "work-hours", "ignore", "calendar", "privacy"};
+    const int tabCentres[] = {55, 160, 256, 347, 462};
+    std::set<std::string> pictures;
     for (int tab = 0; tab < 5; ++tab) {
-        if (tab > 0) ASSERT_TRUE(keys({"ctrl+Tab"}));
+        ASSERT_TRUE(clickAt(tabCentres[tab], 21));
         std::this_thread::sleep_for(300ms);
         const auto file = shots / (std::to_string(tab + 1) + "-" + names[tab] + ".png");
         auto grabbed = testing::outputOf(
             {KELTO_GRAB_WINDOW, std::to_string(*settings), file.string()}, environment);
-        EXPECT_TRUE(grabbed && std::filesystem::file_size(file) > 0) << file;
+        ASSERT_TRUE(grabbed && std::filesystem::exists(file)) << file;
+        pictures.insert(contents(file));
         EXPECT_EQ(desktop.geometry(*settings)->width, 600);
+        EXPECT_EQ(desktop.geometry(*settings)->height, 560);
     }
+    EXPECT_EQ(pictures.size(), 5u);  // every tab showed something of its own
     EXPECT_TRUE(kelto.isRunning()) << contents(log);
 }
 
