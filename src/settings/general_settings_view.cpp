@@ -63,7 +63,8 @@ GeneralSettingsView::GeneralSettingsView(SettingsServices services, QWidget* par
     deviceName_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     deviceLayout->addWidget(deviceName_);
     computer->addWidget(deviceRow_);
-    computer->addWidget(settings::note(L("Everything Kelto records stays on this computer."), this));
+    computer->addWidget(
+        settings::note(L("Everything Kelto records stays on this computer."), this));
 
     auto* startup = form->addSection(L("Startup"));
     launchAtLogin_ = new QCheckBox(L("Open Kelto at login"), this);
@@ -162,7 +163,8 @@ void GeneralSettingsView::render() {
     // hand the keyboard focus on to the next control.
     launchAtLogin_->setEnabled(state.hasLoginItem);
     launchAtLogin_->setChecked(state.launchAtLogin());
-    approval_->setVisible(state.launchStatus == GeneralSettingsModel::LaunchStatus::requiresApproval);
+    approval_->setVisible(state.launchStatus ==
+                          GeneralSettingsModel::LaunchStatus::requiresApproval);
     launchError_->setError(kit::qtext(state.launchError.value_or("")));
 
     updates_->setVisible(state.updatesAvailable);
