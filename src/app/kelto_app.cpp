@@ -7,16 +7,19 @@
 #include <QSystemTrayIcon>
 
 #include "app/tray.h"
+#include "mainwindow/export/export_sheet.h"
 #include "mainwindow/main_window_scene.h"
 #include "menubar/menu_bar_view.h"
 #include "menubar/program_actions.h"
 #include "menubar/tracking_status_presentation.h"
+#include "settings/ignore_pane.h"
 #include "settings/settings_window.h"
+#include "settings/work_hours_pane.h"
 #include "shell/app_relauncher.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
-#include "shell/onboarding/onboarding_view.h"
 #include "shell/kit/preferences.h"
+#include "shell/onboarding/onboarding_view.h"
 #include "shell/ui_preferences.h"
 #include "storage/maintenance_scheduler.h"
 #include "tracking/tracking_engine.h"
@@ -87,19 +90,18 @@ KeltoApp::~KeltoApp() {
 void KeltoApp::registerWindows() {
     registerMainWindow(router_, state_, preferences_);
     router_.registerWindow(WindowRouter::settings, [this] {
-        auto* window = new SettingsWindow(settingsServices(), {});
+        auto* window = new SettingsWindow(settingsServices(), settingsPanes());
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     });
     router_.registerWindow(WindowRouter::onboarding, [this] {
-        auto* view = new OnboardingView(
-            {.permissions = state_.permissions(),
-             .preferences = preferences_,
-             .database = state_.database(),
-             .tracking = state_.tracking(),
-             .calendar = state_.calendar(),
-             .browsersToRestart = browsersToRestart(state_)},
-            relaunchProgram);
+        auto* view = new OnboardingView({.permissions = state_.permissions(),
+                                         .preferences = preferences_,
+                                         .database = state_.database(),
+                                         .tracking = state_.tracking(),
+                                         .calendar = state_.calendar(),
+                                         .browsersToRestart = browsersToRestart(state_)},
+                                        relaunchProgram);
         view->setAttribute(Qt::WA_DeleteOnClose);
         return view;
     });
@@ -122,6 +124,33 @@ SettingsServices KeltoApp::settingsServices() {
             .runMaintenance = std::move(runMaintenance),
             .relaunch = relaunchProgram,
             .calendarFolders = state_.calendarFolders()};
+}
+
+SettingsWindow::Panes KeltoApp::settingsPanes() {
+    auto refresh = [tracking = state_.tracking()] {
+        if (tracking) tracking->refresh();
+    };
+    SettingsWindow::Panes panes{.workHours = [this, refresh](QWidget* parent) -> QWidget* {
+                                    return new WorkHoursPane(state_.database(), refresh, {},
+                                                             parent);
+                                },
+                                .ignore = [this, refresh](QWidget* parent) -> QWidget* {
+                                    return new IgnorePane({.database = state_.database(),
+                                                           .refresh = refresh,
+                                                           .workspace = &state_.workspace(),
+                                                           .catalogue = state_.applications(),
+                                                           .ownAppID = AppState::kOwnAppID},
+                                                          parent);
+                                }};
+    if (state_.database()) {
+        panes.openExport = [this, factory = ExportSheet::factory(preferences_)](QWidget* parent) {
+            return factory({.database = *state_.database(),
+                            .selection = {.period = Period::day, .anchor = currentDate()},
+                            .startsWithAllTime = true},
+                           parent);
+        };
+    }
+    return panes;
 }
 
 void KeltoApp::start() {

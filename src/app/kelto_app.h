@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/activation_policy.h"
-#include "settings/settings_services.h"
+#include "settings/settings_window.h"
 #include "shell/app_state.h"
 #include "shell/kit/preferences.h"
 #include "shell/window_router.h"
@@ -36,6 +36,7 @@ public:
 private:
     void registerWindows();
     SettingsServices settingsServices();
+    SettingsWindow::Panes settingsPanes();
     void watchWindow(const QString& id, QWidget* window);
     void addProgramMenu(QWidget* mainWindow);
     void quit();

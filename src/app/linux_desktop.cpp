@@ -170,7 +170,9 @@ AppState::Platform LinuxDesktop::platform(const platform::UserDefaults& defaults
             .notifier = notifier_,
             .menuBarTitle = menuBarTitleStep(defaults),
             .loginItem = loginItem_,
-            .calendarFolders = calendarFolders()};
+            .calendarFolders = calendarFolders(),
+            .applications =
+                std::make_shared<const platform::DesktopApplicationCatalogue>(applications_)};
 }
 
 }  // namespace kelto

@@ -96,7 +96,8 @@ CalendarSettingsView::CalendarSettingsView(SettingsServices services, QWidget* p
     form->addWidget(granted_);
     form->finish();
 
-    connect(showOnTimeline_, &QCheckBox::clicked, &model_, &CalendarSettingsModel::setShowOnTimeline);
+    connect(showOnTimeline_, &QCheckBox::clicked, &model_,
+            &CalendarSettingsModel::setShowOnTimeline);
     connect(countMeetings_, &QCheckBox::clicked, &model_, &CalendarSettingsModel::setCountMeetings);
     connect(&model_, &CalendarSettingsModel::changed, this, &CalendarSettingsView::render);
     render();

@@ -34,7 +34,9 @@ DateInterval deletionInterval(QDate from, QDate to, const Calendar& calendar) {
 
 DeleteRangeModel::DeleteRangeModel(AppDatabase& database, TrackingEngine* tracking,
                                    kit::Environment environment, QObject* parent)
-    : QObject(parent), database_(database), tracking_(tracking),
+    : QObject(parent),
+      database_(database),
+      tracking_(tracking),
       environment_(std::move(environment)) {
     const Calendar calendar = environment_.calendar();
     const Date now = environment_.now();
@@ -45,7 +47,9 @@ DeleteRangeModel::DeleteRangeModel(AppDatabase& database, TrackingEngine* tracki
 
 QString DeleteRangeModel::confirmationMessage() const {
     const Calendar calendar = environment_.calendar();
-    auto text = [&](QDate day) { return kit::qtext(DateFormat::skeleton(noonOf(day, calendar), "yMMMd", calendar)); };
+    auto text = [&](QDate day) {
+        return kit::qtext(DateFormat::skeleton(noonOf(day, calendar), "yMMMd", calendar));
+    };
     return L("%@ to %@", text(state_.from), text(state_.to));
 }
 

@@ -37,10 +37,10 @@ TrackingValues TrackingValues::current(const platform::UserDefaults& defaults) {
 
 TrackingValues TrackingValues::stored(const platform::UserDefaults& defaults) {
     const TrackingValues fallback;
-    return {.sampling = defaults.doubleValue(Keys::samplingIntervalKey).value_or(fallback.sampling),
-            .idle = defaults.integerValue(Keys::idleMinutesKey).value_or(fallback.idle),
-            .minimum =
-                defaults.doubleValue(Keys::minimumSegmentSecondsKey).value_or(fallback.minimum)};
+    return {
+        .sampling = defaults.doubleValue(Keys::samplingIntervalKey).value_or(fallback.sampling),
+        .idle = defaults.integerValue(Keys::idleMinutesKey).value_or(fallback.idle),
+        .minimum = defaults.doubleValue(Keys::minimumSegmentSecondsKey).value_or(fallback.minimum)};
 }
 
 QString secondsText(double seconds) {
@@ -143,7 +143,9 @@ void GeneralSettingsModel::setAutomaticallyChecks(bool on) {
     read();
 }
 
-void GeneralSettingsModel::checkForUpdates() { services_.updates.checkForUpdates(); }
+void GeneralSettingsModel::checkForUpdates() {
+    services_.updates.checkForUpdates();
+}
 
 void GeneralSettingsModel::relaunch() {
     if (services_.relaunch) services_.relaunch();

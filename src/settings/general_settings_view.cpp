@@ -63,7 +63,8 @@ GeneralSettingsView::GeneralSettingsView(SettingsServices services, QWidget* par
     deviceName_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     deviceLayout->addWidget(deviceName_);
     computer->addWidget(deviceRow_);
-    computer->addWidget(settings::note(L("Everything Kelto records stays on this computer."), this));
+    computer->addWidget(
+        settings::note(L("Everything Kelto records stays on this computer."), this));
 
     auto* startup = form->addSection(L("Startup"));
     launchAtLogin_ = new QCheckBox(L("Open Kelto at login"), this);
@@ -158,9 +159,12 @@ void GeneralSettingsView::render() {
     deviceRow_->setVisible(state.deviceName.has_value());
     deviceName_->setText(kit::qtext(state.deviceName.value_or("")));
 
-    launchAtLogin_->setEnabled(state.hasLoginItem && !state.launchBusy);
+    // Not disabled while a change runs (the model drops clicks then): a disabled switch would
+    // hand the keyboard focus on to the next control.
+    launchAtLogin_->setEnabled(state.hasLoginItem);
     launchAtLogin_->setChecked(state.launchAtLogin());
-    approval_->setVisible(state.launchStatus == GeneralSettingsModel::LaunchStatus::requiresApproval);
+    approval_->setVisible(state.launchStatus ==
+                          GeneralSettingsModel::LaunchStatus::requiresApproval);
     launchError_->setError(kit::qtext(state.launchError.value_or("")));
 
     updates_->setVisible(state.updatesAvailable);

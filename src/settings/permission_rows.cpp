@@ -16,12 +16,6 @@ namespace {
 
 using kit::L;
 
-QPushButton* button(const QString& title, QWidget* parent) {
-    auto* b = new QPushButton(kit::mnemonicSafe(title), parent);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QWidget* secondaryText(const QString& text, QWidget* parent) {
     auto* label = kit::plainLabel(text, parent);
     kit::setSecondary(label);
@@ -52,7 +46,7 @@ AccessibilityPermissionRow::AccessibilityPermissionRow(PermissionsManager& permi
                                                        QWidget* parent)
     : QWidget(parent), permissions_(permissions) {
     allowed_ = settings::allowedLabel(this);
-    open_ = button(L("Open Settings"), this);
+    open_ = settings::button(L("Open Settings"), this);
     open_->setObjectName("openAccessibilitySettings");
     connect(open_, &QPushButton::clicked, this, [this] {
         permissions_.requestAccessibility();
@@ -78,8 +72,8 @@ AutomationPermissionRow::AutomationPermissionRow(AutomationTarget target,
                                                  PermissionsManager& permissions, QWidget* parent)
     : QWidget(parent), target_(std::move(target)), permissions_(permissions) {
     allowed_ = settings::allowedLabel(this);
-    allow_ = button(L("Allow…"), this);
-    open_ = button(L("Open Settings"), this);
+    allow_ = settings::button(L("Allow…"), this);
+    open_ = settings::button(L("Open Settings"), this);
     notRunning_ = secondaryText(L("Open %@ to set this up", kit::qtext(target_.name)), this);
     unavailable_ = secondaryText(L("Unavailable"), this);
     connect(allow_, &QPushButton::clicked, this,
@@ -105,8 +99,8 @@ void AutomationPermissionRow::render() {
 CalendarAccessControl::CalendarAccessControl(CalendarService& calendar, QWidget* parent)
     : QWidget(parent), calendar_(calendar) {
     allowed_ = settings::allowedLabel(this);
-    allow_ = button(L("Allow…"), this);
-    open_ = button(L("Open Settings"), this);
+    allow_ = settings::button(L("Allow…"), this);
+    open_ = settings::button(L("Open Settings"), this);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     for (QWidget* w : {allowed_, static_cast<QWidget*>(allow_), static_cast<QWidget*>(open_)}) {

@@ -28,13 +28,6 @@ namespace {
 
 using kit::L;
 
-QPushButton* button(const QString& title, QWidget* parent) {
-    auto* b = new QPushButton(kit::mnemonicSafe(title), parent);
-    b->setAutoDefault(false);
-    b->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    return b;
-}
-
 }  // namespace
 
 PrivacySettingsView::PrivacySettingsView(SettingsServices services, ExportOpener openExport,
@@ -86,9 +79,8 @@ PrivacySettingsView::PrivacySettingsView(SettingsServices services, ExportOpener
         L("Older activity is removed each day. Daily totals are kept, so weekly, monthly and "
           "yearly reports still work."),
         this));
-    connect(retention_, &QComboBox::activated, this, [this] {
-        model_.chooseRetention(retention_->currentData().toLongLong());
-    });
+    connect(retention_, &QComboBox::activated, this,
+            [this] { model_.chooseRetention(retention_->currentData().toLongLong()); });
 
     if (model_.state().hasDatabase) {
         auto* data = form->addSection(L("Your Data"));
@@ -100,12 +92,12 @@ PrivacySettingsView::PrivacySettingsView(SettingsServices services, ExportOpener
             file->setFullText(kit::qtext(*path));
             row->addWidget(file, 1);
             data->addLayout(row);
-            auto* reveal = button(L("Show in File Manager"), this);
+            auto* reveal = settings::button(L("Show in File Manager"), this);
             connect(reveal, &QPushButton::clicked, &model_, &PrivacySettingsModel::revealDatabase);
             data->addWidget(reveal);
         }
         if (openExport_) {
-            auto* exportAll = button(L("Export Everything…"), this);
+            auto* exportAll = settings::button(L("Export Everything…"), this);
             exportAll->setObjectName("exportEverything");
             connect(exportAll, &QPushButton::clicked, this, [this] {
                 if (export_) return export_->raise();
@@ -117,11 +109,11 @@ PrivacySettingsView::PrivacySettingsView(SettingsServices services, ExportOpener
             });
             data->addWidget(exportAll);
         }
-        auto* deleteRange = button(L("Delete a Date Range…"), this);
+        auto* deleteRange = settings::button(L("Delete a Date Range…"), this);
         deleteRange->setObjectName("deleteRange");
         connect(deleteRange, &QPushButton::clicked, this, &PrivacySettingsView::openDeleteRange);
         data->addWidget(deleteRange);
-        auto* deleteAll = button(L("Delete All Activity…"), this);
+        auto* deleteAll = settings::button(L("Delete All Activity…"), this);
         deleteAll->setObjectName("deleteAll");
         connect(deleteAll, &QPushButton::clicked, this, &PrivacySettingsView::askDeleteAll);
         data->addWidget(deleteAll);
@@ -142,9 +134,8 @@ void PrivacySettingsView::openDeleteRange() {
     auto* database = model_.services().database;
     if (!database) return;
     if (deleteRange_) return deleteRange_->raise();
-    deleteRange_ =
-        new DeleteRangeSheet(*database, model_.services().tracking, model_.services().environment,
-                             this);
+    deleteRange_ = new DeleteRangeSheet(*database, model_.services().tracking,
+                                        model_.services().environment, this);
     deleteRange_->setAttribute(Qt::WA_DeleteOnClose);
     deleteRange_->setWindowModality(Qt::WindowModal);
     connect(deleteRange_, &DeleteRangeSheet::deleted, &model_, &PrivacySettingsModel::showResult);

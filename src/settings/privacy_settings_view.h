@@ -16,7 +16,6 @@ class QMessageBox;
 
 namespace kelto {
 
-
 namespace kit {
 class InlineError;
 }

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -72,7 +73,9 @@ void SettingsForm::addWidget(QWidget* widget) {
     column_->addWidget(widget);
 }
 
-void SettingsForm::finish() { column_->addStretch(1); }
+void SettingsForm::finish() {
+    column_->addStretch(1);
+}
 
 QLabel* note(const QString& text, QWidget* parent) {
     auto* label = kit::plainLabel(text, parent);
@@ -101,12 +104,21 @@ QWidget* labelledRow(const QString& title, const QString& description, QWidget* 
     return row;
 }
 
+QPushButton* button(const QString& title, QWidget* parent) {
+    auto* b = new QPushButton(kit::mnemonicSafe(title), parent);
+    b->setAutoDefault(false);
+    b->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return b;
+}
+
 QWidget* allowedLabel(QWidget* parent) {
     auto* label = new kit::SymbolSentence(kit::TextStyle::body, parent);
-    label->setSymbol("checkmark.circle.fill", kit::namedColor(kit::NamedColor::green, parent->palette()));
+    label->setSymbol("checkmark.circle.fill",
+                     kit::namedColor(kit::NamedColor::green, parent->palette()));
     label->setText(kit::L("Allowed"));
     label->sentence()->setStyleSheet(
-        QStringLiteral("color: %1").arg(kit::namedColor(kit::NamedColor::green, parent->palette()).name()));
+        QStringLiteral("color: %1")
+            .arg(kit::namedColor(kit::NamedColor::green, parent->palette()).name()));
     return label;
 }
 

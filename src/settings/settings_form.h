@@ -6,6 +6,7 @@
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -40,6 +41,8 @@ QLabel* note(const QString& text, QWidget* parent);
 // A row: the title, the description under it (secondary) and `trailing` at the right.
 QWidget* labelledRow(const QString& title, const QString& description, QWidget* trailing,
                      QWidget* parent);
+// A button that Return never presses, sized to its title.
+QPushButton* button(const QString& title, QWidget* parent);
 // "Allowed" after a green check mark.
 QWidget* allowedLabel(QWidget* parent);
 // A picker that a scrolling wheel passing over it leaves alone unless it has the focus.

@@ -23,9 +23,6 @@
 namespace kelto {
 namespace {
 
-// The app id the desktop gives the program's own windows (their window class).
-constexpr std::string_view kOwnAppID = "kelto";
-
 PermissionsManager::System permissionSystem(const AppState::Platform& platform) {
     PermissionsManager::System system = platform.permissions;
     if (!system.accessibility) system.accessibility = platform.accessibility;
@@ -42,7 +39,8 @@ AppState::AppState(const Platform& platform)
       automation_(std::make_shared<AutomationAccess>(platform.automation)),
       scripts_(std::make_shared<AppleScriptRunner>(platform.automation)),
       loginItem_(platform.loginItem),
-      calendarFolders_(platform.calendarFolders) {
+      calendarFolders_(platform.calendarFolders),
+      applications_(platform.applications) {
     const bool testing = isRunningTests();
     permissions_ = std::make_unique<PermissionsManager>(automation_, permissionSystem(platform));
     updates_ = std::make_unique<UpdateManager>(

@@ -22,6 +22,7 @@ class TrackingEngine;
 
 namespace platform {
 class Accessibility;
+class ApplicationCatalogue;
 class AutomationScripts;
 class EventStore;
 class IdleClock;
@@ -64,10 +65,14 @@ public:
         std::shared_ptr<platform::LoginItem> loginItem = {};
         // The folders calendar files are read from, shown to the user.
         std::vector<std::string> calendarFolders = {};
+        // The installed applications, offered to ignore.
+        std::shared_ptr<const platform::ApplicationCatalogue> applications = {};
     };
 
     static constexpr const char* kTestHarnessVariable = "KELTO_TEST_HARNESS";
     static constexpr const char* kTestDeviceName = "Test Mac";
+    // The program's own app id, never tracked nor offered to ignore.
+    static constexpr const char* kOwnAppID = "kelto";
 
     explicit AppState(const Platform& platform);
     ~AppState();
@@ -89,6 +94,9 @@ public:
     MaintenanceScheduler* maintenance() const { return maintenance_.get(); }
     platform::LoginItem* loginItem() const { return loginItem_.get(); }
     const std::vector<std::string>& calendarFolders() const { return calendarFolders_; }
+    const std::shared_ptr<const platform::ApplicationCatalogue>& applications() const {
+        return applications_;
+    }
     // Why the database could not be opened.
     const std::optional<std::string>& startupError() const { return startupError_; }
 
@@ -111,6 +119,7 @@ private:
     std::optional<std::string> startupError_;
     std::shared_ptr<platform::LoginItem> loginItem_;
     std::vector<std::string> calendarFolders_;
+    std::shared_ptr<const platform::ApplicationCatalogue> applications_;
 };
 
 }  // namespace kelto

@@ -113,7 +113,7 @@ std::int64_t DataMaintenance::deleteActivity(const std::optional<DateInterval>& 
 }
 
 std::optional<Date> DataMaintenance::retentionCutoff(std::int64_t days, Date now,
-                                                    const Calendar& calendar) const {
+                                                     const Calendar& calendar) const {
     if (days < 1) return std::nullopt;
     if (hasSyncServer()) return std::nullopt;
     if (days > INT_MAX) return std::nullopt;

@@ -5,10 +5,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "support/desktop_fixture.h"
+#include "support/file_contents.h"
 
 namespace kelto {
 namespace {
@@ -16,13 +18,6 @@ namespace {
 using namespace std::chrono_literals;
 using testing::DesktopFixture;
 using testing::waitUntil;
-
-std::string contents(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The real program on a desktop with a tray: its settings open from the tray, every tab shows,
 // and the login switch writes the desktop's autostart entry. Each tab is saved as a PNG in
@@ -36,10 +31,10 @@ TEST(SettingsDesktop, OpensFromTheTrayShowsEveryTabAndWritesTheAutostartEntry) {
     std::filesystem::create_directories(root / "run");
     std::filesystem::permissions(root / "run", std::filesystem::perms::owner_all);
     std::ofstream(root / "config/Kelto/Kelto.conf") << "[General]\nonboarding.completed=true\n";
-    const auto environment = desktop.environment({"HOME=" + root.string(),
-                                                  "XDG_DATA_HOME=" + (root / "data").string(),
-                                                  "XDG_CONFIG_HOME=" + (root / "config").string(),
-                                                  "XDG_RUNTIME_DIR=" + (root / "run").string()});
+    const auto environment =
+        desktop.environment({"HOME=" + root.string(), "XDG_DATA_HOME=" + (root / "data").string(),
+                             "XDG_CONFIG_HOME=" + (root / "config").string(),
+                             "XDG_RUNTIME_DIR=" + (root / "run").string()});
     const auto log = root / "kelto.log";
     testing::ChildProgram kelto({KELTO_PROGRAM}, environment, log.string());
     ASSERT_TRUE(kelto.started());
@@ -64,7 +59,7 @@ TEST(SettingsDesktop, OpensFromTheTrayShowsEveryTabAndWritesTheAutostartEntry) {
             if (g && g->width <= 32 && g->height <= 32 && g->y < 24) icon = g;
         }
         return icon.has_value();
-    })) << contents(log);
+    })) << testing::fileContents(log);
 
     // The tray menu holds the popover's rows: "Open Kelto", then "Settings…".
     ASSERT_TRUE(desktop.click(icon->x + icon->width / 2, icon->y + icon->height / 2, 3));
@@ -75,34 +70,48 @@ TEST(SettingsDesktop, OpensFromTheTrayShowsEveryTabAndWritesTheAutostartEntry) {
         auto found = windows("Settings");
         if (!found.empty()) settings = found.front();
         return settings.has_value();
-    })) << contents(log);
+    })) << testing::fileContents(log);
     auto geometry = desktop.geometry(*settings);
     ASSERT_TRUE(geometry);
     EXPECT_EQ(geometry->width, 600);
     EXPECT_EQ(geometry->height, 560);
     ASSERT_TRUE(desktop.xdotool({"windowactivate", "--sync", std::to_string(*settings)}));
 
-    // The tab bar has the focus; the switch is the next stop.
+    // Points inside the window, as it is laid out on this display: the switch "Open Kelto at
+    // login" and the five tabs.
+    auto clickAt = [&](int x, int y) {
+        return desktop
+            .xdotool({"mousemove", "--window", std::to_string(*settings), std::to_string(x),
+                      std::to_string(y), "sleep", "0.1", "click", "1"})
+            .has_value();
+    };
     const auto autostart = root / "config/autostart/kelto.desktop";
     EXPECT_FALSE(std::filesystem::exists(autostart));
-    ASSERT_TRUE(keys({"Tab", "space"}));
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(autostart); })) << contents(log);
-    EXPECT_NE(contents(autostart).find("Exec=" + std::string(KELTO_PROGRAM)), std::string::npos)
-        << contents(autostart);
+    ASSERT_TRUE(clickAt(47, 167));
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(autostart); }))
+        << testing::fileContents(log);
+    EXPECT_NE(testing::fileContents(autostart).find("Exec=" + std::string(KELTO_PROGRAM)),
+              std::string::npos)
+        << testing::fileContents(autostart);
 
     const std::filesystem::path shots = "settings-desktop";
     std::filesystem::create_directories(shots);
     const char* const names[] = {"general", "work-hours", "ignore", "calendar", "privacy"};
+    const int tabCentres[] = {55, 160, 256, 347, 462};
+    std::set<std::string> pictures;
     for (int tab = 0; tab < 5; ++tab) {
-        if (tab > 0) ASSERT_TRUE(keys({"ctrl+Tab"}));
+        ASSERT_TRUE(clickAt(tabCentres[tab], 21));
         std::this_thread::sleep_for(300ms);
         const auto file = shots / (std::to_string(tab + 1) + "-" + names[tab] + ".png");
         auto grabbed = testing::outputOf(
             {KELTO_GRAB_WINDOW, std::to_string(*settings), file.string()}, environment);
-        EXPECT_TRUE(grabbed && std::filesystem::file_size(file) > 0) << file;
+        ASSERT_TRUE(grabbed && std::filesystem::exists(file)) << file;
+        pictures.insert(testing::fileContents(file));
         EXPECT_EQ(desktop.geometry(*settings)->width, 600);
+        EXPECT_EQ(desktop.geometry(*settings)->height, 560);
     }
-    EXPECT_TRUE(kelto.isRunning()) << contents(log);
+    EXPECT_EQ(pictures.size(), 5u);  // every tab showed something of its own
+    EXPECT_TRUE(kelto.isRunning()) << testing::fileContents(log);
 }
 
 }  // namespace

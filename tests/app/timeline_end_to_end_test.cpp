@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "support/desktop_fixture.h"
+#include "support/file_contents.h"
 
 namespace kelto {
 namespace {
@@ -22,13 +23,6 @@ std::string lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
-}
-
-std::string contents(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // The real program on a desktop without a tray host (so its main window opens at start, on the
@@ -61,7 +55,7 @@ TEST(TimelineProgram, ShowsABlockForTheFrontWindowAfterAFlush) {
         return all;
     };
     ASSERT_TRUE(waitUntil([&] { return titles().find("Timeline\n") != std::string::npos; }))
-        << titles() << contents(log);
+        << titles() << testing::fileContents(log);
 
     testing::ChildProgram other({"xmessage", "-name", "notes", "-geometry", "400x200+700+500",
                                  "Another program"},
@@ -84,7 +78,7 @@ TEST(TimelineProgram, ShowsABlockForTheFrontWindowAfterAFlush) {
             return lowered(names).find("\n\u2068xmessage\u2069, ") != std::string::npos;
         },
         90s);
-    EXPECT_TRUE(shown) << names << contents(log);
+    EXPECT_TRUE(shown) << names << testing::fileContents(log);
     EXPECT_TRUE(kelto.isRunning());
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "support/desktop_fixture.h"
+#include "support/file_contents.h"
 
 namespace kelto {
 namespace {
@@ -18,13 +19,6 @@ namespace {
 using namespace std::chrono_literals;
 using testing::DesktopFixture;
 using testing::waitUntil;
-
-std::string contents(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 struct Segment {
     std::string appID;
@@ -146,14 +140,16 @@ TEST_F(TrayProgram, LivesInTheTrayOpensItsWindowsHandsOverASecondStartAndSavesOn
 
     // 1. The icon docks in the tray, and a fresh profile gets the setup, finished by keyboard.
     std::optional<DesktopFixture::Geometry> icon;
-    ASSERT_TRUE(waitUntil([&] { return (icon = trayIcon()).has_value(); })) << contents(log);
+    ASSERT_TRUE(waitUntil([&] { return (icon = trayIcon()).has_value(); }))
+        << testing::fileContents(log);
     std::optional<unsigned long> onboarding;
     ASSERT_TRUE(waitUntil([&] { return (onboarding = window("Welcome to Kelto")).has_value(); }));
     ASSERT_TRUE(activate(*onboarding));
     ASSERT_TRUE(keys({"Return", "Return", "Return", "Return", "Return", "Return"}));
     ASSERT_TRUE(waitUntil([&] { return !window("Welcome to Kelto"); }));
-    EXPECT_NE(contents(root_ / "config/Kelto/Kelto.conf").find("onboarding.completed=true"),
-              std::string::npos);
+    EXPECT_NE(
+        testing::fileContents(root_ / "config/Kelto/Kelto.conf").find("onboarding.completed=true"),
+        std::string::npos);
 
     // 2. A click on the icon opens the popover under it, on screen; Escape closes it.
     ASSERT_TRUE(activate(*otherWindow));
@@ -178,7 +174,7 @@ TEST_F(TrayProgram, LivesInTheTrayOpensItsWindowsHandsOverASecondStartAndSavesOn
     // 3. A second start brings the running copy's main window to the front and ends.
     ASSERT_TRUE(activate(*otherWindow));
     testing::ChildProgram second({KELTO_PROGRAM}, environment_, (root_ / "second.log").string());
-    EXPECT_EQ(second.exitCode(), 0) << contents(root_ / "second.log");
+    EXPECT_EQ(second.exitCode(), 0) << testing::fileContents(root_ / "second.log");
     EXPECT_TRUE(waitUntil([&] { return activeWindowTitle() == "Timeline"; }))
         << activeWindowTitle().value_or("none");
     EXPECT_TRUE(kelto.isRunning());
@@ -189,9 +185,9 @@ TEST_F(TrayProgram, LivesInTheTrayOpensItsWindowsHandsOverASecondStartAndSavesOn
     std::this_thread::sleep_for(2500ms);
     const double quitAt = secondsNow();
     ASSERT_TRUE(trayMenu(*icon, {"Up"}));
-    EXPECT_EQ(kelto.exitCode(), 0) << contents(log);
+    EXPECT_EQ(kelto.exitCode(), 0) << testing::fileContents(log);
     auto saved = lastSegment(root_ / "data/Kelto/kelto.sqlite");
-    ASSERT_TRUE(saved) << contents(log);
+    ASSERT_TRUE(saved) << testing::fileContents(log);
     EXPECT_EQ(saved->appID, "Xmessage");
     EXPECT_GE(saved->end, quitAt - 1.0);
     EXPECT_LE(saved->end, secondsNow());

@@ -187,11 +187,13 @@ TEST_F(CalendarServiceTest, AChoiceThatCannotBeSavedIsReportedAndNotKept) {
     store_->setAuthorization(CalendarAuthorization::granted);
     auto service = makeService();
     ASSERT_TRUE(service->calendars().at(0).isEnabled);
-    database_->writer().write([](db::Connection& c) { 
-        c.exec("CREATE TRIGGER refuse BEFORE INSERT ON calendar_selection "
-               "BEGIN SELECT RAISE(ABORT, 'the disk said no'); END");
-        c.exec("CREATE TRIGGER refuse_update BEFORE UPDATE ON calendar_selection "
-               "BEGIN SELECT RAISE(ABORT, 'the disk said no'); END");
+    database_->writer().write([](db::Connection& c) {
+        c.exec(
+            "CREATE TRIGGER refuse BEFORE INSERT ON calendar_selection "
+            "BEGIN SELECT RAISE(ABORT, 'the disk said no'); END");
+        c.exec(
+            "CREATE TRIGGER refuse_update BEFORE UPDATE ON calendar_selection "
+            "BEGIN SELECT RAISE(ABORT, 'the disk said no'); END");
     });
     const auto revision = service->revision();
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/linux/autostart_login_item.h"
+#include "support/file_contents.h"
 #include "support/scoped_environment.h"
 
 namespace kelto::platform {
@@ -17,13 +18,6 @@ namespace {
 using Status = LoginItem::Status;
 namespace fs = std::filesystem;
 
-std::string contents(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The desktop's own launcher starts the entry: a program in a folder whose name holds every
 // character the quoting must protect, with arguments as awkward, gets exactly its argv and
 // runs nothing it names.
@@ -31,7 +25,8 @@ TEST(AutostartLoginItem, TheDesktopStartsTheEntryWithTheSameArguments) {
     if (!fs::exists("/usr/bin/gio")) GTEST_SKIP() << "gio is not installed";
     QTemporaryDir root;
     const fs::path base = root.path().toStdString();
-    const fs::path folder = base / "my dir \"q\" 'x' $(touch pwned) `touch pwned2` 100% back\\slash";
+    const fs::path folder =
+        base / "my dir \"q\" 'x' $(touch pwned) `touch pwned2` 100% back\\slash";
     fs::create_directories(folder);
     const fs::path program = folder / "kelto";
     const fs::path output = base / "argv";
@@ -40,8 +35,8 @@ TEST(AutostartLoginItem, TheDesktopStartsTheEntryWithTheSameArguments) {
     fs::permissions(program, fs::perms::owner_all);
 
     const std::vector<std::string> command = {
-        program.string(), "--flag", "two words", "50%", "%f", "a\"b", "$(id)", "~", "tab\there",
-        "line\nbreak", "semi;colon", ""};
+        program.string(), "--flag", "two words", "50%",         "%f",         "a\"b",
+        "$(id)",          "~",      "tab\there", "line\nbreak", "semi;colon", ""};
     AutostartLoginItem item(base / "autostart", command);
     item.registerItem();
     EXPECT_EQ(item.status(), Status::enabled);
@@ -53,17 +48,17 @@ TEST(AutostartLoginItem, TheDesktopStartsTheEntryWithTheSameArguments) {
                                             {"DISPLAY", std::nullopt}});
     const std::string launch = "cd '" + base.string() + "' && /usr/bin/gio launch '" +
                                item.file().string() + "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(launch.c_str()), 0) << contents(item.file());
+    ASSERT_EQ(std::system(launch.c_str()), 0) << kelto::testing::fileContents(item.file());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!fs::exists(output) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ASSERT_TRUE(fs::exists(output)) << contents(item.file());
+    ASSERT_TRUE(fs::exists(output)) << kelto::testing::fileContents(item.file());
 
     std::vector<std::string> argv;
-    std::istringstream text(contents(output));
+    std::istringstream text(kelto::testing::fileContents(output));
     for (std::string argument; std::getline(text, argument, '\0');) argv.push_back(argument);
-    EXPECT_EQ(argv, command) << contents(item.file());
+    EXPECT_EQ(argv, command) << kelto::testing::fileContents(item.file());
     EXPECT_FALSE(fs::exists(base / "pwned"));
     EXPECT_FALSE(fs::exists(base / "pwned2"));
 }

@@ -12,19 +12,19 @@ CalendarInfo info(std::string id, std::string account) {
 
 // Accounts in code-point order, capitals first; calendars keep the service's order.
 TEST(CalendarSections, GroupAccountsInCodePointOrder) {
-    const auto sections = calendarSections({info("h1", "home"), info("w1", "Work"),
-                                            info("n1", ""), info("w2", "Work"),
-                                            info("e1", "\u00e9cole"), info("h2", "home")});
+    const auto sections =
+        calendarSections({info("h1", "home"), info("w1", "Work"), info("n1", ""),
+                          info("w2", "Work"), info("e1", "\u00e9cole"), info("h2", "home")});
     std::vector<std::pair<std::string, std::vector<std::string>>> shown;
     for (const auto& s : sections) {
         shown.emplace_back(s.title, std::vector<std::string>{});
         for (const auto& c : s.calendars) shown.back().second.push_back(c.id);
     }
     using Shown = decltype(shown);
-    EXPECT_EQ(shown, (Shown{{"", {"n1"}},
-                            {"Work", {"w1", "w2"}},
-                            {"home", {"h1", "h2"}},
-                            {"\u00e9cole", {"e1"}}}));
+    EXPECT_EQ(
+        shown,
+        (Shown{
+            {"", {"n1"}}, {"Work", {"w1", "w2"}}, {"home", {"h1", "h2"}}, {"\u00e9cole", {"e1"}}}));
     EXPECT_TRUE(calendarSections({}).empty());
 }
 
@@ -40,11 +40,13 @@ TEST(CalendarSettingsModel, AChoiceThatCannotBeSavedShowsAnErrorAndTheKeptChoice
     EXPECT_EQ(model.state().errorMessage, std::nullopt);
     EXPECT_FALSE(model.state().sections[0].calendars[0].isEnabled);
 
-    f.database->writer().write([](db::Connection& c) { 
-        c.exec("CREATE TRIGGER refuse BEFORE INSERT ON calendar_selection "
-               "BEGIN SELECT RAISE(ABORT, 'the disk said no'); END");
-        c.exec("CREATE TRIGGER refuse_update BEFORE UPDATE ON calendar_selection "
-               "BEGIN SELECT RAISE(ABORT, 'the disk said no'); END");
+    f.database->writer().write([](db::Connection& c) {
+        c.exec(
+            "CREATE TRIGGER refuse BEFORE INSERT ON calendar_selection "
+            "BEGIN SELECT RAISE(ABORT, 'the disk said no'); END");
+        c.exec(
+            "CREATE TRIGGER refuse_update BEFORE UPDATE ON calendar_selection "
+            "BEGIN SELECT RAISE(ABORT, 'the disk said no'); END");
     });
     model.setEnabled("work", true);
     EXPECT_TRUE(model.state().errorMessage);

@@ -26,7 +26,8 @@ TEST(DeletionInterval, CoversWholeCalendarDays) {
     };
     for (const auto& c : cases) {
         const auto interval = deletionInterval(c.from, c.to, berlin);
-        EXPECT_EQ(interval.start, berlin.date(c.from.year(), c.from.month(), c.from.day())) << c.name;
+        EXPECT_EQ(interval.start, berlin.date(c.from.year(), c.from.month(), c.from.day()))
+            << c.name;
         EXPECT_EQ(interval.duration(), c.hours * 3600) << c.name;
     }
 }
@@ -91,8 +92,9 @@ TEST_F(DeleteRangeTest, KeepsFromBeforeToAndToNotAfterToday) {
 TEST_F(DeleteRangeTest, AFailureStaysInTheSheetAndALaterSuccessCloses) {
     f.save({segment("today", "a", secondsSince1970(f.now) - 60, 30)});
     f.database->writer().write([](db::Connection& c) {
-        c.exec("CREATE TRIGGER refuse BEFORE DELETE ON activity_segment "
-               "BEGIN SELECT RAISE(ABORT, 'the disk said no'); END");
+        c.exec(
+            "CREATE TRIGGER refuse BEFORE DELETE ON activity_segment "
+            "BEGIN SELECT RAISE(ABORT, 'the disk said no'); END");
     });
     DeleteRangeModel model(*f.database, nullptr, f.services().environment);
     QSignalSpy finished(&model, &DeleteRangeModel::finished);

@@ -27,7 +27,9 @@ TEST(GeneralSettingsModel, OffersARestartWhileTheTrackingPreferencesDifferFromTh
     } cases[] = {
         {"nothing stored", {}, {}, false},
         {"sampling changed", {}, {{Keys::samplingIntervalKey, 10.0}}, true},
-        {"changed back", {}, {{Keys::samplingIntervalKey, 10.0}, {Keys::samplingIntervalKey, 2.0}},
+        {"changed back",
+         {},
+         {{Keys::samplingIntervalKey, 10.0}, {Keys::samplingIntervalKey, 2.0}},
          false},
         {"away minutes changed", {}, {{Keys::idleMinutesKey, std::int64_t{30}}}, true},
         {"shortest activity changed", {}, {{Keys::minimumSegmentSecondsKey, 30.0}}, true},

@@ -110,8 +110,9 @@ TEST_F(PrivacySettingsTest, DeletingEverythingReportsTheCountOrTheFailureAsOne) 
 
     f.save({segment("again", "a", secondsSince1970(f.now) - 60, 30)});
     f.database->writer().write([](db::Connection& c) {
-        c.exec("CREATE TRIGGER refuse BEFORE DELETE ON activity_segment "
-               "BEGIN SELECT RAISE(ABORT, 'the disk said no'); END");
+        c.exec(
+            "CREATE TRIGGER refuse BEFORE DELETE ON activity_segment "
+            "BEGIN SELECT RAISE(ABORT, 'the disk said no'); END");
     });
     model.deleteAll();
     f.pool.settle();

@@ -51,8 +51,9 @@ struct SettingsFixture {
                 .database = withDatabase ? database.get() : nullptr,
                 .calendar = calendarService.get(),
                 .workspace = &workspace,
-                .runMaintenance = withDatabase ? std::function<void()>([this] { ++maintenancePasses; })
-                                               : std::function<void()>(),
+                .runMaintenance = withDatabase
+                                      ? std::function<void()>([this] { ++maintenancePasses; })
+                                      : std::function<void()>(),
                 .calendarFolders = {"/home/u/.local/share/Kelto/Calendars"},
                 .environment = {[this] { return now; }, [this] { return calendar; }, &pool}};
     }

@@ -32,8 +32,8 @@ TEST(SettingsWindow, OpensOnGeneralAtItsSizeWithEveryTabWithOrWithoutADatabase) 
             titles << window.tabs()->tabText(i);
             EXPECT_EQ(window.size(), QSize(600, 560));
         }
-        EXPECT_EQ(titles, (QStringList{"General", "Work Hours", "Ignore", "Calendar",
-                                       "Privacy && Data"}));
+        EXPECT_EQ(titles,
+                  (QStringList{"General", "Work Hours", "Ignore", "Calendar", "Privacy && Data"}));
         EXPECT_EQ(window.findChild<QPushButton*>("deleteAll") != nullptr, withDatabase);
         f.pool.settle();
     }

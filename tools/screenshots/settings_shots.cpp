@@ -4,13 +4,17 @@
 #include <QTabWidget>
 
 #include "calendar/calendar_service.h"
+#include "mainwindow/export/export_sheet.h"
 #include "platform/fake/fake_accessibility.h"
+#include "platform/fake/fake_application_catalogue.h"
 #include "platform/fake/fake_automation_scripts.h"
 #include "platform/fake/fake_event_store.h"
 #include "platform/fake/fake_login_item.h"
 #include "platform/no_updater.h"
 #include "settings/delete_range_sheet.h"
+#include "settings/ignore_pane.h"
 #include "settings/settings_window.h"
+#include "settings/work_hours_pane.h"
 #include "shell/permissions_manager.h"
 #include "shell/update_manager.h"
 #include "shot.h"
@@ -38,11 +42,11 @@ struct Services {
     static std::shared_ptr<platform::EventStore> calendarFiles() {
         auto store = std::make_shared<platform::FakeEventStore>();
         store->setAuthorization(platform::CalendarAuthorization::granted);
-        store->setCalendars({{"work", "Team & <b>Projects</b>", "Work", Rgb{0.2, 0.5, 0.9}, false},
-                             {"home", "Family", "home", Rgb{0.9, 0.4, 0.2}, false},
-                             {"rtl", "\u05dc\u05d5\u05d7 \u05e9\u05e0\u05d4", "home", std::nullopt,
-                              false},
-                             {"local", "Personal", std::nullopt, Rgb{0.3, 0.7, 0.3}, false}});
+        store->setCalendars(
+            {{"work", "Team & <b>Projects</b>", "Work", Rgb{0.2, 0.5, 0.9}, false},
+             {"home", "Family", "home", Rgb{0.9, 0.4, 0.2}, false},
+             {"rtl", "\u05dc\u05d5\u05d7 \u05e9\u05e0\u05d4", "home", std::nullopt, false},
+             {"local", "Personal", std::nullopt, Rgb{0.3, 0.7, 0.3}, false}});
         return store;
     }
 
@@ -59,25 +63,43 @@ Services& services(Context& c) {
 
 SettingsServices settingsServices(Context& c, bool withDatabase) {
     auto& s = services(c);
-    return {.permissions = s.permissions,
-            .updates = s.updates,
-            .preferences = c.preferences,
-            .loginItem = &s.loginItem,
-            .database = withDatabase ? &c.database : nullptr,
-            .calendar = withDatabase ? &s.calendar : nullptr,
-            .workspace = &c.workspace,
-            .runMaintenance = [] {},
-            .relaunch = [] {},
-            .calendarFolders = {"~/.local/share/Kelto/calendars",
-                                "~/.local/share/evolution/calendar"},
-            .environment = c.environment()};
+    return {
+        .permissions = s.permissions,
+        .updates = s.updates,
+        .preferences = c.preferences,
+        .loginItem = &s.loginItem,
+        .database = withDatabase ? &c.database : nullptr,
+        .calendar = withDatabase ? &s.calendar : nullptr,
+        .workspace = &c.workspace,
+        .runMaintenance = [] {},
+        .relaunch = [] {},
+        .calendarFolders = {"~/.local/share/Kelto/calendars", "~/.local/share/evolution/calendar"},
+        .environment = c.environment()};
 }
 
 Shot tab(Context& c, int index, bool withDatabase) {
     // A tracking preference changed since the start: the restart is offered.
     c.preferences.set("tracking.samplingInterval", 5.0);
-    auto window = std::make_unique<SettingsWindow>(settingsServices(c, withDatabase),
-                                                   SettingsWindow::Panes{});
+    AppDatabase* database = withDatabase ? &c.database : nullptr;
+    SettingsWindow::Panes panes{
+        .workHours = [database, &c](QWidget* parent) -> QWidget* {
+            return new WorkHoursPane(
+                database, [] {}, c.environment(), parent);
+        },
+        .ignore = [database, &c](QWidget* parent) -> QWidget* {
+            return new IgnorePane(
+                {database, [] {}, &c.workspace,
+                 std::make_shared<platform::FakeApplicationCatalogue>(), "kelto", c.environment()},
+                parent);
+        }};
+    if (database) {
+        panes.openExport = [database, &c](QWidget* parent) {
+            return ExportSheet::factory(c.preferences)({*database, {Period::day, c.now}, true},
+                                                       parent);
+        };
+    }
+    auto window =
+        std::make_unique<SettingsWindow>(settingsServices(c, withDatabase), std::move(panes));
     window->tabs()->setCurrentIndex(index);
     c.preferences.set("tracking.samplingInterval", 10.0);
     return Shot{std::move(window), {SettingsWindow::kWidth, SettingsWindow::kHeight}, {}};
@@ -91,9 +113,9 @@ struct TabShots {
             const std::string name = kTabs[i];
             registrars.emplace_back("settings-" + std::to_string(i + 1) + "-" + name,
                                     [i](Context& c) { return tab(c, i, true); });
-            registrars.emplace_back("settings-" + std::to_string(i + 1) + "-" + name +
-                                        "-no-database",
-                                    [i](Context& c) { return tab(c, i, false); });
+            registrars.emplace_back(
+                "settings-" + std::to_string(i + 1) + "-" + name + "-no-database",
+                [i](Context& c) { return tab(c, i, false); });
         }
     }
     std::vector<Registrar> registrars;
@@ -102,6 +124,13 @@ const TabShots tabShots;
 
 const Registrar deleteRange("settings-sheet-delete-range", [](Context& c) {
     auto sheet = std::make_unique<DeleteRangeSheet>(c.database, nullptr, c.environment());
+    return Shot{std::move(sheet), {}, {}};
+});
+
+// "Export Everything…" opens the export sheet on all time.
+const Registrar exportEverything("settings-sheet-export-everything", [](Context& c) {
+    std::unique_ptr<QWidget> sheet(
+        ExportSheet::factory(c.preferences)({c.database, {Period::day, c.now}, true}, nullptr));
     return Shot{std::move(sheet), {}, {}};
 });
 

@@ -1,13 +1,13 @@
 #include "platform/linux/autostart_login_item.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
-#include <unistd.h>
 
 #include "core/home_directory.h"
 #include "platform/linux/key_file.h"
@@ -20,8 +20,7 @@ constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
 
 std::string quoted(const std::string& argument) {
     std::string out;
-    const bool quote =
-        argument.empty() || argument.find_first_of(kReserved) != std::string::npos;
+    const bool quote = argument.empty() || argument.find_first_of(kReserved) != std::string::npos;
     if (quote) out += '"';
     for (char c : argument) {
         if (quote && (c == '"' || c == '`' || c == '$' || c == '\\')) out += '\\';
@@ -38,11 +37,20 @@ std::string escapedValue(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
