@@ -139,7 +139,8 @@ SettingsWindow::Panes KeltoApp::settingsPanes() {
                                                            .refresh = refresh,
                                                            .workspace = &state_.workspace(),
                                                            .catalogue = state_.applications(),
-                                                           .ownAppID = AppState::kOwnAppID},
+                                                           .ownAppID = AppState::kOwnAppID,
+                                                           .environment = {}},
                                                           parent);
                                 }};
     if (state_.database()) {

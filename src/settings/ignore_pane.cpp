@@ -129,6 +129,16 @@ IgnorePane::IgnorePane(IgnoreSettingsModel::Inputs inputs, QWidget* parent)
     render();
 }
 
+WebsiteSheet* IgnorePane::websiteSheet() const {
+    return websiteSheet_;
+}
+ScheduleEditorSheet* IgnorePane::scheduleSheet() const {
+    return scheduleSheet_;
+}
+AppChooser* IgnorePane::appChooser() const {
+    return appChooser_;
+}
+
 IgnorePane::~IgnorePane() = default;
 
 void IgnorePane::showEvent(QShowEvent* event) {

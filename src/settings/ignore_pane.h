@@ -31,9 +31,9 @@ public:
 
     IgnoreSettingsModel& model() { return model_; }
     // The sheets and the chooser while open (for screenshots and tests).
-    WebsiteSheet* websiteSheet() const { return websiteSheet_; }
-    ScheduleEditorSheet* scheduleSheet() const { return scheduleSheet_; }
-    AppChooser* appChooser() const { return appChooser_; }
+    WebsiteSheet* websiteSheet() const;
+    ScheduleEditorSheet* scheduleSheet() const;
+    AppChooser* appChooser() const;
     QMenu* addMenu() const { return addMenu_; }
 
     void addWebsite();

@@ -38,12 +38,16 @@ struct ProjectPaneInputs {
     std::function<void(const std::string&)> onError;
 };
 
-// How the projects screen builds the right side for one project: `make` builds a pane when
-// another project is selected, `update` hands a pane that stays new inputs (the project edited,
-// the projects reloaded, another period).
-struct ProjectPaneFactory {
-    std::function<QWidget*(const ProjectPaneInputs& inputs, QWidget* parent)> make;
-    std::function<void(QWidget* pane, const ProjectPaneInputs& inputs)> update;
+// The right side of the projects screen for one project. The screen builds a new pane when
+// another project is selected and hands a pane that stays new inputs (the project edited, the
+// projects reloaded, another period) through setInputs.
+class ProjectPane : public QWidget {
+public:
+    using QWidget::QWidget;
+    virtual void setInputs(const ProjectPaneInputs& inputs) = 0;
 };
+
+using ProjectPaneFactory =
+    std::function<ProjectPane*(const ProjectPaneInputs& inputs, QWidget* parent)>;
 
 }  // namespace kelto

@@ -1,5 +1,7 @@
 #include "mainwindow/projects/projects_screen.h"
 
+#include "mainwindow/projects/project_detail_view.h"
+
 #include <QAction>
 #include <QKeySequence>
 #include <QMessageBox>
@@ -7,7 +9,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "mainwindow/projects/project_detail_view.h"
 #include "mainwindow/projects/project_editor_sheet.h"
 #include "mainwindow/projects/project_list_view.h"
 #include "mainwindow/toolbar_slot.h"
@@ -37,8 +38,7 @@ ProjectsScreen::ProjectsScreen(AppDatabase& database, kit::Environment environme
           kit::L("Select a Project"), "folder",
           kit::L("Projects group your activity. Rules decide which activity belongs to each "
                  "project."))),
-      newProject_(new QAction(kit::symbolIcon("plus"), kit::L("New Project"), this)),
-      paneFactory_(detailPane()) {
+      newProject_(new QAction(kit::symbolIcon("plus"), kit::L("New Project"), this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     list_->setMinimumWidth(240);
@@ -88,21 +88,6 @@ SectionScreenFactory ProjectsScreen::factory() {
 
 ProjectEditorSheet* ProjectsScreen::editorSheet() const { return sheet_; }
 
-ProjectPaneFactory ProjectsScreen::detailPane() {
-    return {
-        [](const ProjectPaneInputs& in, QWidget* parent) -> QWidget* {
-            return new ProjectDetailView(*in.database, in.project, in.allProjects, in.selection,
-                                         {in.onEdit, in.onAddSubproject, in.onToggleArchived,
-                                          in.onDelete, in.onBusy, in.onError},
-                                         in.environment, in.workspace, parent);
-        },
-        [](QWidget* pane, const ProjectPaneInputs& in) {
-            auto* detail = static_cast<ProjectDetailView*>(pane);
-            detail->setProject(in.project, in.allProjects);
-            detail->setSelection(in.selection);
-        }};
-}
-
 void ProjectsScreen::setPaneFactory(ProjectPaneFactory factory) {
     paneFactory_ = std::move(factory);
     delete pane_;
@@ -147,7 +132,7 @@ ProjectPaneInputs ProjectsScreen::paneInputs(const Project& project) {
 
 void ProjectsScreen::renderDetail() {
     const auto& project = model_.state().selectedProject;
-    if (!project || !paneFactory_.make) {
+    if (!project || !paneFactory_) {
         delete pane_;
         paneProjectID_.clear();
         detail_->setCurrentWidget(placeholder_);
@@ -156,10 +141,10 @@ void ProjectsScreen::renderDetail() {
         return;
     }
     if (pane_ && paneProjectID_ == project->id) {
-        if (paneFactory_.update) paneFactory_.update(pane_, paneInputs(*project));
+        pane_->setInputs(paneInputs(*project));
     } else {
         delete pane_;
-        pane_ = paneFactory_.make(paneInputs(*project), detail_);
+        pane_ = paneFactory_(paneInputs(*project), detail_);
         paneProjectID_ = project->id;
         detail_->addWidget(pane_);
     }

@@ -38,17 +38,15 @@ public:
     static SectionScreenFactory factory();
 
     void setSelection(const PeriodSelection& selection) override { model_.setSelection(selection); }
-    // What builds the detail of the selected project: the project detail unless replaced.
+    // What builds the detail of the selected project; none leaves the detail column empty.
     void setPaneFactory(ProjectPaneFactory factory);
-    // The project detail view as the pane.
-    static ProjectPaneFactory detailPane();
 
     ProjectsScreenModel& model() { return model_; }
     QAction* newProjectAction() const { return newProject_; }
     ProjectListView* list() const { return list_; }
     ProjectEditorSheet* editorSheet() const;
     // The pane of the selected project; null while the placeholder shows.
-    QWidget* pane() const { return pane_; }
+    ProjectPane* pane() const { return pane_; }
     kit::ContentUnavailable* placeholder() const { return placeholder_; }
 
 private:
@@ -65,7 +63,7 @@ private:
     kit::ContentUnavailable* placeholder_;
     QAction* newProject_;
     ProjectPaneFactory paneFactory_;
-    QPointer<QWidget> pane_;
+    QPointer<ProjectPane> pane_;
     std::string paneProjectID_;
     QPointer<ProjectEditorSheet> sheet_;
     std::string sheetIdentity_;

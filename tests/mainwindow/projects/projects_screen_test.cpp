@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "mainwindow/projects/project_detail_view.h"
 #include "mainwindow/projects/project_editor_sheet.h"
 #include "mainwindow/projects/project_list_model.h"
 #include "mainwindow/projects/project_list_view.h"
@@ -24,10 +23,15 @@ namespace kelto {
 namespace {
 
 // A pane that records what the screen hands it.
-class FakePane : public QWidget {
+class FakePane : public ProjectPane {
 public:
-    explicit FakePane(const ProjectPaneInputs& in, QWidget* parent) : QWidget(parent), inputs(in) {}
+    explicit FakePane(const ProjectPaneInputs& in, QWidget* parent) : ProjectPane(parent), inputs(in) {}
+    void setInputs(const ProjectPaneInputs& in) override {
+        inputs = in;
+        ++updates;
+    }
     ProjectPaneInputs inputs;
+    int updates = 0;
 };
 
 class ProjectsScreenTest : public testing::ProjectsScreenFixture {
@@ -70,19 +74,11 @@ TEST_F(ProjectsScreenTest, TheListSelectsProjectRowsOnlyAndShowsTheSelectedProje
     work("u", 1, 600);
     auto& s = open();
     EXPECT_TRUE(s.placeholder()->isVisible());
-    EXPECT_FALSE(s.pane());
-    s.model().select("a");  // the section's own pane is the project detail
-    EXPECT_TRUE(qobject_cast<ProjectDetailView*>(s.pane()));
-    s.model().select(std::nullopt);
-    EXPECT_FALSE(s.pane());
     std::vector<std::string> built;
-    s.setPaneFactory({[&](const ProjectPaneInputs& in, QWidget* parent) -> QWidget* {
-                          built.push_back(in.project.id);
-                          return new FakePane(in, parent);
-                      },
-                      [](QWidget* pane, const ProjectPaneInputs& in) {
-                          static_cast<FakePane*>(pane)->inputs = in;
-                      }});
+    s.setPaneFactory([&](const ProjectPaneInputs& in, QWidget* parent) -> ProjectPane* {
+        built.push_back(in.project.id);
+        return new FakePane(in, parent);
+    });
 
     for (const char* key : {"header:Projects", "unassigned"}) {
         QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {},
