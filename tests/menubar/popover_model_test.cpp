@@ -75,7 +75,8 @@ TEST_F(PopoverModelTest, AReopenedPopoverShowsTheNextEventOfItsOwnTimeBeforeTheF
     passAt(0);
     make();
     open();
-    ASSERT_TRUE(shows(nextEvent));
+    // The calendar reads on threads of its own.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(nextEvent); }, 10000));
     EXPECT_EQ(model->nextEvent()->state().event->title, "Standup");
     EXPECT_EQ(model->nextEvent()->state().timing.toStdString(), "in 20 min");
 
