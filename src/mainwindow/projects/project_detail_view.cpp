@@ -8,6 +8,7 @@
 #include "mainwindow/projects/project_detail_model.h"
 #include "mainwindow/projects/project_detail_subprojects_view.h"
 #include "mainwindow/projects/project_detail_trend_view.h"
+#include "mainwindow/projects/project_rules_section.h"
 
 namespace kelto {
 
@@ -39,6 +40,10 @@ ProjectDetailView::ProjectDetailView(const ProjectPaneInputs& inputs, QWidget* p
     trend_ = new ProjectDetailTrendView;
     subprojects_ = new ProjectDetailSubprojectsView;
     breakdown_ = new ProjectDetailBreakdownView(inputs.workspace);
+    // The screen's own callbacks, not the pane's: a re-apply may end after the pane is gone.
+    rules_ = new ProjectRulesSection(*inputs.database, inputs.environment,
+                                     {.onBusy = inputs.onBusy, .onError = inputs.onError},
+                                     inputs.owner);
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -46,7 +51,7 @@ ProjectDetailView::ProjectDetailView(const ProjectPaneInputs& inputs, QWidget* p
     column->setSpacing(24);
     for (QWidget* section : {static_cast<QWidget*>(header_), static_cast<QWidget*>(trend_),
                              static_cast<QWidget*>(subprojects_),
-                             static_cast<QWidget*>(breakdown_)}) {
+                             static_cast<QWidget*>(breakdown_), static_cast<QWidget*>(rules_)}) {
         column->addWidget(section);
     }
     column->addStretch(1);
@@ -77,6 +82,7 @@ void ProjectDetailView::render() {
     subprojects_->setVisible(state.hasSubprojects);
     subprojects_->render(state);
     breakdown_->render(state);
+    rules_->render({state.project, state.rules, state.conditions, state.appNames});
 }
 
 }  // namespace kelto

@@ -11,11 +11,12 @@ namespace kelto {
 class ProjectDetailBreakdownView;
 class ProjectDetailHeaderView;
 class ProjectDetailModel;
+class ProjectRulesSection;
 class ProjectDetailSubprojectsView;
 class ProjectDetailTrendView;
 
 // The right-hand pane of the projects screen for one selected project: header and totals, the
-// trend, the sub-projects and where the time went, stacked in one scrolling column. The screen
+// trend, the sub-projects, where the time went and its rules, stacked in one scrolling column. The screen
 // builds one per selected project and hands it newer copies of the project, the project list
 // and the window's period as they change.
 class ProjectDetailView : public ProjectPane {
@@ -37,6 +38,7 @@ public:
     ProjectDetailTrendView* trend() const { return trend_; }
     ProjectDetailSubprojectsView* subprojects() const { return subprojects_; }
     ProjectDetailBreakdownView* breakdown() const { return breakdown_; }
+    ProjectRulesSection* rules() const { return rules_; }
     QScrollArea* scrollArea() const { return scroll_; }
 
 private:
@@ -49,6 +51,7 @@ private:
     ProjectDetailTrendView* trend_;
     ProjectDetailSubprojectsView* subprojects_;
     ProjectDetailBreakdownView* breakdown_;
+    ProjectRulesSection* rules_;
 };
 
 }  // namespace kelto

@@ -36,6 +36,9 @@ struct ProjectPaneInputs {
     // Sets (a text) or clears (none) the screen's busy text; shows an error in its alert.
     std::function<void(const std::optional<std::string>&)> onBusy;
     std::function<void(const std::string&)> onError;
+    // Outlives the pane (the screen): work that must run to its end after the pane is gone,
+    // re-applying rules, reports to it.
+    QObject* owner = nullptr;
 };
 
 // The right side of the projects screen for one project. The screen builds a new pane when

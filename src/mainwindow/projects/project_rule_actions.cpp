@@ -35,9 +35,11 @@ template <class Work>
 void ProjectRuleActions::write(Work work, std::function<void()> done) {
     kit::runInBackground(this, environment_.threadPool(), std::move(work), std::move(done),
                          kit::Failure{.message = "Could not change a project rule",
-                                      .handler = [onError = callbacks_.onError](
-                                                     const std::string& error) {
-                                          if (onError) onError(kit::qtext(error));
+                                      .handler = [this](const std::string& error) {
+                                          if (callbacks_.onError) {
+                                              callbacks_.onError(error);
+                                          }
+                                          emit writeFailed();
                                       }});
 }
 
@@ -61,7 +63,7 @@ void ProjectRuleActions::addRule() {
         },
         kit::Failure{.message = "Could not place a new rule",
                      .handler = [onError = callbacks_.onError](const std::string& error) {
-                         if (onError) onError(kit::qtext(error));
+                         if (onError) onError(error);
                      }});
 }
 
@@ -88,7 +90,7 @@ void ProjectRuleActions::reapply(std::optional<int> days) {
     auto since = reapplyStart(days, environment_.now(), environment_.calendar());
     auto onBusy = callbacks_.onBusy;
     auto onError = callbacks_.onError;
-    if (onBusy) onBusy(kit::L("Updating past activity…"));
+    if (onBusy) onBusy(kit::L("Updating past activity…").toStdString());
     QObject* receiver = owner_ ? owner_.data() : this;
     AppDatabase* database = &database_;
     kit::runInBackground(
@@ -99,7 +101,7 @@ void ProjectRuleActions::reapply(std::optional<int> days) {
         },
         kit::Failure{.message = "Could not apply the rules to past activity",
                      .handler = [onBusy, onError](const std::string& error) {
-                         if (onError) onError(kit::qtext(error));
+                         if (onError) onError(error);
                          if (onBusy) onBusy(std::nullopt);
                      }});
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/calendar.h"
@@ -33,8 +34,8 @@ class ProjectRuleActions : public QObject {
 
 public:
     struct Callbacks {
-        std::function<void(const std::optional<QString>&)> onBusy;
-        std::function<void(const QString&)> onError;
+        std::function<void(const std::optional<std::string>&)> onBusy;
+        std::function<void(const std::string&)> onError;
     };
 
     ProjectRuleActions(AppDatabase& database, Project project, kit::Environment environment,
@@ -51,6 +52,8 @@ signals:
     void editRequested(const ProjectRule& rule);
     // A save or a switch was stored: ask whether past activity follows.
     void reapplyOffered();
+    // A change was not stored (after `onError`): what shows must be the stored state again.
+    void writeFailed();
 
 private:
     template <class Work>

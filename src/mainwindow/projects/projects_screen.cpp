@@ -11,6 +11,7 @@
 
 #include "mainwindow/projects/project_editor_sheet.h"
 #include "mainwindow/projects/project_list_view.h"
+#include "mainwindow/projects/rule_order_sheet.h"
 #include "mainwindow/toolbar_slot.h"
 #include "shell/kit/bidi_isolate.h"
 #include "shell/kit/content_unavailable.h"
@@ -38,7 +39,8 @@ ProjectsScreen::ProjectsScreen(AppDatabase& database, kit::Environment environme
           kit::L("Select a Project"), "folder",
           kit::L("Projects group your activity. Rules decide which activity belongs to each "
                  "project."))),
-      newProject_(new QAction(kit::symbolIcon("plus"), kit::L("New Project"), this)) {
+      newProject_(new QAction(kit::symbolIcon("plus"), kit::L("New Project"), this)),
+      ruleOrder_(new QAction(kit::symbolIcon("list.number"), kit::L("Rule Order"), this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     list_->setMinimumWidth(240);
@@ -60,6 +62,8 @@ ProjectsScreen::ProjectsScreen(AppDatabase& database, kit::Environment environme
     connect(newProject_, &QAction::triggered, this,
             [this] { model_.openEditor(NewProjectRequest{}); });
     addAction(newProject_);
+    ruleOrder_->setToolTip(kit::L("Change the order rules are checked in"));
+    connect(ruleOrder_, &QAction::triggered, this, &ProjectsScreen::openRuleOrder);
 
     connect(&model_, &ProjectsScreenModel::changed, this, [this] { render(); });
     model_.setSelection(selection);
@@ -81,6 +85,7 @@ SectionScreenFactory ProjectsScreen::factory() {
         auto* screen = new ProjectsScreen(in.database, in.environment, in.selection,
                                           &in.workspace, parent);
         screen->setPaneFactory(ProjectDetailView::factory());
+        in.toolbar.addAction(screen->ruleOrderAction());
         in.toolbar.addAction(screen->newProjectAction());
         return screen;
     };
@@ -127,6 +132,7 @@ ProjectPaneInputs ProjectsScreen::paneInputs(const Project& project) {
         model_.setBusyMessage(text ? std::optional(kit::qtext(*text)) : std::nullopt);
     };
     in.onError = [this](const std::string& text) { model_.showError(text); };
+    in.owner = this;
     return in;
 }
 
@@ -194,6 +200,20 @@ void ProjectsScreen::presentSheets() {
                                              kit::qtext(*s.errorMessage),
                                              [this] { model_.dismissError(); });
     }
+}
+
+RuleOrderSheet* ProjectsScreen::ruleOrderSheet() const {
+    return ruleOrderSheet_;
+}
+
+void ProjectsScreen::openRuleOrder() {
+    if (ruleOrderSheet_) {
+        ruleOrderSheet_->raise();
+        return;
+    }
+    ruleOrderSheet_ = new RuleOrderSheet(model_.database(), model_.environment(), this);
+    ruleOrderSheet_->setAttribute(Qt::WA_DeleteOnClose);
+    ruleOrderSheet_->open();
 }
 
 }  // namespace kelto

@@ -18,6 +18,7 @@ namespace kelto {
 
 class ProjectEditorSheet;
 class ProjectListView;
+class RuleOrderSheet;
 namespace kit {
 class ContentUnavailable;
 }
@@ -43,6 +44,9 @@ public:
 
     ProjectsScreenModel& model() { return model_; }
     QAction* newProjectAction() const { return newProject_; }
+    // Opens the rule order sheet over the screen.
+    QAction* ruleOrderAction() const { return ruleOrder_; }
+    RuleOrderSheet* ruleOrderSheet() const;
     ProjectListView* list() const { return list_; }
     ProjectEditorSheet* editorSheet() const;
     // The pane of the selected project; null while the placeholder shows.
@@ -61,7 +65,11 @@ private:
     QSplitter* split_;
     QStackedWidget* detail_;
     kit::ContentUnavailable* placeholder_;
+    void openRuleOrder();
+
     QAction* newProject_;
+    QAction* ruleOrder_;
+    QPointer<RuleOrderSheet> ruleOrderSheet_;
     ProjectPaneFactory paneFactory_;
     QPointer<ProjectPane> pane_;
     std::string paneProjectID_;

@@ -131,6 +131,7 @@ void RuleEditorModel::startPreview() {
         [this, generation](RulePreview preview) {
             // A slower run of older edits never covers the result of newer ones.
             if (generation != generation_) return;
+            delivered_ = generation;
             State next = state_;
             next.preview = std::move(preview);
             publish(std::move(next));

@@ -81,6 +81,8 @@ public:
 
     // Previews started so far (computations, not pauses).
     int previewRuns() const { return previewRuns_; }
+    // No pause is running and the newest computation has delivered.
+    bool previewSettled() const { return !pause_.isActive() && delivered_ == generation_; }
 
 signals:
     void changed();
@@ -99,6 +101,7 @@ private:
     std::shared_ptr<const std::vector<ActivitySegment>> segments_ =
         std::make_shared<const std::vector<ActivitySegment>>();
     std::uint64_t generation_ = 0;
+    std::uint64_t delivered_ = 0;
     int previewRuns_ = 0;
     State state_;
 };

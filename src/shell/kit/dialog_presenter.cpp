@@ -93,6 +93,27 @@ QMessageBox* DialogPresenter::confirm(QWidget* parent, const Confirmation& confi
     return box;
 }
 
+QMessageBox* DialogPresenter::ask(QWidget* parent, const Question& question,
+                                  std::function<void(std::size_t choice)> onChoice) {
+    QMessageBox* box = present(parent, QMessageBox::Question, question.title, question.message);
+    std::vector<QPushButton*> buttons;
+    for (const QString& choice : question.choices) {
+        buttons.push_back(box->addButton(mnemonicSafe(choice), QMessageBox::AcceptRole));
+    }
+    QPushButton* cancel = box->addButton(mnemonicSafe(question.cancelTitle), QMessageBox::RejectRole);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [box, buttons, onChoice = std::move(onChoice)] {
+                         auto clicked = std::ranges::find(buttons, box->clickedButton());
+                         if (clicked != buttons.end() && onChoice) {
+                             onChoice(static_cast<std::size_t>(clicked - buttons.begin()));
+                         }
+                     });
+    track(box);
+    return box;
+}
+
 QMessageBox* DialogPresenter::alert(QWidget* parent, const QString& title, const QString& message,
                                     std::function<void()> onDismiss) {
     QMessageBox* box = present(parent, QMessageBox::Warning, title, message);
@@ -129,6 +150,18 @@ bool DialogPresenter::answer(bool confirm) {
     if (!button) return false;
     button->click();
     return true;
+}
+
+bool DialogPresenter::answer(const QString& buttonText) {
+    const auto open = openDialogs();
+    if (open.empty()) return false;
+    for (QAbstractButton* button : open.back()->buttons()) {
+        if (button->text() == mnemonicSafe(buttonText)) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace kelto::kit

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -28,6 +29,17 @@ public:
                                 std::function<void()> onConfirm,
                                 std::function<void()> onCancel = {});
 
+    // Asks a question with several answers, in order, and a cancelling one last. `onChoice` gets
+    // the index of the answer taken; cancelling or closing calls nothing.
+    struct Question {
+        QString title;
+        QString message;
+        std::vector<QString> choices;
+        QString cancelTitle;
+    };
+    static QMessageBox* ask(QWidget* parent, const Question& question,
+                            std::function<void(std::size_t choice)> onChoice);
+
     // Shows an alert with one "OK" button; `onDismiss` runs when it closes.
     static QMessageBox* alert(QWidget* parent, const QString& title, const QString& message,
                               std::function<void()> onDismiss = {});
@@ -37,6 +49,8 @@ public:
     // Answers the newest open dialog: the confirm button (or OK) when `confirm` is true, else
     // cancel. False when no dialog is open.
     static bool answer(bool confirm);
+    // Clicks the newest open dialog's button with this text. False when there is none.
+    static bool answer(const QString& buttonText);
 
     // How wide a dialog is at least: wide enough for the desktop to show its title whole in
     // the title bar beside its buttons (`titleWidth` in pixels), never narrower than a readable

@@ -1,0 +1,198 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "mainwindow/projects/condition_row.h"
+#include "mainwindow/projects/project_detail_view.h"
+#include "mainwindow/projects/project_rules_section.h"
+#include "mainwindow/projects/rule_editor_model.h"
+#include "mainwindow/projects/rule_editor_sheet.h"
+#include "mainwindow/projects/rule_order_model.h"
+#include "mainwindow/projects/rule_order_sheet.h"
+#include "project_detail_fixture.h"
+#include "shell/kit/dialog_presenter.h"
+
+namespace kelto::testing {
+namespace {
+
+class RulesWidgetsTest : public ProjectDetailFixture {
+protected:
+    ProjectRule storedRule(const Project& owner, const std::string& app, double priority) {
+        ProjectRule rule;
+        rule.id = "rule-" + app;
+        rule.projectID = owner.id;
+        rule.priority = priority;
+        RuleCondition condition;
+        condition.id = rule.id + ".c";
+        condition.field = RuleField::app;
+        condition.op = RuleOperator::equals;
+        condition.value = app;
+        return store->saveRule(rule, {condition});
+    }
+    template <class Done>
+    void waitFor(Done done) {
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            pool.settle();
+            return done();
+        }));
+    }
+};
+
+TEST_F(RulesWidgetsTest, ConditionRowShowsAppsUnknownIdsPatternErrorsAndHomeFolders) {
+    ConditionRow row;
+    std::vector<DraftCondition> edits;
+    QObject::connect(&row, &ConditionRow::edited,
+                     [&](const DraftCondition& d) { edits.push_back(d); });
+    TrackedApp editor{.id = "org.editor", .name = "Editor"};
+
+    DraftCondition app{.id = "a", .field = RuleField::app, .op = RuleOperator::equals,
+                       .value = "com.gone"};
+    row.setInputs(app, {editor}, false);
+    EXPECT_FALSE(row.removeButton()->isEnabled());
+    ASSERT_EQ(row.appPicker()->count(), 3);  // "Choose an app", Editor, the unknown id
+    EXPECT_EQ(row.appPicker()->currentText(), "com.gone");
+    row.setInputs(app, {editor, TrackedApp{.id = "com.gone", .name = "Gone"}}, true);
+    EXPECT_EQ(row.appPicker()->count(), 3);
+    EXPECT_EQ(row.appPicker()->currentText(), "Gone");
+    EXPECT_TRUE(edits.empty());  // showing what the editor holds is no edit
+
+    DraftCondition pattern{.id = "p", .field = RuleField::windowTitle,
+                           .op = RuleOperator::matchesRegex, .value = "("};
+    row.setInputs(pattern, {}, true);
+    EXPECT_FALSE(row.errorLine()->isHidden());
+    pattern.op = RuleOperator::contains;
+    row.setInputs(pattern, {}, true);
+    EXPECT_TRUE(row.errorLine()->isHidden());
+
+    DraftCondition path{.id = "f", .field = RuleField::path, .op = RuleOperator::isUnder};
+    row.setInputs(path, {}, true);
+    row.setFolderChooser([](QWidget*, std::function<void(QString)> chosen) {
+        chosen(QDir::homePath() + "/Code/acme/");
+    });
+    row.chooseButton()->click();
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits.back().value, "~/Code/acme");
+}
+
+TEST_F(RulesWidgetsTest, TheEditorSavesOnlyAValidRuleAndCancelHandsNothingOver) {
+    const Project acme = project("Acme");
+    ProjectRule rule;
+    rule.id = "new";
+    rule.projectID = acme.id;
+    int saves = 0;
+    std::vector<RuleCondition> saved;
+    RuleEditorSheet sheet(*database, acme, rule, {},
+                          [&](const ProjectRule&, const std::vector<RuleCondition>& conditions) {
+                              ++saves;
+                              saved = conditions;
+                          },
+                          environment());
+    sheet.show();
+    ASSERT_EQ(sheet.rows().size(), 1u);
+    EXPECT_FALSE(sheet.saveButton()->isEnabled());
+    EXPECT_FALSE(sheet.rows()[0]->removeButton()->isEnabled());
+
+    QTest::keyClicks(sheet.rows()[0]->valueField(), " ~/Code/acme\t");
+    EXPECT_TRUE(sheet.saveButton()->isEnabled());
+    sheet.addButton()->click();
+    ASSERT_EQ(sheet.rows().size(), 2u);
+    EXPECT_TRUE(sheet.rows()[0]->removeButton()->isEnabled());
+    EXPECT_FALSE(sheet.saveButton()->isEnabled());  // the new condition is blank
+    sheet.rows()[1]->removeButton()->click();
+    ASSERT_EQ(sheet.rows().size(), 1u);
+
+    sheet.saveButton()->click();
+    EXPECT_EQ(saves, 1);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].value, "~/Code/acme");
+    EXPECT_FALSE(sheet.isVisible());
+
+    RuleEditorSheet cancelled(*database, acme, rule, {}, [&](auto&&, auto&&) { ++saves; },
+                              environment());
+    cancelled.show();
+    QTest::keyClicks(cancelled.rows()[0]->valueField(), "x");
+    QTest::keyClick(&cancelled, Qt::Key_Escape);
+    EXPECT_FALSE(cancelled.isVisible());
+    EXPECT_EQ(saves, 1);
+}
+
+TEST_F(RulesWidgetsTest, ASwitchedRuleAsksAboutPastActivityAndTheWalkClearsTheBusyText) {
+    const Project acme = project("Acme");
+    storedRule(acme, "com.a", 1);
+    std::vector<std::optional<std::string>> busy;
+    ProjectPaneInputs inputs;
+    inputs.database = database.get();
+    inputs.environment = environment();
+    inputs.project = acme;
+    inputs.allProjects = allProjects();
+    inputs.selection = {Period::week, now};
+    inputs.onBusy = [&](const std::optional<std::string>& text) { busy.push_back(text); };
+    inputs.onError = [](const std::string&) {};
+    ProjectDetailView pane(inputs);
+    pane.show();
+    settle(pane.model());
+    auto rows = pane.rules()->rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(pane.rules()->emptyText()->isHidden());
+
+    rows[0]->enabledSwitch()->click();
+    waitFor([] { return !kit::DialogPresenter::openDialogs().empty(); });
+    ASSERT_TRUE(kit::DialogPresenter::answer(QStringLiteral("Last 7 Days")));
+    waitFor([&] { return busy.size() == 2; });
+    EXPECT_EQ(busy[0], "Updating past activity…");
+    EXPECT_EQ(busy[1], std::nullopt);
+}
+
+TEST_F(RulesWidgetsTest, AFailedSwitchShowsTheStoredValueAndTheError) {
+    const Project acme = project("Acme");
+    storedRule(acme, "com.a", 1);
+    database->writer().write([](db::Connection& c) {
+        c.exec("CREATE TRIGGER refuse BEFORE UPDATE ON project_rule BEGIN SELECT RAISE(ABORT, "
+               "'switching is refused'); END");
+    });
+    std::vector<std::string> errors;
+    ProjectPaneInputs inputs;
+    inputs.database = database.get();
+    inputs.environment = environment();
+    inputs.project = acme;
+    inputs.allProjects = allProjects();
+    inputs.selection = {Period::week, now};
+    inputs.onError = [&](const std::string& text) { errors.push_back(text); };
+    ProjectDetailView pane(inputs);
+    settle(pane.model());
+    auto* toggle = pane.rules()->rows().at(0)->enabledSwitch();
+    ASSERT_TRUE(toggle->isChecked());
+    toggle->click();
+    waitFor([&] { return !errors.empty(); });
+    EXPECT_NE(errors[0].find("switching is refused"), std::string::npos);
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_TRUE(kit::DialogPresenter::openDialogs().empty());
+}
+
+TEST_F(RulesWidgetsTest, ADropIsAMoveThroughTheStoreNotALocalReorder) {
+    const Project acme = project("Acme");
+    storedRule(acme, "com.a", 1);
+    storedRule(acme, "com.b", 2);
+    RuleOrderSheet sheet(*database, environment());
+    sheet.show();
+    waitFor([&] { return sheet.list()->model()->rowCount() == 2; });
+    auto* rows = sheet.list()->model();
+    QMimeData* data = rows->mimeData({rows->index(1, 0)});
+    // The view must not take the row out itself: the model answers that nothing moved here.
+    EXPECT_FALSE(rows->dropMimeData(data, Qt::MoveAction, 0, 0, {}));
+    delete data;
+    EXPECT_EQ(rows->index(0, 0).data().toString().contains("com.a"), true);
+    waitFor([&] { return !sheet.model().state().busy; });
+    EXPECT_TRUE(rows->index(0, 0).data().toString().contains("com.b"));
+}
+
+}  // namespace
+}  // namespace kelto::testing
