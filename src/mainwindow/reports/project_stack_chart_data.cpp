@@ -51,8 +51,25 @@ ChartTableText projectStackTable(const std::vector<ProjectBucket>& buckets, Cale
     for (const ProjectBucket& bucket : buckets) starts.insert(bucket.start);
     table.summary = kit::L("Time per project, %lld periods", starts.size());
     table.columns = {kit::L("Period"), kit::L("Project"), kit::L("Time")};
+    // Within a period the rows follow the legend: projects by total, unassigned time last.
+    std::map<ProjectKey, double> totals;
+    for (const ProjectBucket& bucket : buckets) totals[bucket.projectID] += bucket.seconds;
+    std::map<ProjectKey, std::size_t> rank;
+    for (const ProjectKey& key : series.ordered(totals)) rank.try_emplace(key, rank.size());
+    std::vector<const ProjectBucket*> shown;
     for (const ProjectBucket& bucket : buckets) {
-        if (!(bucket.seconds > 0)) continue;
+        if (bucket.seconds > 0) shown.push_back(&bucket);
+    }
+    auto rankOf = [&rank](const ProjectKey& key) {
+        auto found = rank.find(key);
+        return found == rank.end() ? rank.size() : found->second;
+    };
+    std::stable_sort(shown.begin(), shown.end(), [&](const ProjectBucket* a, const ProjectBucket* b) {
+        if (a->start != b->start) return a->start < b->start;
+        return rankOf(a->projectID) < rankOf(b->projectID);
+    });
+    for (const ProjectBucket* shownBucket : shown) {
+        const ProjectBucket& bucket = *shownBucket;
         table.rows.push_back({ChartTableFormat::period(bucket.start, unit, calendar),
                               kit::qtext(series.label(bucket.projectID)),
                               kit::format::duration(bucket.seconds)});

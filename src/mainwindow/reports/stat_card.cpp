@@ -83,8 +83,9 @@ QFont StatCard::detailFont() const { return kit::font(kit::TextStyle::caption); 
 QSize StatCard::sizeHint() const {
     const double h = lineHeight(titleFont()) + lineHeight(valueFont()) +
                      lineHeight(detailFont()) + 2 * kSpacing + 2 * kPadding;
-    const double w = QFontMetricsF(valueFont()).horizontalAdvance(value_) + 2 * kPadding;
-    return QSize(int(std::ceil(std::min(w, 240.0))), int(h));
+    // One width for every card, so cards side by side share a row evenly whatever they hold;
+    // a long value shrinks and is cut instead of widening its card.
+    return QSize(160, int(h));
 }
 
 QSize StatCard::minimumSizeHint() const { return QSize(2 * kPadding + 40, sizeHint().height()); }

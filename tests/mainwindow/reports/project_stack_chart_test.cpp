@@ -106,8 +106,9 @@ TEST_F(MonthFixture, ChartKeepsEveryColumnOfTheDomainAndColoursByProject) {
 
 TEST_F(MonthFixture, TableHasRowsForTimeAndCountsEveryPeriod) {
     std::vector<ProjectBucket> buckets{
-        {calendar.date(2025, 12, 1), "root", 3900},
+        // Given unassigned first: rows within a period follow the legend, unassigned last.
         {calendar.date(2025, 12, 1), std::nullopt, 60},
+        {calendar.date(2025, 12, 1), "root", 3900},
         {calendar.date(2025, 12, 8), "other", 0},
     };
     const auto table = projectStackTable(buckets, CalendarUnit::weekOfYear, series, calendar);
