@@ -15,10 +15,9 @@ namespace {
 
 ReportsScreen* screen(Run& run, Period period) {
     auto& c = run.context();
-    auto* s = run.keep(std::make_unique<ReportsScreen>(c.database, nullptr, c.preferences,
-                                                       c.environment(),
-                                                       PeriodSelection{period, c.now},
-                                                       [](Date) {}));
+    auto* s = run.keep(
+        std::make_unique<ReportsScreen>(c.database, nullptr, c.preferences, c.environment(),
+                                        PeriodSelection{period, c.now}, [](Date) {}));
     s->resize(1100, 720);
     s->show();
     return s;

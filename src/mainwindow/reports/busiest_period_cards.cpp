@@ -6,11 +6,10 @@
 namespace kelto::BusiestPeriodCards {
 
 std::vector<StatCardText> cards(const DailyStats& stats, const Calendar& calendar) {
-    auto card = [&](std::string_view title, const std::optional<PeriodTotal>& period,
-                    auto detail) {
+    auto card = [&](std::string_view title, const std::optional<PeriodTotal>& period, auto detail) {
         if (!period) return StatCardText{std::string(title), QStringLiteral("\u2013"), {}, {}};
-        return StatCardText{std::string(title), kit::format::duration(period->seconds),
-                            detail(period->start), {}};
+        return StatCardText{
+            std::string(title), kit::format::duration(period->seconds), detail(period->start), {}};
     };
     return {
         card("Busiest Day", stats.busiestDay,

@@ -16,8 +16,7 @@ namespace kelto {
 class ProjectDayTable : public QWidget {
     Q_OBJECT
 public:
-    explicit ProjectDayTable(std::function<void(Date day)> onSelectDay,
-                             QWidget* parent = nullptr);
+    explicit ProjectDayTable(std::function<void(Date day)> onSelectDay, QWidget* parent = nullptr);
 
     void setData(const ProjectDayTableData& data);
     const ProjectDayTableData& data() const { return data_; }

@@ -5,8 +5,7 @@
 
 namespace kelto {
 
-ProjectDayTableData ProjectDayTableData::make(const ReportData& data,
-                                              const std::vector<Date>& days,
+ProjectDayTableData ProjectDayTableData::make(const ReportData& data, const std::vector<Date>& days,
                                               const ProjectSeries& series,
                                               const Calendar& calendar) {
     ProjectDayTableData out;

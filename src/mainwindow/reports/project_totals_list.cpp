@@ -14,6 +14,7 @@
 #include "shell/kit/localization.h"
 #include "shell/kit/project_swatch.h"
 #include "shell/kit/qt_text.h"
+#include "shell/kit/share_bar.h"
 #include "shell/kit/symbols.h"
 #include "shell/kit/text_style.h"
 
@@ -27,12 +28,12 @@ constexpr int kDurationWidth = 56;
 
 std::string rowKey(const ProjectTotals::Line& line) {
     switch (line.kind) {
-    case ProjectTotals::Line::Kind::project:
-        return "p:" + line.project->id;
-    case ProjectTotals::Line::Kind::directly:
-        return "d:" + line.project->id;
-    case ProjectTotals::Line::Kind::unassigned:
-        return "u";
+        case ProjectTotals::Line::Kind::project:
+            return "p:" + line.project->id;
+        case ProjectTotals::Line::Kind::directly:
+            return "d:" + line.project->id;
+        case ProjectTotals::Line::Kind::unassigned:
+            return "u";
     }
     return {};
 }
@@ -137,7 +138,8 @@ ProjectTotalRow::ProjectTotalRow(QWidget* parent) : QWidget(parent) {
     dot_ = new UnassignedDot(this);
     label_ = new kit::ElidedLabel(Qt::ElideRight, this);
     label_->setFixedWidth(kLabelWidth);
-    bar_ = new QWidget(this);
+    label_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    bar_ = new kit::ShareBar(0, QColor(), this);
     bar_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     duration_ = new QLabel(this);
     duration_->setTextFormat(Qt::PlainText);
@@ -184,11 +186,19 @@ void ProjectTotalRow::setLine(const ProjectTotals::Line& line) {
     } else {
         label_->setPalette(QPalette());
     }
+    // The bar in the line's colour: the project's, grey when its colour text is no colour.
+    bar_->setFraction(line.fraction);
+    bar_->setColor(isUnassigned ? kit::unassignedColor(palette())
+                                : kit::ProjectSwatch::color(line.project->colorHex));
     duration_->setText(kit::format::duration(line.seconds));
     label_->setAccessibleName(label + ", " + duration_->text());
 }
 
-QString ProjectTotalRow::labelText() const { return label_->fullText(); }
-QString ProjectTotalRow::durationText() const { return duration_->text(); }
+QString ProjectTotalRow::labelText() const {
+    return label_->fullText();
+}
+QString ProjectTotalRow::durationText() const {
+    return duration_->text();
+}
 
 }  // namespace kelto

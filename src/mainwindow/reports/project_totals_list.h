@@ -20,6 +20,7 @@ class ProjectTotalRow;
 namespace kit {
 class ElidedLabel;
 class ProjectSwatch;
+class ShareBar;
 }  // namespace kit
 
 // The report section of project totals: the project tree with a bar per line measured against
@@ -74,8 +75,7 @@ private:
     kit::ProjectSwatch* swatch_;
     QWidget* dot_;
     kit::ElidedLabel* label_;
-    // Seam: the app usage chart's ShareBar takes this place once it is on main.
-    QWidget* bar_;
+    kit::ShareBar* bar_;
     QLabel* duration_;
 };
 

@@ -8,7 +8,11 @@
 #include <QVBoxLayout>
 
 #include "core/user_locale.h"
+#include "mainwindow/reports/app_usage_chart.h"
 #include "mainwindow/reports/busiest_periods.h"
+#include "mainwindow/reports/hourly_chart.h"
+#include "mainwindow/reports/hourly_chart_data.h"
+#include "mainwindow/reports/month_heatmap.h"
 #include "mainwindow/reports/project_bucket.h"
 #include "mainwindow/reports/project_day_table.h"
 #include "mainwindow/reports/project_stack_chart.h"
@@ -16,28 +20,15 @@
 #include "mainwindow/reports/report_section.h"
 #include "mainwindow/reports/stats_strip.h"
 #include "mainwindow/reports/stats_strip_texts.h"
+#include "mainwindow/reports/year_heatmap.h"
+#include "reporting/heatmap_layout.h"
 #include "reporting/project_series.h"
-#include "shell/kit/formatting.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/qt_text.h"
 #include "shell/kit/text_style.h"
 
 namespace kelto {
-namespace {
-
-// Seam: the hourly chart's hour label, until that chart is on main.
-QString hourLabelSeam(int hour, const Calendar& calendar) {
-    const Date today = calendar.startOfDay(currentDate());
-    return kit::format::date(calendar.adding(CalendarUnit::hour, hour, today), "j", calendar);
-}
-
-// Seam: where a report block that is not on main yet (app usage chart, hourly chart, heatmaps)
-// takes its place, as an empty section under its title.
-QWidget* unbuiltBlockSeam(std::string_view title) {
-    return new ReportSection(title, new QWidget);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 ReportsScreen::ReportsScreen(AppDatabase& database, CalendarService* calendar,
                              kit::Preferences& preferences, kit::Environment environment,
@@ -45,6 +36,7 @@ ReportsScreen::ReportsScreen(AppDatabase& database, CalendarService* calendar,
                              std::function<void(Date)> onSelectDay, QWidget* parent)
     : SectionScreen(parent),
       model_(database, calendar, preferences, std::move(environment)),
+      preferences_(preferences),
       onSelectDay_(std::move(onSelectDay)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -97,29 +89,37 @@ SectionScreenFactory ReportsScreen::factory() {
     };
 }
 
-bool ReportsScreen::showsProgress() const { return stack_->currentWidget() == progress_; }
+bool ReportsScreen::showsProgress() const {
+    return stack_->currentWidget() == progress_;
+}
 
 QWidget* ReportsScreen::part(const ReportPart& p, int stackChartHeight) {
+    auto selectDay = [this](Date day) {
+        if (onSelectDay_) onSelectDay_(day);
+    };
     switch (p.component) {
-    case ReportComponent::projectTotalsList:
-        return totals_ = new ProjectTotalsList(p.title);
-    case ReportComponent::projectDayTable:
-        dayTable_ = new ProjectDayTable([this](Date day) {
-            if (onSelectDay_) onSelectDay_(day);
-        });
-        return new ReportSection("Projects by Day", dayTable_);
-    case ReportComponent::busiestPeriods:
-        return busiest_ = new BusiestPeriods;
-    case ReportComponent::appUsageChart:
-        return unbuiltBlockSeam("Time per App");
-    case ReportComponent::projectStackChart: {
-        stackChart_ = new ProjectStackChart(stackChartHeight);
-        return new ReportSection(p.title, stackChart_);
-    }
-    case ReportComponent::hourlyChart:
-    case ReportComponent::monthHeatmap:
-    case ReportComponent::yearHeatmap:
-        return unbuiltBlockSeam(p.title);
+        case ReportComponent::projectTotalsList:
+            return totals_ = new ProjectTotalsList(p.title);
+        case ReportComponent::projectDayTable:
+            dayTable_ = new ProjectDayTable(selectDay);
+            return new ReportSection("Projects by Day", dayTable_);
+        case ReportComponent::busiestPeriods:
+            return busiest_ = new BusiestPeriods;
+        case ReportComponent::projectStackChart:
+            stackChart_ = new ProjectStackChart(stackChartHeight);
+            return new ReportSection(p.title, stackChart_);
+        case ReportComponent::appUsageChart:
+            return appUsage_ = new AppUsageChart(preferences_);
+        case ReportComponent::hourlyChart:
+            return hourly_ = new HourlyChart(p.title, preferences_);
+        case ReportComponent::monthHeatmap:
+            monthHeatmap_ = new MonthHeatmap;
+            monthHeatmap_->setOnSelectDay(selectDay);
+            return new ReportSection(p.title, monthHeatmap_);
+        case ReportComponent::yearHeatmap:
+            yearHeatmap_ = new YearHeatmap;
+            yearHeatmap_->setOnSelectDay(selectDay);
+            return new ReportSection(p.title, yearHeatmap_);
     }
     return new QWidget;
 }
@@ -130,6 +130,10 @@ void ReportsScreen::build(Period period, int stackChartHeight) {
     dayTable_ = nullptr;
     busiest_ = nullptr;
     stackChart_ = nullptr;
+    appUsage_ = nullptr;
+    hourly_ = nullptr;
+    monthHeatmap_ = nullptr;
+    yearHeatmap_ = nullptr;
     while (QLayoutItem* item = bodyLayout_->takeAt(0)) {
         if (QLayout* row = item->layout()) {
             while (QLayoutItem* inner = row->takeAt(0)) {
@@ -168,9 +172,9 @@ void ReportsScreen::render() {
     }
 
     strip_->setCards(StatsStripTexts::cards(
-        state.selection, state.data,
-        {calendar, UserLocale::numbers(),
-         [&calendar](int hour) { return hourLabelSeam(hour, calendar); }}));
+        state.selection, state.data, {calendar, UserLocale::numbers(), [&calendar](int hour) {
+                                          return HourlyChartData::hourLabel(hour, calendar);
+                                      }}));
     const ProjectSeries series(state.data.projects);
     if (stackChart_ && stackSpec) {
         stackChart_->setBuckets(
@@ -185,6 +189,20 @@ void ReportsScreen::render() {
             state.data, calendar.starts(CalendarUnit::day, interval), series, calendar));
     }
     if (busiest_) busiest_->setStats(state.data.dailyStats, calendar);
+    if (appUsage_) appUsage_->setUsage(state.data.appUsage);
+    if (hourly_) {
+        hourly_->setData(HourlyInput::of(state.data.hourlyByProject, state.data.hourlyByApp,
+                                         state.data.appUsage),
+                         series, calendar);
+    }
+    if (monthHeatmap_) {
+        monthHeatmap_->setCells(HeatmapLayout::cells(interval, state.data.daily(), calendar),
+                                calendar);
+    }
+    if (yearHeatmap_) {
+        yearHeatmap_->setCells(HeatmapLayout::cells(interval, state.data.daily(), calendar),
+                               calendar);
+    }
     caption_->setVisible(state.data.meetingAdjustment.has_value());
 }
 

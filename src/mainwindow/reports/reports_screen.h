@@ -13,11 +13,15 @@ class QVBoxLayout;
 
 namespace kelto {
 
+class AppUsageChart;
 class BusiestPeriods;
+class HourlyChart;
+class MonthHeatmap;
 class ProjectDayTable;
 class ProjectStackChart;
 class ProjectTotalsList;
 class StatsStrip;
+class YearHeatmap;
 
 // The Today and Reports sections: a progress indicator until the first report arrives, then
 // the stats strip, the period's layout of charts, lists and tables, and the caption that says
@@ -34,9 +38,7 @@ public:
     // How the main window builds the Today and the Reports section.
     static SectionScreenFactory factory();
 
-    void setSelection(const PeriodSelection& selection) override {
-        model_.setSelection(selection);
-    }
+    void setSelection(const PeriodSelection& selection) override { model_.setSelection(selection); }
 
     ReportsScreenModel& model() { return model_; }
     bool showsProgress() const;
@@ -47,6 +49,10 @@ public:
     ProjectDayTable* projectDayTable() const { return dayTable_; }
     BusiestPeriods* busiestPeriods() const { return busiest_; }
     ProjectStackChart* projectStackChart() const { return stackChart_; }
+    AppUsageChart* appUsageChart() const { return appUsage_; }
+    HourlyChart* hourlyChart() const { return hourly_; }
+    MonthHeatmap* monthHeatmap() const { return monthHeatmap_; }
+    YearHeatmap* yearHeatmap() const { return yearHeatmap_; }
 
 private:
     void render();
@@ -54,6 +60,7 @@ private:
     QWidget* part(const ReportPart& part, int stackChartHeight);
 
     ReportsScreenModel model_;
+    kit::Preferences& preferences_;
     std::function<void(Date)> onSelectDay_;
     QStackedWidget* stack_;
     QWidget* progress_;
@@ -67,6 +74,10 @@ private:
     ProjectDayTable* dayTable_ = nullptr;
     BusiestPeriods* busiest_ = nullptr;
     ProjectStackChart* stackChart_ = nullptr;
+    AppUsageChart* appUsage_ = nullptr;
+    HourlyChart* hourly_ = nullptr;
+    MonthHeatmap* monthHeatmap_ = nullptr;
+    YearHeatmap* yearHeatmap_ = nullptr;
 };
 
 }  // namespace kelto

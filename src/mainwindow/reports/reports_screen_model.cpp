@@ -14,8 +14,8 @@
 namespace kelto {
 
 ReportsScreenModel::ReportsScreenModel(AppDatabase& database, CalendarService* calendar,
-                                       kit::Preferences& preferences,
-                                       kit::Environment environment, QObject* parent)
+                                       kit::Preferences& preferences, kit::Environment environment,
+                                       QObject* parent)
     : QObject(parent),
       database_(database),
       calendarService_(calendar),
@@ -80,13 +80,13 @@ std::optional<ProjectSeconds> ReportsScreenModel::adjustment(
     const auto rules = database.rules().current();
     std::vector<StatSegment> segments;
     try {
-        segments = database.pool().read([&](db::Connection& db) {
-            return ReportQueries::statSegments(db, interval, now);
-        });
+        segments = database.pool().read(
+            [&](db::Connection& db) { return ReportQueries::statSegments(db, interval, now); });
     } catch (...) {
         // Meetings added without the tracked time they overlap would count that time twice.
-        log("database")->error("Could not read the activity for the meeting adjustment: {}",
-                               currentErrorText());
+        log("database")
+            ->error("Could not read the activity for the meeting adjustment: {}",
+                    currentErrorText());
         return std::nullopt;
     }
     return meetingAdjustment(events, *rules, segments, calendar, interval);
@@ -123,12 +123,13 @@ void ReportsScreenModel::adjust() {
         return;
     }
     const DateInterval interval = state_.selection.interval(environment_.calendar());
-    calendarService_->events(interval, this,
-                             [this, value = values_, interval](const std::vector<CalendarEvent>& events) {
-                                 if (value != values_) return;
-                                 adjustmentInputs_ = AdjustmentInputs{events, interval};
-                                 adjustment_.request();
-                             });
+    calendarService_->events(
+        interval, this,
+        [this, value = values_, interval](const std::vector<CalendarEvent>& events) {
+            if (value != values_) return;
+            adjustmentInputs_ = AdjustmentInputs{events, interval};
+            adjustment_.request();
+        });
 }
 
 void ReportsScreenModel::update(State next) {

@@ -76,9 +76,8 @@ void StatsStrip::place() {
     for (int i = 0; i < count; ++i) {
         const int row = i / perRow;
         const int column = i % perRow;
-        cards_[static_cast<std::size_t>(i)]->setGeometry(column * (cellWidth + kSpacing),
-                                                         row * (height + kSpacing), cellWidth,
-                                                         height);
+        cards_[static_cast<std::size_t>(i)]->setGeometry(
+            column * (cellWidth + kSpacing), row * (height + kSpacing), cellWidth, height);
     }
 }
 

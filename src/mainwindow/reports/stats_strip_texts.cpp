@@ -38,23 +38,23 @@ QString change(double current, double reference, const std::string& numbersLocal
 QString comparison(const PeriodSelection& selection, const ReportData& data, const Inputs& in) {
     const double total = data.totalSeconds();
     switch (selection.period) {
-    case Period::day: {
-        if (!data.weekdayAverage || !(*data.weekdayAverage > 0)) return L("No average yet");
-        const std::string weekday = DateFormat::skeleton(selection.anchor, "EEEE", in.calendar);
-        return change(total, *data.weekdayAverage, in.numbersLocale) + ' ' +
-               L("vs usual %@", weekday);
-    }
-    case Period::week:
-    case Period::month:
-    case Period::year: {
-        static constexpr std::string_view versus[] = {"", "vs last week", "vs last month",
-                                                      "vs last year"};
-        static constexpr std::string_view none[] = {"", "None last week", "None last month",
-                                                    "None last year"};
-        const auto i = static_cast<std::size_t>(selection.period);
-        if (!(data.previousTotal > 0)) return L(none[i]);
-        return change(total, data.previousTotal, in.numbersLocale) + ' ' + L(versus[i]);
-    }
+        case Period::day: {
+            if (!data.weekdayAverage || !(*data.weekdayAverage > 0)) return L("No average yet");
+            const std::string weekday = DateFormat::skeleton(selection.anchor, "EEEE", in.calendar);
+            return change(total, *data.weekdayAverage, in.numbersLocale) + ' ' +
+                   L("vs usual %@", weekday);
+        }
+        case Period::week:
+        case Period::month:
+        case Period::year: {
+            static constexpr std::string_view versus[] = {"", "vs last week", "vs last month",
+                                                          "vs last year"};
+            static constexpr std::string_view none[] = {"", "None last week", "None last month",
+                                                        "None last year"};
+            const auto i = static_cast<std::size_t>(selection.period);
+            if (!(data.previousTotal > 0)) return L(none[i]);
+            return change(total, data.previousTotal, in.numbersLocale) + ' ' + L(versus[i]);
+        }
     }
     return {};
 }
@@ -89,16 +89,20 @@ std::vector<StatCardText> cards(const PeriodSelection& selection, const ReportDa
     };
 
     std::vector<StatCardText> out;
-    out.push_back({"Tracked", kit::format::duration(data.totalSeconds()),
-                   comparison(selection, data, in), {}});
+    out.push_back({"Tracked",
+                   kit::format::duration(data.totalSeconds()),
+                   comparison(selection, data, in),
+                   {}});
     if (isDay) {
-        out.push_back({"In Projects", percent(share(stats.assignedSeconds), in.numbersLocale),
-                       kit::format::duration(stats.assignedSeconds), {}});
+        out.push_back({"In Projects",
+                       percent(share(stats.assignedSeconds), in.numbersLocale),
+                       kit::format::duration(stats.assignedSeconds),
+                       {}});
     } else {
-        const QString average = daily.activeDays >= 1
-                                    ? kit::format::duration(
-                                          daily.totalSeconds / static_cast<double>(daily.activeDays))
-                                    : kDash;
+        const QString average =
+            daily.activeDays >= 1
+                ? kit::format::duration(daily.totalSeconds / static_cast<double>(daily.activeDays))
+                : kDash;
         out.push_back({"Daily Average", average, L("%lld active days", daily.activeDays), {}});
     }
     out.push_back({"Focus", percent(share(stats.focusedSeconds), in.numbersLocale),
@@ -111,8 +115,9 @@ std::vector<StatCardText> cards(const PeriodSelection& selection, const ReportDa
     if (isDay) {
         std::optional<QString> span;
         if (stats.firstActivity && stats.lastActivity) {
-            span = L("Over %@", kit::format::duration(
-                                    secondsBetween(*stats.firstActivity, *stats.lastActivity)));
+            span =
+                L("Over %@",
+                  kit::format::duration(secondsBetween(*stats.firstActivity, *stats.lastActivity)));
         }
         out.push_back({"Active", activeRange(stats, in.calendar), span, {}});
     }
@@ -124,11 +129,11 @@ std::vector<StatCardText> cards(const PeriodSelection& selection, const ReportDa
             busiestDetail = kit::format::duration(found->second);
         }
     }
-    out.push_back({"Busiest Hour", busiest ? hourRange(*busiest, in.hourLabel) : kDash,
-                   busiestDetail, {}});
+    out.push_back(
+        {"Busiest Hour", busiest ? hourRange(*busiest, in.hourLabel) : kDash, busiestDetail, {}});
     if (!isDay) {
-        out.push_back({"Longest Streak", L("%lld days", daily.longestStreak),
-                       L("Days in a row"), {}});
+        out.push_back(
+            {"Longest Streak", L("%lld days", daily.longestStreak), L("Days in a row"), {}});
     }
     return out;
 }

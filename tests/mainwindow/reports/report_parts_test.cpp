@@ -37,9 +37,9 @@ TEST(ReportsLayout, WeekDomainSpansTheWholeWeeksOfAMonth) {
     };
     for (const auto& c : cases) {
         const Calendar calendar(c.zone, c.locale);
-        const DateInterval month{calendar.date(2024, c.month, 1),
-                                 calendar.adding(CalendarUnit::month, 1,
-                                                 calendar.date(2024, c.month, 1))};
+        const DateInterval month{
+            calendar.date(2024, c.month, 1),
+            calendar.adding(CalendarUnit::month, 1, calendar.date(2024, c.month, 1))};
         const DateInterval domain = ReportsLayout::weekDomain(month, calendar);
         EXPECT_EQ(domain.start, calendar.date(c.first[0], c.first[1], c.first[2])) << c.month;
         EXPECT_EQ(domain.end, calendar.date(c.last[0], c.last[1], c.last[2])) << c.month;
@@ -53,8 +53,8 @@ TEST(ReportsLayout, WeekDomainSpansTheWholeWeeksOfAMonth) {
 TEST(ProjectDayTable, RollsUpToRootsOrdersRowsAndTotalsDays) {
     const Calendar calendar("Europe/Berlin", "en_US");
     ReportData data;
-    data.projects = {project("a", "Alpha"), project("a1", "Alpha One", "a"),
-                     project("b", "Beta"), project("u", "Unassigned")};
+    data.projects = {project("a", "Alpha"), project("a1", "Alpha One", "a"), project("b", "Beta"),
+                     project("u", "Unassigned")};
     data.dailyByProject = {
         {"2024-05-13", {{"a1", 600}, {std::nullopt, 300}, {"b", 900}}},
         {"2024-05-15", {{"a", 300}, {"gone", 100}, {"u", 60}}},
@@ -71,8 +71,9 @@ TEST(ProjectDayTable, RollsUpToRootsOrdersRowsAndTotalsDays) {
     for (const auto& r : table.rows) rows.emplace_back(r.label, r.total);
     // Equal totals by label; unknown ids join unassigned time, which comes last; a project
     // named "Unassigned" keeps a label of its own.
-    EXPECT_EQ(rows, (std::vector<std::pair<std::string, double>>{
-                        {"Alpha", 900}, {"Beta", 900}, {"Unassigned (2)", 60}, {"Unassigned", 400}}));
+    EXPECT_EQ(rows,
+              (std::vector<std::pair<std::string, double>>{
+                  {"Alpha", 900}, {"Beta", 900}, {"Unassigned (2)", 60}, {"Unassigned", 400}}));
     EXPECT_EQ(table.rows[0].seconds, (std::vector<double>{600, 0, 300, 0, 0, 0, 0}));
     EXPECT_EQ(table.dayTotals, (std::vector<double>{1800, 0, 460, 0, 0, 0, 0}));
     EXPECT_DOUBLE_EQ(table.total, 2260);
@@ -97,19 +98,17 @@ std::vector<std::string> described(const std::vector<ProjectTotals::Line>& lines
 
 TEST(ProjectTotals, TheTreeListsProjectsWithTimeUnderOneScale) {
     const std::vector<Project> projects = {
-        project("arch", "Archive", {}, 0, true),     // archived parent with time below it
-        project("old", "Old work", "arch"),
-        project("a", "Alpha", {}, 1), project("a1", "Alpha One", "a"),
-        project("a2", "Alpha Two", "a", 1), project("idle", "Idle", {}, 2),
-        project("z", "Zeta", {}, 3),
+        project("arch", "Archive", {}, 0, true),  // archived parent with time below it
+        project("old", "Old work", "arch"),      project("a", "Alpha", {}, 1),
+        project("a1", "Alpha One", "a"),         project("a2", "Alpha Two", "a", 1),
+        project("idle", "Idle", {}, 2),          project("z", "Zeta", {}, 3),
     };
-    const ProjectSeconds seconds{{"old", 500}, {"a", 100}, {"a1", 200}, {"a2", 200},
+    const ProjectSeconds seconds{{"old", 500}, {"a", 100},         {"a1", 200},   {"a2", 200},
                                  {"z", 500},   {std::nullopt, 50}, {"gone", 9000}};
     const auto totals = ProjectTotals::make(projects, seconds);
     EXPECT_DOUBLE_EQ(totals.maxSeconds, 500);
-    EXPECT_EQ(described(totals.lines({})),
-              (std::vector<std::string>{"Archive 500 >", "Alpha 500 >", "Zeta 500",
-                                        "Unassigned 50"}));
+    EXPECT_EQ(described(totals.lines({})), (std::vector<std::string>{"Archive 500 >", "Alpha 500 >",
+                                                                     "Zeta 500", "Unassigned 50"}));
     // Equal children keep their tree order; the project's own time follows them.
     EXPECT_EQ(described(totals.lines({"a"})),
               (std::vector<std::string>{"Archive 500 >", "Alpha 500 v", "  Alpha One 200",

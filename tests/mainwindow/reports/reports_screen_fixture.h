@@ -38,9 +38,9 @@ class ReportsScreenFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto file = folder.path() / "kelto.sqlite";
-        database = std::make_unique<AppDatabase>(
-            db::Pool::open(file, AppDatabase::configuration()), file, "Test",
-            platform::FakeSystemInfo("Test", "Model1,1"));
+        database =
+            std::make_unique<AppDatabase>(db::Pool::open(file, AppDatabase::configuration()), file,
+                                          "Test", platform::FakeSystemInfo("Test", "Model1,1"));
         eventStore->setCalendars({{"work", "Work", std::nullopt, Rgb{0.2, 0.4, 0.8}, false}});
         calendarService = std::make_unique<CalendarService>(*database, eventStore);
     }
@@ -72,8 +72,8 @@ protected:
     // Waits until the model shows the stored report, and its meeting adjustment when meetings
     // count and the calendar may be read.
     void settle() {
-        const bool adjusted = preferences.value(UIPreferences::countMeetings) &&
-                              calendarService->isAuthorized();
+        const bool adjusted =
+            preferences.value(UIPreferences::countMeetings) && calendarService->isAuthorized();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 adjustments.settle();

@@ -21,17 +21,15 @@ TEST_F(ReportsScreenModelTest, ACommitDuringALoadedWeekReloadsOnce) {
     EXPECT_DOUBLE_EQ(model.state().data.totalSeconds(), 1800);
 
     std::vector<double> totals;
-    QObject::connect(&model, &ReportsScreenModel::changed, [&] {
-        totals.push_back(model.state().data.totalSeconds());
-    });
+    QObject::connect(&model, &ReportsScreenModel::changed,
+                     [&] { totals.push_back(model.state().data.totalSeconds()); });
     addSegment("b", "web", day.at(24 + 10), 600);  // Wednesday of the same week
     settle();
     EXPECT_EQ(totals, (std::vector<double>{2400}));
 
     // A commit to a table the report never reads loads nothing.
-    database->writer().write([](db::Connection& c) {
-        c.exec("INSERT INTO setting (key, value) VALUES ('x', 'y')");
-    });
+    database->writer().write(
+        [](db::Connection& c) { c.exec("INSERT INTO setting (key, value) VALUES ('x', 'y')"); });
     settle();
     EXPECT_EQ(totals.size(), 1u);
 }
@@ -72,7 +70,8 @@ TEST_F(ReportsScreenModelTest, MeetingsCountTowardProjectsOnlyWhileTheyAreCounte
     const ProjectSeconds expected{{"p", 1800}, {std::nullopt, -900}};
     ASSERT_TRUE(model.state().data.meetingAdjustment);
     EXPECT_EQ(*model.state().data.meetingAdjustment, expected);
-    EXPECT_EQ(model.state().data.projectSeconds(), (ProjectSeconds{{"p", 1800}, {std::nullopt, 900}}));
+    EXPECT_EQ(model.state().data.projectSeconds(),
+              (ProjectSeconds{{"p", 1800}, {std::nullopt, 900}}));
 
     // A new value first shows tracked time only, then its own adjustment.
     adjustments.hold();
@@ -114,8 +113,8 @@ TEST_F(ReportsScreenModelTest, AFailedActivityReadGivesNoAdjustmentAndIsLogged) 
     kelto::testing::LogCapture log("database");
     const auto adjustment = ReportsScreenModel::adjustment(
         *database,
-        {CalendarEvent{.id = "standup", .title = "Standup", .start = day.at(10),
-                       .end = day.at(10, 30)}},
+        {CalendarEvent{
+            .id = "standup", .title = "Standup", .start = day.at(10), .end = day.at(10, 30)}},
         day.interval(), calendar, now);
     EXPECT_FALSE(adjustment);
     EXPECT_EQ(log.occurrences("Could not read the activity for the meeting adjustment"), 1);

@@ -26,15 +26,19 @@ protected:
     }
 
     void settleScreen() {
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            adjustments.settle();
-            return screen->model().state().data.isLoaded;
-        }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                adjustments.settle();
+                return screen->model().state().data.isLoaded;
+            },
+            10000));
         const bool adjusted = preferences.value(UIPreferences::countMeetings);
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            adjustments.settle();
-            return screen->model().state().data.meetingAdjustment.has_value() == adjusted;
-        }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                adjustments.settle();
+                return screen->model().state().data.meetingAdjustment.has_value() == adjusted;
+            },
+            10000));
     }
 
     void TearDown() override {

@@ -8,9 +8,13 @@ namespace {
 
 using namespace StatsStripTexts;
 
-QString u(const char* text) { return QString::fromUtf8(text); }
+QString u(const char* text) {
+    return QString::fromUtf8(text);
+}
 
-QString testHourLabel(int hour) { return QString("h%1").arg(hour); }
+QString testHourLabel(int hour) {
+    return QString("h%1").arg(hour);
+}
 
 TEST(StatsStripTexts, ChangePercentAndRateFollowTheLocale) {
     struct Case {
@@ -37,10 +41,10 @@ TEST(StatsStripTexts, ChangePercentAndRateFollowTheLocale) {
         const char* locale;
         std::optional<const char*> expected;
     } rates[] = {
-        {899, 10, "en_US", std::nullopt},   // under a quarter of an hour
-        {900, 10, "en_US", "40 an hour"},   // exactly a quarter
+        {899, 10, "en_US", std::nullopt},  // under a quarter of an hour
+        {900, 10, "en_US", "40 an hour"},  // exactly a quarter
         {3600, 0, "en_US", "0 an hour"},
-        {36000, 99, "en_US", "9.9 an hour"},  // 9.9: one fraction digit under 10
+        {360000, 994, "en_US", "9.9 an hour"},  // 9.94: one fraction digit under 10
         {36000, 126, "en_US", "13 an hour"},  // 12.6: none from 10 on
         {7200, 9, "de_DE", "4,5 an hour"},
     };
@@ -77,15 +81,18 @@ TEST(StatsStripTexts, TheSixCardsOfAnEmptyAndOfAFullReport) {
     ReportData empty;
     empty.isLoaded = true;
     const CardsCase emptyCases[] = {
-        {"en_US", Period::day,
+        {"en_US",
+         Period::day,
          {"Tracked|0s|No average yet", "In Projects|–|0s", "Focus|–|-", "Switches|0|-",
           "Active|–|-", "Busiest Hour|–|-"}},
-        {"en_US", Period::week,
-         {"Tracked|0s|None last week", "Daily Average|–|0 active days", "Focus|–|-",
-          "Switches|0|-", "Busiest Hour|–|-", "Longest Streak|0 days|Days in a row"}},
-        {"en_US", Period::year,
-         {"Tracked|0s|None last year", "Daily Average|–|0 active days", "Focus|–|-",
-          "Switches|0|-", "Busiest Hour|–|-", "Longest Streak|0 days|Days in a row"}},
+        {"en_US",
+         Period::week,
+         {"Tracked|0s|None last week", "Daily Average|–|0 active days", "Focus|–|-", "Switches|0|-",
+          "Busiest Hour|–|-", "Longest Streak|0 days|Days in a row"}},
+        {"en_US",
+         Period::year,
+         {"Tracked|0s|None last year", "Daily Average|–|0 active days", "Focus|–|-", "Switches|0|-",
+          "Busiest Hour|–|-", "Longest Streak|0 days|Days in a row"}},
     };
     for (const auto& c : emptyCases) {
         const Inputs in{us, c.locale, testHourLabel};
@@ -111,14 +118,16 @@ TEST(StatsStripTexts, TheSixCardsOfAnEmptyAndOfAFullReport) {
     full.previousTotal = 6400;
     full.weekdayAverage = 8000;
     const CardsCase fullCases[] = {
-        {"en_US", Period::day,
+        {"en_US",
+         Period::day,
          {"Tracked|2h 00m|▼ 10% vs usual Tuesday", "In Projects|75%|1h 30m",
           "Focus|50%|Longest 50m", "Switches|1,234|617 an hour",
           "Active|9:05\u202FAM–5:47\u202FPM|Over 8h 42m", "Busiest Hour|h23–h0|50m"}},
-        {"de_DE", Period::month,
+        {"de_DE",
+         Period::month,
          {"Tracked|2h 00m|▲ 12\u00A0% vs last month", "Daily Average|1h 00m|3 active days",
-          "Focus|50\u00A0%|Longest 50m", "Switches|1.234|617 an hour",
-          "Busiest Hour|h23–h0|50m", "Longest Streak|2 days|Days in a row"}},
+          "Focus|50\u00A0%|Longest 50m", "Switches|1.234|617 an hour", "Busiest Hour|h23–h0|50m",
+          "Longest Streak|2 days|Days in a row"}},
     };
     for (const auto& c : fullCases) {
         const Inputs in{us, c.locale, testHourLabel};
