@@ -1,8 +1,8 @@
 #pragma once
 
-// A project detail over a temporary database file, on Wednesday 15 May 2024 at noon in Berlin,
-// with a clock and calendar the test sets, its own home folder and one thread for the model's
-// loads. Segments are stored with the project they count for and the rollups rebuilt.
+// A project detail over the screens' temporary database on Wednesday 15 May 2024 at noon in
+// Berlin, with a project store. Segments are stored with the project they count for and the
+// rollups rebuilt.
 
 #include <QTest>
 
@@ -10,42 +10,29 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "core/activity_segment.h"
-#include "core/tracked_app.h"
-#include "db/records.h"
-#include "db/test_support.h"
 #include "mainwindow/projects/project_detail_model.h"
-#include "platform/fake/fake_system_info.h"
+#include "mainwindow/screen_database.h"
 #include "projects/project_queries.h"
 #include "projects/project_store.h"
-#include "shell/kit/environment.h"
-#include "storage/app_database.h"
-#include "storage/rollups.h"
-#include "support/held_pool.h"
-#include "support/scoped_environment.h"
 
 namespace kelto::testing {
 
-class ProjectDetailFixture : public ::testing::Test {
+class ProjectDetailFixture : public ScreenDatabase {
 protected:
+    ProjectDetailFixture() { now = calendar.date(2024, 5, 15, 12, 0, 0); }
+
     void SetUp() override {
-        const auto file = folder.path() / "kelto.sqlite";
-        database = std::make_unique<AppDatabase>(
-            db::Pool::open(file, AppDatabase::configuration()), file, "Test",
-            platform::FakeSystemInfo("Test", "Model1,1"));
+        ScreenDatabase::SetUp();
         store = std::make_unique<ProjectStore>(*database);
     }
 
     void TearDown() override {
         model.reset();
         pool.waitForDone();
-    }
-
-    kit::Environment environment() {
-        return {[this] { return now; }, [this] { return calendar; }, &pool};
     }
 
     Date at(int month, int day, int hour = 12, int year = 2024) const {
@@ -80,19 +67,13 @@ protected:
         return s;
     }
 
+    // Stores the segments, an app named "Name of <id>" for each new app.
     void add(const std::vector<ActivitySegment>& segments) {
+        for (const auto& s : segments) {
+            if (apps.insert(s.appID).second) addApp(s.appID, "Name of " + s.appID);
+        }
         database->writer().write([&](db::Connection& c) {
-            for (const auto& s : segments) {
-                if (!db::fetchOne<std::string>(c, "SELECT id FROM app WHERE id = ?", s.appID)) {
-                    TrackedApp a;
-                    a.id = s.appID;
-                    a.name = "Name of " + s.appID;
-                    a.deviceID = database->localDevice().id;
-                    a.updatedHLC = "0";
-                    db::insert(c, a);
-                }
-                db::insert(c, s);
-            }
+            for (const auto& s : segments) db::insert(c, s);
             Rollups::rebuildAll(c);
         });
     }
@@ -127,16 +108,8 @@ protected:
             10000));
     }
 
-    db::testing::TemporaryFolder folder;
-    ScopedEnvironment home{{{"HOME", (folder.path() / "home").string()},
-                            {"XDG_CONFIG_HOME", (folder.path() / "config").string()},
-                            {"XDG_DATA_HOME", (folder.path() / "data").string()},
-                            {"XDG_CACHE_HOME", (folder.path() / "cache").string()}}};
-    std::unique_ptr<AppDatabase> database;
     std::unique_ptr<ProjectStore> store;
-    Calendar calendar{"Europe/Berlin"};
-    Date now = calendar.date(2024, 5, 15, 12, 0, 0);
-    HeldPool pool;
+    std::set<std::string> apps;
     std::unique_ptr<ProjectDetailModel> model;
 };
 
