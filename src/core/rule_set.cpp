@@ -286,12 +286,24 @@ ProjectAssignment RuleSet::projectAssignment(const ActivitySegment& segment) con
 
 bool RuleSet::matches(const ProjectRule& rule, const std::vector<RuleCondition>& conditions,
                       const RuleSubject& subject) {
+    return matches(compile(rule, conditions), subject);
+}
+
+RuleSet::CompiledRule RuleSet::compile(const ProjectRule& rule,
+                                       const std::vector<RuleCondition>& conditions) {
     std::vector<const RuleCondition*> live;
     for (const RuleCondition& c : conditions) {
         if (!c.deleted) live.push_back(&c);
     }
+    return {.id = rule.id,
+            .projectID = rule.projectID,
+            .matchMode = rule.matchMode,
+            .conditions = compileAll(live, homeDirectory())};
+}
+
+bool RuleSet::matches(const CompiledRule& rule, const RuleSubject& subject) {
     SubjectKeys keys(subject);
-    return ruleMatches(rule.matchMode, compileAll(live, homeDirectory()), keys);
+    return ruleMatches(rule.matchMode, rule.conditions, keys);
 }
 
 std::optional<std::string> RuleSet::regexError(std::string_view pattern) {

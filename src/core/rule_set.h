@@ -75,6 +75,9 @@ public:
     // Whether one rule with these conditions matches, outside any rule set (rule previews).
     static bool matches(const ProjectRule& rule, const std::vector<RuleCondition>& conditions,
                         const RuleSubject& subject);
+    // The same rule compiled once, for matching many subjects.
+    static CompiledRule compile(const ProjectRule& rule, const std::vector<RuleCondition>& conditions);
+    static bool matches(const CompiledRule& rule, const RuleSubject& subject);
     // Why a pattern does not compile (case-insensitive), or no value when it does.
     static std::optional<std::string> regexError(std::string_view pattern);
 

@@ -18,9 +18,10 @@ RulePreview computeRulePreview(const ProjectRule& rule, const std::vector<RuleCo
                          [](const RuleCondition& c) { return !c.value.empty(); });
     RulePreview preview;
     if (used.empty()) return preview;
+    const RuleSet::CompiledRule compiled = RuleSet::compile(rule, used);
     std::map<std::string, double> secondsByLabel;
     for (const ActivitySegment& segment : segments) {
-        if (!RuleSet::matches(rule, used, RuleSubject::from(segment))) continue;
+        if (!RuleSet::matches(compiled, RuleSubject::from(segment))) continue;
         double seconds = segment.duration();
         ++preview.matchCount;
         preview.seconds += seconds;
