@@ -5,6 +5,7 @@
 #include "core/text.h"
 #include "db/observation.h"
 #include "shell/kit/gui_executor.h"
+#include "shell/kit/localization.h"
 #include "shell/kit/publish.h"
 #include "storage/app_database.h"
 
@@ -133,12 +134,6 @@ void AppDetailModel::setExpansion(std::set<std::string>& flipped, const std::str
     }
 }
 
-AppDetailModel::Scale AppDetailModel::scale(const std::vector<TrendBucket>& buckets) {
-    double largest = 0;
-    for (const auto& b : buckets) largest = std::max(largest, b.seconds);
-    return !buckets.empty() && largest >= 7200 ? Scale::hours : Scale::minutes;
-}
-
 bool AppDetailModel::defaultExpanded(std::size_t position, const std::string& search) {
     return position < kExpandedByDefault || !search.empty();
 }
@@ -146,8 +141,10 @@ bool AppDetailModel::defaultExpanded(std::size_t position, const std::string& se
 void AppDetailModel::update(State s) {
     s.share.reset();
     if (s.totalSeconds > 0) s.share = s.app.seconds / s.totalSeconds;
-    s.trend = Trend::buckets(s.selection, s.data.daily, s.data.segments, environment_.calendar());
-    s.scale = scale(s.trend);
+    const Calendar calendar = environment_.calendar();
+    s.trend = trendChart(Trend::buckets(s.selection, s.data.daily, s.data.segments, calendar),
+                         s.selection.period,
+                         kit::L("Time per %@", kit::L(bucketName(s.selection.period))), calendar);
     s.groups.clear();
     auto groups = filteredGroups(s.data.breakdown, s.search);
     for (std::size_t i = 0; i < groups.size(); ++i) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "db/query.h"
+#include "mainwindow/reports/trend_chart_data.h"
 #include "mainwindow/timeline/trend.h"
 #include "reporting/period.h"
 #include "shell/kit/environment.h"
@@ -40,8 +41,6 @@ public:
         bool operator==(const Data&) const = default;
     };
 
-    enum class Scale { minutes, hours };
-
     // One group as shown: at most 50 items, and whether it is open.
     struct ShownGroup {
         ContextGroup group;
@@ -60,8 +59,8 @@ public:
         // Derived.
         // None while nothing was tracked at all.
         std::optional<double> share;
-        std::vector<TrendBucket> trend;
-        Scale scale = Scale::minutes;
+        // One bar per hour, day or month of the period, and the same as a table.
+        TrendChartData trend;
         std::vector<ShownGroup> groups;
         bool operator==(const State&) const = default;
     };
@@ -92,8 +91,6 @@ public:
                            bool defaultExpanded);
     static void setExpansion(std::set<std::string>& flipped, const std::string& key,
                              bool defaultExpanded, bool expanded);
-    // Hours from a largest bar of two hours on.
-    static Scale scale(const std::vector<TrendBucket>& buckets);
 
 signals:
     void changed();

@@ -69,12 +69,6 @@ TEST(AppDetailModelRules, AFlipIsRelativeToTheDefaultInForceWhenClicked) {
     EXPECT_TRUE(flipped.empty());
 }
 
-TEST(AppDetailModelRules, HoursFromTwoHoursOn) {
-    EXPECT_EQ(AppDetailModel::scale({}), AppDetailModel::Scale::minutes);
-    EXPECT_EQ(AppDetailModel::scale({{Date{}, 7199}}), AppDetailModel::Scale::minutes);
-    EXPECT_EQ(AppDetailModel::scale({{Date{}, 10}, {Date{}, 7200}}), AppDetailModel::Scale::hours);
-}
-
 TEST(SparklineRules, TheDomainEndsOneUnitAfterTheLastBucket) {
     const Calendar berlin("Europe/Berlin");
     const Date now = berlin.date(2024, 5, 14, 12);
@@ -163,7 +157,7 @@ TEST_F(AppDetailModelTest, GroupsShowAtMostFiftyItemsAndTheFirstThreeOpen) {
     std::vector<bool> open;
     for (const auto& g : groups) open.push_back(g.expanded);
     EXPECT_EQ(open, (std::vector<bool>{true, true, true, false, false}));
-    EXPECT_EQ(model.state().trend.size(), 24u);
+    EXPECT_EQ(model.state().trend.bars.size(), 24u);
 
     // The user closes the first group; a search opens all by default, so it shows closed.
     model.setExpanded(groups[0].group.id(), false);
@@ -185,13 +179,15 @@ TEST_F(AppDetailModelTest, APeriodChangeRestartsTheReadAndDropsTheHourlySegments
     EXPECT_DOUBLE_EQ(*model.state().share, 0.5);
     EXPECT_EQ(model.state().data.segments.size(), 1u);
     // Two hourly bars of an hour each.
-    EXPECT_EQ(model.state().scale, AppDetailModel::Scale::minutes);
+    EXPECT_TRUE(model.state().trend.scale.usesMinutes);
+    EXPECT_EQ(model.state().trend.table.summary, "Time per hour");
 
     model.setSelection({Period::week, now});
     settle(model);
     EXPECT_TRUE(model.state().data.segments.empty());
-    EXPECT_EQ(model.state().trend.size(), 7u);
-    EXPECT_EQ(model.state().scale, AppDetailModel::Scale::hours);
+    EXPECT_EQ(model.state().trend.bars.size(), 7u);
+    EXPECT_FALSE(model.state().trend.scale.usesMinutes);
+    EXPECT_EQ(model.state().trend.table.summary, "Time per day");
     EXPECT_EQ(model.state().groups.size(), 1u);
 }
 
