@@ -124,13 +124,6 @@ void AppDetailView::renderGroups() {
     column->setSpacing(8);
     const std::string home = qEnvironmentVariable("HOME").toStdString();
     for (const auto& shown : s.groups) {
-        auto* items = new QWidget;
-        auto* itemColumn = new QVBoxLayout(items);
-        itemColumn->setContentsMargins(shown.group.key ? 4 : 0, shown.group.key ? 4 : 0, 0, 0);
-        itemColumn->setSpacing(6);
-        for (const auto& item : shown.group.items) {
-            itemColumn->addWidget(new ContextItemRow(item, &workspace_));
-        }
         if (shown.group.key) {
             auto* label = new QHBoxLayout;
             auto* toggle = new QToolButton;
@@ -154,8 +147,16 @@ void AppDetailView::renderGroups() {
             connect(toggle, &QToolButton::toggled, this,
                     [this, key](bool open) { model_.setExpanded(key, open); });
         }
+        // A closed group's rows are made when it opens: a year can hold dozens of groups.
+        if (!shown.expanded) continue;
+        auto* items = new QWidget;
+        auto* itemColumn = new QVBoxLayout(items);
+        itemColumn->setContentsMargins(shown.group.key ? 4 : 0, shown.group.key ? 4 : 0, 0, 0);
+        itemColumn->setSpacing(6);
+        for (const auto& item : shown.group.items) {
+            itemColumn->addWidget(new ContextItemRow(item, &workspace_));
+        }
         column->addWidget(items);
-        items->setVisible(shown.expanded);
     }
     groupsColumn_->addWidget(groupsBox_);
 }

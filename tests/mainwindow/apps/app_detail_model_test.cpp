@@ -53,6 +53,10 @@ TEST(AppDetailModelRules, AKeyHitKeepsTheWholeGroupAnItemHitOnlyItsItems) {
             }
         }
     }
+    // A limit keeps the first items of those that match.
+    EXPECT_EQ(keysAndItems(AppDetailModel::filteredGroups(breakdown, "GITHUB", 1)),
+              (std::vector<std::string>{"github.com: github.com/kelto", "docs.example: docs.example/a",
+                                        "-: Draft"}));
 }
 
 TEST(AppDetailModelRules, AFlipIsRelativeToTheDefaultInForceWhenClicked) {
@@ -133,7 +137,7 @@ protected:
     }
     void settle(const AppDetailModel& model) {
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return model.state().data == stored(model.state().selection); }, 10000));
+            [&] { return *model.state().data == stored(model.state().selection); }, 10000));
     }
 };
 
@@ -177,14 +181,14 @@ TEST_F(AppDetailModelTest, APeriodChangeRestartsTheReadAndDropsTheHourlySegments
                          environment());
     settle(model);
     EXPECT_DOUBLE_EQ(*model.state().share, 0.5);
-    EXPECT_EQ(model.state().data.segments.size(), 1u);
+    EXPECT_EQ(model.state().data->segments.size(), 1u);
     // Two hourly bars of an hour each.
     EXPECT_TRUE(model.state().trend.scale.usesMinutes);
     EXPECT_EQ(model.state().trend.table.summary, "Time per hour");
 
     model.setSelection({Period::week, now});
     settle(model);
-    EXPECT_TRUE(model.state().data.segments.empty());
+    EXPECT_TRUE(model.state().data->segments.empty());
     EXPECT_EQ(model.state().trend.bars.size(), 7u);
     EXPECT_FALSE(model.state().trend.scale.usesMinutes);
     EXPECT_EQ(model.state().trend.table.summary, "Time per day");
