@@ -1,6 +1,7 @@
 // The Apps section over the last year of the data set: the time to its first complete state
-// (list, sparklines and the first app's detail).
+// (list, sparklines and the first app's detail with its breakdown).
 
+#include "mainwindow/apps/app_detail_view.h"
 #include "mainwindow/apps/apps_screen.h"
 #include "ui_bench.h"
 
@@ -13,8 +14,13 @@ const Registrar yearFirstState("apps-year", [](Run& run) {
                                                     PeriodSelection{Period::year, c.now}));
     s->resize(1100, 720);
     s->show();
-    QObject::connect(&s->model(), &AppsScreenModel::changed, s, [&run, s] {
-        if (s->model().state().data.isLoaded) run.complete();
+    // The detail is made when the list arrives; it is complete once its breakdown is in.
+    QObject::connect(&s->model(), &AppsScreenModel::changed, s, [&run, s, watched = (AppDetailView*)nullptr]() mutable {
+        if (!s->model().state().data.isLoaded || !s->detail() || s->detail() == watched) return;
+        watched = s->detail();
+        QObject::connect(&watched->model(), &AppDetailModel::changed, s, [&run, s] {
+            if (s->detail() && !s->detail()->model().state().groups.empty()) run.complete();
+        });
     });
 });
 

@@ -5,6 +5,7 @@
 #include "core/text.h"
 #include "db/observation.h"
 #include "shell/kit/gui_executor.h"
+#include "shell/kit/localization.h"
 #include "shell/kit/publish.h"
 #include "storage/app_database.h"
 
@@ -28,18 +29,20 @@ AppDetailModel::AppDetailModel(AppDatabase& database, AppUsage app, double total
               const bool isDay = key.selection.period == Period::day;
               return std::make_shared<db::Observation>(database_.observe(
                   [key, isDay, appID = state_.app.appID](db::Connection& db) {
-                      return read(db, appID, key.interval, key.days, isDay);
+                      return SharedData{
+                          std::make_shared<const Data>(read(db, appID, key.interval, key.days, isDay))};
                   },
-                  kit::guiExecutor(this), [deliver](const Data& data) { deliver(data); }, fail));
+                  kit::guiExecutor(this), [deliver](const SharedData& data) { deliver(data); },
+                  fail));
           },
-          [this](Data data) {
+          [this](SharedData data) {
               State next = state_;
               next.data = std::move(data);
               update(std::move(next));
           },
           [this](const std::string&) {
               State next = state_;
-              next.data = Data{};
+              next.data = SharedData{};
               update(std::move(next));
           }) {
     State next;
@@ -99,22 +102,21 @@ void AppDetailModel::setExpanded(const std::string& key, bool expanded) {
 }
 
 std::vector<ContextGroup> AppDetailModel::filteredGroups(const std::vector<ContextGroup>& breakdown,
-                                                         const std::string& search) {
-    if (search.empty()) return breakdown;
-    const std::string needle = text::matchKey(search);
+                                                         const std::string& search,
+                                                         std::size_t itemLimit) {
+    const std::string needle = search.empty() ? std::string() : text::matchKey(search);
     std::vector<ContextGroup> out;
     for (const auto& group : breakdown) {
-        if (group.key && contains(*group.key, needle)) {
-            out.push_back(group);
-            continue;
-        }
+        const bool keepsAll = search.empty() || (group.key && contains(*group.key, needle));
         ContextGroup kept{group.key, group.seconds, {}};
         for (const auto& item : group.items) {
-            if (contains(item.value, needle) || (item.title && contains(*item.title, needle))) {
+            if (kept.items.size() == itemLimit) break;
+            if (keepsAll || contains(item.value, needle) ||
+                (item.title && contains(*item.title, needle))) {
                 kept.items.push_back(item);
             }
         }
-        if (!kept.items.empty()) out.push_back(std::move(kept));
+        if (keepsAll || !kept.items.empty()) out.push_back(std::move(kept));
     }
     return out;
 }
@@ -133,12 +135,6 @@ void AppDetailModel::setExpansion(std::set<std::string>& flipped, const std::str
     }
 }
 
-AppDetailModel::Scale AppDetailModel::scale(const std::vector<TrendBucket>& buckets) {
-    double largest = 0;
-    for (const auto& b : buckets) largest = std::max(largest, b.seconds);
-    return !buckets.empty() && largest >= 7200 ? Scale::hours : Scale::minutes;
-}
-
 bool AppDetailModel::defaultExpanded(std::size_t position, const std::string& search) {
     return position < kExpandedByDefault || !search.empty();
 }
@@ -146,14 +142,15 @@ bool AppDetailModel::defaultExpanded(std::size_t position, const std::string& se
 void AppDetailModel::update(State s) {
     s.share.reset();
     if (s.totalSeconds > 0) s.share = s.app.seconds / s.totalSeconds;
-    s.trend = Trend::buckets(s.selection, s.data.daily, s.data.segments, environment_.calendar());
-    s.scale = scale(s.trend);
+    const Calendar calendar = environment_.calendar();
+    s.trend = trendChart(Trend::buckets(s.selection, s.data->daily, s.data->segments, calendar),
+                         s.selection.period,
+                         kit::L("Time per %@", kit::L(bucketName(s.selection.period))), calendar);
     s.groups.clear();
-    auto groups = filteredGroups(s.data.breakdown, s.search);
+    auto groups = filteredGroups(s.data->breakdown, s.search, kItemsPerGroup);
     for (std::size_t i = 0; i < groups.size(); ++i) {
         ShownGroup shown;
         shown.group = std::move(groups[i]);
-        if (shown.group.items.size() > kItemsPerGroup) shown.group.items.resize(kItemsPerGroup);
         shown.expanded = !shown.group.key ||
                          isExpanded(s.expandedGroups, shown.group.id(), defaultExpanded(i, s.search));
         s.groups.push_back(std::move(shown));

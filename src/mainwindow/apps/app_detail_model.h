@@ -2,13 +2,16 @@
 
 #include <QObject>
 
+#include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "db/query.h"
+#include "mainwindow/reports/trend_chart_data.h"
 #include "mainwindow/timeline/trend.h"
 #include "reporting/period.h"
 #include "shell/kit/environment.h"
@@ -39,8 +42,17 @@ public:
         std::vector<TimelineSegment> segments;
         bool operator==(const Data&) const = default;
     };
-
-    enum class Scale { minutes, hours };
+    // The delivered data, shared from the read on: a year of an app holds tens of thousands of
+    // items, which the GUI thread passes along and keeps without copying. Equal when the
+    // contents are.
+    struct SharedData {
+        std::shared_ptr<const Data> value = std::make_shared<const Data>();
+        const Data& operator*() const { return *value; }
+        const Data* operator->() const { return value.get(); }
+        bool operator==(const SharedData& other) const {
+            return value == other.value || *value == *other.value;
+        }
+    };
 
     // One group as shown: at most 50 items, and whether it is open.
     struct ShownGroup {
@@ -54,14 +66,14 @@ public:
         double totalSeconds = 0;
         PeriodSelection selection;
         std::string search;
-        Data data;
+        SharedData data;
         // Keys whose expansion the user flipped away from its default.
         std::set<std::string> expandedGroups;
         // Derived.
         // None while nothing was tracked at all.
         std::optional<double> share;
-        std::vector<TrendBucket> trend;
-        Scale scale = Scale::minutes;
+        // One bar per hour, day or month of the period, and the same as a table.
+        TrendChartData trend;
         std::vector<ShownGroup> groups;
         bool operator==(const State&) const = default;
     };
@@ -84,16 +96,16 @@ public:
                      const DayRange& days, bool isDay);
     // Pure rules.
     // Groups whose key contains the text keep all items; other groups keep the items whose value
-    // or title contains it (their seconds unchanged) or go; everything for an empty text.
-    static std::vector<ContextGroup> filteredGroups(const std::vector<ContextGroup>& breakdown,
-                                                    const std::string& search);
+    // or title contains it (their seconds unchanged) or go; everything for an empty text. Each
+    // group keeps at most its first `itemLimit` items of those.
+    static std::vector<ContextGroup> filteredGroups(
+        const std::vector<ContextGroup>& breakdown, const std::string& search,
+        std::size_t itemLimit = std::numeric_limits<std::size_t>::max());
     // Open when the key's flip differs from the default.
     static bool isExpanded(const std::set<std::string>& flipped, const std::string& key,
                            bool defaultExpanded);
     static void setExpansion(std::set<std::string>& flipped, const std::string& key,
                              bool defaultExpanded, bool expanded);
-    // Hours from a largest bar of two hours on.
-    static Scale scale(const std::vector<TrendBucket>& buckets);
 
 signals:
     void changed();
@@ -112,7 +124,7 @@ private:
     AppDatabase& database_;
     kit::Environment environment_;
     State state_;
-    kit::ObservedValue<Key, Data> data_;
+    kit::ObservedValue<Key, SharedData> data_;
 };
 
 }  // namespace kelto

@@ -2,13 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/context_presentation.h"
-#include "mainwindow/apps/sparkline_painter.h"
+#include "mainwindow/reports/trend_chart.h"
 #include "mainwindow/timeline/context_item_row.h"
 #include "shell/kit/app_icon_view.h"
 #include "shell/kit/bidi_isolate.h"
@@ -20,46 +19,6 @@
 #include "shell/kit/text_style.h"
 
 namespace kelto {
-namespace {
-
-// The trend's bars, 150 points high, with the scale's word. A seam: the reports' chart with
-// its table form takes this place once it is available to the screens.
-class TrendChart : public QWidget {
-public:
-    explicit TrendChart(kit::Environment environment) : environment_(std::move(environment)) {
-        setFixedHeight(150);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-    void show(const AppDetailModel::State& s) {
-        buckets_ = s.trend;
-        unit_ = bucketUnit(s.selection.period);
-        word_ = kit::L(s.scale == AppDetailModel::Scale::hours ? "Hours" : "Minutes");
-        setAccessibleName(kit::L("Time per %@", kit::L(bucketName(s.selection.period))));
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setPen(palette().color(QPalette::PlaceholderText));
-        p.setFont(kit::font(kit::TextStyle::caption));
-        const int labelWidth = p.fontMetrics().horizontalAdvance(word_) + 8;
-        p.drawText(QRect(0, 0, labelWidth, height()), Qt::AlignLeft | Qt::AlignTop, word_);
-        p.drawLine(labelWidth, height() - 1, width(), height() - 1);
-        paintSparkline(p, QRect(labelWidth, 16, width() - labelWidth, height() - 17), buckets_,
-                       unit_, environment_.calendar(), environment_.now(),
-                       palette().color(QPalette::Highlight));
-    }
-
-private:
-    kit::Environment environment_;
-    std::vector<TrendBucket> buckets_;
-    CalendarUnit unit_ = CalendarUnit::day;
-    QString word_;
-};
-
-}  // namespace
-
 AppDetailView::AppDetailView(AppDatabase& database, const AppUsage& app, double totalSeconds,
                              const PeriodSelection& selection, const std::string& search,
                              platform::Workspace& workspace, kit::Environment environment,
@@ -67,12 +26,11 @@ AppDetailView::AppDetailView(AppDatabase& database, const AppUsage& app, double 
     : QWidget(parent),
       model_(database, app, totalSeconds, selection, search, environment),
       workspace_(workspace),
-      environment_(environment),
       name_(new kit::ElidedLabel),
       bundleID_(kit::plainLabel(QString())),
       duration_(kit::plainLabel(QString())),
       share_(kit::plainLabel(QString())),
-      trend_(new TrendChart(environment)),
+      trend_(new TrendChart(kChartHeight)),
       empty_(kit::plainLabel(QString())),
       groupsColumn_(new QVBoxLayout) {
     auto* outer = new QVBoxLayout(this);
@@ -143,7 +101,7 @@ void AppDetailView::render() {
     duration_->setText(kit::format::duration(s.app.seconds));
     share_->setVisible(s.share.has_value());
     if (s.share) share_->setText(kit::L("%@ of tracked time", kit::format::percent(*s.share)));
-    static_cast<TrendChart*>(trend_)->show(s);
+    trend_->setChart(s.trend);
     empty_->setVisible(s.groups.empty());
     empty_->setText(s.search.empty()
                         ? kit::L("No details were recorded for this app.")
@@ -166,13 +124,6 @@ void AppDetailView::renderGroups() {
     column->setSpacing(8);
     const std::string home = qEnvironmentVariable("HOME").toStdString();
     for (const auto& shown : s.groups) {
-        auto* items = new QWidget;
-        auto* itemColumn = new QVBoxLayout(items);
-        itemColumn->setContentsMargins(shown.group.key ? 4 : 0, shown.group.key ? 4 : 0, 0, 0);
-        itemColumn->setSpacing(6);
-        for (const auto& item : shown.group.items) {
-            itemColumn->addWidget(new ContextItemRow(item, &workspace_));
-        }
         if (shown.group.key) {
             auto* label = new QHBoxLayout;
             auto* toggle = new QToolButton;
@@ -196,8 +147,16 @@ void AppDetailView::renderGroups() {
             connect(toggle, &QToolButton::toggled, this,
                     [this, key](bool open) { model_.setExpanded(key, open); });
         }
+        // A closed group's rows are made when it opens: a year can hold dozens of groups.
+        if (!shown.expanded) continue;
+        auto* items = new QWidget;
+        auto* itemColumn = new QVBoxLayout(items);
+        itemColumn->setContentsMargins(shown.group.key ? 4 : 0, shown.group.key ? 4 : 0, 0, 0);
+        itemColumn->setSpacing(6);
+        for (const auto& item : shown.group.items) {
+            itemColumn->addWidget(new ContextItemRow(item, &workspace_));
+        }
         column->addWidget(items);
-        items->setVisible(shown.expanded);
     }
     groupsColumn_->addWidget(groupsBox_);
 }

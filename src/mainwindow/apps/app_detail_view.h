@@ -9,6 +9,7 @@ class QVBoxLayout;
 
 namespace kelto {
 
+class TrendChart;
 namespace kit {
 class AppIconView;
 }
@@ -27,7 +28,10 @@ public:
                   QWidget* parent = nullptr);
     ~AppDetailView() override;
 
+    static constexpr int kChartHeight = 150;
+
     AppDetailModel& model() { return model_; }
+    TrendChart* trend() const { return trend_; }
     // The rows of the breakdown now shown.
     int shownItemRows() const;
     QLabel* emptyLine() const { return empty_; }
@@ -38,12 +42,11 @@ private:
 
     AppDetailModel model_;
     platform::Workspace& workspace_;
-    kit::Environment environment_;
     QLabel* name_;
     QLabel* bundleID_;
     QLabel* duration_;
     QLabel* share_;
-    QWidget* trend_;
+    TrendChart* trend_;
     QLabel* empty_;
     QVBoxLayout* groupsColumn_;
     QWidget* groupsBox_ = nullptr;

@@ -5,26 +5,13 @@
 #include "core/log.h"
 #include "db/observation.h"
 #include "mainwindow/projects/project_detail_header.h"
-#include "mainwindow/reports/project_stack_chart_data.h"
 #include "shell/kit/bidi_isolate.h"
-#include "shell/kit/formatting.h"
 #include "shell/kit/gui_executor.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/publish.h"
 #include "storage/app_database.h"
 
 namespace kelto {
-namespace {
-
-// Each word's first letter in upper case ("day" -> "Day").
-QString capitalizedWords(QString text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (i == 0 || text[i - 1].isSpace()) text[i] = text[i].toUpper();
-    }
-    return text;
-}
-
-}  // namespace
 
 ProjectDetailModel::ProjectDetailModel(AppDatabase& database, Project project,
                                        std::vector<Project> allProjects,
@@ -152,19 +139,12 @@ void ProjectDetailModel::update() {
     const ProjectDetailFigures& figures = loaded_.figures;
     next.selection = selection_;
     next.trendTitle = selection_.title(calendar);
-    const std::string_view bucket = bucketName(selection_.period);
-    const CalendarUnit unit = bucketUnit(selection_.period);
     // Until the first value the bars are those of a period without time.
     next.buckets = isLoaded_ ? figures.buckets : Trend::buckets(selection_, {}, {}, calendar);
-    next.trendScale = ProjectDetail::trendScale(next.buckets);
-    next.trendTable.summary = kit::L("Time per %@ on %@", kit::L(bucket),
-                                     kit::isolated(project_.name, kit::kJoinedFieldLimit));
-    next.trendTable.columns = {capitalizedWords(kit::L(bucket)), kit::L("Time")};
-    for (const TrendBucket& b : next.buckets) {
-        next.bucketLabels.push_back(columnLabel(b.start, unit, calendar));
-        next.trendTable.rows.push_back({ChartTableFormat::period(b.start, unit, calendar),
-                                        kit::format::duration(b.seconds)});
-    }
+    next.trend = trendChart(next.buckets, selection_.period,
+                            kit::L("Time per %@ on %@", kit::L(bucketName(selection_.period)),
+                                   kit::isolated(project_.name, kit::kJoinedFieldLimit)),
+                            calendar);
 
     if (next.hasSubprojects) {
         next.subprojects = ProjectDetail::subprojectRows(project_.id, allProjects_, subprojectIDs_,

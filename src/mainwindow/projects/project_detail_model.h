@@ -15,7 +15,7 @@
 #include "core/rule_condition.h"
 #include "mainwindow/projects/project_detail_data.h"
 #include "mainwindow/projects/project_detail_sections.h"
-#include "mainwindow/reports/chart_table_format.h"
+#include "mainwindow/reports/trend_chart_data.h"
 #include "reporting/period.h"
 #include "shell/kit/environment.h"
 #include "shell/kit/keyed_task.h"
@@ -63,11 +63,8 @@ public:
         PeriodSelection selection;
         std::string trendTitle;
         std::vector<TrendBucket> buckets;
-        // The label under each bar.
-        std::vector<QString> bucketLabels;
-        DurationScale trendScale;
-        // The chart's accessible summary and its table: one row per bar.
-        ChartTableText trendTable;
+        // The bars, their accessible summary and their table.
+        TrendChartData trend;
 
         std::vector<SubprojectRow> subprojects;
 

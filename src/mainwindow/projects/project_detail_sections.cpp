@@ -23,12 +23,6 @@ ProjectDetailFigures figures(const PeriodSelection& selection,
     return out;
 }
 
-DurationScale trendScale(const std::vector<TrendBucket>& buckets) {
-    double peak = 0;
-    for (const auto& b : buckets) peak = std::max(peak, b.seconds);
-    return DurationScale::forMax(peak);
-}
-
 std::vector<SubprojectRow> subprojectRows(const std::string& projectID,
                                           const std::vector<Project>& allProjects,
                                           const std::set<std::string>& subprojectIDs,

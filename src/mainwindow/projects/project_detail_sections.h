@@ -10,7 +10,6 @@
 
 #include "core/calendar.h"
 #include "core/project.h"
-#include "mainwindow/reports/duration_scale.h"
 #include "mainwindow/timeline/trend.h"
 #include "reporting/period.h"
 #include "storage/context_breakdown.h"
@@ -61,8 +60,6 @@ ProjectDetailFigures figures(const PeriodSelection& selection,
                              const std::vector<TimelineSegment>& segments,
                              const Calendar& calendar);
 
-// The unit of all the trend's bars, from the tallest one; no bars count as a peak of 0.
-DurationScale trendScale(const std::vector<TrendBucket>& buckets);
 
 // The shown project and every project below it that has time, each counting only what was
 // assigned to it; most time first, the shown project before others on a tie, then by id.

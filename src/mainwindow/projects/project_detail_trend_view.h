@@ -2,18 +2,13 @@
 
 #include <QWidget>
 
-#include <optional>
-
 #include "mainwindow/projects/project_detail_model.h"
 
 class QLabel;
 
 namespace kelto {
 
-class ChartWithTable;
-namespace kit {
-class BarChart;
-}
+class TrendChart;
 
 // The trend of the window's period: its title, then the project's time per hour, day or month
 // as bars in the project's colour (the accent colour when its colour does not parse), which
@@ -27,27 +22,11 @@ public:
     void render(const ProjectDetailModel::State& state);
 
     QString titleText() const;
-    ChartWithTable* chart() const { return chart_; }
-    kit::BarChart* bars() const { return bars_; }
-
-protected:
-    void changeEvent(QEvent* event) override;
+    TrendChart* chart() const { return chart_; }
 
 private:
-    void paint();
-
     QLabel* title_;
-    kit::BarChart* bars_;
-    ChartWithTable* chart_;
-    // What the bars show.
-    struct Bars {
-        std::vector<TrendBucket> buckets;
-        std::vector<QString> labels;
-        DurationScale scale;
-        std::string colorHex;
-        bool operator==(const Bars&) const = default;
-    };
-    std::optional<Bars> shown_;
+    TrendChart* chart_;
 };
 
 }  // namespace kelto

@@ -53,6 +53,10 @@ TEST(AppDetailModelRules, AKeyHitKeepsTheWholeGroupAnItemHitOnlyItsItems) {
             }
         }
     }
+    // A limit keeps the first items of those that match.
+    EXPECT_EQ(keysAndItems(AppDetailModel::filteredGroups(breakdown, "GITHUB", 1)),
+              (std::vector<std::string>{"github.com: github.com/kelto", "docs.example: docs.example/a",
+                                        "-: Draft"}));
 }
 
 TEST(AppDetailModelRules, AFlipIsRelativeToTheDefaultInForceWhenClicked) {
@@ -67,12 +71,6 @@ TEST(AppDetailModelRules, AFlipIsRelativeToTheDefaultInForceWhenClicked) {
     // Setting it to its default again forgets the flip.
     AppDetailModel::setExpansion(flipped, "a", false, false);
     EXPECT_TRUE(flipped.empty());
-}
-
-TEST(AppDetailModelRules, HoursFromTwoHoursOn) {
-    EXPECT_EQ(AppDetailModel::scale({}), AppDetailModel::Scale::minutes);
-    EXPECT_EQ(AppDetailModel::scale({{Date{}, 7199}}), AppDetailModel::Scale::minutes);
-    EXPECT_EQ(AppDetailModel::scale({{Date{}, 10}, {Date{}, 7200}}), AppDetailModel::Scale::hours);
 }
 
 TEST(SparklineRules, TheDomainEndsOneUnitAfterTheLastBucket) {
@@ -139,7 +137,7 @@ protected:
     }
     void settle(const AppDetailModel& model) {
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return model.state().data == stored(model.state().selection); }, 10000));
+            [&] { return *model.state().data == stored(model.state().selection); }, 10000));
     }
 };
 
@@ -163,7 +161,7 @@ TEST_F(AppDetailModelTest, GroupsShowAtMostFiftyItemsAndTheFirstThreeOpen) {
     std::vector<bool> open;
     for (const auto& g : groups) open.push_back(g.expanded);
     EXPECT_EQ(open, (std::vector<bool>{true, true, true, false, false}));
-    EXPECT_EQ(model.state().trend.size(), 24u);
+    EXPECT_EQ(model.state().trend.bars.size(), 24u);
 
     // The user closes the first group; a search opens all by default, so it shows closed.
     model.setExpanded(groups[0].group.id(), false);
@@ -183,15 +181,17 @@ TEST_F(AppDetailModelTest, APeriodChangeRestartsTheReadAndDropsTheHourlySegments
                          environment());
     settle(model);
     EXPECT_DOUBLE_EQ(*model.state().share, 0.5);
-    EXPECT_EQ(model.state().data.segments.size(), 1u);
+    EXPECT_EQ(model.state().data->segments.size(), 1u);
     // Two hourly bars of an hour each.
-    EXPECT_EQ(model.state().scale, AppDetailModel::Scale::minutes);
+    EXPECT_TRUE(model.state().trend.scale.usesMinutes);
+    EXPECT_EQ(model.state().trend.table.summary, "Time per hour");
 
     model.setSelection({Period::week, now});
     settle(model);
-    EXPECT_TRUE(model.state().data.segments.empty());
-    EXPECT_EQ(model.state().trend.size(), 7u);
-    EXPECT_EQ(model.state().scale, AppDetailModel::Scale::hours);
+    EXPECT_TRUE(model.state().data->segments.empty());
+    EXPECT_EQ(model.state().trend.bars.size(), 7u);
+    EXPECT_FALSE(model.state().trend.scale.usesMinutes);
+    EXPECT_EQ(model.state().trend.table.summary, "Time per day");
     EXPECT_EQ(model.state().groups.size(), 1u);
 }
 

@@ -4,13 +4,17 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "mainwindow/apps/app_detail_view.h"
+#include "mainwindow/reports/chart_with_table.h"
+#include "mainwindow/reports/trend_chart.h"
 #include "mainwindow/screen_database.h"
 #include "platform/fake/fake_workspace.h"
+#include "shell/kit/bar_chart.h"
 #include "shell/kit/content_unavailable.h"
 #include "shell/kit/dialog_presenter.h"
 
@@ -59,6 +63,36 @@ TEST_F(AppsScreenTest, ListsAppsShowsTheSelectedOnesDetailAndDeletesAfterConfirm
     ASSERT_TRUE(kit::DialogPresenter::answer(true));
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen.model().state().rows.size() == 1; }, 10000));
     EXPECT_FALSE(screen.model().state().appToDelete);
+}
+
+TEST_F(AppsScreenTest, TheTrendStaysATableAcrossAPeriodChangeAndAnotherAppShowsItsChart) {
+    addSegment("t1", "tag", calendar.date(2024, 5, 14, 9), 7200);
+    addSegment("r1", "rd", calendar.date(2024, 5, 14, 11), 600);
+    AppsScreen screen(*database, workspace, environment(), {Period::day, now});
+    screen.resize(1000, 600);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.model().state().data.isLoaded; }, 10000));
+    ASSERT_TRUE(screen.detail());
+    TrendChart* trend = screen.detail()->trend();
+    ASSERT_TRUE(QTest::qWaitFor([&] { const auto& rows = trend->chartData().table.rows;
+        return rows.size() == 24 && rows[9][1] == "1h 00m"; }, 10000));
+    EXPECT_EQ(trend->chartData().bars.size(), 24u);
+    EXPECT_TRUE(trend->chartData().scale.usesMinutes) << "two bars of one hour each";
+    EXPECT_EQ(trend->bars()->accessibleName(), "Time per hour");
+    QTest::mouseClick(trend->wrapper()->toggleButton(), Qt::LeftButton);
+    ASSERT_TRUE(trend->wrapper()->showsTable());
+
+    screen.setSelection({Period::week, now});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trend->chartData().bars.size() == 7; }, 10000));
+    EXPECT_EQ(screen.detail()->trend(), trend);
+    EXPECT_TRUE(trend->wrapper()->showsTable());
+    EXPECT_FALSE(trend->chartData().scale.usesMinutes);
+    EXPECT_EQ(trend->chartData().table.columns, (QStringList{"Day", "Time"}));
+
+    QTest::mouseClick(screen.list()->viewport(), Qt::LeftButton, {},
+                      screen.list()->visualRect(screen.list()->model()->index(1, 0)).center());
+    ASSERT_EQ(screen.detail()->model().state().app.appID, "rd");
+    EXPECT_FALSE(screen.detail()->trend()->wrapper()->showsTable());
 }
 
 TEST_F(AppsScreenTest, AnEmptyPeriodShowsNoAppsAndNoSelection) {

@@ -119,9 +119,9 @@ TEST_F(ProjectDetailModelTest, CountsTheCardsFromNowAndTheSectionsFromThePeriod)
     ASSERT_EQ(model.state().apps.size(), 1u);
     EXPECT_EQ(model.state().apps[0].seconds, 2700);
     EXPECT_EQ(model.state().buckets.size(), 7u);
-    EXPECT_TRUE(model.state().trendScale.usesMinutes);
+    EXPECT_TRUE(model.state().trend.scale.usesMinutes);
     // The table lists every day of the week, those without time too.
-    const auto& table = model.state().trendTable;
+    const auto& table = model.state().trend.table;
     EXPECT_EQ(table.columns, (QStringList{"Day", "Time"}));
     ASSERT_EQ(table.rows.size(), 7u);
     EXPECT_EQ(table.rows[1], (QStringList{"Mon, May 6", "45m"}));

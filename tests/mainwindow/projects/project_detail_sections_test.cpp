@@ -157,20 +157,5 @@ TEST(ProjectDetailSections, KeepsTwentyOfTenThousandContexts) {
     EXPECT_EQ(figures.groups[0].items.size(), 20u);
 }
 
-TEST(ProjectDetailSections, CountsTheTrendInHoursFromTwoHours) {
-    auto bucket = [](double seconds) { return TrendBucket{Date{}, seconds}; };
-    struct Case {
-        std::vector<TrendBucket> buckets;
-        double divisor;
-    };
-    const std::vector<Case> cases = {
-        {{}, 60},
-        {{bucket(0), bucket(0)}, 60},
-        {{bucket(10), bucket(7199)}, 60},
-        {{bucket(7200), bucket(10)}, 3600},
-    };
-    for (const auto& c : cases) EXPECT_EQ(ProjectDetail::trendScale(c.buckets).divisor(), c.divisor);
-}
-
 }  // namespace
 }  // namespace kelto
