@@ -1,10 +1,12 @@
-// Switching the main window's sections: each switch discards one screen and builds the next
-// (no screens are plugged in here, so this is the window's own cost). One switch every 10 ms,
-// so the heartbeat sees the longest single stall.
+// Switching the main window's sections with every screen plugged in, as the program does: each
+// switch discards one screen and builds the next. One switch every 10 ms, so the heartbeat sees
+// the longest single stall. The window's own first show (the Timeline, fonts, the style) comes
+// before and does not count: the switching starts half a second after it.
 
 #include <QListWidget>
 #include <QTimer>
 
+#include "mainwindow/main_window_scene.h"
 #include "mainwindow/main_window_view.h"
 #include "ui_bench.h"
 
@@ -12,12 +14,14 @@ namespace kelto::uibench {
 namespace {
 
 constexpr int kSwitches = 100;
+constexpr int kSettleMs = 500;
 
 const Registrar switching("mainwindow-switch-sections-100", [](Run& run) {
     Context& c = run.context();
     auto* view = run.keep(std::make_unique<MainWindowView>(
         MainWindowServices{std::nullopt, &c.database, nullptr, &c.preferences, &c.workspace},
         c.environment()));
+    plugInScreens(*view, c.preferences);
     view->resize(1100, 720);
     view->show();
     auto* timer = run.keep(std::make_unique<QTimer>());
@@ -32,7 +36,10 @@ const Registrar switching("mainwindow-switch-sections-100", [](Run& run) {
             run.complete();
         }
     });
-    timer->start();
+    QTimer::singleShot(kSettleMs, timer, [&run, timer] {
+        run.measureStallsFromNow();
+        timer->start();
+    });
 });
 
 }  // namespace

@@ -15,13 +15,15 @@
 //
 // ui_bench opens the data set once, then for each run calls the setup on the GUI thread and
 // measures the time until complete() and the longest gap between 5 ms heartbeats meanwhile
-// (the setup's own time included). Kept objects are destroyed after each run.
+// (the setup's own time included, unless the run calls measureStallsFromNow()). Kept objects
+// are destroyed after each run.
 
 #include <QObject>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/calendar.h"
@@ -58,6 +60,9 @@ public:
     // The screen shows its first complete state; later calls are ignored.
     void complete() { completed_ = true; }
     bool completed() const { return completed_; }
+    // Stalls before now do not count (a window's first show before what is measured).
+    void measureStallsFromNow() { stallsFromNow_ = true; }
+    bool takeStallsFromNow() { return std::exchange(stallsFromNow_, false); }
 
     // Keeps an object alive until the run ends.
     template <class T>
@@ -73,6 +78,7 @@ public:
 private:
     Context& context_;
     bool completed_ = false;
+    bool stallsFromNow_ = false;
     std::vector<std::shared_ptr<void>> kept_;
 };
 

@@ -40,12 +40,14 @@ void pump(int milliseconds) {
 
 Measurement measure(const Entry& entry, Context& context, int timeoutMs) {
     Measurement m;
+    Run run(context);
     QElapsedTimer sinceTick;
     QTimer heartbeat;
     heartbeat.setTimerType(Qt::PreciseTimer);
     heartbeat.setInterval(5);
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
         m.longestGapMs = std::max(m.longestGapMs, sinceTick.nsecsElapsed() / 1e6);
+        if (run.takeStallsFromNow()) m.longestGapMs = 0;
         sinceTick.restart();
     });
     heartbeat.start();
@@ -53,7 +55,6 @@ Measurement measure(const Entry& entry, Context& context, int timeoutMs) {
     pump(20);
     m.longestGapMs = 0;
 
-    Run run(context);
     QElapsedTimer clock;
     clock.start();
     entry.setup(run);

@@ -12,6 +12,19 @@
 
 namespace kelto {
 
+void plugInScreens(MainWindowView& view, kit::Preferences& preferences) {
+    view.setScreenFactory(SidebarItem::timeline, TimelineScreen::factory());
+    view.setScreenFactory(SidebarItem::projects, ProjectsScreen::factory());
+    view.setScreenFactory(SidebarItem::today, ReportsScreen::factory());
+    view.setScreenFactory(SidebarItem::reports, ReportsScreen::factory());
+    view.setScreenFactory(SidebarItem::apps, AppsScreen::factory());
+    view.setScreenFactory(SidebarItem::search, SearchScreen::factory());
+    view.setExportSheetFactory(ExportSheet::factory(preferences));
+    // Each section's screen plugs in here:
+    //     view.setScreenFactory(SidebarItem::…, factory);
+    //     view.setExportSheetFactory(factory);
+}
+
 void registerMainWindow(WindowRouter& router, const AppState& state,
                         kit::Preferences& preferences) {
     router.registerWindow(WindowRouter::main, [&state, &preferences]() -> QWidget* {
@@ -19,16 +32,7 @@ void registerMainWindow(WindowRouter& router, const AppState& state,
             {state.startupError(), state.database(), state.calendar(), &preferences,
              &state.workspace()});
         view->setAttribute(Qt::WA_DeleteOnClose);
-        view->setScreenFactory(SidebarItem::timeline, TimelineScreen::factory());
-        view->setScreenFactory(SidebarItem::projects, ProjectsScreen::factory());
-        view->setScreenFactory(SidebarItem::today, ReportsScreen::factory());
-        view->setScreenFactory(SidebarItem::reports, ReportsScreen::factory());
-        view->setScreenFactory(SidebarItem::apps, AppsScreen::factory());
-        view->setScreenFactory(SidebarItem::search, SearchScreen::factory());
-        view->setExportSheetFactory(ExportSheet::factory(preferences));
-        // Each section's screen plugs in here:
-        //     view->setScreenFactory(SidebarItem::…, factory);
-        //     view->setExportSheetFactory(factory);
+        plugInScreens(*view, preferences);
         return view;
     });
 }

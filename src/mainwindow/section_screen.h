@@ -51,9 +51,9 @@ struct SectionInputs {
 // survives a switch (Today and Reports get separate screens). While the section stays, new
 // values arrive through the setters below, only when they changed.
 //
-// A screen plugs in with one line in registerMainWindow() (main_window_scene.cpp):
+// A screen plugs in with one line in plugInScreens() (main_window_scene.cpp):
 //
-//     view->setScreenFactory(SidebarItem::timeline, TimelineScreen::factory());
+//     view.setScreenFactory(SidebarItem::timeline, TimelineScreen::factory());
 //
 // where the factory builds the screen from the inputs and adds its own toolbar items:
 //

@@ -19,7 +19,8 @@ Shot apps(Context& c, Period period, bool table = false) {
     Shot shot{std::move(screen), {1100, 720}, {}};
     shot.ready = [s, table] {
         const auto& state = s->model().state();
-        if (!state.data.isLoaded || !s->detail() || s->detail()->model().state().groups.empty()) {
+        if (!state.data.isLoaded || !s->detail() || s->detail()->model().state().groups.empty() ||
+            s->detail()->buildingRows()) {
             return false;
         }
         ChartWithTable* wrapper = s->detail()->trend()->wrapper();

@@ -17,8 +17,16 @@
 #include "shell/kit/plain_text.h"
 #include "shell/kit/qt_text.h"
 #include "shell/kit/text_style.h"
+#include "shell/kit/turn_batches.h"
 
 namespace kelto {
+namespace {
+
+// About 2 ms of building on this machine.
+constexpr int kContextRowsPerTurn = 20;
+
+}  // namespace
+
 AppDetailView::AppDetailView(AppDatabase& database, const AppUsage& app, double totalSeconds,
                              const PeriodSelection& selection, const std::string& search,
                              platform::Workspace& workspace, kit::Environment environment,
@@ -32,7 +40,8 @@ AppDetailView::AppDetailView(AppDatabase& database, const AppUsage& app, double 
       share_(kit::plainLabel(QString())),
       trend_(new TrendChart(kChartHeight)),
       empty_(kit::plainLabel(QString())),
-      groupsColumn_(new QVBoxLayout) {
+      groupsColumn_(new QVBoxLayout),
+      rowBuilds_(new kit::TurnBatches(kContextRowsPerTurn, this)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea;
@@ -94,6 +103,8 @@ int AppDetailView::shownItemRows() const {
     return groupsBox_ ? static_cast<int>(groupsBox_->findChildren<ContextItemRow*>().size()) : 0;
 }
 
+bool AppDetailView::buildingRows() const { return !rowBuilds_->done(); }
+
 void AppDetailView::render() {
     const auto& s = model_.state();
     static_cast<kit::ElidedLabel*>(name_)->setFullText(kit::qtext(s.app.name));
@@ -112,6 +123,7 @@ void AppDetailView::render() {
 void AppDetailView::renderGroups() {
     const auto& s = model_.state();
     shownGroups_ = s.groups;
+    rowBuilds_->clear();
     if (groupsBox_) {
         // Later: the click that asked for this is still being delivered to one of its buttons.
         groupsBox_->hide();
@@ -153,8 +165,11 @@ void AppDetailView::renderGroups() {
         auto* itemColumn = new QVBoxLayout(items);
         itemColumn->setContentsMargins(shown.group.key ? 4 : 0, shown.group.key ? 4 : 0, 0, 0);
         itemColumn->setSpacing(6);
+        // Its rows come a few per turn: three open groups are 150 rows.
         for (const auto& item : shown.group.items) {
-            itemColumn->addWidget(new ContextItemRow(item, &workspace_));
+            rowBuilds_->add([this, itemColumn, item] {
+                itemColumn->addWidget(new ContextItemRow(item, &workspace_));
+            });
         }
         column->addWidget(items);
     }

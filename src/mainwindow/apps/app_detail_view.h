@@ -12,6 +12,7 @@ namespace kelto {
 class TrendChart;
 namespace kit {
 class AppIconView;
+class TurnBatches;
 }
 namespace platform {
 class Workspace;
@@ -34,6 +35,8 @@ public:
     TrendChart* trend() const { return trend_; }
     // The rows of the breakdown now shown.
     int shownItemRows() const;
+    // Rows of open groups are still being added, a few per turn of the event loop.
+    bool buildingRows() const;
     QLabel* emptyLine() const { return empty_; }
 
 private:
@@ -51,6 +54,7 @@ private:
     QVBoxLayout* groupsColumn_;
     QWidget* groupsBox_ = nullptr;
     std::vector<AppDetailModel::ShownGroup> shownGroups_;
+    kit::TurnBatches* rowBuilds_;
 };
 
 }  // namespace kelto

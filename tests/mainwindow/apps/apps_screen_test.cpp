@@ -95,6 +95,31 @@ TEST_F(AppsScreenTest, TheTrendStaysATableAcrossAPeriodChangeAndAnotherAppShowsI
     EXPECT_FALSE(screen.detail()->trend()->wrapper()->showsTable());
 }
 
+TEST_F(AppsScreenTest, TheDetailBuildsRowsOnlyForOpenGroupsAndAllOfThem) {
+    // Five sites of twelve pages: the first three sites open, the others closed.
+    for (int site = 0; site < 5; ++site) {
+        const std::string domain = "site" + std::to_string(site) + ".example";
+        for (int page = 0; page < 12; ++page) {
+            const std::string id = "s" + std::to_string(site) + "p" + std::to_string(page);
+            addSegment(id, "browser", calendar.date(2024, 5, 14, 8) + (site * 12 + page) * 60.0,
+                       60 - site, ContextType::url, "https://" + domain + "/" + id, std::nullopt,
+                       domain);
+        }
+    }
+    AppDetailView detail(*database, {"browser", "browser", 3600}, 3600, {Period::day, now}, "",
+                         workspace, environment());
+    detail.resize(800, 600);
+    detail.show();
+    const auto& state = detail.model().state();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.groups.size() == 5 && !detail.buildingRows(); },
+                                10000));
+    EXPECT_EQ(detail.shownItemRows(), 3 * 12);
+
+    detail.model().setExpanded(state.groups[3].group.id(), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !detail.buildingRows(); }, 10000));
+    EXPECT_EQ(detail.shownItemRows(), 4 * 12);
+}
+
 TEST_F(AppsScreenTest, AnEmptyPeriodShowsNoAppsAndNoSelection) {
     AppsScreen screen(*database, workspace, environment(), {Period::week, now});
     screen.show();
