@@ -109,7 +109,8 @@ public:
 
         QFont nameFont = kit::font(kit::TextStyle::body, kit::Weight::medium, option.font);
         QFont captionFont = kit::font(kit::TextStyle::caption, option.font);
-        QColor secondary = option.palette.color(QPalette::Disabled, QPalette::WindowText);
+        // The kit's secondary text colour, as kit::setSecondary gives labels.
+        QColor secondary = option.palette.color(QPalette::PlaceholderText);
         QString off = entry.rule.enabled ? QString() : kit::L("Off");
         int offWidth = off.isEmpty() ? 0 : QFontMetrics(captionFont).horizontalAdvance(off) + 8;
 
