@@ -1,6 +1,5 @@
-// The rule editor over the three-year data set: from opening with twenty conditions to the
-// preview of the last 30 days for the last of twenty keystrokes typed 50 ms apart. The GUI
-// thread's stalls while typing are what the runner reports.
+// The rule editor with twenty conditions over the three-year data set: its opening, and one
+// preview of the last 30 days after a burst of typing.
 
 #include <QLineEdit>
 #include <QTimer>
@@ -35,7 +34,8 @@ std::vector<RuleCondition> twentyConditions() {
     return out;
 }
 
-const Registrar typing("rules-preview-typing", [](Run& run) {
+// The editor of a new rule of the bench project with the twenty conditions, shown.
+RuleEditorSheet* openSheet(Run& run) {
     auto& c = run.context();
     Project project;
     project.id = "bench-project";
@@ -48,6 +48,24 @@ const Registrar typing("rules-preview-typing", [](Run& run) {
         c.database, project, rule, twentyConditions(),
         [](const ProjectRule&, const std::vector<RuleCondition>&) {}, c.environment()));
     sheet->show();
+    return sheet;
+}
+
+// From the sheet's construction to the first preview shown; the stall is the construction's.
+const Registrar opening("rules-editor-open", [](Run& run) {
+    RuleEditorSheet* sheet = openSheet(run);
+    QObject::connect(&sheet->model(), &RuleEditorModel::previewDelivered, sheet, [sheet, &run] {
+        if (!sheet->model().state().apps.empty() && sheet->model().previewSettled()) {
+            run.complete();
+        }
+    });
+});
+
+// Once the first preview is shown, twenty keystrokes 50 ms apart; the time is the last
+// keystroke's preview run, from its start after the pause to its result shown, and the stall
+// is the typing's.
+const Registrar typing("rules-preview-typing", [](Run& run) {
+    RuleEditorSheet* sheet = openSheet(run);
     auto typed = std::make_shared<int>(0);
     auto* keys = new QTimer(sheet);
     keys->setInterval(50);
@@ -57,19 +75,18 @@ const Registrar typing("rules-preview-typing", [](Run& run) {
         emit field->textEdited(field->text());
         if (++*typed == 20) keys->stop();
     });
-    // Typing starts once the recent activity is read; done when the last keystroke's preview
-    // has arrived (an unchanged preview announces nothing, so it is looked for).
-    QObject::connect(&sheet->model(), &RuleEditorModel::changed, sheet, [sheet, keys, typed] {
-        if (!sheet->model().state().apps.empty() && *typed == 0 && !keys->isActive()) {
+    RuleEditorModel* model = &sheet->model();
+    QObject::connect(model, &RuleEditorModel::previewStarted, sheet, [typed, &run] {
+        if (*typed == 20) run.measureTimeFromNow();
+    });
+    QObject::connect(model, &RuleEditorModel::previewDelivered, sheet, [model, keys, typed, &run] {
+        if (*typed == 20 && model->previewSettled()) {
+            run.complete();
+        } else if (*typed == 0 && !keys->isActive() && !model->state().apps.empty()) {
+            run.measureStallsFromNow();
             keys->start();
         }
     });
-    auto* done = new QTimer(sheet);
-    done->setInterval(10);
-    QObject::connect(done, &QTimer::timeout, sheet, [sheet, typed, &run] {
-        if (*typed == 20 && sheet->model().previewSettled()) run.complete();
-    });
-    done->start();
 });
 
 }  // namespace

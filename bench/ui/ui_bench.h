@@ -15,9 +15,11 @@
 //
 // ui_bench opens the data set once, then for each run calls the setup on the GUI thread and
 // measures the time until complete() and the longest gap between 5 ms heartbeats meanwhile
-// (the setup's own time included, unless the run calls measureStallsFromNow()). Kept objects
-// are destroyed after each run.
+// (the setup's own time included, unless the run calls measureStallsFromNow()). A run that
+// measures one step after some preparation calls measureTimeFromNow() when the step begins.
+// Kept objects are destroyed after each run.
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <functional>
@@ -58,11 +60,18 @@ public:
 
     Context& context() { return context_; }
     // The screen shows its first complete state; later calls are ignored.
-    void complete() { completed_ = true; }
+    void complete() {
+        if (!completed_) completedMs_ = clock_.nsecsElapsed() / 1e6;
+        completed_ = true;
+    }
     bool completed() const { return completed_; }
+    // The time from the setup's call (or the last measureTimeFromNow()) to complete().
+    double completedMs() const { return completedMs_; }
     // Stalls before now do not count (a window's first show before what is measured).
     void measureStallsFromNow() { stallsFromNow_ = true; }
     bool takeStallsFromNow() { return std::exchange(stallsFromNow_, false); }
+    // The reported time counts from now (from the setup's call until then).
+    void measureTimeFromNow() { clock_.start(); }
 
     // Keeps an object alive until the run ends.
     template <class T>
@@ -79,6 +88,8 @@ private:
     Context& context_;
     bool completed_ = false;
     bool stallsFromNow_ = false;
+    QElapsedTimer clock_;
+    double completedMs_ = 0;
     std::vector<std::shared_ptr<void>> kept_;
 };
 

@@ -57,11 +57,12 @@ Measurement measure(const Entry& entry, Context& context, int timeoutMs) {
 
     QElapsedTimer clock;
     clock.start();
+    run.measureTimeFromNow();
     entry.setup(run);
     while (!run.completed() && clock.elapsed() < timeoutMs) {
         QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
     }
-    if (run.completed()) m.firstStateMs = clock.nsecsElapsed() / 1e6;
+    if (run.completed()) m.firstStateMs = run.completedMs();
     // One more beat, so a stall that ended with the completion is seen.
     pump(15);
     heartbeat.stop();

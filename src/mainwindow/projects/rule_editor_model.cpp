@@ -126,6 +126,7 @@ void RuleEditorModel::startPreview() {
     auto job = std::make_shared<PreviewJob>(
         PreviewJob{std::move(rule), std::move(conditions), segments_, project_.id});
     std::uint64_t generation = ++generation_;
+    emit previewStarted();
     kit::runInBackground(
         this, environment_.threadPool(), [job, compute = options_.compute] { return compute(*job); },
         [this, generation](RulePreview preview) {
@@ -135,6 +136,7 @@ void RuleEditorModel::startPreview() {
             State next = state_;
             next.preview = std::move(preview);
             publish(std::move(next));
+            emit previewDelivered();
         });
 }
 

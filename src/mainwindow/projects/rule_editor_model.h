@@ -86,6 +86,11 @@ public:
 
 signals:
     void changed();
+    // A computation of the newest edits begins.
+    void previewStarted();
+    // The newest computation's result is in the state (after `changed`, which an unchanged
+    // result does not send).
+    void previewDelivered();
 
 private:
     void publish(State next);
