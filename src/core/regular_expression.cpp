@@ -47,14 +47,21 @@ bool mentionsBackReference(std::string_view pattern) {
     return false;
 }
 
-// The budget's clock, asked by ICU between backtracking steps and at every start position.
+// The budget's clock, asked by ICU between backtracking steps and at every 64th start
+// position. Asking at every position cost more than most searches of short titles: the steps
+// of the attempts in between are counted all the same, so the skipped checks add no more than
+// 64 short attempts to the time between two looks at the clock.
 struct Deadline {
+    static constexpr int kPositionsPerCheck = 64;
     Clock::time_point at;
+    mutable int positions = 0;
     static UBool U_CALLCONV onSteps(const void* self, int32_t) {
         return Clock::now() < static_cast<const Deadline*>(self)->at;
     }
     static UBool U_CALLCONV onPosition(const void* self, int64_t) {
-        return Clock::now() < static_cast<const Deadline*>(self)->at;
+        const auto* deadline = static_cast<const Deadline*>(self);
+        if (deadline->positions++ % kPositionsPerCheck != 0) return true;
+        return Clock::now() < deadline->at;
     }
 };
 
