@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/activity_segment.h"
 #include "db/query.h"
 #include "shell/kit/publish.h"
 #include "shell/kit/run_in_background.h"
@@ -12,9 +13,59 @@ namespace {
 
 constexpr double kPreviewSeconds = 2'592'000;  // 30 days
 
+// The columns of a recent segment that the preview reads.
+struct RecentSegment {
+    std::string appID;
+    Date startedAt;
+    Date endedAt;
+    std::optional<ContextType> contextType;
+    std::optional<std::string> contextValue;
+    std::optional<std::string> contextDomain;
+    std::optional<std::string> contextRoot;
+    std::optional<std::string> windowTitle;
+    std::optional<std::string> projectID;
+
+    static constexpr auto fields() {
+        using S = RecentSegment;
+        return std::tuple{coding::field("appId", &S::appID),
+                          coding::field("startedAt", &S::startedAt),
+                          coding::field("endedAt", &S::endedAt),
+                          coding::field("contextType", &S::contextType),
+                          coding::field("contextValue", &S::contextValue),
+                          coding::field("contextDomain", &S::contextDomain),
+                          coding::field("contextRoot", &S::contextRoot),
+                          coding::field("windowTitle", &S::windowTitle),
+                          coding::field("projectId", &S::projectID)};
+    }
+};
+
+PreviewSegment previewSegment(RecentSegment row) {
+    return {.subject = {.appID = std::move(row.appID),
+                        .contextType = row.contextType,
+                        .contextValue = std::move(row.contextValue),
+                        .contextDomain = std::move(row.contextDomain),
+                        .contextRoot = std::move(row.contextRoot),
+                        .windowTitle = std::move(row.windowTitle)},
+            .seconds = secondsBetween(row.startedAt, row.endedAt),
+            .projectID = std::move(row.projectID)};
+}
+
+std::vector<PreviewSegment> readRecentSegments(db::Connection& db, double since) {
+    std::vector<RecentSegment> rows = db::fetchAll<RecentSegment>(
+        db,
+        "SELECT app_id, started_at, ended_at, context_type, context_value, context_domain, "
+        "context_root, window_title, project_id FROM activity_segment "
+        "WHERE deleted = 0 AND started_at >= ?",
+        since);
+    std::vector<PreviewSegment> out;
+    out.reserve(rows.size());
+    for (RecentSegment& row : rows) out.push_back(previewSegment(std::move(row)));
+    return out;
+}
+
 struct Recent {
     std::vector<TrackedApp> apps;
-    std::vector<ActivitySegment> segments;
+    std::vector<PreviewSegment> segments;
 };
 
 }  // namespace
@@ -49,7 +100,6 @@ RuleEditorModel::RuleEditorModel(AppDatabase& database, Project project, Project
     start.valid = isValid(start.drafts);
     start.canRemove = start.drafts.size() > 1;
     state_ = std::move(start);
-    pause_.start();
 }
 
 void RuleEditorModel::load() {
@@ -61,24 +111,19 @@ void RuleEditorModel::load() {
             return database->pool().read([&](db::Connection& db) {
                 return Recent{
                     db::fetchAll<TrackedApp>(db, "SELECT * FROM app WHERE deleted = 0 ORDER BY name"),
-                    db::fetchAll<ActivitySegment>(
-                        db, "SELECT * FROM activity_segment WHERE deleted = 0 AND started_at >= ?",
-                        since)};
+                    readRecentSegments(db, since)};
             });
         },
         [this](Recent recent) {
-            segments_ = std::make_shared<const std::vector<ActivitySegment>>(
+            segments_ = std::make_shared<const std::vector<PreviewSegment>>(
                 std::move(recent.segments));
             State next = state_;
             next.apps = std::move(recent.apps);
             publish(std::move(next));
-            pause_.start();
+            activityRead();
         },
         kit::Failure{.message = "Could not read recent activity for the rule preview",
-                     .handler = [this](const std::string&) {
-                         segments_ = std::make_shared<const std::vector<ActivitySegment>>();
-                         pause_.start();
-                     }});
+                     .handler = [this](const std::string&) { activityRead(); }});
 }
 
 void RuleEditorModel::setMatchMode(RuleMatchMode mode) {
@@ -120,7 +165,16 @@ void RuleEditorModel::editsChanged(State next) {
     if (inputChanged) pause_.start();
 }
 
+void RuleEditorModel::activityRead() {
+    read_ = true;
+    // Edits made meanwhile already wait for their pause.
+    if (!pause_.isActive()) startPreview();
+}
+
 void RuleEditorModel::startPreview() {
+    // Nothing is previewed before the activity is read: "Checking recent activity…" stays
+    // rather than a result over no segments.
+    if (!read_) return;
     ++previewRuns_;
     auto [rule, conditions] = result();
     auto job = std::make_shared<PreviewJob>(

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "core/activity_segment.h"
 #include "core/project.h"
 #include "core/project_rule.h"
 #include "core/tracked_app.h"
@@ -47,7 +46,7 @@ public:
     struct PreviewJob {
         ProjectRule rule;
         std::vector<RuleCondition> conditions;
-        std::shared_ptr<const std::vector<ActivitySegment>> segments;
+        std::shared_ptr<const std::vector<PreviewSegment>> segments;
         std::string projectID;
     };
     using Compute = std::function<RulePreview(const PreviewJob&)>;
@@ -67,7 +66,8 @@ public:
     const State& state() const { return state_; }
     const Project& project() const { return project_; }
 
-    // Reads the apps and the segments of the last 30 days once; the preview follows.
+    // Reads the apps and the segments of the last 30 days once; the first preview follows at
+    // once, and none runs before.
     void load();
 
     void setMatchMode(RuleMatchMode mode);
@@ -95,6 +95,7 @@ signals:
 private:
     void publish(State next);
     void editsChanged(State next);
+    void activityRead();
     void startPreview();
 
     AppDatabase& database_;
@@ -103,8 +104,9 @@ private:
     kit::Environment environment_;
     Options options_;
     QTimer pause_;
-    std::shared_ptr<const std::vector<ActivitySegment>> segments_ =
-        std::make_shared<const std::vector<ActivitySegment>>();
+    std::shared_ptr<const std::vector<PreviewSegment>> segments_ =
+        std::make_shared<const std::vector<PreviewSegment>>();
+    bool read_ = false;
     std::uint64_t generation_ = 0;
     std::uint64_t delivered_ = 0;
     int previewRuns_ = 0;

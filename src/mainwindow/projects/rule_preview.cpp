@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 
 #include "core/rule_set.h"
 #include "core/rule_subject.h"
@@ -11,7 +12,7 @@
 namespace kelto {
 
 RulePreview computeRulePreview(const ProjectRule& rule, const std::vector<RuleCondition>& conditions,
-                               const std::vector<ActivitySegment>& segments,
+                               const std::vector<PreviewSegment>& segments,
                                const std::string& projectID) {
     std::vector<RuleCondition> used;
     std::ranges::copy_if(conditions, std::back_inserter(used),
@@ -19,24 +20,26 @@ RulePreview computeRulePreview(const ProjectRule& rule, const std::vector<RuleCo
     RulePreview preview;
     if (used.empty()) return preview;
     const RuleSet::CompiledRule compiled = RuleSet::compile(rule, used);
-    std::map<std::string, double> secondsByLabel;
-    for (const ActivitySegment& segment : segments) {
-        if (!RuleSet::matches(compiled, RuleSubject::from(segment))) continue;
-        double seconds = segment.duration();
+    std::map<std::string_view, double> secondsByLabel;
+    for (const PreviewSegment& segment : segments) {
+        const RuleSubject& subject = segment.subject;
+        if (!RuleSet::matches(compiled, subject)) continue;
         ++preview.matchCount;
-        preview.seconds += seconds;
+        preview.seconds += segment.seconds;
         if (segment.projectID && *segment.projectID != projectID) ++preview.elsewhere;
-        const std::string& label = segment.contextValue   ? *segment.contextValue
-                                   : segment.windowTitle ? *segment.windowTitle
-                                                         : segment.appID;
-        secondsByLabel[label] += seconds;
+        const std::string_view label = subject.contextValue  ? *subject.contextValue
+                                       : subject.windowTitle ? *subject.windowTitle
+                                       : subject.appID       ? *subject.appID
+                                                             : std::string_view();
+        secondsByLabel[label] += segment.seconds;
     }
-    std::vector<std::pair<std::string, double>> ranked(secondsByLabel.begin(),
-                                                       secondsByLabel.end());
+    std::vector<std::pair<std::string_view, double>> ranked(secondsByLabel.begin(),
+                                                            secondsByLabel.end());
     // Equal totals keep the labels' byte order, so the examples do not shuffle between runs.
-    std::ranges::stable_sort(ranked, std::ranges::greater{}, &std::pair<std::string, double>::second);
+    std::ranges::stable_sort(ranked, std::ranges::greater{},
+                             &std::pair<std::string_view, double>::second);
     for (std::size_t i = 0; i < ranked.size() && i < 5; ++i) {
-        preview.examples.push_back(ranked[i].first);
+        preview.examples.emplace_back(ranked[i].first);
     }
     return preview;
 }

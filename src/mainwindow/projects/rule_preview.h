@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/activity_segment.h"
 #include "core/project_rule.h"
 #include "core/rule_condition.h"
+#include "core/rule_subject.h"
 #include "mainwindow/projects/rule_draft.h"
 
 namespace kelto {
@@ -25,10 +25,18 @@ struct RulePreview {
     bool operator==(const RulePreview&) const = default;
 };
 
+// A recent segment as the preview weighs it, made once when the segments are read: what rules
+// look at, its length and the project it is stored in.
+struct PreviewSegment {
+    RuleSubject subject;
+    double seconds = 0;
+    std::optional<std::string> projectID;
+};
+
 // The rule with its conditions, whatever its order, enabled flag or manual assignments, over the
 // segments. Conditions with an empty value are left out; with none left nothing matches.
 RulePreview computeRulePreview(const ProjectRule& rule, const std::vector<RuleCondition>& conditions,
-                               const std::vector<ActivitySegment>& segments,
+                               const std::vector<PreviewSegment>& segments,
                                const std::string& projectID);
 
 // The preview box's lines.

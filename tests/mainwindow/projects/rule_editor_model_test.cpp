@@ -52,9 +52,19 @@ TEST_F(RuleEditorModelTest, LoadsTheLastThirtyDaysOnceAndPreviewsTheRuleAsEdited
                  segment("recent", "com.a", kNow - 2'592'000, 60),
                  segment("other", "com.b", kNow - 10, 60)});
     auto m = model({.pause = std::chrono::milliseconds(0)});
+    // Until the activity is read nothing is previewed, not even an edit: a result over no
+    // segments would say the rule matches nothing.
+    pool_.hold();
     m->load();
+    DraftCondition edited = m->state().drafts.front();
+    edited.value = "x";
+    m->setDraft(edited);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m->previewRuns(), 0);
+    EXPECT_FALSE(m->state().preview);
+    pool_.release();
     settle(*m, 1);
-    pool_.settle();
+    EXPECT_EQ(m->previewRuns(), 1);
     ASSERT_TRUE(m->state().preview);
 
     DraftCondition draft = m->state().drafts.front();
@@ -71,6 +81,7 @@ TEST_F(RuleEditorModelTest, LoadsTheLastThirtyDaysOnceAndPreviewsTheRuleAsEdited
 
 TEST_F(RuleEditorModelTest, ABurstOfEditsGivesOneRunWithTheLastEdit) {
     auto m = model({.pause = std::chrono::milliseconds(200)});
+    m->load();
     settle(*m, 1);
     int before = m->previewRuns();
     DraftCondition draft = m->state().drafts.front();
@@ -98,6 +109,7 @@ TEST_F(RuleEditorModelTest, AnOlderSlowerRunNeverReplacesANewerResult) {
     Project project;
     ProjectRule rule;
     RuleEditorModel m(*database_, project, rule, {}, environment(pool), options);
+    m.load();
     ASSERT_TRUE(QTest::qWaitFor([&] { return m.state().preview.has_value(); }));
 
     DraftCondition draft = m.state().drafts.front();

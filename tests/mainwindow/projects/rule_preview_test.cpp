@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "mainwindow/projects/rule_preview.h"
-#include "storage/storage_test_support.h"
 
 namespace kelto {
 namespace {
-
-using testing::segment;
 
 RuleCondition appIs(std::string app) {
     RuleCondition c;
@@ -16,23 +13,25 @@ RuleCondition appIs(std::string app) {
     return c;
 }
 
-ActivitySegment labelled(std::string id, double seconds, std::optional<std::string> value,
-                         std::optional<std::string> title, std::string app = "com.a") {
-    auto s = segment(std::move(id), std::move(app), 1000, seconds);
-    s.contextValue = std::move(value);
-    s.windowTitle = std::move(title);
+PreviewSegment segment(std::string app, double seconds,
+                       std::optional<std::string> projectID = std::nullopt) {
+    return {.subject = {.appID = std::move(app)}, .seconds = seconds, .projectID = projectID};
+}
+
+PreviewSegment labelled(double seconds, std::optional<std::string> value,
+                        std::optional<std::string> title, std::string app = "com.a") {
+    PreviewSegment s = segment(std::move(app), seconds);
+    s.subject.contextValue = std::move(value);
+    s.subject.windowTitle = std::move(title);
     return s;
 }
 
 TEST(RulePreview, CountsTimeAndOtherProjectsOfTheMatchedSegments) {
     ProjectRule rule;
-    auto mine = segment("m", "com.a", 0, 60);
-    mine.projectID = "p";
-    auto other = segment("o", "com.a", 100, 30);
-    other.projectID = "q";
-    auto none = segment("n", "com.a", 200, 30);
-    auto unmatched = segment("u", "com.b", 300, 500);
-    unmatched.projectID = "q";
+    auto mine = segment("com.a", 60, "p");
+    auto other = segment("com.a", 30, "q");
+    auto none = segment("com.a", 30);
+    auto unmatched = segment("com.b", 500, "q");
 
     auto preview = computeRulePreview(rule, {appIs("com.a")}, {mine, other, none, unmatched}, "p");
     EXPECT_EQ(preview.matchCount, 3);
@@ -52,7 +51,7 @@ TEST(RulePreview, CountsTimeAndOtherProjectsOfTheMatchedSegments) {
 
 TEST(RulePreview, BlankConditionsOrNoSegmentsMatchNothing) {
     ProjectRule rule;
-    auto s = segment("s", "com.a", 0, 60);
+    auto s = segment("com.a", 60);
     for (const auto& conditions :
          {std::vector<RuleCondition>{}, std::vector<RuleCondition>{appIs("")}}) {
         EXPECT_EQ(computeRulePreview(rule, conditions, {s}, "p"), RulePreview{});
@@ -64,11 +63,11 @@ TEST(RulePreview, BlankConditionsOrNoSegmentsMatchNothing) {
 
 TEST(RulePreview, ExamplesAreTheFiveLabelsWithMostTime) {
     ProjectRule rule;
-    std::vector<ActivitySegment> segments = {
-        labelled("1", 10, "ten", "t"),          labelled("2", 60, std::nullopt, "sixty"),
-        labelled("3", 20, std::nullopt, std::nullopt, "com.a"),
-        labelled("4", 40, "forty", "t"),        labelled("5", 30, "thirty", "t"),
-        labelled("6", 5, "five", "t"),          labelled("7", 45, "ten", "t"),
+    std::vector<PreviewSegment> segments = {
+        labelled(10, "ten", "t"),         labelled(60, std::nullopt, "sixty"),
+        labelled(20, std::nullopt, std::nullopt, "com.a"),
+        labelled(40, "forty", "t"),       labelled(30, "thirty", "t"),
+        labelled(5, "five", "t"),         labelled(45, "ten", "t"),
     };
     auto preview = computeRulePreview(rule, {appIs("com.a")}, segments, "p");
     // "ten" adds up to 55; the app id stands in for a segment without value or title.
