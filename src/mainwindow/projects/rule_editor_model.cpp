@@ -87,7 +87,8 @@ RuleEditorModel::RuleEditorModel(AppDatabase& database, Project project, Project
       options_(std::move(options)) {
     if (!options_.compute) {
         options_.compute = [](const PreviewJob& job) {
-            return computeRulePreview(job.rule, job.conditions, *job.segments, job.projectID);
+            return computeRulePreview(job.rule, job.conditions, *job.segments, job.projectID,
+                                      job.superseded);
         };
     }
     pause_.setSingleShot(true);
@@ -177,9 +178,11 @@ void RuleEditorModel::startPreview() {
     if (!read_) return;
     ++previewRuns_;
     auto [rule, conditions] = result();
-    auto job = std::make_shared<PreviewJob>(
-        PreviewJob{std::move(rule), std::move(conditions), segments_, project_.id});
     std::uint64_t generation = ++generation_;
+    newest_->store(generation);
+    auto job = std::make_shared<PreviewJob>(PreviewJob{
+        std::move(rule), std::move(conditions), segments_, project_.id,
+        [newest = newest_, generation] { return newest->load() != generation; }});
     emit previewStarted();
     kit::runInBackground(
         this, environment_.threadPool(), [job, compute = options_.compute] { return compute(*job); },

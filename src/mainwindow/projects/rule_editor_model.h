@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -48,6 +49,8 @@ public:
         std::vector<RuleCondition> conditions;
         std::shared_ptr<const std::vector<PreviewSegment>> segments;
         std::string projectID;
+        // Whether a newer run has started since, so this one's result will never show.
+        std::function<bool()> superseded;
     };
     using Compute = std::function<RulePreview(const PreviewJob&)>;
 
@@ -108,6 +111,9 @@ private:
         std::make_shared<const std::vector<PreviewSegment>>();
     bool read_ = false;
     std::uint64_t generation_ = 0;
+    // `generation_` for the runs on the pool.
+    std::shared_ptr<std::atomic<std::uint64_t>> newest_ =
+        std::make_shared<std::atomic<std::uint64_t>>(0);
     std::uint64_t delivered_ = 0;
     int previewRuns_ = 0;
     State state_;

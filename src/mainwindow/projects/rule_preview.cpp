@@ -10,10 +10,17 @@
 #include "shell/kit/localization.h"
 
 namespace kelto {
+namespace {
+
+// Segments scanned between two looks at whether the run is still wanted.
+constexpr std::size_t kPage = 1024;
+
+}  // namespace
 
 RulePreview computeRulePreview(const ProjectRule& rule, const std::vector<RuleCondition>& conditions,
                                const std::vector<PreviewSegment>& segments,
-                               const std::string& projectID) {
+                               const std::string& projectID,
+                               const std::function<bool()>& abandoned) {
     std::vector<RuleCondition> used;
     std::ranges::copy_if(conditions, std::back_inserter(used),
                          [](const RuleCondition& c) { return !c.value.empty(); });
@@ -21,7 +28,9 @@ RulePreview computeRulePreview(const ProjectRule& rule, const std::vector<RuleCo
     if (used.empty()) return preview;
     const RuleSet::CompiledRule compiled = RuleSet::compile(rule, used);
     std::map<std::string_view, double> secondsByLabel;
-    for (const PreviewSegment& segment : segments) {
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (i % kPage == 0 && abandoned && abandoned()) break;
+        const PreviewSegment& segment = segments[i];
         const RuleSubject& subject = segment.subject;
         if (!RuleSet::matches(compiled, subject)) continue;
         ++preview.matchCount;

@@ -100,10 +100,19 @@ TEST_F(RuleEditorModelTest, AnOlderSlowerRunNeverReplacesANewerResult) {
     std::promise<void> slowMayEnd;
     auto slowEnds = slowMayEnd.get_future().share();
     std::atomic<int> calls = 0;
+    // Whether each run, once done, was told that a newer one had started (so it could stop).
+    std::atomic<bool> slowSuperseded = false;
+    std::atomic<bool> fastSuperseded = true;
     RuleEditorModel::Options options{
         .pause = std::chrono::milliseconds(0),
         .compute = [&](const RuleEditorModel::PreviewJob& job) {
-            if (calls++ == 1) slowEnds.wait();
+            int call = calls++;
+            if (call == 1) {
+                slowEnds.wait();
+                slowSuperseded = job.superseded();
+            } else if (call == 2) {
+                fastSuperseded = job.superseded();
+            }
             return RulePreview{.matchCount = static_cast<int>(job.conditions.front().value.size())};
         }};
     Project project;
@@ -124,6 +133,8 @@ TEST_F(RuleEditorModelTest, AnOlderSlowerRunNeverReplacesANewerResult) {
     pool.waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(m.state().preview->matchCount, 6);
+    EXPECT_TRUE(slowSuperseded);
+    EXPECT_FALSE(fastSuperseded);
 }
 
 TEST_F(RuleEditorModelTest, RemovingNeedsTwoConditionsAndResultKeepsIdsAndOrder) {

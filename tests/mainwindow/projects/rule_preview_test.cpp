@@ -61,6 +61,19 @@ TEST(RulePreview, BlankConditionsOrNoSegmentsMatchNothing) {
     EXPECT_EQ(RulePreviewText::mainLine(nothing), "Matches nothing in the last 30 days.");
 }
 
+TEST(RulePreview, AnAbandonedScanStopsBetweenPages) {
+    ProjectRule rule;
+    const std::vector<PreviewSegment> segments(5000, segment("com.a", 1));
+    int asked = 0;
+    auto once = computeRulePreview(rule, {appIs("com.a")}, segments, "p",
+                                   [&asked] { return ++asked > 1; });
+    EXPECT_GT(once.matchCount, 0);
+    EXPECT_LT(once.matchCount, 5000);
+    EXPECT_EQ(asked, 2);
+    auto wanted = computeRulePreview(rule, {appIs("com.a")}, segments, "p", [] { return false; });
+    EXPECT_EQ(wanted.matchCount, 5000);
+}
+
 TEST(RulePreview, ExamplesAreTheFiveLabelsWithMostTime) {
     ProjectRule rule;
     std::vector<PreviewSegment> segments = {
