@@ -65,12 +65,12 @@ struct Deadline {
     }
 };
 
-// A matcher over `input` (which must outlive it, as must `deadline`) that stops at the deadline.
+// A matcher without input that stops at the deadline (which must outlive it); no value when
+// ICU has no memory for one.
 std::unique_ptr<icu::RegexMatcher> boundedMatcher(const icu::RegexPattern& pattern,
-                                                  const icu::UnicodeString& input,
                                                   const Deadline& deadline) {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(input, status));
+    std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(status));
     if (U_FAILURE(status) || !matcher) return nullptr;
     matcher->setMatchCallback(&Deadline::onSteps, &deadline, status);
     matcher->setFindProgressCallback(&Deadline::onPosition, &deadline, status);
@@ -146,23 +146,44 @@ std::optional<std::string> RegularExpression::compileError(std::string_view patt
     return said + ".";
 }
 
-RegularExpression::Outcome RegularExpression::search(std::string_view text,
-                                                     Clock::duration budget) const {
-    const icu::UnicodeString input = subject(text, hasBackReferences_);
-    const Deadline deadline{Clock::now() + budget};
-    auto matcher = boundedMatcher(*pattern_, input, deadline);
-    if (!matcher) return Outcome::stopped;
+struct RegularExpression::Searcher::State {
+    const RegularExpression& expression;
+    Deadline deadline;
+    icu::UnicodeString input;
+    // Made by the first search.
+    std::unique_ptr<icu::RegexMatcher> matcher;
+};
+
+RegularExpression::Searcher::Searcher(const RegularExpression& expression)
+    : state_(new State{expression, {}, {}, nullptr}) {}
+
+RegularExpression::Searcher::~Searcher() = default;
+
+RegularExpression::Outcome RegularExpression::Searcher::search(std::string_view text,
+                                                               Clock::duration budget) {
+    State& s = *state_;
+    if (!s.matcher) s.matcher = boundedMatcher(*s.expression.pattern_, s.deadline);
+    if (!s.matcher) return Outcome::stopped;
+    s.input = subject(text, s.expression.hasBackReferences_);
+    s.matcher->reset(s.input);
+    s.deadline = Deadline{Clock::now() + budget};
     UErrorCode status = U_ZERO_ERROR;
-    bool found = matcher->find(status);
+    bool found = s.matcher->find(status);
     if (U_FAILURE(status)) return Outcome::stopped;
     return found ? Outcome::match : Outcome::noMatch;
+}
+
+RegularExpression::Outcome RegularExpression::search(std::string_view text,
+                                                     Clock::duration budget) const {
+    return Searcher(*this).search(text, budget);
 }
 
 std::optional<std::string> RegularExpression::capture(std::string_view text, int group) const {
     const icu::UnicodeString input = subject(text, hasBackReferences_);
     const Deadline deadline{Clock::now() + kSearchBudget};
-    auto matcher = boundedMatcher(*pattern_, input, deadline);
+    auto matcher = boundedMatcher(*pattern_, deadline);
     if (!matcher) return std::nullopt;
+    matcher->reset(input);
     UErrorCode status = U_ZERO_ERROR;
     if (!matcher->find(status) || U_FAILURE(status)) return std::nullopt;
     if (matcher->start(group, status) < 0 || U_FAILURE(status)) return std::nullopt;

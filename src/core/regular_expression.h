@@ -9,6 +9,7 @@
 #include <unicode/uversion.h>
 
 U_NAMESPACE_BEGIN
+class RegexMatcher;
 class RegexPattern;
 U_NAMESPACE_END
 
@@ -49,6 +50,25 @@ public:
     // The text of capture group `group` in the first match; none without a match, when the
     // group took no part in it, or when the search runs out of time or memory.
     std::optional<std::string> capture(std::string_view text, int group) const;
+
+    // Searches with one expression from one thread, keeping the matcher from one search to the
+    // next: for many subjects in a row, where making a matcher per search costs about as much
+    // as a search of a short title. The expression must outlive it.
+    class Searcher {
+    public:
+        explicit Searcher(const RegularExpression& expression);
+        ~Searcher();
+        Searcher(const Searcher&) = delete;
+        Searcher& operator=(const Searcher&) = delete;
+
+        // As `RegularExpression::search`.
+        Outcome search(std::string_view text, std::chrono::steady_clock::duration budget = kSearchBudget);
+        bool find(std::string_view text) { return search(text) == Outcome::match; }
+
+    private:
+        struct State;
+        std::unique_ptr<State> state_;
+    };
 
     ~RegularExpression();
     RegularExpression(const RegularExpression&) = delete;

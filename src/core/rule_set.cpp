@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <ranges>
+#include <span>
 #include <unordered_map>
 
 #include "core/home_directory.h"
@@ -162,7 +164,10 @@ private:
     std::array<Keys, kFields> lowered_;
 };
 
-bool passes(SubjectKeys& keys, size_t i, const RuleSet::CompiledCondition& c) {
+// A condition's searcher, when the match runs in a scan that keeps one per pattern.
+using Searcher = RegularExpression::Searcher;
+
+bool passes(SubjectKeys& keys, size_t i, const RuleSet::CompiledCondition& c, Searcher* searcher) {
     if (c.value.empty()) return false;
     switch (c.op) {
         case RuleOperator::equals:
@@ -176,6 +181,7 @@ bool passes(SubjectKeys& keys, size_t i, const RuleSet::CompiledCondition& c) {
         case RuleOperator::endsWith:
             return endsWith(keys.folded(c.field, i), c.key);
         case RuleOperator::matchesRegex:
+            if (searcher) return searcher->find(keys.values(c.field)[i]);
             return c.regex && c.regex->find(keys.values(c.field)[i]);
         case RuleOperator::isUnder:
             return isUnder(keys.lowered(c.field, i), c.lowered, c.field);
@@ -183,11 +189,11 @@ bool passes(SubjectKeys& keys, size_t i, const RuleSet::CompiledCondition& c) {
     return false;
 }
 
-bool holds(const RuleSet::CompiledCondition& condition, SubjectKeys& keys) {
+bool holds(const RuleSet::CompiledCondition& condition, SubjectKeys& keys, Searcher* searcher) {
     bool passed = false;
     const size_t count = keys.values(condition.field).size();
     for (size_t i = 0; i < count; ++i) {
-        if (passes(keys, i, condition)) {
+        if (passes(keys, i, condition, searcher)) {
             passed = true;
             break;
         }
@@ -195,15 +201,19 @@ bool holds(const RuleSet::CompiledCondition& condition, SubjectKeys& keys) {
     return passed != condition.negate;
 }
 
+// `searchers` is empty or has one entry per condition (null but for patterns).
 bool ruleMatches(RuleMatchMode mode, const std::vector<RuleSet::CompiledCondition>& conditions,
-                 SubjectKeys& keys) {
+                 SubjectKeys& keys, std::span<const std::unique_ptr<Searcher>> searchers = {}) {
     if (conditions.empty()) return false;
-    auto holdsFor = [&keys](const RuleSet::CompiledCondition& c) { return holds(c, keys); };
+    auto holdsAt = [&](size_t i) {
+        return holds(conditions[i], keys, searchers.empty() ? nullptr : searchers[i].get());
+    };
+    auto indexes = std::views::iota(size_t{0}, conditions.size());
     switch (mode) {
         case RuleMatchMode::all:
-            return std::all_of(conditions.begin(), conditions.end(), holdsFor);
+            return std::ranges::all_of(indexes, holdsAt);
         case RuleMatchMode::any:
-            return std::any_of(conditions.begin(), conditions.end(), holdsFor);
+            return std::ranges::any_of(indexes, holdsAt);
     }
     return false;
 }
@@ -304,6 +314,20 @@ RuleSet::CompiledRule RuleSet::compile(const ProjectRule& rule,
 bool RuleSet::matches(const CompiledRule& rule, const RuleSubject& subject) {
     SubjectKeys keys(subject);
     return ruleMatches(rule.matchMode, rule.conditions, keys);
+}
+
+RuleSet::Scanner::Scanner(const CompiledRule& rule) : rule_(rule) {
+    searchers_.reserve(rule.conditions.size());
+    for (const CompiledCondition& c : rule.conditions) {
+        searchers_.push_back(c.regex ? std::make_unique<Searcher>(*c.regex) : nullptr);
+    }
+}
+
+RuleSet::Scanner::~Scanner() = default;
+
+bool RuleSet::Scanner::matches(const RuleSubject& subject) {
+    SubjectKeys keys(subject);
+    return ruleMatches(rule_.matchMode, rule_.conditions, keys, searchers_);
 }
 
 std::optional<std::string> RuleSet::regexError(std::string_view pattern) {

@@ -78,6 +78,21 @@ public:
     // The same rule compiled once, for matching many subjects.
     static CompiledRule compile(const ProjectRule& rule, const std::vector<RuleCondition>& conditions);
     static bool matches(const CompiledRule& rule, const RuleSubject& subject);
+    // One compiled rule matched against many subjects from one thread, each pattern's matcher
+    // kept from one subject to the next. The rule must outlive it.
+    class Scanner {
+    public:
+        explicit Scanner(const CompiledRule& rule);
+        ~Scanner();
+        Scanner(const Scanner&) = delete;
+        Scanner& operator=(const Scanner&) = delete;
+        bool matches(const RuleSubject& subject);
+
+    private:
+        const CompiledRule& rule_;
+        // One per condition; null but for patterns that compile.
+        std::vector<std::unique_ptr<RegularExpression::Searcher>> searchers_;
+    };
     // Why a pattern does not compile (case-insensitive), or no value when it does.
     static std::optional<std::string> regexError(std::string_view pattern);
 

@@ -275,6 +275,43 @@ TEST_F(RuleSetTest, OperatorTable) {
     }
 }
 
+// A scan keeps each pattern's matcher from one subject to the next: a match must not linger
+// into the following subject, and each pattern answers for its own condition.
+TEST_F(RuleSetTest, AScanAnswersAsSingleMatchesSubjectAfterSubject) {
+    using F = RuleField;
+    using O = RuleOperator;
+    const std::vector<RuleCondition> conditions{
+        condition("r", F::windowTitle, O::matchesRegex, "ticket-\\d+$"),
+        condition("r", F::domain, O::equals, "example.com"),
+        condition("r", F::windowTitle, O::matchesRegex, "(ab)\\1"),
+    };
+    struct Case {
+        const char* title;
+        const char* domain;
+        bool any;
+        bool all;
+    };
+    const Case cases[] = {
+        {"Fix ticket-42", "example.com", true, false},
+        {"Fix ticket-42 later", "other.org", false, false},
+        {"abab ticket-7", "example.com", true, true},
+        {"nothing", "other.org", false, false},
+        {"ABAB", "other.org", true, false},
+    };
+    for (RuleMatchMode mode : {RuleMatchMode::any, RuleMatchMode::all}) {
+        ProjectRule r = rule("r", "P");
+        r.matchMode = mode;
+        const RuleSet::CompiledRule compiled = RuleSet::compile(r, conditions);
+        RuleSet::Scanner scanner(compiled);
+        for (const auto& c : cases) {
+            RuleSubject subject{.contextDomain = c.domain, .windowTitle = c.title};
+            bool expected = mode == RuleMatchMode::any ? c.any : c.all;
+            EXPECT_EQ(scanner.matches(subject), expected) << c.title;
+            EXPECT_EQ(RuleSet::matches(compiled, subject), expected) << c.title;
+        }
+    }
+}
+
 TEST_F(RuleSetTest, PathValuesCompileToHomeRelativeForm) {
     const char* forms[] = {"/Users/dev/Code/", "/Users/dev/Code/app/..", "~/Code", "~/Code/./"};
     for (const char* form : forms) {

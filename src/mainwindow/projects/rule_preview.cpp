@@ -27,12 +27,13 @@ RulePreview computeRulePreview(const ProjectRule& rule, const std::vector<RuleCo
     RulePreview preview;
     if (used.empty()) return preview;
     const RuleSet::CompiledRule compiled = RuleSet::compile(rule, used);
+    RuleSet::Scanner scanner(compiled);
     std::map<std::string_view, double> secondsByLabel;
     for (std::size_t i = 0; i < segments.size(); ++i) {
         if (i % kPage == 0 && abandoned && abandoned()) break;
         const PreviewSegment& segment = segments[i];
         const RuleSubject& subject = segment.subject;
-        if (!RuleSet::matches(compiled, subject)) continue;
+        if (!scanner.matches(subject)) continue;
         ++preview.matchCount;
         preview.seconds += segment.seconds;
         if (segment.projectID && *segment.projectID != projectID) ++preview.elsewhere;
