@@ -140,9 +140,14 @@ void ConditionRow::setInputs(const DraftCondition& draft, const std::vector<Trac
     field_->setCurrentIndex(field_->findData(static_cast<int>(draft.field)));
     negate_->setChecked(draft.negate);
 
-    operator_->clear();
-    for (RuleOperator op : RulePresentation::operators(draft.field)) {
-        operator_->addItem(RulePresentation::title(op, draft.field), static_cast<int>(op));
+    // The editor shows its rows again on every keystroke: the pickers' lists are made anew only
+    // when what they list changed.
+    if (operatorsField_ != draft.field) {
+        operatorsField_ = draft.field;
+        operator_->clear();
+        for (RuleOperator op : RulePresentation::operators(draft.field)) {
+            operator_->addItem(RulePresentation::title(op, draft.field), static_cast<int>(op));
+        }
     }
     operator_->setCurrentIndex(operator_->findData(static_cast<int>(draft.op)));
 
@@ -150,7 +155,9 @@ void ConditionRow::setInputs(const DraftCondition& draft, const std::vector<Trac
     app_->setVisible(isApp);
     value_->setVisible(!isApp);
     choose_->setVisible(isPathField(draft.field));
-    if (isApp) {
+    if (isApp && (apps != listedApps_ || draft.value != listedValue_)) {
+        listedApps_ = apps;
+        listedValue_ = draft.value;
         app_->clear();
         app_->addItem(kit::L("Choose an app"), QString());
         bool known = false;
@@ -162,7 +169,7 @@ void ConditionRow::setInputs(const DraftCondition& draft, const std::vector<Trac
             app_->addItem(kit::qtext(draft.value), kit::qtext(draft.value));
         }
         app_->setCurrentIndex(std::max(0, app_->findData(kit::qtext(draft.value))));
-    } else {
+    } else if (!isApp) {
         QString text = kit::qtext(draft.value);
         if (value_->text() != text) value_->setText(text);
         value_->setPlaceholderText(RulePresentation::placeholder(draft.field));
@@ -170,13 +177,15 @@ void ConditionRow::setInputs(const DraftCondition& draft, const std::vector<Trac
     remove_->setEnabled(canRemove);
 
     // The pattern is checked as it will be stored, as the editor's Save checks it.
-    std::optional<std::string> error;
     std::string stored = storedValue(draft.value);
-    if (draft.op == RuleOperator::matchesRegex && !stored.empty()) {
-        error = RuleSet::regexError(stored);
+    std::string pattern = draft.op == RuleOperator::matchesRegex ? stored : std::string();
+    if (!checkedPattern_ || *checkedPattern_ != pattern) {
+        checkedPattern_ = pattern;
+        std::optional<std::string> error;
+        if (!pattern.empty()) error = RuleSet::regexError(pattern);
+        error_->setVisible(error.has_value());
+        kit::setPlainText(error_, error ? kit::qtext(*error) : QString());
     }
-    error_->setVisible(error.has_value());
-    kit::setPlainText(error_, error ? kit::qtext(*error) : QString());
     rendering_ = false;
 }
 

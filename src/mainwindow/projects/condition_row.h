@@ -3,6 +3,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/tracked_app.h"
@@ -50,6 +52,11 @@ private:
     void edit(DraftCondition draft);
 
     DraftCondition draft_;
+    // What the operator and app lists and the error line were last made for.
+    std::optional<RuleField> operatorsField_;
+    std::vector<TrackedApp> listedApps_;
+    std::string listedValue_;
+    std::optional<std::string> checkedPattern_;
     FolderChooser chooseFolder_;
     bool rendering_ = false;
     QComboBox* field_;

@@ -17,6 +17,7 @@
 #include "mainwindow/projects/rule_editor_sheet.h"
 #include "mainwindow/projects/rule_order_model.h"
 #include "mainwindow/projects/rule_order_sheet.h"
+#include "mainwindow/projects/rule_presentation.h"
 #include "project_detail_fixture.h"
 #include "shell/kit/dialog_presenter.h"
 
@@ -68,9 +69,20 @@ TEST_F(RulesWidgetsTest, ConditionRowShowsAppsUnknownIdsPatternErrorsAndHomeFold
                            .op = RuleOperator::matchesRegex, .value = "("};
     row.setInputs(pattern, {}, true);
     EXPECT_FALSE(row.errorLine()->isHidden());
+    // The lists follow the field and the error line the pattern, shown again and again.
+    auto operatorCount = [](RuleField field) {
+        return static_cast<int>(RulePresentation::operators(field).size());
+    };
+    EXPECT_EQ(row.operatorPicker()->count(), operatorCount(RuleField::windowTitle));
     pattern.op = RuleOperator::contains;
     row.setInputs(pattern, {}, true);
     EXPECT_TRUE(row.errorLine()->isHidden());
+    pattern.op = RuleOperator::matchesRegex;
+    row.setInputs(pattern, {}, true);
+    EXPECT_FALSE(row.errorLine()->isHidden());
+    row.setInputs(app, {editor}, true);
+    EXPECT_EQ(row.operatorPicker()->count(), operatorCount(RuleField::app));
+    EXPECT_EQ(row.appPicker()->currentText(), "com.gone");
 
     DraftCondition path{.id = "f", .field = RuleField::path, .op = RuleOperator::isUnder};
     row.setInputs(path, {}, true);
