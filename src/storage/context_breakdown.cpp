@@ -57,10 +57,6 @@ std::size_t Builder::ItemHash::operator()(const ItemKey& key) const {
            (key.group * 0x9E3779B97F4A7C15ULL + static_cast<std::size_t>(key.type));
 }
 
-std::size_t Builder::ItemHash::operator()(ItemRef ref) const {
-    return (*this)(ItemEqual{groups}.key(ref));
-}
-
 Builder::ItemKey Builder::ItemEqual::key(ItemRef ref) const {
     const ContextItem& item = (*groups)[ref.group].items[ref.item];
     // An item's id does not tell a missing type from "none".
@@ -85,7 +81,7 @@ void Builder::add(const SegmentView& segment) {
     if (key) probe_.append(*key);
     auto [group, newGroup] = groupIndex_.try_emplace(probe_, groups_.size());
     if (newGroup) groups_.push_back({key ? std::optional<std::string>(*key) : std::nullopt, 0, {}});
-    ContextGroup& g = groups_[group->second];
+    Growing& g = groups_[group->second];
 
     const ItemKey itemKey{group->second, segment.contextType.value_or(ContextType::none), label};
     auto found = items_.find(itemKey);
@@ -93,7 +89,7 @@ void Builder::add(const SegmentView& segment) {
         g.items.push_back({segment.contextType, std::string(label), std::nullopt, 0});
         found = items_
                     .insert({static_cast<std::uint32_t>(group->second),
-                             static_cast<std::uint32_t>(g.items.size() - 1)})
+                             static_cast<std::uint32_t>(g.items.size() - 1), ItemHash{}(itemKey)})
                     .first;
     }
     ContextItem& i = g.items[found->item];
@@ -107,9 +103,15 @@ void Builder::add(const SegmentView& segment) {
 std::vector<ContextGroup> Builder::take() {
     items_.clear();
     groupIndex_.clear();
-    std::vector<ContextGroup> out = std::move(groups_);
+    std::vector<ContextGroup> out;
+    out.reserve(groups_.size());
+    for (auto& g : groups_) {
+        out.push_back({std::move(g.key), g.seconds,
+                       {std::make_move_iterator(g.items.begin()),
+                        std::make_move_iterator(g.items.end())}});
+        sortBySeconds(out.back().items);
+    }
     groups_.clear();
-    for (auto& g : out) sortBySeconds(g.items);
     sortBySeconds(out);
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,6 +69,8 @@ private:
     struct ItemRef {
         std::uint32_t group = 0;
         std::uint32_t item = 0;
+        // Kept: walking a bucket asks for the hash of every item in it.
+        std::size_t hash = 0;
     };
     struct ItemKey {
         std::size_t group = 0;
@@ -76,24 +79,28 @@ private:
     };
     struct ItemHash {
         using is_transparent = void;
-        const std::vector<ContextGroup>* groups;
         std::size_t operator()(const ItemKey& key) const;
-        std::size_t operator()(ItemRef ref) const;
+        std::size_t operator()(ItemRef ref) const { return ref.hash; }
+    };
+    // A group as it grows: its items never move until it is taken.
+    struct Growing {
+        std::optional<std::string> key;
+        double seconds = 0;
+        std::deque<ContextItem> items;
     };
     struct ItemEqual {
         using is_transparent = void;
-        const std::vector<ContextGroup>* groups;
+        const std::vector<Growing>* groups;
         ItemKey key(ItemRef ref) const;
         bool operator()(const ItemKey& a, ItemRef b) const;
         bool operator()(ItemRef a, const ItemKey& b) const { return (*this)(b, a); }
         bool operator()(ItemRef a, ItemRef b) const { return a.group == b.group && a.item == b.item; }
     };
 
-    std::vector<ContextGroup> groups_;  // in the order first seen
+    std::vector<Growing> groups_;  // in the order first seen
     // "-" for the titles' group, "+" and the key for the others.
     std::unordered_map<std::string, std::size_t> groupIndex_;
-    std::unordered_set<ItemRef, ItemHash, ItemEqual> items_{0, ItemHash{&groups_},
-                                                          ItemEqual{&groups_}};
+    std::unordered_set<ItemRef, ItemHash, ItemEqual> items_{0, ItemHash{}, ItemEqual{&groups_}};
     std::string probe_;
 };
 
