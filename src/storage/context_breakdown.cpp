@@ -77,7 +77,7 @@ void Builder::add(const SegmentView& segment) {
     std::string spare;
     const auto key = groupKey(segment, label, spare);
 
-    probe_.assign(key ? "+" : "-");
+    probe_.assign(1, key ? '+' : '-');
     if (key) probe_.append(*key);
     auto [group, newGroup] = groupIndex_.try_emplace(probe_, groups_.size());
     if (newGroup) groups_.push_back({key ? std::optional<std::string>(*key) : std::nullopt, 0, {}});
