@@ -118,6 +118,30 @@ void BM_TimelineLatestDay(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 
+// The busiest app's segments of the year up to the latest day as the Apps detail reads them:
+// streamed without keeping them (the floor of every sum over them), and grouped by context.
+void BM_BusiestAppYear(benchmark::State& state) {
+    const auto& d = dataset();
+    const DateInterval year{d.calendar.adding(CalendarUnit::day, -364, d.latestDay.start),
+                            d.latestDay.end};
+    const std::string app = d.read([&](db::Connection& db) {
+        return ActivityQueries::appUsage(db, d.lastDays(365)).front().appID;
+    });
+    const bool grouped = state.range(0) == 1;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        rows = d.read([&](db::Connection& db) {
+            if (grouped) return ActivityQueries::contextBreakdown(db, app, year).size();
+            std::size_t count = 0;
+            ActivityQueries::visitSegments(db, year, app, currentDate(),
+                                           ActivityQueries::SegmentFields::timesAndContext,
+                                           [&](const SegmentView&) { ++count; });
+            return count;
+        });
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
 void BM_DailyTotalsYear(benchmark::State& state) {
     const auto& d = dataset();
     const DayRange year = d.lastDays(365);
@@ -237,6 +261,7 @@ BENCHMARK(BM_AppUsageToday)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppUsageDays)->Arg(7)->Arg(365)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppUsageWeekInterval)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TimelineLatestDay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusiestAppYear)->ArgName("grouped")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DailyTotalsYear)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, selective, "quarterly forecast")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, one_letter, "e")->Unit(benchmark::kMillisecond);

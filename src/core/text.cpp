@@ -115,22 +115,27 @@ std::string lastPathComponent(std::string_view path) {
     return std::string(path.substr(begin, end - begin));
 }
 
-std::string validUtf8(std::string_view s) {
+bool isValidUtf8(std::string_view s) {
     const auto* p = reinterpret_cast<const uint8_t*>(s.data());
     auto len = static_cast<int32_t>(s.size());
-    // Nearly all text is valid: copy it whole unless a sequence needs replacing.
-    bool valid = true;
-    for (int32_t i = 0; i < len && valid;) {
+    for (int32_t i = 0; i < len;) {
         if (p[i] < 0x80) {
             ++i;
             continue;
         }
         UChar32 c;
         U8_NEXT(p, i, len, c);
-        valid = c >= 0;
+        if (c < 0) return false;
     }
-    if (valid) return std::string(s);
+    return true;
+}
 
+std::string validUtf8(std::string_view s) {
+    // Nearly all text is valid: copy it whole unless a sequence needs replacing.
+    if (isValidUtf8(s)) return std::string(s);
+
+    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+    auto len = static_cast<int32_t>(s.size());
     std::string out;
     out.reserve(s.size());
     for (int32_t i = 0; i < len;) {

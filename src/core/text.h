@@ -53,5 +53,7 @@ constexpr bool isHexDigit(char c) { return hexDigitValue(c) >= 0; }
 
 // Replaces invalid UTF-8 sequences with U+FFFD.
 std::string validUtf8(std::string_view s);
+// No sequence of the text would be replaced.
+bool isValidUtf8(std::string_view s);
 
 }  // namespace kelto::text

@@ -1,7 +1,9 @@
 #include "storage/activity_queries.h"
 
 #include <algorithm>
+#include <array>
 
+#include "core/text.h"
 #include "db/row.h"
 #include "storage/segment_overlap.h"
 
@@ -106,59 +108,79 @@ std::vector<std::string> segmentIDs(db::Connection& db, const std::string& appID
 
 namespace {
 
-// The live segments overlapping the interval that also satisfy `filter`, clipped, by start.
-std::vector<TimelineSegment> readTimelineSegments(db::Connection& db, const DateInterval& interval,
-                                                  std::string_view filter,
-                                                  const db::NamedArguments& arguments, Date now) {
+// Streams the live segments overlapping the interval that also satisfy `filter`, clipped, by
+// start. Texts are handed out as stored unless they are not valid UTF-8.
+void streamSegments(db::Connection& db, const DateInterval& interval, std::string_view filter,
+                    const db::NamedArguments& arguments, Date now, SegmentFields fields,
+                    const SegmentVisitor& visit) {
+    const bool all = fields == SegmentFields::all;
     auto st = db::prepare(
         db,
-        "SELECT s.id, s.app_id, COALESCE(a.name, s.app_id) AS app_name, s.started_at, "
-        "s.ended_at,\n"
-        "       s.context_type, s.context_value, s.context_domain, s.context_root, "
-        "s.window_title, s.project_id\n"
-        "FROM activity_segment s\n"
-        "LEFT JOIN app a ON a.id = s.app_id\n"
-        "WHERE " +
+        std::string(all ? "SELECT s.id, s.app_id, COALESCE(a.name, s.app_id) AS app_name, "
+                        : "SELECT NULL, NULL, NULL, ") +
+            "s.started_at, s.ended_at,\n"
+            "       s.context_type, s.context_value, s.context_domain, s.context_root, "
+            "s.window_title, " +
+            (all ? "s.project_id\n"
+                   "FROM activity_segment s\n"
+                   "LEFT JOIN app a ON a.id = s.app_id\n"
+                 : "NULL\nFROM activity_segment s\n") +
+            "WHERE " +
             std::string(SegmentOverlap::condition) + "\n  AND " + std::string(filter) +
             "\n"
             "ORDER BY s.started_at",
         overlapping(SegmentOverlap::arguments(interval), arguments));
-    std::vector<TimelineSegment> out;
+    enum Column { id, app, appName, start, end, type, value, domain, root, title, project, count };
+    std::array<std::string, count> repaired;
+    const db::Row row(st);
+    const auto textOf = [&](Column column) -> std::optional<std::string_view> {
+        auto bytes = row.storedBytes(column);
+        if (!bytes || text::isValidUtf8(*bytes)) return bytes;
+        return repaired[column] = text::validUtf8(*bytes);
+    };
     while (st.executeStep()) {
-        const db::Row row(st);
-        auto type = row.optionalText("context_type");
         const auto clipped =
-            SegmentOverlap::clipped(row.real("started_at"), row.real("ended_at"), interval, now);
-        out.push_back(TimelineSegment{
-            .id = row.text("id"),
-            .appID = row.text("app_id"),
-            .appName = row.text("app_name"),
+            SegmentOverlap::clipped(row.real(start), row.real(end), interval, now);
+        const auto typeText = row.storedBytes(type);
+        visit(SegmentView{
+            .id = textOf(id).value_or(""),
+            .appID = textOf(app).value_or(""),
+            .appName = textOf(appName).value_or(""),
             .startedAt = clipped.start,
             .endedAt = clipped.end,
-            .contextType = type ? parseEnum<ContextType>(*type) : std::nullopt,
-            .contextValue = row.optionalText("context_value"),
-            .contextDomain = row.optionalText("context_domain"),
-            .contextRoot = row.optionalText("context_root"),
-            .windowTitle = row.optionalText("window_title"),
-            .projectID = row.optionalText("project_id"),
+            .contextType = typeText ? parseEnum<ContextType>(*typeText) : std::nullopt,
+            .contextValue = textOf(value),
+            .contextDomain = textOf(domain),
+            .contextRoot = textOf(root),
+            .windowTitle = textOf(title),
+            .projectID = textOf(project),
         });
     }
+}
+
+std::vector<TimelineSegment> copies(const std::function<void(const SegmentVisitor&)>& read) {
+    std::vector<TimelineSegment> out;
+    read([&](const SegmentView& segment) { out.push_back(segment.copy()); });
     return out;
 }
 
 }  // namespace
 
-std::vector<TimelineSegment> timelineSegments(db::Connection& db, const DateInterval& interval,
-                                              const std::optional<std::string>& appID, Date now) {
-    return readTimelineSegments(db, interval, "(:app IS NULL OR s.app_id = :app)",
-                                {{":app", db::argument(appID)}}, now);
+void visitSegments(db::Connection& db, const DateInterval& interval,
+                   const std::optional<std::string>& appID, Date now, SegmentFields fields,
+                   const SegmentVisitor& visit) {
+    // An app's segments are read through the app's index.
+    if (appID) {
+        return streamSegments(db, interval, "s.app_id = :app", {{":app", *appID}}, now, fields,
+                              visit);
+    }
+    streamSegments(db, interval, "1", {}, now, fields, visit);
 }
 
-std::vector<TimelineSegment> projectTimelineSegments(db::Connection& db,
-                                                     const DateInterval& interval,
-                                                     const std::set<std::string>& projectIDs,
-                                                     Date now) {
-    if (projectIDs.empty()) return {};
+void visitProjectSegments(db::Connection& db, const DateInterval& interval,
+                          const std::set<std::string>& projectIDs, Date now,
+                          const SegmentVisitor& visit) {
+    if (projectIDs.empty()) return;
     // One parameter per id; the project index then reads only these projects' segments.
     db::NamedArguments ids;
     std::string list;
@@ -167,7 +189,24 @@ std::vector<TimelineSegment> projectTimelineSegments(db::Connection& db,
         list += (ids.empty() ? "" : ", ") + name;
         ids.emplace_back(name, id);
     }
-    return readTimelineSegments(db, interval, "s.project_id IN (" + list + ")", ids, now);
+    streamSegments(db, interval, "s.project_id IN (" + list + ")", ids, now, SegmentFields::all,
+                   visit);
+}
+
+std::vector<TimelineSegment> timelineSegments(db::Connection& db, const DateInterval& interval,
+                                              const std::optional<std::string>& appID, Date now) {
+    return copies([&](const SegmentVisitor& visit) {
+        visitSegments(db, interval, appID, now, SegmentFields::all, visit);
+    });
+}
+
+std::vector<TimelineSegment> projectTimelineSegments(db::Connection& db,
+                                                     const DateInterval& interval,
+                                                     const std::set<std::string>& projectIDs,
+                                                     Date now) {
+    return copies([&](const SegmentVisitor& visit) {
+        visitProjectSegments(db, interval, projectIDs, now, visit);
+    });
 }
 
 std::vector<ActivitySegment> segmentsStartedSince(db::Connection& db, Date since) {
@@ -181,7 +220,10 @@ std::vector<TrackedApp> liveApps(db::Connection& db) {
 
 std::vector<ContextGroup> contextBreakdown(db::Connection& db, const std::string& appID,
                                            const DateInterval& interval, Date now) {
-    return ContextBreakdown::group(timelineSegments(db, interval, appID, now));
+    ContextBreakdown::Builder builder;
+    visitSegments(db, interval, appID, now, SegmentFields::timesAndContext,
+                  [&](const SegmentView& segment) { builder.add(segment); });
+    return builder.take();
 }
 
 }  // namespace kelto::ActivityQueries

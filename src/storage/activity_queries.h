@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -13,6 +14,7 @@
 #include "db/query.h"
 #include "storage/app_usage.h"
 #include "storage/context_breakdown.h"
+#include "storage/segment_view.h"
 #include "storage/timeline_segment.h"
 
 // The read side of recorded activity. Each query runs on the connection of the caller's read
@@ -41,6 +43,23 @@ std::map<std::string, DayTotals> dailyTotalsByApp(db::Connection& db, const DayR
 // Ids of the app's live segments that overlap the interval, in no particular order.
 std::vector<std::string> segmentIDs(db::Connection& db, const std::string& appID,
                                     const DateInterval& interval);
+
+// Called with each segment a reader streams; the view is valid during the call only.
+using SegmentVisitor = std::function<void(const SegmentView&)>;
+
+// What a streamed segment carries: everything, or only its times and context (no ids, names or
+// project), which reads a long period markedly faster.
+enum class SegmentFields { all, timesAndContext };
+
+// Live segments overlapping the interval, clipped to it, by start, of one app (or all),
+// streamed: a long period is summed without keeping its rows.
+void visitSegments(db::Connection& db, const DateInterval& interval,
+                   const std::optional<std::string>& appID, Date now, SegmentFields fields,
+                   const SegmentVisitor& visit);
+// The same, of the segments counted for one of the projects; none without projects.
+void visitProjectSegments(db::Connection& db, const DateInterval& interval,
+                          const std::set<std::string>& projectIDs, Date now,
+                          const SegmentVisitor& visit);
 
 // Live segments overlapping the interval, clipped to it, by start.
 std::vector<TimelineSegment> timelineSegments(db::Connection& db, const DateInterval& interval,

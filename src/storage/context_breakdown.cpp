@@ -14,26 +14,28 @@ std::string ContextItem::id() const {
 namespace kelto::ContextBreakdown {
 namespace {
 
-struct Accumulator {
-    double seconds = 0;
-    // Items in the order first seen, found by id.
-    std::vector<ContextItem> items;
-    std::map<std::string, std::size_t> index;
-};
-
-std::optional<std::string> groupKey(const TimelineSegment& segment, const std::string& label) {
+// The group's key, borrowed from the segment or made into `spare`; none for the titles.
+std::optional<std::string_view> groupKey(const SegmentView& segment, std::string_view label,
+                                         std::string& spare) {
     if (!segment.contextType) return std::nullopt;
     switch (*segment.contextType) {
         case ContextType::url:
             return segment.contextDomain.value_or(label);
         case ContextType::file:
         case ContextType::folder:
-            return segment.contextRoot ? *segment.contextRoot : deletingLastPathComponent(label);
+            if (segment.contextRoot) return *segment.contextRoot;
+            spare = deletingLastPathComponent(label);
+            return spare;
         case ContextType::title:
         case ContextType::none:
             break;
     }
     return std::nullopt;
+}
+
+void sortBySeconds(auto& values) {
+    std::stable_sort(values.begin(), values.end(),
+                     [](const auto& a, const auto& b) { return a.seconds > b.seconds; });
 }
 
 }  // namespace
@@ -50,41 +52,74 @@ std::string deletingLastPathComponent(std::string_view path) {
     return std::string(trimmed(p.substr(0, slash)));
 }
 
-std::vector<ContextGroup> group(const std::vector<TimelineSegment>& segments) {
-    std::vector<std::optional<std::string>> keys;  // in the order first seen
-    std::map<std::optional<std::string>, Accumulator> groups;
-    for (const auto& segment : segments) {
-        const double duration = segment.duration();
-        if (!(duration > 0)) continue;
-        const std::string label = segment.contextValue  ? *segment.contextValue
-                                  : segment.windowTitle ? *segment.windowTitle
-                                                        : std::string(kNoDetails);
-        auto key = groupKey(segment, label);
-        auto [it, isNew] = groups.try_emplace(key);
-        if (isNew) keys.push_back(key);
-        Accumulator& acc = it->second;
+std::size_t Builder::ItemHash::operator()(const ItemKey& key) const {
+    return std::hash<std::string_view>{}(key.label) ^
+           (key.group * 0x9E3779B97F4A7C15ULL + static_cast<std::size_t>(key.type));
+}
 
-        ContextItem probe{
-            .type = segment.contextType, .value = label, .title = std::nullopt, .seconds = 0};
-        auto [slot, newItem] = acc.index.try_emplace(probe.id(), acc.items.size());
-        if (newItem) acc.items.push_back(std::move(probe));
-        ContextItem& item = acc.items[slot->second];
-        if (segment.windowTitle && *segment.windowTitle != label) item.title = segment.windowTitle;
-        item.seconds += duration;
-        acc.seconds += duration;
+Builder::ItemKey Builder::ItemEqual::key(ItemRef ref) const {
+    const ContextItem& item = (*groups)[ref.group].items[ref.item];
+    // An item's id does not tell a missing type from "none".
+    return {ref.group, item.type.value_or(ContextType::none), item.value};
+}
+
+bool Builder::ItemEqual::operator()(const ItemKey& a, ItemRef b) const {
+    const ItemKey k = key(b);
+    return a.group == k.group && a.type == k.type && a.label == k.label;
+}
+
+void Builder::add(const SegmentView& segment) {
+    const double duration = segment.duration();
+    if (!(duration > 0)) return;
+    const std::string_view label = segment.contextValue  ? *segment.contextValue
+                                   : segment.windowTitle ? *segment.windowTitle
+                                                         : kNoDetails;
+    std::string spare;
+    const auto key = groupKey(segment, label, spare);
+
+    probe_.assign(1, key ? '+' : '-');
+    if (key) probe_.append(*key);
+    auto [group, newGroup] = groupIndex_.try_emplace(probe_, groups_.size());
+    if (newGroup) groups_.push_back({key ? std::optional<std::string>(*key) : std::nullopt, 0, {}});
+    Growing& g = groups_[group->second];
+
+    const ItemKey itemKey{group->second, segment.contextType.value_or(ContextType::none), label};
+    auto found = items_.find(itemKey);
+    if (found == items_.end()) {
+        g.items.push_back({segment.contextType, std::string(label), std::nullopt, 0});
+        found = items_
+                    .insert({static_cast<std::uint32_t>(group->second),
+                             static_cast<std::uint32_t>(g.items.size() - 1), ItemHash{}(itemKey)})
+                    .first;
     }
+    ContextItem& i = g.items[found->item];
+    if (segment.windowTitle && *segment.windowTitle != label && i.title != *segment.windowTitle) {
+        i.title = std::string(*segment.windowTitle);
+    }
+    i.seconds += duration;
+    g.seconds += duration;
+}
 
+std::vector<ContextGroup> Builder::take() {
+    items_.clear();
+    groupIndex_.clear();
     std::vector<ContextGroup> out;
-    out.reserve(keys.size());
-    for (auto& key : keys) {
-        Accumulator& acc = groups[key];
-        std::stable_sort(acc.items.begin(), acc.items.end(),
-                         [](const auto& a, const auto& b) { return a.seconds > b.seconds; });
-        out.push_back(ContextGroup{key, acc.seconds, std::move(acc.items)});
+    out.reserve(groups_.size());
+    for (auto& g : groups_) {
+        out.push_back({std::move(g.key), g.seconds,
+                       {std::make_move_iterator(g.items.begin()),
+                        std::make_move_iterator(g.items.end())}});
+        sortBySeconds(out.back().items);
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const auto& a, const auto& b) { return a.seconds > b.seconds; });
+    groups_.clear();
+    sortBySeconds(out);
     return out;
+}
+
+std::vector<ContextGroup> group(const std::vector<TimelineSegment>& segments) {
+    Builder builder;
+    for (const auto& segment : segments) builder.add(SegmentView::of(segment));
+    return builder.take();
 }
 
 }  // namespace kelto::ContextBreakdown

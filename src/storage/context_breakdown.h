@@ -1,10 +1,17 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/activity_segment.h"
+#include "storage/segment_view.h"
 #include "storage/timeline_segment.h"
 
 namespace kelto {
@@ -41,8 +48,63 @@ namespace kelto::ContextBreakdown {
 // The label of a segment without context value or window title.
 inline constexpr std::string_view kNoDetails = "No details";
 
-// Groups the segments' positive durations by site, root or parent folder; groups and their
-// items come most seconds first.
+// Groups segments' positive durations by site, root or parent folder, one segment at a time,
+// so a reader can sum rows as they come without keeping them. Segments are added by start: an
+// item keeps the type first seen and the last title that differs from its label; ties keep
+// the order first seen.
+class Builder {
+public:
+    Builder() = default;
+    // The index refers back to the builder's groups.
+    Builder(const Builder&) = delete;
+    Builder& operator=(const Builder&) = delete;
+
+    void add(const SegmentView& segment);
+    // Groups and their items most seconds first; the builder is empty afterwards.
+    std::vector<ContextGroup> take();
+
+private:
+    // An item by its group's and its own position, found by its group, type and label without
+    // a copy of either: a year of a browser is tens of thousands of items.
+    struct ItemRef {
+        std::uint32_t group = 0;
+        std::uint32_t item = 0;
+        // Kept: walking a bucket asks for the hash of every item in it.
+        std::size_t hash = 0;
+    };
+    struct ItemKey {
+        std::size_t group = 0;
+        ContextType type = ContextType::none;
+        std::string_view label;
+    };
+    struct ItemHash {
+        using is_transparent = void;
+        std::size_t operator()(const ItemKey& key) const;
+        std::size_t operator()(ItemRef ref) const { return ref.hash; }
+    };
+    // A group as it grows: its items never move until it is taken.
+    struct Growing {
+        std::optional<std::string> key;
+        double seconds = 0;
+        std::deque<ContextItem> items;
+    };
+    struct ItemEqual {
+        using is_transparent = void;
+        const std::vector<Growing>* groups;
+        ItemKey key(ItemRef ref) const;
+        bool operator()(const ItemKey& a, ItemRef b) const;
+        bool operator()(ItemRef a, const ItemKey& b) const { return (*this)(b, a); }
+        bool operator()(ItemRef a, ItemRef b) const { return a.group == b.group && a.item == b.item; }
+    };
+
+    std::vector<Growing> groups_;  // in the order first seen
+    // "-" for the titles' group, "+" and the key for the others.
+    std::unordered_map<std::string, std::size_t> groupIndex_;
+    std::unordered_set<ItemRef, ItemHash, ItemEqual> items_{0, ItemHash{}, ItemEqual{&groups_}};
+    std::string probe_;
+};
+
+// The same of whole segments.
 std::vector<ContextGroup> group(const std::vector<TimelineSegment>& segments);
 
 // The path without its last component: "/a/b/" -> "/a", "/a" -> "/", "a" -> "".

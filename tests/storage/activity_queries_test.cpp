@@ -323,6 +323,64 @@ TEST_F(ActivityQueriesTest, ContextBreakdownGroupsTheAppsTimeline) {
     EXPECT_EQ(groups[0].items[0].seconds, 50);
 }
 
+// The breakdown sums the app's rows as they stream, reading only their times and contexts: it
+// must give what grouping the whole timeline rows gives, at the period's edges, without deleted
+// rows, with and without titles.
+TEST_F(ActivityQueriesTest, TheStreamedBreakdownEqualsGroupingTheTimelineRows) {
+    const double nine = kMarch10 + 9 * kHour;
+    struct Row {
+        std::string id;
+        double start;
+        double seconds;
+        std::optional<ContextType> type;
+        std::optional<std::string> value, domain, root, title;
+        bool deleted = false;
+        std::string app = "com.b";
+    };
+    const auto url = ContextType::url;
+    const auto file = ContextType::file;
+    const std::vector<Row> rows = {
+        {"before-start", nine - 600, 900, url, "https://a.example/1", "a.example", {}, "One"},
+        {"deleted", nine + 60, 600, url, "https://a.example/1", "a.example", {}, "Gone", true},
+        {"untitled", nine + 700, 60, url, "https://a.example/2", "a.example", {}, {}},
+        {"title-is-label", nine + 800, 30, url, "https://a.example/3", "a.example", {},
+         "https://a.example/3"},
+        {"no-domain", nine + 850, 20, url, "https://b.example/", {}, {}, "B"},
+        {"no-root", nine + 900, 60, file, "/home/u/p/x.txt", {}, {}, "x.txt"},
+        {"rooted", nine + 1000, 60, file, "/home/u/p/sub/y.txt", {}, "/home/u/p", "y.txt"},
+        {"title-only", nine + 1100, 120, ContextType::title, {}, {}, {}, "Inbox"},
+        {"no-details", nine + 1300, 30, std::nullopt, {}, {}, {}, {}},
+        {"other-app", nine + 1400, 500, url, "https://a.example/1", "a.example", {}, "Other", false,
+         "com.c"},
+        {"past-end", nine + kHour - 100, 600, url, "https://a.example/1", "a.example", {}, "Later"},
+    };
+    std::vector<ActivitySegment> stored;
+    for (const auto& r : rows) {
+        auto s = segment(r.id, r.app, r.start, r.seconds);
+        s.contextType = r.type;
+        s.contextValue = r.value;
+        s.contextDomain = r.domain;
+        s.contextRoot = r.root;
+        s.windowTitle = r.title;
+        s.deleted = r.deleted;
+        stored.push_back(s);
+    }
+    database.insert(stored);
+    const DateInterval hour = interval(nine, nine + kHour);
+
+    const auto streamed = database.read(
+        [&](db::Connection& db) { return ActivityQueries::contextBreakdown(db, "com.b", hour); });
+    EXPECT_EQ(streamed, ContextBreakdown::group(timeline(hour, "com.b")));
+    ASSERT_FALSE(streamed.empty());
+    // Clipped at both edges, the latest differing title kept, the deleted row's left out.
+    EXPECT_EQ(streamed[0].key, "a.example");
+    EXPECT_EQ(streamed[0].seconds, 300 + 100 + 60 + 30);
+    EXPECT_EQ(streamed[0].items[0],
+              (ContextItem{url, "https://a.example/1", "Later", 400}));
+    EXPECT_EQ(streamed[0].items[1], (ContextItem{url, "https://a.example/2", std::nullopt, 60}));
+    EXPECT_EQ(streamed[0].items[2], (ContextItem{url, "https://a.example/3", std::nullopt, 30}));
+}
+
 // A stored end in the year 3000 counts up to the end of the asked interval and to now; an end
 // before the start counts nothing, in every figure: usage, timeline rows, contexts, search and
 // the rollups, which cap a segment at the longest a segment can last.

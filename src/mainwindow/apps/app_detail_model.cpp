@@ -61,10 +61,17 @@ AppDetailModel::Data AppDetailModel::read(db::Connection& db, const std::string&
                                           const DateInterval& interval, const DayRange& days,
                                           bool isDay) {
     Data data;
-    auto segments = ActivityQueries::timelineSegments(db, interval, appID);
-    data.breakdown = ContextBreakdown::group(segments);
+    // A year of an app is summed as its rows stream; only a day's hourly bars need them kept.
+    ContextBreakdown::Builder breakdown;
+    ActivityQueries::visitSegments(
+        db, interval, appID, currentDate(),
+        isDay ? ActivityQueries::SegmentFields::all : ActivityQueries::SegmentFields::timesAndContext,
+        [&](const SegmentView& s) {
+            breakdown.add(s);
+            if (isDay) data.segments.push_back(s.copy());
+        });
+    data.breakdown = breakdown.take();
     data.daily = ActivityQueries::dailyTotals(db, appID, days);
-    if (isDay) data.segments = std::move(segments);
     return data;
 }
 

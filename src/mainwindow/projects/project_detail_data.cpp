@@ -41,14 +41,16 @@ std::set<std::string> includedIDs(const std::string& projectID,
     return ids;
 }
 
-ProjectDetailData read(db::Connection& db, const ProjectDetailRequest& request) {
+ProjectDetailData read(db::Connection& db, const ProjectDetailRequest& request,
+                       const ActivityQueries::SegmentVisitor& segment) {
     ProjectDetailData data;
     auto rules = ProjectQueries::rules(db, request.projectID);
     for (const auto& [period, days] : request.totalRanges) {
         data.totals[period] = ProjectQueries::total(db, request.includedIDs, days);
     }
     data.daily = ProjectQueries::dailyTotals(db, request.includedIDs, request.days);
-    data.segments = ProjectQueries::segments(db, request.includedIDs, request.interval);
+    ActivityQueries::visitProjectSegments(db, request.interval, request.includedIDs, currentDate(),
+                                          segment);
     data.rules = std::move(rules.rules);
     data.conditions = std::move(rules.conditions);
     return data;

@@ -16,7 +16,7 @@
 #include "core/rule_condition.h"
 #include "db/query.h"
 #include "reporting/period.h"
-#include "storage/timeline_segment.h"
+#include "storage/activity_queries.h"
 
 namespace kelto {
 
@@ -41,8 +41,6 @@ struct ProjectDetailData {
     std::map<Period, double> totals;
     // Seconds per day key over the selection's days; days without time have no entry.
     std::map<std::string, double> daily;
-    // The included projects' segments overlapping the selection, clipped to it, by start.
-    std::vector<TimelineSegment> segments;
     // The project's own live rules (not its sub-projects'), by priority.
     std::vector<ProjectRule> rules;
     // Rule id to its live conditions, oldest first; a rule without conditions has no entry.
@@ -77,8 +75,10 @@ std::set<std::string> includedIDs(const std::string& projectID,
                                   const std::set<std::string>& subprojectIDs,
                                   bool includesSubprojects);
 
-// One read, inside the caller's read transaction; throws the database's errors.
-ProjectDetailData read(db::Connection& db, const ProjectDetailRequest& request);
+// One read, inside the caller's read transaction; throws the database's errors. The included
+// projects' segments overlapping the selection, clipped to it, go to `segment` by start.
+ProjectDetailData read(db::Connection& db, const ProjectDetailRequest& request,
+                       const ActivityQueries::SegmentVisitor& segment);
 
 // Every app's name by identifier, removed apps included.
 std::map<std::string, std::string> appNames(db::Connection& db);

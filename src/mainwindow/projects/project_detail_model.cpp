@@ -77,12 +77,14 @@ ProjectDetailModel::Loaded ProjectDetailModel::read(db::Connection& db,
                                                     const ProjectDetailRequest& request,
                                                     const PeriodSelection& selection,
                                                     const Calendar& calendar) {
-    ProjectDetailData data = ProjectDetail::read(db, request);
+    ProjectDetail::FiguresBuilder figures(selection);
+    ProjectDetailData data =
+        ProjectDetail::read(db, request, [&](const SegmentView& s) { figures.add(s); });
     Loaded out;
     out.totals = std::move(data.totals);
     out.rules = std::move(data.rules);
     out.conditions = std::move(data.conditions);
-    out.figures = ProjectDetail::figures(selection, data.daily, data.segments, calendar);
+    out.figures = figures.take(data.daily, calendar);
     return out;
 }
 

@@ -5,22 +5,51 @@
 
 namespace kelto::ProjectDetail {
 
-ProjectDetailFigures figures(const PeriodSelection& selection,
-                             const std::map<std::string, double>& daily,
-                             const std::vector<TimelineSegment>& segments,
-                             const Calendar& calendar) {
-    ProjectDetailFigures out;
-    out.buckets = Trend::buckets(selection, daily, segments, calendar);
+void FiguresBuilder::add(const SegmentView& segment) {
+    const double seconds = segment.duration();
+    hasActivity_ = true;
     // Unassigned segments sum under "", which names no project.
-    for (const auto& s : segments) out.secondsByProject[s.projectID.value_or("")] += s.duration();
-    out.hasActivity = !segments.empty();
-    out.apps = appRows(segments);
-    out.groups = ContextBreakdown::group(segments);
+    const auto project = ids_.key(segment.projectID.value_or(""));
+    const auto app = ids_.key(segment.appID);
+    projectSeconds_.resize(ids_.size());
+    appRow_.resize(ids_.size());
+    projectSeconds_[project] = projectSeconds_[project].value_or(0) + seconds;
+    if (!appRow_[app]) {
+        appRow_[app] = apps_.size();
+        apps_.push_back({std::string(segment.appID), std::string(segment.appName), 0});
+    }
+    apps_[*appRow_[app]].seconds += seconds;
+    contexts_.add(segment);
+    if (selection_.period == Period::day) daySegments_.push_back(segment.copy());
+}
+
+ProjectDetailFigures FiguresBuilder::take(const std::map<std::string, double>& daily,
+                                          const Calendar& calendar) {
+    ProjectDetailFigures out;
+    out.buckets = Trend::buckets(selection_, daily, daySegments_, calendar);
+    for (InternedIds::Key key = 0; key < projectSeconds_.size(); ++key) {
+        if (projectSeconds_[key]) out.secondsByProject[*ids_.id(key)] = *projectSeconds_[key];
+    }
+    out.hasActivity = hasActivity_;
+    out.apps = std::move(apps_);
+    std::stable_sort(out.apps.begin(), out.apps.end(),
+                     [](const auto& a, const auto& b) { return a.seconds > b.seconds; });
+    if (out.apps.size() > kShownApps) out.apps.resize(kShownApps);
+    out.groups = contexts_.take();
     if (out.groups.size() > kShownGroups) out.groups.resize(kShownGroups);
     for (auto& g : out.groups) {
         if (g.items.size() > kShownItems) g.items.resize(kShownItems);
     }
     return out;
+}
+
+ProjectDetailFigures figures(const PeriodSelection& selection,
+                             const std::map<std::string, double>& daily,
+                             const std::vector<TimelineSegment>& segments,
+                             const Calendar& calendar) {
+    FiguresBuilder builder(selection);
+    for (const auto& segment : segments) builder.add(SegmentView::of(segment));
+    return builder.take(daily, calendar);
 }
 
 std::vector<SubprojectRow> subprojectRows(const std::string& projectID,
@@ -43,20 +72,6 @@ std::vector<SubprojectRow> subprojectRows(const std::string& projectID,
     }
     std::stable_sort(rows.begin(), rows.end(),
                      [](const auto& a, const auto& b) { return a.seconds > b.seconds; });
-    return rows;
-}
-
-std::vector<AppTimeRow> appRows(const std::vector<TimelineSegment>& segments, std::size_t limit) {
-    std::vector<AppTimeRow> rows;
-    std::unordered_map<std::string_view, std::size_t> index;
-    for (const auto& s : segments) {
-        auto [it, isNew] = index.try_emplace(s.appID, rows.size());
-        if (isNew) rows.push_back({s.appID, s.appName, 0});
-        rows[it->second].seconds += s.duration();
-    }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const auto& a, const auto& b) { return a.seconds > b.seconds; });
-    if (rows.size() > limit) rows.resize(limit);
     return rows;
 }
 

@@ -11,8 +11,10 @@
 #include "core/calendar.h"
 #include "core/project.h"
 #include "mainwindow/timeline/trend.h"
+#include "reporting/interned_ids.h"
 #include "reporting/period.h"
 #include "storage/context_breakdown.h"
+#include "storage/segment_view.h"
 #include "storage/timeline_segment.h"
 
 namespace kelto {
@@ -55,6 +57,31 @@ inline constexpr std::size_t kShownApps = 6;
 inline constexpr std::size_t kShownGroups = 4;
 inline constexpr std::size_t kShownItems = 20;
 
+// Sums the segments into the figures one at a time, by start, as a reader streams them: a
+// year of a busy project is tens of thousands of segments, none of which is kept but a day's.
+class FiguresBuilder {
+public:
+    explicit FiguresBuilder(const PeriodSelection& selection) : selection_(selection) {}
+
+    void add(const SegmentView& segment);
+    // With the daily figures of the selection's days.
+    ProjectDetailFigures take(const std::map<std::string, double>& daily, const Calendar& calendar);
+
+private:
+    PeriodSelection selection_;
+    // A day's hourly bars come from its segments.
+    std::vector<TimelineSegment> daySegments_;
+    bool hasActivity_ = false;
+    // App and project ids (none as "") by key, and what was summed per key.
+    InternedIds ids_;
+    std::vector<std::optional<double>> projectSeconds_;
+    std::vector<std::optional<std::size_t>> appRow_;
+    // In the order first seen, named after each app's earliest segment.
+    std::vector<AppTimeRow> apps_;
+    ContextBreakdown::Builder contexts_;
+};
+
+// The same of whole segments.
 ProjectDetailFigures figures(const PeriodSelection& selection,
                              const std::map<std::string, double>& daily,
                              const std::vector<TimelineSegment>& segments,
@@ -67,10 +94,6 @@ std::vector<SubprojectRow> subprojectRows(const std::string& projectID,
                                           const std::vector<Project>& allProjects,
                                           const std::set<std::string>& subprojectIDs,
                                           const std::map<std::string, double>& secondsByProject);
-
-// Time per app, most first, named after each app's earliest segment; at most `limit`.
-std::vector<AppTimeRow> appRows(const std::vector<TimelineSegment>& segments,
-                                std::size_t limit = kShownApps);
 
 }  // namespace ProjectDetail
 }  // namespace kelto

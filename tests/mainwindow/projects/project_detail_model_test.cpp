@@ -130,11 +130,13 @@ TEST_F(ProjectDetailModelTest, CountsTheCardsFromNowAndTheSectionsFromThePeriod)
 
     const auto request =
         ProjectDetailRequest::make(p.id, {p.id}, pastWeek, now, calendar);
-    const auto data =
-        database->pool().read([&](db::Connection& c) { return ProjectDetail::read(c, request); });
+    std::vector<std::string> segments;
+    const auto data = database->pool().read([&](db::Connection& c) {
+        return ProjectDetail::read(c, request,
+                                   [&](const SegmentView& s) { segments.emplace_back(s.id); });
+    });
     EXPECT_EQ(data.daily, (std::map<std::string, double>{{"2024-05-06", 2700}}));
-    ASSERT_EQ(data.segments.size(), 1u);
-    EXPECT_EQ(data.segments[0].id, "past-week");
+    EXPECT_EQ(segments, std::vector<std::string>{"past-week"});
 
     // A period without time: zero totals stay four cards, the trend keeps its bars.
     model.setSelection({Period::month, at(3, 1)});
