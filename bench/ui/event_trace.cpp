@@ -4,6 +4,7 @@
 #include <QMetaEnum>
 
 #include <cstdio>
+#include <ctime>
 
 namespace kelto::uibench {
 namespace {
@@ -20,6 +21,12 @@ QString describe(const QObject* object) {
         parts << part;
     }
     return parts.join(QStringLiteral(" < "));
+}
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 const char* typeName(QEvent::Type type) {
@@ -46,10 +53,12 @@ bool TracingApplication::notify(QObject* receiver, QEvent* event) {
     QString who = describe(receiver);
     QElapsedTimer clock;
     clock.start();
+    const double cpuStart = threadCpuMs();
     ++depth_;
     const bool result = QApplication::notify(receiver, event);
     --depth_;
-    sinceBeat_.push_back({type, std::move(who), clock.nsecsElapsed() / 1e6});
+    sinceBeat_.push_back(
+        {type, std::move(who), clock.nsecsElapsed() / 1e6, threadCpuMs() - cpuStart});
     return result;
 }
 
@@ -60,10 +69,10 @@ void TracingApplication::beat(double gapMs) {
         for (const Dispatch& d : sinceBeat_) {
             listed += d.ms;
             if (d.ms < kListedMs) continue;
-            std::fprintf(stderr, "  %6.1f ms  %-20s %s\n", d.ms, typeName(d.type),
-                         qPrintable(d.receiver));
+            std::fprintf(stderr, "  %6.1f ms (cpu %5.1f)  %-20s %s\n", d.ms, d.cpuMs,
+                         typeName(d.type), qPrintable(d.receiver));
         }
-        std::fprintf(stderr, "  %6.1f ms  outside events\n", gapMs - listed);
+        std::fprintf(stderr, "  %6.1f ms              outside events\n", gapMs - listed);
     }
     sinceBeat_.clear();
 }

@@ -2,7 +2,8 @@
 
 // Which events ran in a long turn of the GUI thread. The application times each top-level event
 // it delivers; the heartbeat hands it every gap, and a gap over the threshold is printed with
-// the events that filled it (class and name of the receiver and its parents, event type, time).
+// the events that filled it (class and name of the receiver and its parents, event type, wall
+// and processor time).
 
 #include <QApplication>
 #include <QEvent>
@@ -30,6 +31,7 @@ private:
         QEvent::Type type;
         QString receiver;
         double ms;
+        double cpuMs;  // this thread's processor time: what the load average does not stretch
     };
 
     std::vector<Dispatch> sinceBeat_;
