@@ -1,7 +1,7 @@
 // Time to the first complete state of each registered screen model over the three-year data
 // set, and the longest stall of the GUI thread meanwhile. See bench/README.md.
 //
-//     ui_bench --dataset=PATH [--runs N] [--only TEXT]
+//     ui_bench --dataset=PATH [--runs N] [--only TEXT] [--trace-gaps=MS]
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/fake/fake_system_info.h"
+#include "event_trace.h"
 #include "shell/kit/background_pool.h"
 #include "ui_bench.h"
 
@@ -46,7 +47,9 @@ Measurement measure(const Entry& entry, Context& context, int timeoutMs) {
     heartbeat.setTimerType(Qt::PreciseTimer);
     heartbeat.setInterval(5);
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        m.longestGapMs = std::max(m.longestGapMs, sinceTick.nsecsElapsed() / 1e6);
+        const double gapMs = sinceTick.nsecsElapsed() / 1e6;
+        TracingApplication::instance()->beat(gapMs);
+        m.longestGapMs = std::max(m.longestGapMs, gapMs);
         if (run.takeStallsFromNow()) m.longestGapMs = 0;
         sinceTick.restart();
     });
@@ -127,7 +130,7 @@ std::vector<Entry> registeredBenchmarks() {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    kelto::uibench::TracingApplication app(argc, argv);
     std::filesystem::path dataset;
     int runs = 5;
     std::string only;
@@ -137,10 +140,11 @@ int main(int argc, char** argv) {
         if (arg.starts_with("--dataset=")) dataset = arg.substr(10);
         else if (arg.starts_with("--runs=")) runs = std::atoi(arg.c_str() + 7);
         else if (arg.starts_with("--only=")) only = arg.substr(7);
+        else if (arg.starts_with("--trace-gaps=")) app.setThresholdMs(std::atof(arg.c_str() + 13));
         else valid = false;
     }
     if (!valid || dataset.empty() || !std::filesystem::exists(dataset) || runs < 1) {
-        std::cerr << "usage: ui_bench --dataset=PATH [--runs=N] [--only=TEXT]\n"
+        std::cerr << "usage: ui_bench --dataset=PATH [--runs=N] [--only=TEXT] [--trace-gaps=MS]\n"
                      "(make the data set with: make_dataset --years 3 PATH)\n";
         return 2;
     }

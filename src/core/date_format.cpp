@@ -11,7 +11,8 @@
 #include <mutex>
 #include <optional>
 #include <utility>
-#include <vector>
+
+#include "core/recent_cache.h"
 
 namespace kelto::DateFormat {
 namespace {
@@ -36,68 +37,76 @@ std::optional<icu::UnicodeString> pattern(const std::string& locale, std::string
     return best;
 }
 
-}  // namespace
+enum class Style { skeleton, shortTime };
 
-std::string skeleton(Date date, std::string_view skeleton, const Calendar& calendar) {
-    const double seconds = secondsSince1970(date);
-    if (!std::isfinite(seconds)) return {};
-    const auto best = pattern(calendar.locale(), skeleton);
-    if (!best) return {};
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat format(*best, icu::Locale(calendar.locale().c_str()), status);
-    if (U_FAILURE(status)) return {};
-    format.adoptCalendar(calendar.makeIcuCalendar().release());
-    icu::UnicodeString text;
-    format.format(seconds * 1000.0, text);
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
+// A formatter with what it was made from. Only the calendar's locale and zone go into one (the
+// calendar's other settings follow from them), so those and the skeleton are its key.
+struct KeptFormat {
+    Style style;
+    std::string skeleton;
+    std::string locale;
+    std::unique_ptr<icu::DateFormat> format;
+};
 
-}  // namespace kelto::DateFormat
-
-namespace kelto::DateFormat {
-
-namespace {
-
-// The short-time formatter of a locale and zone. Creating one costs tens of microseconds and a
-// screen formats hundreds of times, so each thread keeps the formatters it made; a formatter is
-// not shared between threads, as formatting changes its calendar.
-icu::DateFormat* shortTimeFormat(const Calendar& calendar) {
-    struct Entry {
-        std::string locale;
-        std::unique_ptr<icu::DateFormat> format;
-    };
-    thread_local std::vector<Entry> cache;
-    const icu::TimeZone& zone = calendar.timeZone();
-    for (auto& entry : cache) {
-        if (entry.locale == calendar.locale() && entry.format->getTimeZone() == zone) {
-            return entry.format.get();
-        }
+std::unique_ptr<icu::DateFormat> makeFormat(Style style, std::string_view skeleton,
+                                            const std::string& locale) {
+    if (style == Style::shortTime) {
+        return std::unique_ptr<icu::DateFormat>(icu::DateFormat::createTimeInstance(
+            icu::DateFormat::kShort, icu::Locale(locale.c_str())));
     }
-    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createTimeInstance(
-        icu::DateFormat::kShort, icu::Locale(calendar.locale().c_str())));
-    if (!format) return nullptr;
-    format->adoptCalendar(calendar.makeIcuCalendar().release());
-    // A handful of locales and zones are in use at a time.
-    constexpr std::size_t kKept = 8;
-    if (cache.size() == kKept) cache.erase(cache.begin());
-    cache.push_back({calendar.locale(), std::move(format)});
-    return cache.back().format.get();
+    const auto best = pattern(locale, skeleton);
+    if (!best) return nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+    auto format =
+        std::make_unique<icu::SimpleDateFormat>(*best, icu::Locale(locale.c_str()), status);
+    if (U_FAILURE(status)) return nullptr;
+    return format;
 }
 
-}  // namespace
+// Creating a formatter costs tens of microseconds and a screen formats hundreds of dates, so
+// each thread keeps the formatters it made; one is not shared between threads, as formatting
+// changes its calendar. The calendar is read at each call, so a new zone or locale gets a
+// formatter of its own.
+icu::DateFormat* keptFormat(Style style, std::string_view skeleton, const Calendar& calendar) {
+    // The program's skeletons and the short time, in a locale and zone or two.
+    constexpr std::size_t kKept = 32;
+    thread_local RecentCache<KeptFormat> cache(kKept);
+    const std::string locale = calendar.locale();
+    const icu::TimeZone& zone = calendar.timeZone();
+    KeptFormat* kept = cache.find(
+        [&](const KeptFormat& k) {
+            return k.style == style && k.skeleton == skeleton && k.locale == locale &&
+                   k.format->getTimeZone() == zone;
+        },
+        [&]() -> std::optional<KeptFormat> {
+            std::unique_ptr<icu::DateFormat> format = makeFormat(style, skeleton, locale);
+            if (!format) return std::nullopt;
+            format->adoptCalendar(calendar.makeIcuCalendar().release());
+            return KeptFormat{style, std::string(skeleton), locale, std::move(format)};
+        });
+    return kept ? kept->format.get() : nullptr;
+}
 
-std::string shortTime(Date date, const Calendar& calendar) {
+std::string format(Date date, Style style, std::string_view skeleton, const Calendar& calendar) {
     const double seconds = secondsSince1970(date);
     if (!std::isfinite(seconds)) return {};
-    icu::DateFormat* format = shortTimeFormat(calendar);
+    icu::DateFormat* format = keptFormat(style, skeleton, calendar);
     if (!format) return {};
     icu::UnicodeString text;
     format->format(seconds * 1000.0, text);
     std::string out;
     text.toUTF8String(out);
     return out;
+}
+
+}  // namespace
+
+std::string skeleton(Date date, std::string_view skeleton, const Calendar& calendar) {
+    return format(date, Style::skeleton, skeleton, calendar);
+}
+
+std::string shortTime(Date date, const Calendar& calendar) {
+    return format(date, Style::shortTime, {}, calendar);
 }
 
 }  // namespace kelto::DateFormat

@@ -5,13 +5,60 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+
+#include "core/recent_cache.h"
 
 namespace kelto::NumberFormat {
 namespace {
 
-std::string format(const icu::number::LocalizedNumberFormatter& formatter, double value) {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::UnicodeString text = formatter.formatDouble(value, status).toString(status);
+enum class Style { percent, decimal, grouped };
+
+struct KeptFormatter {
+    Style style;
+    std::string locale;
+    int fractionDigits;
+    icu::number::LocalizedNumberFormatter formatter;
+};
+
+icu::number::LocalizedNumberFormatter makeFormatter(Style style, const std::string& locale,
+                                                    int fractionDigits) {
+    const auto base = icu::number::NumberFormatter::withLocale(icu::Locale(locale.c_str()));
+    const auto precision = icu::number::Precision::minMaxFraction(0, fractionDigits);
+    switch (style) {
+    case Style::percent:
+        return base.unit(icu::NoUnit::percent())
+            .scale(icu::number::Scale::powerOfTen(2))
+            .precision(precision)
+            .roundingMode(UNUM_ROUND_HALFEVEN);
+    case Style::decimal:
+        return base.precision(precision).roundingMode(UNUM_ROUND_HALFEVEN);
+    case Style::grouped:
+        return base.grouping(UNUM_GROUPING_AUTO);
+    }
+    return base;
+}
+
+// A formatter is slow for its first uses and a screen formats hundreds of numbers, so each
+// thread keeps the ones it made.
+const icu::number::LocalizedNumberFormatter& keptFormatter(Style style, const std::string& locale,
+                                                           int maximumFractionDigits) {
+    constexpr std::size_t kKept = 16;
+    thread_local RecentCache<KeptFormatter> cache(kKept);
+    const int digits = std::clamp(maximumFractionDigits, 0, 6);
+    return cache
+        .find(
+            [&](const KeptFormatter& k) {
+                return k.style == style && k.fractionDigits == digits && k.locale == locale;
+            },
+            [&]() -> std::optional<KeptFormatter> {
+                return KeptFormatter{style, locale, digits, makeFormatter(style, locale, digits)};
+            })
+        ->formatter;
+}
+
+std::string text(const icu::number::FormattedNumber& number, UErrorCode& status) {
+    icu::UnicodeString text = number.toString(status);
     if (U_FAILURE(status)) return {};
     std::string out;
     text.toUTF8String(out);
@@ -22,34 +69,23 @@ std::string format(const icu::number::LocalizedNumberFormatter& formatter, doubl
 
 std::string percent(double fraction, const std::string& locale, int maximumFractionDigits) {
     if (!std::isfinite(fraction)) return {};
-    const auto formatter = icu::number::NumberFormatter::withLocale(icu::Locale(locale.c_str()))
-                               .unit(icu::NoUnit::percent())
-                               .scale(icu::number::Scale::powerOfTen(2))
-                               .precision(icu::number::Precision::minMaxFraction(
-                                   0, std::clamp(maximumFractionDigits, 0, 6)))
-                               .roundingMode(UNUM_ROUND_HALFEVEN);
-    return format(formatter, fraction);
+    UErrorCode status = U_ZERO_ERROR;
+    return text(keptFormatter(Style::percent, locale, maximumFractionDigits)
+                    .formatDouble(fraction, status),
+                status);
 }
 
 std::string decimal(double value, const std::string& locale, int maximumFractionDigits) {
     if (!std::isfinite(value)) return {};
-    const auto formatter = icu::number::NumberFormatter::withLocale(icu::Locale(locale.c_str()))
-                               .precision(icu::number::Precision::minMaxFraction(
-                                   0, std::clamp(maximumFractionDigits, 0, 6)))
-                               .roundingMode(UNUM_ROUND_HALFEVEN);
-    return format(formatter, value);
+    UErrorCode status = U_ZERO_ERROR;
+    return text(
+        keptFormatter(Style::decimal, locale, maximumFractionDigits).formatDouble(value, status),
+        status);
 }
 
 std::string grouped(std::int64_t value, const std::string& locale) {
-    const auto formatter = icu::number::NumberFormatter::withLocale(icu::Locale(locale.c_str()))
-                               .grouping(UNUM_GROUPING_AUTO);
     UErrorCode status = U_ZERO_ERROR;
-    icu::UnicodeString text =
-        formatter.formatInt(static_cast<int64_t>(value), status).toString(status);
-    if (U_FAILURE(status)) return {};
-    std::string out;
-    text.toUTF8String(out);
-    return out;
+    return text(keptFormatter(Style::grouped, locale, 0).formatInt(value, status), status);
 }
 
 }  // namespace kelto::NumberFormat

@@ -81,8 +81,11 @@ private:
             scheduled_ = false;
         }
         if (cancelled || !value || (lastDelivered_ && *lastDelivered_ == *value)) return;
-        lastDelivered_ = *value;
-        onValue_(*value);
+        // Kept without a copy on the delivering thread; the local reference keeps it alive
+        // should the callback deliver again (a nested event loop).
+        const auto delivered = std::make_shared<const T>(std::move(*value));
+        lastDelivered_ = delivered;
+        onValue_(*delivered);
     }
 
     std::function<T(Connection&)> fetch_;
@@ -92,7 +95,7 @@ private:
     std::mutex slotMutex_;
     std::optional<T> pending_;
     bool scheduled_ = false;
-    std::optional<T> lastDelivered_;
+    std::shared_ptr<const T> lastDelivered_;
 };
 
 }  // namespace detail

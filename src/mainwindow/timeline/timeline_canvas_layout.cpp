@@ -6,6 +6,13 @@
 #include "mainwindow/timeline/timeline_layout.h"
 
 namespace kelto {
+namespace {
+
+double rangeHeight(const DateInterval& range, double hourHeight) {
+    return std::max(0.0, range.duration() / 3600 * hourHeight);
+}
+
+}  // namespace
 
 double TimelineCanvasLayout::clampedHourHeight(double hourHeight) {
     if (!std::isfinite(hourHeight)) return 180;
@@ -20,16 +27,25 @@ Date TimelineCanvasLayout::dateAt(double y) const {
     return range.start + (y - kVerticalMargin) / hourHeight * 3600;
 }
 
+DateInterval TimelineCanvasLayout::visibleRange(const TimelineCanvasInput& input, Date now,
+                                                const Calendar& calendar) {
+    static const std::vector<CalendarEvent> none;
+    return TimelineLayout::visibleRange(input.segments, input.showsCalendar ? input.events : none,
+                                        input.day, now, calendar);
+}
+
+double TimelineCanvasLayout::contentHeightOf(const DateInterval& range, double hourHeight) {
+    return rangeHeight(range, clampedHourHeight(hourHeight)) + 2 * kVerticalMargin;
+}
+
 TimelineCanvasLayout TimelineCanvasLayout::make(const TimelineCanvasInput& input, double width,
                                                 Date now, const Calendar& calendar) {
     TimelineCanvasLayout out;
     out.hourHeight = clampedHourHeight(input.hourHeight);
     out.minimumDuration = minimumDurationFor(out.hourHeight);
-    static const std::vector<CalendarEvent> none;
-    const auto& events = input.showsCalendar ? input.events : none;
-    out.range = TimelineLayout::visibleRange(input.segments, events, input.day, now, calendar);
-    const double rangeHeight = std::max(0.0, out.range.duration() / 3600 * out.hourHeight);
-    out.contentHeight = rangeHeight + 2 * kVerticalMargin;
+    out.range = visibleRange(input, now, calendar);
+    const double rangeHeight = kelto::rangeHeight(out.range, out.hourHeight);
+    out.contentHeight = contentHeightOf(out.range, out.hourHeight);
 
     out.axis = QRectF(0, kVerticalMargin, kAxisWidth, rangeHeight);
     const double rightInset = input.showsCalendar ? 8 : 16;

@@ -85,6 +85,10 @@ struct TimelineCanvasLayout {
 
     static TimelineCanvasLayout make(const TimelineCanvasInput& input, double width, Date now,
                                      const Calendar& calendar);
+    // make()'s range and content height alone, without placing anything.
+    static DateInterval visibleRange(const TimelineCanvasInput& input, Date now,
+                                     const Calendar& calendar);
+    static double contentHeightOf(const DateInterval& range, double hourHeight);
 
     double y(Date date) const;
     // The time at a height of the lanes: the inverse of y.

@@ -48,9 +48,19 @@ void TimelineLanes::setInput(TimelineCanvasInput input) {
     relayout();
 }
 
+const TimelineCanvasLayout& TimelineLanes::layout() const {
+    if (layoutWidth_ != width()) {
+        layout_ = TimelineCanvasLayout::make(input_, width(), layoutNow_, environment_.calendar());
+        layoutWidth_ = width();
+    }
+    return layout_;
+}
+
 void TimelineLanes::relayout() {
     const Calendar calendar = environment_.calendar();
-    layout_ = TimelineCanvasLayout::make(input_, width(), environment_.now(), calendar);
+    layoutNow_ = environment_.now();
+    layoutWidth_.reset();
+    const DateInterval range = TimelineCanvasLayout::visibleRange(input_, layoutNow_, calendar);
     std::string zone = calendar.timeZoneId();
     const bool calendarChanged = zone != labelledZone_ || calendar.locale() != labelledLocale_;
     if (calendarChanged) {
@@ -58,11 +68,12 @@ void TimelineLanes::relayout() {
         labelledZone_ = std::move(zone);
         labelledLocale_ = calendar.locale();
     }
-    if (calendarChanged || hourLabels_.empty() || !(labelledRange_ == layout_.range)) {
-        hourLabels_ = HourAxis::labels(layout_.range, calendar);
-        labelledRange_ = layout_.range;
+    if (calendarChanged || hourLabels_.empty() || !(labelledRange_ == range)) {
+        hourLabels_ = HourAxis::labels(range, calendar);
+        labelledRange_ = range;
     }
-    setMinimumHeight(static_cast<int>(std::ceil(layout_.contentHeight)));
+    contentHeight_ = TimelineCanvasLayout::contentHeightOf(range, input_.hourHeight);
+    setMinimumHeight(static_cast<int>(std::ceil(contentHeight_)));
     updateGeometry();
     update();
     if (QAccessible::isActive()) {
@@ -73,27 +84,24 @@ void TimelineLanes::relayout() {
 }
 
 QSize TimelineLanes::sizeHint() const {
-    return {600, static_cast<int>(std::ceil(layout_.contentHeight))};
+    return {600, static_cast<int>(std::ceil(contentHeight_))};
 }
 
 QSize TimelineLanes::minimumSizeHint() const {
-    return {200, static_cast<int>(std::ceil(layout_.contentHeight))};
+    return {200, static_cast<int>(std::ceil(contentHeight_))};
 }
 
 void TimelineLanes::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (event->size().width() != event->oldSize().width()) {
-        layout_ = TimelineCanvasLayout::make(input_, width(), environment_.now(),
-                                             environment_.calendar());
-        update();
-    }
+    // The layout follows the width when next asked.
+    if (event->size().width() != event->oldSize().width()) update();
 }
 
 void TimelineLanes::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const TimelineStyle style = TimelineStyle::from(palette());
     const QRectF exposed = event->rect();
-    const auto& l = layout_;
+    const auto& l = layout();
 
     HourAxis::paint(painter, l.axis, hourLabels_, l.hourHeight, style);
     HourGrid::paint(painter, l.lanesArea, l.range, l.hourHeight, style, exposed);
@@ -141,19 +149,19 @@ void TimelineLanes::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     const QPointF point = event->position();
-    if (const auto* placed = layout_.blockAt(point)) {
+    if (const auto* placed = layout().blockAt(point)) {
         const bool extending = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
         if (actions_.select) actions_.select(&placed->block, extending);
         return;
     }
     // Only bare lane clears: a hatched gap covers its part of the lane.
-    if (layout_.inLane(point) && !layout_.gapAt(point) && actions_.select) {
+    if (layout().inLane(point) && !layout().gapAt(point) && actions_.select) {
         actions_.select(nullptr, false);
     }
 }
 
 bool TimelineLanes::moveSelection(int step) {
-    auto blocks = TimelineLayout::blocks(input_.segments, layout_.minimumDuration);
+    auto blocks = TimelineLayout::blocks(input_.segments, layout().minimumDuration);
     auto next = TimelineLayout::neighbour(input_.selectedSegmentIDs, blocks, step);
     if (!next) return false;
     if (actions_.select) actions_.select(&*next, false);
@@ -182,7 +190,7 @@ void TimelineLanes::keyPressEvent(QKeyEvent* event) {
 }
 
 std::unique_ptr<QMenu> TimelineLanes::menuAt(QPointF point) {
-    if (const auto* placed = layout_.blockAt(point)) {
+    if (const auto* placed = layout().blockAt(point)) {
         std::vector<std::string> ids;
         if (placed->selected) {
             ids.assign(input_.selectedSegmentIDs.begin(), input_.selectedSegmentIDs.end());
@@ -193,7 +201,7 @@ std::unique_ptr<QMenu> TimelineLanes::menuAt(QPointF point) {
         if (actions_.blockMenu) actions_.blockMenu(*menu, ids);
         return menu;
     }
-    if (const auto* placed = layout_.eventAt(point)) {
+    if (const auto* placed = layout().eventAt(point)) {
         auto menu = std::make_unique<QMenu>(this);
         if (auto link = CalendarEventBlockView::openableLink(placed->event)) {
             QObject::connect(menu->addAction(kit::L("Open Link")), &QAction::triggered, this,
@@ -215,13 +223,13 @@ void TimelineLanes::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 QString TimelineLanes::toolTipAt(QPointF point) const {
-    if (const auto* placed = layout_.blockAt(point)) {
+    if (const auto* placed = layout().blockAt(point)) {
         return TimelineBlockView::tooltip(placed->block, environment_.calendar());
     }
-    if (const auto* placed = layout_.eventAt(point)) {
+    if (const auto* placed = layout().eventAt(point)) {
         return CalendarEventBlockView::tooltip(placed->event, environment_.calendar());
     }
-    if (const auto* placed = layout_.gapAt(point)) {
+    if (const auto* placed = layout().gapAt(point)) {
         return kit::qtext(placed->gap.explanation(input_.workHours, environment_.calendar()));
     }
     return {};

@@ -39,7 +39,9 @@ public:
     // Lays out again at the environment's time and calendar (the now marker, a zone change).
     void refresh() { relayout(); }
     const TimelineCanvasInput& input() const { return input_; }
-    const TimelineCanvasLayout& layout() const { return layout_; }
+    // Made when first asked after a change of input or width, so a new day arriving before
+    // the widget has its width is laid out once.
+    const TimelineCanvasLayout& layout() const;
     Calendar calendar() const { return environment_.calendar(); }
 
     // The context menu of the block at a point (none over anything else); the caller owns it.
@@ -72,7 +74,12 @@ private:
     Actions actions_;
     TimelineCanvasInput input_;
     kit::Environment environment_;
-    TimelineCanvasLayout layout_;
+    // The time of the last relayout: the minimum height, the labels and the layout agree.
+    Date layoutNow_;
+    double contentHeight_ = 0;
+    mutable TimelineCanvasLayout layout_;
+    // The width layout_ was made for; none when it is out of date.
+    mutable std::optional<int> layoutWidth_;
     // The range and calendar the hour labels and event times were made for.
     DateInterval labelledRange_;
     std::string labelledZone_;

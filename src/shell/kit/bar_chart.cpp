@@ -33,16 +33,15 @@ QString tickText(double value) {
                                                        : QString::number(value, 'g', 3);
 }
 
-// The legend's items laid out in rows of `width`.
-std::vector<QRectF> legendItems(const std::vector<BarChartData::LegendItem>& legend, double width) {
+// The legend's items, with labels this wide, laid out in rows of `width`.
+std::vector<QRectF> legendItems(const std::vector<double>& labelWidths, double width) {
     const QFontMetricsF metrics(legendFont());
     std::vector<QRectF> rects;
     double x = 0;
     double y = 0;
     const double h = std::max(kLegendDot, metrics.height());
-    for (const auto& item : legend) {
-        const double w =
-            kLegendDot + kLegendGap + std::min(kLegendLabelWidth, metrics.horizontalAdvance(item.label));
+    for (const double labelWidth : labelWidths) {
+        const double w = kLegendDot + kLegendGap + std::min(kLegendLabelWidth, labelWidth);
         if (x > 0 && x + w > width) {
             x = 0;
             y += h + kLegendRowSpacing;
@@ -64,6 +63,7 @@ BarChart::BarChart(QWidget* parent) : QWidget(parent) {
 void BarChart::setData(BarChartData data) {
     for (auto& item : data.legend) item.label = cappedText(item.label, 200);
     data_ = std::move(data);
+    legendWidthsFont_.reset();
     updateGeometry();
     update();
 }
@@ -74,9 +74,22 @@ void BarChart::setPlotHeight(int height) {
     update();
 }
 
+const std::vector<double>& BarChart::legendLabelWidths() const {
+    const QFont font = legendFont();
+    if (legendWidthsFont_ != font) {
+        const QFontMetricsF metrics(font);
+        legendWidths_.clear();
+        for (const auto& item : data_.legend) {
+            legendWidths_.push_back(metrics.horizontalAdvance(item.label));
+        }
+        legendWidthsFont_ = font;
+    }
+    return legendWidths_;
+}
+
 double BarChart::legendHeight(double width) const {
     if (data_.legend.empty()) return 0;
-    const auto items = legendItems(data_.legend, width);
+    const auto items = legendItems(legendLabelWidths(), width);
     return kLegendTop + items.back().bottom();
 }
 
@@ -144,10 +157,12 @@ void BarChart::paintEvent(QPaintEvent*) {
     }
     const double top = g.ticks.back();
     auto yOf = [&](double value) { return g.plot.bottom() - value / top * g.plot.height(); };
+    // Lines and bars are filled rectangles: the same pixels as a stroke or a shape, through the
+    // rasterizer's fast path for rectangles.
     for (double tick : g.ticks) {
         const double y = std::round(yOf(tick)) + 0.5;
-        painter.setPen(QPen(grid, 1));
-        painter.drawLine(QPointF(g.plot.left(), y), QPointF(g.plot.right(), y));
+        // A line's square caps reach half its width past each end.
+        painter.fillRect(QRectF(g.plot.left() - 0.5, y - 0.5, g.plot.width() + 1, 1), grid);
         painter.setPen(secondary);
         painter.drawText(QPointF(g.plot.right() + kAxisGap, y - metrics.height() / 2 + metrics.ascent()),
                          tickText(tick));
@@ -156,7 +171,6 @@ void BarChart::paintEvent(QPaintEvent*) {
     const std::size_t count = data_.columns.size();
     const double slot = g.plot.width() / std::max<std::size_t>(1, count);
     const double barWidth = std::max(1.0, slot * kColumnFill);
-    painter.setPen(Qt::NoPen);
     for (std::size_t i = 0; i < count; ++i) {
         const double x = g.plot.left() + slot * double(i) + (slot - barWidth) / 2;
         double base = 0;
@@ -164,8 +178,7 @@ void BarChart::paintEvent(QPaintEvent*) {
             if (!(segment.value > 0) || !std::isfinite(segment.value)) continue;
             const double y0 = yOf(base);
             const double y1 = yOf(base + segment.value);
-            painter.setBrush(segment.color);
-            painter.drawRect(QRectF(x, y1, barWidth, y0 - y1));
+            painter.fillRect(QRectF(x, y1, barWidth, y0 - y1), segment.color);
             base += segment.value;
         }
     }
@@ -197,7 +210,7 @@ void BarChart::paintEvent(QPaintEvent*) {
 
     if (data_.legend.empty()) return;
     const QRectF legend = legendRect();
-    const auto items = legendItems(data_.legend, legend.width());
+    const auto items = legendItems(legendLabelWidths(), legend.width());
     const QFont legendText = legendFont();
     for (std::size_t i = 0; i < items.size(); ++i) {
         const QRectF r = items[i].translated(legend.topLeft());

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 // The painted column chart every report and trend chart uses: stacked segments per column slot,
@@ -62,9 +63,14 @@ private:
     };
     Geometry geometry() const;
     double legendHeight(double width) const;
+    const std::vector<double>& legendLabelWidths() const;
 
     BarChartData data_;
     int plotHeight_ = 180;
+    // The legend labels' widths and the font they were measured in: a layout asks for the
+    // height at many widths, and measuring shapes the text.
+    mutable std::vector<double> legendWidths_;
+    mutable std::optional<QFont> legendWidthsFont_;
 };
 
 }  // namespace kelto::kit

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QSlider>
@@ -207,6 +208,28 @@ TEST_F(TimelineScreenTest, DeletingAsksFirstAndCancellingKeepsEverything) {
     ASSERT_TRUE(kit::DialogPresenter::answer(true));
     ASSERT_TRUE(QTest::qWaitFor([&] { return isDeleted("a"); }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.model().state().data.segments.empty(); }, 10000));
+}
+
+// Opened as the user opens it, from the block's menu: the dialog is as wide as the kit's rule
+// asks for its title (it was narrow enough to cut the title in the title bar).
+TEST_F(TimelineScreenTest, TheDeleteConfirmationIsWideEnoughForItsTitle) {
+    addSegment("a", "mail", day.at(9), 1800);
+    auto& s = show();
+    settleScreen();
+    auto menu = s.canvas()->lanes()->menuAt(centreOf("a"));
+    ASSERT_TRUE(menu);
+    menu->actions().back()->trigger();  // "Delete…"
+    const auto open = kit::DialogPresenter::openDialogs();
+    ASSERT_EQ(open.size(), 1u);
+    QMessageBox* box = open[0];
+    EXPECT_EQ(box->windowTitle().toStdString(), "Delete this activity?");
+    QFont bold = box->font();
+    bold.setBold(true);
+    const int wanted = kit::DialogPresenter::minimumWidth(
+        QFontMetrics(bold).horizontalAdvance(box->windowTitle()),
+        s.screen()->availableGeometry().width());
+    EXPECT_GE(box->width(), wanted);
+    ASSERT_TRUE(kit::DialogPresenter::answer(false));
 }
 
 TEST_F(TimelineScreenTest, CtrlWheelStoresTheHourHeightWithinBounds) {
