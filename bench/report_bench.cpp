@@ -36,7 +36,20 @@ const Dataset& dataset() {
     return data;
 }
 
+// As the screens load: a long period's rows in parts on the pool's free readers.
 void BM_ReportLoad(benchmark::State& state, Period period) {
+    const Dataset& d = dataset();
+    const PeriodSelection selection{period, d.now};
+    for (auto _ : state) {
+        auto report = d.pool->read([&](db::Connection& db) {
+            return ReportQueries::load(db, selection, d.now, d.calendar, d.pool.get());
+        });
+        benchmark::DoNotOptimize(report);
+    }
+}
+
+// The same on the one connection of the read.
+void BM_ReportLoadOneReader(benchmark::State& state, Period period) {
     const Dataset& d = dataset();
     const PeriodSelection selection{period, d.now};
     for (auto _ : state) {
@@ -101,6 +114,7 @@ BENCHMARK_CAPTURE(BM_ReportLoad, today, Period::day)->Unit(benchmark::kMilliseco
 BENCHMARK_CAPTURE(BM_ReportLoad, week, Period::week)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReportLoad, month, Period::month)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReportLoad, year, Period::year)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReportLoadOneReader, year, Period::year)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StatSegments, today, Period::day)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StatSegments, year, Period::year)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StatSegmentTable, year, Period::year)->Unit(benchmark::kMillisecond);

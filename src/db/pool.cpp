@@ -90,20 +90,21 @@ std::unique_ptr<Pool::Slot> Pool::openSlot(bool writer) {
     return slot;
 }
 
-Pool::Slot& Pool::acquireReader() {
+Pool::Slot* Pool::acquireReader(Access::Wait wait) {
     std::unique_lock lock(readersMutex_);
     for (;;) {
         for (auto& slot : readerSlots_) {
             if (!slot->busy) {
                 slot->busy = true;
-                return *slot;
+                return slot.get();
             }
         }
         if (static_cast<int>(readerSlots_.size()) < maximumReaders_) {
             readerSlots_.push_back(openSlot(false));
             readerSlots_.back()->busy = true;
-            return *readerSlots_.back();
+            return readerSlots_.back().get();
         }
+        if (wait == Access::Wait::no) return nullptr;
         readerFreed_.wait(lock);
     }
 }
@@ -116,13 +117,21 @@ void Pool::releaseReader(Slot& slot) {
     readerFreed_.notify_one();
 }
 
-Pool::Access::Access(Pool& pool, Kind kind, std::set<std::string>* readTables)
+Pool::Access::Access(Pool& pool, Kind kind, std::set<std::string>* readTables, Wait wait)
     : pool_(pool), kind_(kind) {
     enter(&pool_);
     entered_ = true;
     try {
         if (kind_ == Kind::read && !pool_.isInMemory()) {
-            slot_ = &pool_.acquireReader();
+            slot_ = pool_.acquireReader(wait);
+            if (!slot_) {
+                release();
+                return;
+            }
+        } else if (wait == Wait::no) {
+            // The in-memory connection serves one access at a time.
+            release();
+            return;
         } else {
             writerLock_ = std::unique_lock(pool_.writerMutex_);
             slot_ = pool_.writer_.get();

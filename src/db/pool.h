@@ -65,6 +65,17 @@ public:
     auto read(F&& body) -> std::invoke_result_t<F&, Connection&> {
         return run(Kind::read, body);
     }
+    // The same on a reader that is free now; none, and `body` not run, when every reader is
+    // busy or the database is in memory. Never waits for a reader, so reads that run beside a
+    // read in progress (parts of one large read) cannot wait for each other's connections.
+    template <class F>
+    auto tryRead(F&& body) -> std::optional<std::invoke_result_t<F&, Connection&>> {
+        Access access(*this, Kind::read, nullptr, Access::Wait::no);
+        if (!access.acquired()) return std::nullopt;
+        auto result = body(access.connection());
+        access.finish();
+        return result;
+    }
 
     // Observes `fetch(Connection&) -> T` (T copyable and equality-comparable): values go to
     // `onValue(const T&)` through `executor`, a fetch error to `onError(message)`.
@@ -104,10 +115,13 @@ private:
     // One access: holds its connection and the nesting guard; rolls back what is unfinished.
     class Access {
     public:
-        Access(Pool& pool, Kind kind, std::set<std::string>* readTables);
+        enum class Wait { yes, no };
+        Access(Pool& pool, Kind kind, std::set<std::string>* readTables, Wait wait = Wait::yes);
         ~Access();
         Access(const Access&) = delete;
         Access& operator=(const Access&) = delete;
+        // False when it was not to wait and no reader was free.
+        bool acquired() const { return slot_ != nullptr; }
         Connection& connection();
         // Commits the transaction (a failing commit throws and is rolled back).
         void finish();
@@ -123,7 +137,8 @@ private:
     };
 
     std::unique_ptr<Slot> openSlot(bool writer);
-    Slot& acquireReader();
+    // Null when it is not to wait and every reader is busy.
+    Slot* acquireReader(Access::Wait wait);
     void releaseReader(Slot& slot);
     void trackedRead(const std::function<void(Connection&)>& body, std::set<std::string>& tables);
     void startObservation(const std::shared_ptr<detail::ObservationCore>& core);

@@ -12,6 +12,31 @@ constexpr double kStretchGap = 120;
 // A stretch at least this long counts, whole, as focus.
 constexpr double kFocusStretch = 1500;
 
+bool counts(const SegmentTable::Row& s) {
+    return s.duration() > 0 && isSliceable(s.startedAt, s.endedAt);
+}
+
+// Visits the rows that count, in start order, equal starts in table order.
+template <class Visit>
+void forEachCountedInStartOrder(const std::vector<SegmentTable::Row>& rows, Visit&& visit) {
+    using Row = SegmentTable::Row;
+    auto byStart = [](const Row& a, const Row& b) { return a.startedAt < b.startedAt; };
+    // Rows read from the database come in start order already: no copy to sort.
+    if (std::is_sorted(rows.begin(), rows.end(), byStart)) {
+        for (const Row& s : rows) {
+            if (counts(s)) visit(&s);
+        }
+        return;
+    }
+    std::vector<const Row*> kept;
+    for (const Row& s : rows) {
+        if (counts(s)) kept.push_back(&s);
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [&](const Row* a, const Row* b) { return byStart(*a, *b); });
+    for (const Row* s : kept) visit(s);
+}
+
 }  // namespace
 
 ActivityStats::ActivityStats(const std::vector<StatSegment>& segments, const Calendar& calendar)
@@ -19,21 +44,10 @@ ActivityStats::ActivityStats(const std::vector<StatSegment>& segments, const Cal
 
 ActivityStats::ActivityStats(const SegmentTable& segments, const Calendar& calendar) {
     using Row = SegmentTable::Row;
-    std::vector<const Row*> kept;
-    kept.reserve(segments.rows().size());
-    for (const Row& s : segments.rows()) {
-        if (s.duration() > 0 && isSliceable(s.startedAt, s.endedAt)) kept.push_back(&s);
-    }
-    auto byStart = [](const Row* a, const Row* b) { return a->startedAt < b->startedAt; };
-    // Rows read from the database come in start order already.
-    if (!std::is_sorted(kept.begin(), kept.end(), byStart)) {
-        std::stable_sort(kept.begin(), kept.end(), byStart);
-    }
-
     ClockHours hours(calendar);
     const Row* previous = nullptr;
     double stretch = 0;
-    for (const Row* s : kept) {
+    forEachCountedInStartOrder(segments.rows(), [&](const Row* s) {
         const double duration = s->duration();
         trackedSeconds += duration;
         if (s->project != SegmentTable::kNone) assignedSeconds += duration;
@@ -53,11 +67,11 @@ ActivityStats::ActivityStats(const SegmentTable& segments, const Calendar& calen
             endStretch(stretch);
             stretch = duration;
         }
+        if (!previous) firstActivity = s->startedAt;
         previous = s;
         if (!lastActivity || s->endedAt > *lastActivity) lastActivity = s->endedAt;
-    }
+    });
     endStretch(stretch);
-    if (!kept.empty()) firstActivity = kept.front()->startedAt;
 }
 
 void ActivityStats::endStretch(double seconds) {

@@ -32,11 +32,11 @@ public:
     std::size_t size() const { return ids_.size(); }
 
 private:
+    // Ids are few and mostly differ in their ends ("com.vendor.chat", UUIDs): the length and
+    // the first and last eight bytes tell them apart for a fraction of a full hash's cost.
     struct Hash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const {
-            return std::hash<std::string_view>{}(s);
-        }
+        std::size_t operator()(std::string_view s) const;
     };
 
     // Index 0 is the unused slot of kNone.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "projects/project_queries.h"
+#include "reporting/parted_segment_read.h"
 
 namespace kelto {
 
@@ -37,10 +38,11 @@ ProjectSeconds ReportData::projectSeconds() const {
 namespace ReportQueries {
 
 ReportData load(db::Connection& db, const PeriodSelection& selection, Date now,
-                const Calendar& calendar) {
+                const Calendar& calendar, db::Pool* pool) {
     const DateInterval interval = selection.interval(calendar);
     const DayRange days = selection.dayRange(calendar);
-    const SegmentTable segments = statSegmentTable(db, interval, now);
+    // The rollup reads below run while the later parts of the rows are read.
+    PartedSegmentRead segmentRead(pool, interval, now);
     const Date elapsedEnd = std::min(interval.end, std::max(interval.start, now));
     const std::vector<Date> elapsedDays =
         calendar.starts(CalendarUnit::day, DateInterval{interval.start, elapsedEnd});
@@ -50,16 +52,17 @@ ReportData load(db::Connection& db, const PeriodSelection& selection, Date now,
     auto figures = rollupFigures(db, days);
     report.appUsage = std::move(figures.appUsage);
     report.dailyByProject = std::move(figures.dailyByProject);
+    report.previousTotal = total(db, comparisonDays(selection, now, calendar));
+    if (selection.period == Period::day) {
+        report.weekdayAverage = weekdayAverage(db, interval.start, calendar);
+    }
+    const SegmentTable segments = segmentRead.finish(db);
     report.stats = ActivityStats(segments, calendar);
     report.hourlyByProject =
         HourlyDistribution::buckets(segments, &SegmentTable::Row::project, calendar);
     report.hourlyByApp = HourlyDistribution::buckets(segments, &SegmentTable::Row::app, calendar);
-    report.previousTotal = total(db, comparisonDays(selection, now, calendar));
     report.isLoaded = true;
     report.dailyStats = DailyStats(report.daily(), elapsedDays, calendar);
-    if (selection.period == Period::day) {
-        report.weekdayAverage = weekdayAverage(db, interval.start, calendar);
-    }
     return report;
 }
 

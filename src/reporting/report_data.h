@@ -7,6 +7,7 @@
 
 #include "core/calendar.h"
 #include "core/project.h"
+#include "db/pool.h"
 #include "reporting/activity_stats.h"
 #include "reporting/daily_stats.h"
 #include "reporting/hourly_distribution.h"
@@ -49,9 +50,11 @@ struct ReportData {
 
 namespace ReportQueries {
 
-// The whole report of the selection in one read; the meeting adjustment stays unset.
+// The whole report of the selection in one read; the meeting adjustment stays unset. With
+// `pool`, a long period's segment rows are read in parts on its free readers beside the read
+// on `db` (see PartedSegmentRead).
 ReportData load(db::Connection& db, const PeriodSelection& selection, Date now,
-                const Calendar& calendar);
+                const Calendar& calendar, db::Pool* pool = nullptr);
 
 }  // namespace ReportQueries
 }  // namespace kelto

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "db/row.h"
-#include "storage/segment_overlap.h"
+#include "reporting/parted_segment_read.h"
 
 namespace kelto::ReportQueries {
 namespace {
@@ -26,23 +26,7 @@ int daysBetween(Date from, Date to, const Calendar& calendar) {
 }  // namespace
 
 SegmentTable statSegmentTable(db::Connection& db, const DateInterval& interval, Date now) {
-    auto st = db::prepare(db,
-                          "SELECT s.app_id, s.project_id, s.started_at, s.ended_at\n"
-                          "FROM activity_segment s\n"
-                          "WHERE " +
-                              std::string(SegmentOverlap::condition) +
-                              "\n"
-                              "ORDER BY s.started_at",
-                          SegmentOverlap::arguments(interval));
-    SegmentTable table;
-    while (st.executeStep()) {
-        const db::Row row(st);
-        const auto clipped = SegmentOverlap::clipped(row.real(2), row.real(3), interval, now);
-        table.add(SegmentTable::Row{table.ids().keyOfStored(row.storedBytes(0)),
-                                    table.ids().keyOfStored(row.storedBytes(1)), clipped.start,
-                                    clipped.end});
-    }
-    return table;
+    return PartedSegmentRead(nullptr, interval, now).finish(db);
 }
 
 std::vector<StatSegment> statSegments(db::Connection& db, const DateInterval& interval, Date now) {

@@ -10,6 +10,17 @@ SegmentTable::SegmentTable(const std::vector<StatSegment>& segments) {
     }
 }
 
+void SegmentTable::append(const SegmentTable& other) {
+    std::vector<Key> keys(other.ids_.size(), kNone);
+    for (std::size_t k = 1; k < keys.size(); ++k) {
+        keys[k] = ids_.key(*other.ids_.id(static_cast<Key>(k)));
+    }
+    rows_.reserve(rows_.size() + other.rows_.size());
+    for (const Row& r : other.rows_) {
+        rows_.push_back(Row{keys[r.app], keys[r.project], r.startedAt, r.endedAt});
+    }
+}
+
 std::vector<StatSegment> SegmentTable::segments() const {
     std::vector<StatSegment> out;
     out.reserve(rows_.size());

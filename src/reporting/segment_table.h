@@ -32,6 +32,8 @@ public:
 
     void reserve(std::size_t rows) { rows_.reserve(rows); }
     void add(const Row& row) { rows_.push_back(row); }
+    // Adds the rows of another table after these, its keys turned into this table's.
+    void append(const SegmentTable& other);
     const std::vector<Row>& rows() const { return rows_; }
 
     std::vector<StatSegment> segments() const;

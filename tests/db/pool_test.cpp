@@ -81,6 +81,22 @@ TEST_P(PoolTest, ReadsCannotWriteAndEveryConnectionIsPrepared) {
     pool->write([](Connection& db) { db.exec("INSERT INTO t VALUES (1)"); });
 }
 
+// tryRead runs on a free reader only and never waits: none in memory or while the one reader is
+// taken by a read on another thread.
+TEST_P(PoolTest, TryReadRunsOnlyOnAReaderThatIsFree) {
+    pool->write([](Connection& db) { db.exec("INSERT INTO t VALUES (1)"); });
+    const bool onDisk = GetParam();
+    EXPECT_EQ(pool->tryRead(count), onDisk ? std::optional<std::int64_t>(1) : std::nullopt);
+    if (!onDisk) return;
+
+    auto single = Pool::open(folder.path() / "test.sqlite", {.maximumReaderCount = 1});
+    auto fromAnotherThread = [&] {
+        return std::async(std::launch::async, [&] { return single->tryRead(count); }).get();
+    };
+    EXPECT_EQ(single->read([&](Connection&) { return fromAnotherThread(); }), std::nullopt);
+    EXPECT_EQ(fromAnotherThread(), 1);
+}
+
 TEST(PoolOnDisk, ReadersSeeTheLastCommitWhileAWriteIsOpen) {
     TemporaryFolder folder;
     auto pool = Pool::open(folder.path() / "test.sqlite");

@@ -26,8 +26,8 @@ ReportsScreenModel::ReportsScreenModel(AppDatabase& database, CalendarService* c
               // One calendar for the whole run; the clock is read at every fetch.
               return std::make_shared<db::Observation>(database_.observe(
                   [selection = key.selection, calendar = environment_.calendar(),
-                   now = environment_.now](db::Connection& db) {
-                      return ReportQueries::load(db, selection, now(), calendar);
+                   now = environment_.now, pool = &database_.pool()](db::Connection& db) {
+                      return ReportQueries::load(db, selection, now(), calendar, pool);
                   },
                   kit::guiExecutor(this), [deliver](const ReportData& data) { deliver(data); },
                   fail));
