@@ -13,7 +13,6 @@
 #include "mainwindow/reports/hourly_chart.h"
 #include "mainwindow/reports/hourly_chart_data.h"
 #include "mainwindow/reports/month_heatmap.h"
-#include "mainwindow/reports/project_bucket.h"
 #include "mainwindow/reports/project_day_table.h"
 #include "mainwindow/reports/project_stack_chart.h"
 #include "mainwindow/reports/project_totals_list.h"
@@ -21,7 +20,6 @@
 #include "mainwindow/reports/stats_strip.h"
 #include "mainwindow/reports/stats_strip_texts.h"
 #include "mainwindow/reports/year_heatmap.h"
-#include "reporting/heatmap_layout.h"
 #include "reporting/project_series.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/qt_text.h"
@@ -176,10 +174,8 @@ void ReportsScreen::render() {
                                           return HourlyChartData::hourLabel(hour, calendar);
                                       }}));
     const ProjectSeries series(state.data.projects);
-    if (stackChart_ && stackSpec) {
-        stackChart_->setBuckets(
-            projectBuckets(state.data, stackSpec->unit, interval, series, calendar),
-            stackSpec->unit, stackSpec->domain, series, calendar);
+    if (stackChart_ && state.charts.stackChart) {
+        stackChart_->setChart(*state.charts.stackChart, state.charts.stackTable);
     }
     if (totals_) {
         totals_->setTotals(ProjectTotals::make(state.data.projects, state.data.projectSeconds()));
@@ -195,14 +191,8 @@ void ReportsScreen::render() {
                                          state.data.appUsage),
                          series, calendar);
     }
-    if (monthHeatmap_) {
-        monthHeatmap_->setCells(HeatmapLayout::cells(interval, state.data.daily(), calendar),
-                                calendar);
-    }
-    if (yearHeatmap_) {
-        yearHeatmap_->setCells(HeatmapLayout::cells(interval, state.data.daily(), calendar),
-                               calendar);
-    }
+    if (monthHeatmap_) monthHeatmap_->setCells(state.charts.heatmap, calendar);
+    if (yearHeatmap_) yearHeatmap_->setCells(state.charts.heatmap, calendar);
     caption_->setVisible(state.data.meetingAdjustment.has_value());
 }
 

@@ -27,15 +27,18 @@ ReportsScreenModel::ReportsScreenModel(AppDatabase& database, CalendarService* c
               return std::make_shared<db::Observation>(database_.observe(
                   [selection = key.selection, calendar = environment_.calendar(),
                    now = environment_.now, pool = &database_.pool()](db::Connection& db) {
-                      return ReportQueries::load(db, selection, now(), calendar, pool);
+                      Loaded loaded{ReportQueries::load(db, selection, now(), calendar, pool)};
+                      loaded.charts = PreparedCharts::make(loaded.data, selection, calendar);
+                      return loaded;
                   },
-                  kit::guiExecutor(this), [deliver](const ReportData& data) { deliver(data); },
+                  kit::guiExecutor(this), [deliver](const Loaded& loaded) { deliver(loaded); },
                   fail));
           },
-          [this](ReportData data) {
+          [this](Loaded loaded) {
               ++values_;
               State next = state_;
-              next.data = std::move(data);
+              next.data = std::move(loaded.data);
+              next.charts = std::move(loaded.charts);
               update(std::move(next));
               adjust();
           },
@@ -46,6 +49,8 @@ ReportsScreenModel::ReportsScreenModel(AppDatabase& database, CalendarService* c
               State next = state_;
               next.data = ReportData{};
               next.data.isLoaded = true;
+              next.charts =
+                  PreparedCharts::make(next.data, next.selection, environment_.calendar());
               update(std::move(next));
           }),
       adjustment_(

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/calendar_event.h"
+#include "mainwindow/reports/prepared_charts.h"
 #include "reporting/period.h"
 #include "reporting/report_data.h"
 #include "shell/kit/coalesced_reload.h"
@@ -41,6 +42,8 @@ public:
         PeriodSelection selection;
         // Empty and not loaded until the first value; a new run keeps the last one shown.
         ReportData data;
+        // Made from `data` with it.
+        PreparedCharts charts;
         bool operator==(const State&) const = default;
     };
 
@@ -82,7 +85,13 @@ private:
     kit::Environment environment_;
     State state_;
     bool started_ = false;
-    kit::ObservedValue<ReloadKey, ReportData> report_;
+    // A loaded report and its charts.
+    struct Loaded {
+        ReportData data;
+        PreparedCharts charts;
+        bool operator==(const Loaded&) const = default;
+    };
+    kit::ObservedValue<ReloadKey, Loaded> report_;
     // Counts the report values; an event list or adjustment of an older one is dropped.
     std::uint64_t values_ = 0;
     std::optional<AdjustmentInputs> adjustmentInputs_;
