@@ -18,7 +18,7 @@ bool counts(const SegmentTable::Row& s) {
 
 // Visits the rows that count, in start order, equal starts in table order.
 template <class Visit>
-void forEachCountedInStartOrder(const std::vector<SegmentTable::Row>& rows, Visit&& visit) {
+void forEachCountedInStartOrder(const SegmentTable::Rows& rows, Visit&& visit) {
     using Row = SegmentTable::Row;
     auto byStart = [](const Row& a, const Row& b) { return a.startedAt < b.startedAt; };
     // Rows read from the database come in start order already: no copy to sort.

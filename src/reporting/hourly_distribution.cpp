@@ -15,7 +15,6 @@ namespace HourlyDistribution {
 std::vector<HourBucket> buckets(const std::vector<StatSegment>& segments, const KeyFunction& key,
                                 const Calendar& calendar) {
     SegmentTable table;
-    table.reserve(segments.size());
     for (const auto& s : segments) {
         const auto k = key(s);
         table.add({SegmentTable::kNone, k ? table.ids().key(*k) : SegmentTable::kNone, s.startedAt,

@@ -69,12 +69,8 @@ SegmentTable PartedSegmentRead::finish(db::Connection& db) {
         }
     }
     if (error) std::rethrow_exception(error);
-    if (parts.size() == 1) return std::move(parts.front());
-    std::size_t rows = 0;
-    for (const auto& part : parts) rows += part.rows().size();
-    SegmentTable table;
-    table.reserve(rows);
-    for (const auto& part : parts) table.append(part);
+    SegmentTable table = std::move(parts.front());
+    for (std::size_t i = 1; i < parts.size(); ++i) table.append(std::move(parts[i]));
     return table;
 }
 

@@ -3,28 +3,41 @@
 namespace kelto {
 
 SegmentTable::SegmentTable(const std::vector<StatSegment>& segments) {
-    rows_.reserve(segments.size());
     for (const auto& s : segments) {
-        rows_.push_back(Row{ids_.key(s.appID), s.projectID ? ids_.key(*s.projectID) : kNone,
-                            s.startedAt, s.endedAt});
+        add(Row{ids_.key(s.appID), s.projectID ? ids_.key(*s.projectID) : kNone, s.startedAt,
+                s.endedAt});
     }
 }
 
-void SegmentTable::append(const SegmentTable& other) {
+void SegmentTable::add(const Row& row) {
+    if (blocks_.empty() || blocks_.back().size() == kBlockRows) {
+        blocks_.emplace_back().reserve(kBlockRows);
+    }
+    blocks_.back().push_back(row);
+    ++size_;
+}
+
+void SegmentTable::append(SegmentTable&& other) {
     std::vector<Key> keys(other.ids_.size(), kNone);
     for (std::size_t k = 1; k < keys.size(); ++k) {
         keys[k] = ids_.key(*other.ids_.id(static_cast<Key>(k)));
     }
-    rows_.reserve(rows_.size() + other.rows_.size());
-    for (const Row& r : other.rows_) {
-        rows_.push_back(Row{keys[r.app], keys[r.project], r.startedAt, r.endedAt});
+    for (auto& block : other.blocks_) {
+        for (Row& r : block) {
+            r.app = keys[r.app];
+            r.project = keys[r.project];
+        }
+        size_ += block.size();
+        blocks_.push_back(std::move(block));
     }
+    other.blocks_.clear();
+    other.size_ = 0;
 }
 
 std::vector<StatSegment> SegmentTable::segments() const {
     std::vector<StatSegment> out;
-    out.reserve(rows_.size());
-    for (const Row& r : rows_) {
+    out.reserve(size_);
+    for (const Row& r : rows()) {
         out.push_back(
             StatSegment{ids_.id(r.app).value_or(""), ids_.id(r.project), r.startedAt, r.endedAt});
     }

@@ -129,9 +129,10 @@ TEST_F(ReportQueriesTest, StatSegmentIdsThatAreNotUtf8AreRepaired) {
     const DateInterval day{berlin.date(2024, 3, 5), berlin.date(2024, 3, 6)};
     const auto table =
         read([&](db::Connection& db) { return ReportQueries::statSegmentTable(db, day); });
-    ASSERT_EQ(table.rows().size(), 2u);
+    const std::vector<SegmentTable::Row> rows(table.rows().begin(), table.rows().end());
+    ASSERT_EQ(rows.size(), 2u);
     // One app to the statistics, as it reads everywhere else.
-    EXPECT_EQ(table.rows()[0].app, table.rows()[1].app);
+    EXPECT_EQ(rows[0].app, rows[1].app);
     EXPECT_EQ(table.segments()[0], (StatSegment{"A\uFFFD", "p\uFFFD", berlin.date(2024, 3, 5, 9),
                                                 berlin.date(2024, 3, 5, 10)}));
 }
