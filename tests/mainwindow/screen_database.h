@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/activity_segment.h"
 #include "core/project.h"
@@ -51,32 +52,54 @@ protected:
         apps_.insert(id);
     }
 
-    // A segment of `app` (an app row named after it is added the first time), its day's
-    // rollups rebuilt.
-    void addSegment(const std::string& id, const std::string& app, Date start, double seconds,
-                    std::optional<ContextType> type = ContextType::title,
-                    std::optional<std::string> value = std::nullopt,
-                    std::optional<std::string> title = std::nullopt,
-                    std::optional<std::string> domain = std::nullopt,
-                    std::optional<std::string> root = std::nullopt) {
-        if (!apps_.contains(app)) addApp(app, app);
+    // A segment of `app` with "Window of <id>" as its title context, not yet stored.
+    ActivitySegment segment(const std::string& id, const std::string& app, Date start,
+                            double seconds) const {
         ActivitySegment s;
         s.id = id;
         s.appID = app;
         s.startedAt = start;
         s.endedAt = start + seconds;
         s.tzOffset = calendar.secondsFromGMT(start);
-        s.contextType = type;
-        s.contextValue = value ? value : std::optional<std::string>("Window of " + id);
-        s.contextDomain = std::move(domain);
-        s.contextRoot = std::move(root);
-        s.windowTitle = title;
+        s.contextType = ContextType::title;
+        s.contextValue = "Window of " + id;
         s.deviceID = database->localDevice().id;
         s.updatedHLC = "0";
+        return s;
+    }
+
+    // Stores the segments, an app row named `appName(id)` for each new app, and rebuilds the
+    // rollups of their days.
+    void store(const std::vector<ActivitySegment>& segments) {
+        for (const auto& s : segments) {
+            if (!apps_.contains(s.appID)) addApp(s.appID, appName(s.appID));
+        }
         database->writer().write([&](db::Connection& c) {
-            db::insert(c, s);
-            Rollups::rebuild({s.dayKey()}, c);
+            std::set<std::string> days;
+            for (const auto& s : segments) {
+                db::insert(c, s);
+                days.insert(s.dayKey());
+            }
+            Rollups::rebuild(days, c);
         });
+    }
+
+    virtual std::string appName(const std::string& id) const { return id; }
+
+    // A segment of `app` with the given context, stored.
+    void addSegment(const std::string& id, const std::string& app, Date start, double seconds,
+                    std::optional<ContextType> type = ContextType::title,
+                    std::optional<std::string> value = std::nullopt,
+                    std::optional<std::string> title = std::nullopt,
+                    std::optional<std::string> domain = std::nullopt,
+                    std::optional<std::string> root = std::nullopt) {
+        ActivitySegment s = segment(id, app, start, seconds);
+        s.contextType = type;
+        if (value) s.contextValue = std::move(value);
+        s.contextDomain = std::move(domain);
+        s.contextRoot = std::move(root);
+        s.windowTitle = std::move(title);
+        store({s});
     }
 
     void addProject(const std::string& id, const std::string& name, bool archived = false,

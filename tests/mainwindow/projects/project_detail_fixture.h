@@ -48,35 +48,17 @@ protected:
             [](db::Connection& c) { return ProjectQueries::liveProjects(c); });
     }
 
-    // A segment of `app` counted for `project`, with a window title as its context unless one
-    // is given.
+    // A segment of `app` counted for `project`, with a window title as its context.
     ActivitySegment segment(const std::string& id, const std::string& app, Date start,
-                            double seconds, std::optional<std::string> project) {
-        ActivitySegment s;
-        s.id = id;
-        s.appID = app;
-        s.startedAt = start;
-        s.endedAt = start + seconds;
-        s.tzOffset = calendar.secondsFromGMT(start);
-        s.contextType = ContextType::title;
-        s.contextValue = "Window of " + id;
+                            double seconds, std::optional<std::string> project) const {
+        ActivitySegment s = ScreenDatabase::segment(id, app, start, seconds);
         s.windowTitle = s.contextValue;
         s.projectID = std::move(project);
-        s.deviceID = database->localDevice().id;
-        s.updatedHLC = "0";
         return s;
     }
 
-    // Stores the segments, an app named "Name of <id>" for each new app.
-    void add(const std::vector<ActivitySegment>& segments) {
-        for (const auto& s : segments) {
-            if (apps.insert(s.appID).second) addApp(s.appID, "Name of " + s.appID);
-        }
-        database->writer().write([&](db::Connection& c) {
-            for (const auto& s : segments) db::insert(c, s);
-            Rollups::rebuildAll(c);
-        });
-    }
+    void add(const std::vector<ActivitySegment>& segments) { ScreenDatabase::store(segments); }
+    std::string appName(const std::string& id) const override { return "Name of " + id; }
 
     ProjectDetailModel& open(const Project& shown, PeriodSelection selection) {
         model = std::make_unique<ProjectDetailModel>(*database, shown, allProjects(), selection,
@@ -109,7 +91,6 @@ protected:
     }
 
     std::unique_ptr<ProjectStore> store;
-    std::set<std::string> apps;
     std::unique_ptr<ProjectDetailModel> model;
 };
 

@@ -10,37 +10,32 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "calendar/calendar_service.h"
-#include "core/project.h"
 #include "core/project_rule.h"
 #include "core/rule_condition.h"
-#include "core/tracked_app.h"
 #include "db/records.h"
-#include "db/test_support.h"
 #include "mainwindow/reports/reports_screen_model.h"
+#include "mainwindow/screen_database.h"
 #include "mainwindow/timeline/timeline_fixture.h"
 #include "platform/fake/fake_event_store.h"
-#include "platform/fake/fake_system_info.h"
 #include "platform/fake/fake_user_defaults.h"
 #include "shell/kit/preferences.h"
 #include "shell/ui_preferences.h"
-#include "storage/app_database.h"
-#include "storage/rollups.h"
-#include "support/held_pool.h"
 
 namespace kelto::testing {
 
-class ReportsScreenFixture : public ::testing::Test {
+class ReportsScreenFixture : public ScreenDatabase {
 protected:
+    ReportsScreenFixture() {
+        calendar = day.calendar;
+        now = day.at(18);
+    }
+
     void SetUp() override {
-        const auto file = folder.path() / "kelto.sqlite";
-        database =
-            std::make_unique<AppDatabase>(db::Pool::open(file, AppDatabase::configuration()), file,
-                                          "Test", platform::FakeSystemInfo("Test", "Model1,1"));
+        ScreenDatabase::SetUp();
         eventStore->setCalendars({{"work", "Work", std::nullopt, Rgb{0.2, 0.4, 0.8}, false}});
         calendarService = std::make_unique<CalendarService>(*database, eventStore);
     }
@@ -49,10 +44,6 @@ protected:
         adjustments.release();
         model.reset();
         adjustments.waitForDone();
-    }
-
-    kit::Environment environment() {
-        return {[this] { return now; }, [this] { return calendar; }, &adjustments};
     }
 
     ReportsScreenModel& start(Period period = Period::week) {
@@ -87,41 +78,21 @@ protected:
 
     void addSegment(const std::string& id, const std::string& app, Date start, double seconds,
                     std::optional<std::string> project = std::nullopt) {
-        TrackedApp a;
-        a.id = app;
-        a.name = app;
-        a.deviceID = database->localDevice().id;
-        a.updatedHLC = "0";
-        ActivitySegment s;
-        s.id = id;
-        s.appID = app;
-        s.startedAt = start;
-        s.endedAt = start + seconds;
+        ActivitySegment s = segment(id, app, start, seconds);
         s.projectID = std::move(project);
-        s.deviceID = database->localDevice().id;
-        s.updatedHLC = "0";
-        database->writer().write([&](db::Connection& c) {
-            if (apps_.insert(app).second) db::insert(c, a);
-            db::insert(c, s);
-            Rollups::rebuild({DayKey::string(start, calendar)}, c);
-        });
+        store({s});
     }
 
+    // A project; with `meetingTitle`, a rule that counts meetings of that title for it.
     void addProject(const std::string& id, const std::string& name,
                     std::optional<std::string> meetingTitle = std::nullopt) {
-        Project p;
-        p.id = id;
-        p.name = name;
-        p.colorHex = "#3478F6";
-        p.deviceID = database->localDevice().id;
-        p.updatedHLC = "0";
+        ScreenDatabase::addProject(id, name);
+        if (!meetingTitle) return;
         database->writer().write([&](db::Connection& c) {
-            db::insert(c, p);
-            if (!meetingTitle) return;
             ProjectRule rule;
             rule.id = "rule-" + id;
             rule.projectID = id;
-            rule.deviceID = p.deviceID;
+            rule.deviceID = database->localDevice().id;
             rule.updatedHLC = "0";
             db::insert(c, rule);
             RuleCondition condition;
@@ -130,7 +101,7 @@ protected:
             condition.field = RuleField::calendarEventTitle;
             condition.op = RuleOperator::equals;
             condition.value = *meetingTitle;
-            condition.deviceID = p.deviceID;
+            condition.deviceID = rule.deviceID;
             condition.updatedHLC = "0";
             db::insert(c, condition);
         });
@@ -149,8 +120,6 @@ protected:
         eventStore->setEvents(events_);
     }
 
-    db::testing::TemporaryFolder folder;
-    std::unique_ptr<AppDatabase> database;
     platform::FakeUserDefaults defaults;
     kit::Preferences preferences{defaults};
     std::shared_ptr<platform::FakeEventStore> eventStore =
@@ -159,13 +128,11 @@ protected:
     std::unique_ptr<ReportsScreenModel> model;
     // Tuesday 14 May 2024; its week runs from Monday 13 May in Berlin.
     DayClock day{Calendar("Europe/Berlin", "de_DE"), 2024, 5, 14};
-    Date now = day.at(18);
-    Calendar calendar = day.calendar;
-    HeldPool adjustments;
+    // The meeting adjustment's thread.
+    HeldPool& adjustments = pool;
 
 private:
     std::vector<platform::StoredEvent> events_;
-    std::set<std::string> apps_;
 };
 
 }  // namespace kelto::testing

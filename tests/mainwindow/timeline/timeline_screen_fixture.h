@@ -8,38 +8,33 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "calendar/calendar_service.h"
-#include "core/project.h"
-#include "core/tracked_app.h"
 #include "db/records.h"
-#include "db/test_support.h"
 #include "mainwindow/timeline/timeline_fixture.h"
+#include "mainwindow/screen_database.h"
 #include "mainwindow/timeline/timeline_screen_model.h"
 #include "platform/fake/fake_event_store.h"
-#include "platform/fake/fake_system_info.h"
 #include "platform/fake/fake_user_defaults.h"
-#include "shell/kit/environment.h"
 #include "shell/kit/preferences.h"
-#include "storage/app_database.h"
-#include "storage/rollups.h"
 #include "storage/undecodable_rows.h"
-#include "support/held_pool.h"
 
 namespace kelto::testing {
 
-class TimelineScreenFixture : public ::testing::Test {
+class TimelineScreenFixture : public ScreenDatabase {
 protected:
+    TimelineScreenFixture() {
+        calendar = day.calendar;
+        now = day.at(12);
+    }
+
     void SetUp() override {
-        const auto file = folder.path() / "kelto.sqlite";
-        database = std::make_unique<AppDatabase>(
-            db::Pool::open(file, AppDatabase::configuration()), file, "Test",
-            platform::FakeSystemInfo("Test", "Model1,1"));
+        ScreenDatabase::SetUp();
         eventStore->setCalendars({{"work", "Work", std::nullopt, Rgb{0.2, 0.4, 0.8}, false}});
         calendarService = std::make_unique<CalendarService>(*database, eventStore);
     }
@@ -48,11 +43,6 @@ protected:
         writes.release();
         model.reset();
         writes.waitForDone();
-    }
-
-    // The clock stands at noon of the day unless a test moves it; the calendar is the day's.
-    kit::Environment environment() {
-        return {[this] { return now; }, [this] { return calendar; }, &writes};
     }
 
     TimelineScreenModel& start() {
@@ -84,44 +74,19 @@ protected:
         return ids;
     }
 
-    // A segment of the app "app" (named "App"), with a window title as its context.
+    // A segment of `app` (named with a capital first letter) with a window title as its context.
     void addSegment(const std::string& id, const std::string& app, Date start, double seconds,
                     std::optional<std::string> title = std::nullopt) {
-        TrackedApp a;
-        a.id = app;
-        a.name = app;
-        a.name[0] = static_cast<char>(std::toupper(a.name[0]));
-        a.deviceID = database->localDevice().id;
-        a.updatedHLC = "0";
-        ActivitySegment s;
-        s.id = id;
-        s.appID = app;
-        s.startedAt = start;
-        s.endedAt = start + seconds;
-        s.contextType = ContextType::title;
-        s.contextValue = title.value_or("Window of " + id);
+        ActivitySegment s = segment(id, app, start, seconds);
+        if (title) s.contextValue = title;
         s.windowTitle = s.contextValue;
-        s.deviceID = database->localDevice().id;
-        s.updatedHLC = "0";
-        database->writer().write([&](db::Connection& c) {
-            if (apps_.insert(app).second) db::insert(c, a);
-            db::insert(c, s);
-        });
+        store({s});
     }
 
-    void addProject(const std::string& id, const std::string& name, bool archived = false,
-                    std::optional<std::string> parentID = std::nullopt) {
-        Project p;
-        p.id = id;
-        p.name = name;
-        p.parentID = std::move(parentID);
-        p.colorHex = "#3478F6";
-        p.archived = archived;
-        p.deviceID = database->localDevice().id;
-        p.updatedHLC = "0";
-        database->writer().write([&](db::Connection& c) { db::insert(c, p); });
-        // As the project store does after every project write: assignments test against it.
-        database->reloadRules();
+    std::string appName(const std::string& id) const override {
+        std::string name = id;
+        name[0] = static_cast<char>(std::toupper(name[0]));
+        return name;
     }
 
     void renameProject(const std::string& id, const std::string& name) {
@@ -159,22 +124,18 @@ protected:
         });
     }
 
-    db::testing::TemporaryFolder folder;
-    std::unique_ptr<AppDatabase> database;
     platform::FakeUserDefaults defaults;
     kit::Preferences preferences{defaults};
     std::shared_ptr<platform::FakeEventStore> eventStore = std::make_shared<platform::FakeEventStore>();
     std::unique_ptr<CalendarService> calendarService;
     std::unique_ptr<TimelineScreenModel> model;
+    // The clock stands at noon of the day unless a test moves it; the calendar is the day's.
     DayClock day{Calendar("Europe/Berlin"), 2024, 5, 14};
-    Date now = day.at(12);
-    Calendar calendar = day.calendar;
     // The models' writes, on one thread so that a test can hold them up.
-    HeldPool writes;
+    HeldPool& writes = pool;
 
 private:
     std::vector<platform::StoredEvent> events_;
-    std::set<std::string> apps_;
 };
 
 }  // namespace kelto::testing
