@@ -131,12 +131,15 @@ void BM_BusiestAppYear(benchmark::State& state) {
     std::size_t rows = 0;
     for (auto _ : state) {
         rows = d.read([&](db::Connection& db) {
-            if (grouped) return ActivityQueries::contextBreakdown(db, app, year).size();
             std::size_t count = 0;
+            ContextBreakdown::Builder breakdown;
             ActivityQueries::visitSegments(db, year, app, currentDate(),
                                            ActivityQueries::SegmentFields::timesAndContext,
-                                           [&](const SegmentView&) { ++count; });
-            return count;
+                                           [&](const SegmentView& s) {
+                                               ++count;
+                                               if (grouped) breakdown.add(s);
+                                           });
+            return grouped ? breakdown.takeCompact().groups().size() : count;
         });
     }
     state.counters["rows"] = static_cast<double>(rows);

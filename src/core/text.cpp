@@ -1,5 +1,7 @@
 #include "core/text.h"
 
+#include <algorithm>
+
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/normlzr.h>
@@ -12,6 +14,28 @@ namespace {
 
 icu::UnicodeString u(std::string_view s) {
     return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+}
+
+// Valid UTF-8 whose code points outside ASCII are unchanged by NFD and by case folding and do
+// not interact with their neighbours.
+bool keepsAllButAscii(std::string_view s) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status)) return false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
+    const auto length = static_cast<int32_t>(s.size());
+    for (int32_t i = 0; i < length;) {
+        if (bytes[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0 || !nfd->isInert(c) || u_hasBinaryProperty(c, UCHAR_CHANGES_WHEN_CASEFOLDED)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string utf8(const icu::UnicodeString& s) {
@@ -60,11 +84,28 @@ std::string nfd(std::string_view s) {
     return utf8(normalize(u(s), false));
 }
 
-std::string matchKey(std::string_view s) {
+void appendMatchKey(std::string& out, std::string_view s) {
+    // Text whose letters outside ASCII neither decompose nor fold (most addresses, paths and
+    // titles: dashes, quotes, CJK) is ASCII lower-cased; folding is per code point, so the rest
+    // stays as it is.
+    if (keepsAllButAscii(s)) {
+        const std::size_t start = out.size();
+        out.append(s);
+        for (auto c = out.begin() + static_cast<std::ptrdiff_t>(start); c != out.end(); ++c) {
+            if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
+        }
+        return;
+    }
     icu::UnicodeString folded = normalize(u(s), false);
     folded.foldCase(U_FOLD_CASE_DEFAULT);
     // Folding can produce characters that decompose further.
-    return utf8(normalize(folded, false));
+    normalize(folded, false).toUTF8String(out);
+}
+
+std::string matchKey(std::string_view s) {
+    std::string out;
+    appendMatchKey(out, s);
+    return out;
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {

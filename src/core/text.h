@@ -13,6 +13,8 @@ std::string nfd(std::string_view s);
 // Key for case-insensitive, canonically equivalent matching: NFD, then full Unicode case
 // folding. Contains/prefix/suffix tests on two such keys ignore case and composition.
 std::string matchKey(std::string_view s);
+// The same appended to `out`, which must not hold `s`.
+void appendMatchKey(std::string& out, std::string_view s);
 // Equality ignoring case with full case folding and canonical equivalence
 // ("straße" equals "STRASSE", "café" equals "cafe\u0301").
 bool equalsIgnoringCase(std::string_view a, std::string_view b);

@@ -1,7 +1,7 @@
 #include "storage/context_breakdown.h"
 
 #include <algorithm>
-#include <map>
+#include <utility>
 
 namespace kelto {
 
@@ -58,9 +58,9 @@ std::size_t Builder::ItemHash::operator()(const ItemKey& key) const {
 }
 
 Builder::ItemKey Builder::ItemEqual::key(ItemRef ref) const {
-    const ContextItem& item = (*groups)[ref.group].items[ref.item];
+    const CompactBreakdown::Item& item = breakdown->groups_[ref.group].items[ref.item];
     // An item's id does not tell a missing type from "none".
-    return {ref.group, item.type.value_or(ContextType::none), item.value};
+    return {ref.group, item.type.value_or(ContextType::none), breakdown->text(item.label)};
 }
 
 bool Builder::ItemEqual::operator()(const ItemKey& a, ItemRef b) const {
@@ -79,42 +79,42 @@ void Builder::add(const SegmentView& segment) {
 
     probe_.assign(1, key ? '+' : '-');
     if (key) probe_.append(*key);
-    auto [group, newGroup] = groupIndex_.try_emplace(probe_, groups_.size());
-    if (newGroup) groups_.push_back({key ? std::optional<std::string>(*key) : std::nullopt, 0, {}});
-    Growing& g = groups_[group->second];
+    auto& groups = building_.groups_;
+    auto [group, newGroup] = groupIndex_.try_emplace(probe_, groups.size());
+    if (newGroup) groups.push_back({key ? std::optional<std::string>(*key) : std::nullopt, {}, 0, {}});
+    CompactBreakdown::Group& g = groups[group->second];
 
     const ItemKey itemKey{group->second, segment.contextType.value_or(ContextType::none), label};
     auto found = items_.find(itemKey);
     if (found == items_.end()) {
-        g.items.push_back({segment.contextType, std::string(label), std::nullopt, 0});
+        g.items.push_back({segment.contextType, building_.append(label), std::nullopt, {}, std::nullopt, 0});
         found = items_
                     .insert({static_cast<std::uint32_t>(group->second),
                              static_cast<std::uint32_t>(g.items.size() - 1), ItemHash{}(itemKey)})
                     .first;
     }
-    ContextItem& i = g.items[found->item];
-    if (segment.windowTitle && *segment.windowTitle != label && i.title != *segment.windowTitle) {
-        i.title = std::string(*segment.windowTitle);
+    CompactBreakdown::Item& i = g.items[found->item];
+    if (segment.windowTitle && *segment.windowTitle != label &&
+        (!i.title || building_.text(*i.title) != *segment.windowTitle)) {
+        i.title = building_.append(*segment.windowTitle);
     }
     i.seconds += duration;
     g.seconds += duration;
 }
 
-std::vector<ContextGroup> Builder::take() {
+CompactBreakdown Builder::finish(bool withMatchKeys) {
     items_.clear();
     groupIndex_.clear();
-    std::vector<ContextGroup> out;
-    out.reserve(groups_.size());
-    for (auto& g : groups_) {
-        out.push_back({std::move(g.key), g.seconds,
-                       {std::make_move_iterator(g.items.begin()),
-                        std::make_move_iterator(g.items.end())}});
-        sortBySeconds(out.back().items);
-    }
-    groups_.clear();
-    sortBySeconds(out);
+    CompactBreakdown out = std::exchange(building_, {});
+    for (auto& g : out.groups_) sortBySeconds(g.items);
+    sortBySeconds(out.groups_);
+    if (withMatchKeys) out.addMatchKeys();
     return out;
 }
+
+std::vector<ContextGroup> Builder::take() { return finish(false).filtered(""); }
+
+CompactBreakdown Builder::takeCompact() { return finish(true); }
 
 std::vector<ContextGroup> group(const std::vector<TimelineSegment>& segments) {
     Builder builder;

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "core/activity_segment.h"
+#include "storage/compact_breakdown.h"
 #include "storage/segment_view.h"
 #include "storage/timeline_segment.h"
 
@@ -62,6 +62,8 @@ public:
     void add(const SegmentView& segment);
     // Groups and their items most seconds first; the builder is empty afterwards.
     std::vector<ContextGroup> take();
+    // The same kept compact, with match keys for filtering.
+    CompactBreakdown takeCompact();
 
 private:
     // An item by its group's and its own position, found by its group, type and label without
@@ -82,25 +84,22 @@ private:
         std::size_t operator()(const ItemKey& key) const;
         std::size_t operator()(ItemRef ref) const { return ref.hash; }
     };
-    // A group as it grows: its items never move until it is taken.
-    struct Growing {
-        std::optional<std::string> key;
-        double seconds = 0;
-        std::deque<ContextItem> items;
-    };
     struct ItemEqual {
         using is_transparent = void;
-        const std::vector<Growing>* groups;
+        const CompactBreakdown* breakdown;
         ItemKey key(ItemRef ref) const;
         bool operator()(const ItemKey& a, ItemRef b) const;
         bool operator()(ItemRef a, const ItemKey& b) const { return (*this)(b, a); }
         bool operator()(ItemRef a, ItemRef b) const { return a.group == b.group && a.item == b.item; }
     };
 
-    std::vector<Growing> groups_;  // in the order first seen
+    CompactBreakdown finish(bool withMatchKeys);
+
+    // Groups in the order first seen.
+    CompactBreakdown building_;
     // "-" for the titles' group, "+" and the key for the others.
     std::unordered_map<std::string, std::size_t> groupIndex_;
-    std::unordered_set<ItemRef, ItemHash, ItemEqual> items_{0, ItemHash{}, ItemEqual{&groups_}};
+    std::unordered_set<ItemRef, ItemHash, ItemEqual> items_{0, ItemHash{}, ItemEqual{&building_}};
     std::string probe_;
 };
 

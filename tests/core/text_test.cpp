@@ -17,6 +17,34 @@ TEST(Text, CaseInsensitiveEqualityFoldsAndComposes) {
     EXPECT_EQ(text::matchKey("I"), "i");
 }
 
+TEST(Text, MatchKeysOfMostlyPlainTextEqualTheFullFold) {
+    const struct {
+        const char* text;
+        const char* key;
+    } cases[] = {
+        {"HTTPS://Example.COM/A?b=C", "https://example.com/a?b=c"},
+        // Left as they are: a dash, CJK, an emoji with a joiner.
+        {"Roadmap — Browser", "roadmap — browser"},
+        {"日本 ABC", "日本 abc"},
+        {"\U0001F469\u200D\U0001F4BB X", "\U0001F469\u200D\U0001F4BB x"},
+        // Decomposed, folded to more letters, or folded outside ASCII.
+        {"CAFÉ", "cafe\u0301"},
+        {"Straße", "strasse"},
+        {"ΣΟΦΊΑ", "σοφι\u0301α"},
+        {"E\u0301X", "e\u0301x"},
+        {"가", "\u1100\u1161"},
+        // Broken UTF-8 is read as the replacement character.
+        {"A\xFF", "a\uFFFD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(text::matchKey(c.text), c.key);
+        std::string appended = "kept ";
+        text::appendMatchKey(appended, c.text);
+        EXPECT_EQ(appended, std::string("kept ") + c.key);
+    }
+}
+
 TEST(Text, TwoWhitespaceSets) {
     EXPECT_EQ(text::trimmingWhitespace(" \t a b \n"), "a b \n");
     EXPECT_EQ(text::trimmingWhitespaceAndNewlines("\u2028 a b \n\u0085"), "a b");

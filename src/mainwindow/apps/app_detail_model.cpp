@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/text.h"
 #include "db/observation.h"
 #include "shell/kit/gui_executor.h"
 #include "shell/kit/localization.h"
@@ -10,14 +9,6 @@
 #include "storage/app_database.h"
 
 namespace kelto {
-namespace {
-
-bool contains(const std::string& text, const std::string& needle) {
-    return text::matchKey(text).find(needle) != std::string::npos;
-}
-
-}  // namespace
-
 AppDetailModel::AppDetailModel(AppDatabase& database, AppUsage app, double totalSeconds,
                                const PeriodSelection& selection, std::string search,
                                kit::Environment environment, QObject* parent)
@@ -44,7 +35,13 @@ AppDetailModel::AppDetailModel(AppDatabase& database, AppUsage app, double total
               State next = state_;
               next.data = SharedData{};
               update(std::move(next));
-          }) {
+          }),
+      filter_(this, [this](std::vector<ContextGroup> groups) {
+          State next = state_;
+          next.shownSearch = filter_.key()->search;
+          showGroups(next, std::move(groups));
+          update(std::move(next));
+      }) {
     State next;
     next.app = std::move(app);
     next.totalSeconds = totalSeconds;
@@ -70,7 +67,7 @@ AppDetailModel::Data AppDetailModel::read(db::Connection& db, const std::string&
             breakdown.add(s);
             if (isDay) data.segments.push_back(s.copy());
         });
-    data.breakdown = breakdown.take();
+    data.breakdown = breakdown.takeCompact();
     data.daily = ActivityQueries::dailyTotals(db, appID, days);
     return data;
 }
@@ -103,29 +100,15 @@ void AppDetailModel::setExpanded(const std::string& key, bool expanded) {
     if (shown == state_.groups.end()) return;
     State next = state_;
     setExpansion(next.expandedGroups, key,
-                 defaultExpanded(static_cast<std::size_t>(shown - state_.groups.begin()), state_.search),
+                 defaultExpanded(static_cast<std::size_t>(shown - state_.groups.begin()),
+                                 state_.shownSearch),
                  expanded);
     update(std::move(next));
 }
 
-std::vector<ContextGroup> AppDetailModel::filteredGroups(const std::vector<ContextGroup>& breakdown,
-                                                         const std::string& search,
-                                                         std::size_t itemLimit) {
-    const std::string needle = search.empty() ? std::string() : text::matchKey(search);
-    std::vector<ContextGroup> out;
-    for (const auto& group : breakdown) {
-        const bool keepsAll = search.empty() || (group.key && contains(*group.key, needle));
-        ContextGroup kept{group.key, group.seconds, {}};
-        for (const auto& item : group.items) {
-            if (kept.items.size() == itemLimit) break;
-            if (keepsAll || contains(item.value, needle) ||
-                (item.title && contains(*item.title, needle))) {
-                kept.items.push_back(item);
-            }
-        }
-        if (keepsAll || !kept.items.empty()) out.push_back(std::move(kept));
-    }
-    return out;
+void AppDetailModel::showGroups(State& s, std::vector<ContextGroup> groups) {
+    s.groups.clear();
+    for (auto& group : groups) s.groups.push_back({std::move(group), true});
 }
 
 bool AppDetailModel::isExpanded(const std::set<std::string>& flipped, const std::string& key,
@@ -153,14 +136,20 @@ void AppDetailModel::update(State s) {
     s.trend = trendChart(Trend::buckets(s.selection, s.data->daily, s.data->segments, calendar),
                          s.selection.period,
                          kit::L("Time per %@", kit::L(bucketName(s.selection.period))), calendar);
-    s.groups.clear();
-    auto groups = filteredGroups(s.data->breakdown, s.search, kItemsPerGroup);
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        ShownGroup shown;
-        shown.group = std::move(groups[i]);
-        shown.expanded = !shown.group.key ||
-                         isExpanded(s.expandedGroups, shown.group.id(), defaultExpanded(i, s.search));
-        s.groups.push_back(std::move(shown));
+    if (s.search.empty()) {
+        // The first items of each group, made on the spot.
+        filter_.cancel();
+        s.shownSearch.clear();
+        showGroups(s, s.data->breakdown.filtered("", kItemsPerGroup));
+    } else {
+        // The shown groups stay until the filter's result comes.
+        FilterKey key{s.search, s.data.value};
+        filter_.setKey(key, [key] { return key.data->breakdown.filtered(key.search, kItemsPerGroup); });
+    }
+    for (std::size_t i = 0; i < s.groups.size(); ++i) {
+        auto& shown = s.groups[i];
+        shown.expanded = !shown.group.key || isExpanded(s.expandedGroups, shown.group.id(),
+                                                        defaultExpanded(i, s.shownSearch));
     }
     kit::publish(state_, std::move(s), [this] { emit changed(); });
 }

@@ -2,7 +2,6 @@
 
 #include <QObject>
 
-#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,6 +14,7 @@
 #include "mainwindow/timeline/trend.h"
 #include "reporting/period.h"
 #include "shell/kit/environment.h"
+#include "shell/kit/keyed_task.h"
 #include "shell/kit/observed_value.h"
 #include "storage/activity_queries.h"
 #include "storage/app_usage.h"
@@ -36,7 +36,7 @@ public:
     static constexpr std::size_t kExpandedByDefault = 3;
 
     struct Data {
-        std::vector<ContextGroup> breakdown;
+        CompactBreakdown breakdown;
         ActivityQueries::DayTotals daily;
         // A day period only.
         std::vector<TimelineSegment> segments;
@@ -66,6 +66,8 @@ public:
         double totalSeconds = 0;
         PeriodSelection selection;
         std::string search;
+        // The text the shown groups were filtered by: the typed one once its filter is done.
+        std::string shownSearch;
         SharedData data;
         // Keys whose expansion the user flipped away from its default.
         std::set<std::string> expandedGroups;
@@ -95,12 +97,6 @@ public:
     static Data read(db::Connection& db, const std::string& appID, const DateInterval& interval,
                      const DayRange& days, bool isDay);
     // Pure rules.
-    // Groups whose key contains the text keep all items; other groups keep the items whose value
-    // or title contains it (their seconds unchanged) or go; everything for an empty text. Each
-    // group keeps at most its first `itemLimit` items of those.
-    static std::vector<ContextGroup> filteredGroups(
-        const std::vector<ContextGroup>& breakdown, const std::string& search,
-        std::size_t itemLimit = std::numeric_limits<std::size_t>::max());
     // Open when the key's flip differs from the default.
     static bool isExpanded(const std::set<std::string>& flipped, const std::string& key,
                            bool defaultExpanded);
@@ -117,14 +113,23 @@ private:
         DayRange days;
         bool operator==(const Key&) const = default;
     };
+    // A filter of one breakdown; the breakdown is shared with the filtering thread.
+    struct FilterKey {
+        std::string search;
+        std::shared_ptr<const Data> data;
+        bool operator==(const FilterKey&) const = default;
+    };
 
     static bool defaultExpanded(std::size_t position, const std::string& search);
     void update(State next);
+    static void showGroups(State& s, std::vector<ContextGroup> groups);
 
     AppDatabase& database_;
     kit::Environment environment_;
     State state_;
     kit::ObservedValue<Key, SharedData> data_;
+    // A year of an app is tens of thousands of items: a typed filter runs on the pool.
+    kit::KeyedTask<FilterKey, std::vector<ContextGroup>> filter_;
 };
 
 }  // namespace kelto

@@ -114,9 +114,9 @@ void AppDetailView::render() {
     if (s.share) share_->setText(kit::L("%@ of tracked time", kit::format::percent(*s.share)));
     trend_->setChart(s.trend);
     empty_->setVisible(s.groups.empty());
-    empty_->setText(s.search.empty()
+    empty_->setText(s.shownSearch.empty()
                         ? kit::L("No details were recorded for this app.")
-                        : kit::L("Nothing matches “%@”.", kit::isolated(kit::qtext(s.search), 200)));
+                        : kit::L("Nothing matches “%@”.", kit::isolated(kit::qtext(s.shownSearch), 200)));
     if (s.groups != shownGroups_) renderGroups();
 }
 

@@ -6,6 +6,7 @@
 
 #include "mainwindow/apps/app_usage_row.h"
 #include "mainwindow/screen_database.h"
+#include "shell/kit/background_pool.h"
 
 namespace kelto {
 namespace {
@@ -44,7 +45,7 @@ TEST(AppDetailModelRules, AKeyHitKeepsTheWholeGroupAnItemHitOnlyItsItems) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.search);
-        const auto filtered = AppDetailModel::filteredGroups(breakdown, c.search);
+        const auto filtered = CompactBreakdown::of(breakdown).filtered(c.search);
         EXPECT_EQ(keysAndItems(filtered), c.shown);
         // Totals stay the unfiltered ones.
         for (const auto& g : filtered) {
@@ -54,7 +55,7 @@ TEST(AppDetailModelRules, AKeyHitKeepsTheWholeGroupAnItemHitOnlyItsItems) {
         }
     }
     // A limit keeps the first items of those that match.
-    EXPECT_EQ(keysAndItems(AppDetailModel::filteredGroups(breakdown, "GITHUB", 1)),
+    EXPECT_EQ(keysAndItems(CompactBreakdown::of(breakdown).filtered("GITHUB", 1)),
               (std::vector<std::string>{"github.com: github.com/kelto", "docs.example: docs.example/a",
                                         "-: Draft"}));
 }
@@ -139,6 +140,12 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return *model.state().data == stored(model.state().selection); }, 10000));
     }
+    // Waits for the filter of the text and for any earlier one still running.
+    void filtered(const AppDetailModel& model, const std::string& search) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().shownSearch == search; }, 10000));
+        kit::backgroundPool().waitForDone();
+        QCoreApplication::sendPostedEvents();
+    }
 };
 
 TEST_F(AppDetailModelTest, GroupsShowAtMostFiftyItemsAndTheFirstThreeOpen) {
@@ -166,11 +173,13 @@ TEST_F(AppDetailModelTest, GroupsShowAtMostFiftyItemsAndTheFirstThreeOpen) {
     // The user closes the first group; a search opens all by default, so it shows closed.
     model.setExpanded(groups[0].group.id(), false);
     model.setSearch("site");
+    filtered(model, "site");
     open.clear();
     for (const auto& g : model.state().groups) open.push_back(g.expanded);
     EXPECT_EQ(open, (std::vector<bool>{false, true, true, true, true}));
 
     model.setSearch("no such thing");
+    filtered(model, "no such thing");
     EXPECT_TRUE(model.state().groups.empty());
 }
 
@@ -193,6 +202,54 @@ TEST_F(AppDetailModelTest, APeriodChangeRestartsTheReadAndDropsTheHourlySegments
     EXPECT_FALSE(model.state().trend.scale.usesMinutes);
     EXPECT_EQ(model.state().trend.table.summary, "Time per day");
     EXPECT_EQ(model.state().groups.size(), 1u);
+}
+
+TEST_F(AppDetailModelTest, TypingFiltersOnThePoolAndDropsTheResultsOfEarlierTexts) {
+    const struct {
+        const char* id;
+        const char* value;
+        const char* title;
+        const char* domain;
+    } segments[] = {
+        {"a", "https://github.com/kelto", nullptr, "github.com"},
+        {"b", "https://docs.example/a", "GitHub guide", "docs.example"},
+        {"c", "https://docs.example/b", nullptr, "docs.example"},
+    };
+    for (std::size_t i = 0; i < std::size(segments); ++i) {
+        const auto& s = segments[i];
+        addSegment(s.id, "browser", calendar.date(2024, 5, 14, 8) + i * 900.0, i == 0 ? 800 : 300 - i * 10.0,
+                   ContextType::url, s.value, s.title ? std::optional<std::string>(s.title) : std::nullopt,
+                   s.domain);
+    }
+    AppDetailModel model(*database, {"browser", "Browser", 900}, 900, {Period::day, now}, "",
+                         environment());
+    settle(model);
+    const auto shown = [&] {
+        std::vector<ContextGroup> groups;
+        for (const auto& g : model.state().groups) groups.push_back(g.group);
+        return keysAndItems(groups);
+    };
+    const std::vector<std::string> everything = {"github.com: https://github.com/kelto",
+                                                 "docs.example: https://docs.example/a https://docs.example/b"};
+    ASSERT_EQ(shown(), everything);
+    const struct {
+        std::vector<std::string> typed;
+        std::vector<std::string> shown;
+    } cases[] = {
+        // A key hit keeps the group whole, an item hit only its items.
+        {{"g", "gi", "GITHUB"}, {"github.com: https://github.com/kelto", "docs.example: https://docs.example/a"}},
+        {{"github", "nothing"}, {}},
+        // Cleared: the whole breakdown at once; the filter still running is never shown.
+        {{"docs", ""}, everything},
+        {{"", "DOCS.EX"}, {"docs.example: https://docs.example/a https://docs.example/b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.back());
+        for (const auto& text : c.typed) model.setSearch(text);
+        filtered(model, c.typed.back());
+        EXPECT_EQ(model.state().search, c.typed.back());
+        EXPECT_EQ(shown(), c.shown);
+    }
 }
 
 }  // namespace

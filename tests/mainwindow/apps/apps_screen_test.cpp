@@ -51,8 +51,10 @@ TEST_F(AppsScreenTest, ListsAppsShowsTheSelectedOnesDetailAndDeletesAfterConfirm
 
     QTest::keyClicks(screen.filter(), "zzz");
     EXPECT_EQ(screen.list()->model()->rowCount(), 1) << "the selected app stays listed";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.detail()->emptyLine()->isVisible(); }, 10000));
-    EXPECT_TRUE(screen.detail()->emptyLine()->text().contains("zzz"));
+    // The filter runs on the pool: the line follows once the whole text's result is in.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.detail()->model().state().shownSearch == "zzz"; }, 10000));
+    EXPECT_TRUE(screen.detail()->emptyLine()->isVisible());
+    EXPECT_EQ(screen.detail()->emptyLine()->text(), QString::fromUtf8("Nothing matches “\u2068zzz\u2069”."));
     screen.filter()->clear();
 
     auto menu = screen.rowMenu(screen.model().state().rows[0].app);
