@@ -22,8 +22,9 @@
 namespace kelto {
 namespace {
 
-// About 2 ms of building on this machine.
-constexpr int kContextRowsPerTurn = 20;
+// A row's making and first show (polish, fonts, size hints) take 0.5 to 1 ms here: eight keep
+// a turn well inside a frame.
+constexpr int kContextRowsPerTurn = 8;
 
 }  // namespace
 
@@ -168,7 +169,11 @@ void AppDetailView::renderGroups() {
         // Its rows come a few per turn: three open groups are 150 rows.
         for (const auto& item : shown.group.items) {
             rowBuilds_->add([this, itemColumn, item] {
-                itemColumn->addWidget(new ContextItemRow(item, &workspace_));
+                // Shown now rather than by the layout's queued call, so its cost stays in
+                // this turn's budget.
+                auto* row = new ContextItemRow(item, &workspace_);
+                itemColumn->addWidget(row);
+                row->show();
             });
         }
         column->addWidget(items);
