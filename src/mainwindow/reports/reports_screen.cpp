@@ -7,27 +7,21 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "core/user_locale.h"
 #include "mainwindow/reports/app_usage_chart.h"
 #include "mainwindow/reports/busiest_periods.h"
 #include "mainwindow/reports/hourly_chart.h"
-#include "mainwindow/reports/hourly_chart_data.h"
 #include "mainwindow/reports/month_heatmap.h"
 #include "mainwindow/reports/project_day_table.h"
 #include "mainwindow/reports/project_stack_chart.h"
 #include "mainwindow/reports/project_totals_list.h"
 #include "mainwindow/reports/report_section.h"
 #include "mainwindow/reports/stats_strip.h"
-#include "mainwindow/reports/stats_strip_texts.h"
 #include "mainwindow/reports/year_heatmap.h"
-#include "reporting/project_series.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/qt_text.h"
 #include "shell/kit/text_style.h"
 
 namespace kelto {
-namespace {}  // namespace
-
 ReportsScreen::ReportsScreen(AppDatabase& database, CalendarService* calendar,
                              kit::Preferences& preferences, kit::Environment environment,
                              const PeriodSelection& selection,
@@ -75,6 +69,8 @@ ReportsScreen::ReportsScreen(AppDatabase& database, CalendarService* calendar,
 
     connect(&model_, &ReportsScreenModel::changed, this, &ReportsScreen::render);
     model_.setSelection(selection);
+    // Built now, while the report loads, not in the turn that shows it.
+    buildFor(selection);
     render();
 }
 
@@ -122,6 +118,15 @@ QWidget* ReportsScreen::part(const ReportPart& p, int stackChartHeight) {
     return new QWidget;
 }
 
+void ReportsScreen::buildFor(const PeriodSelection& selection) {
+    if (built_ == selection.period) return;
+    const Calendar calendar = model_.environment().calendar();
+    const auto stackSpec = ReportsLayout::stackChart(selection.period,
+                                                     selection.interval(calendar), calendar);
+    build(selection.period,
+          stackSpec ? static_cast<int>(stackSpec->height) : ProjectStackChart::kDefaultHeight);
+}
+
 void ReportsScreen::build(Period period, int stackChartHeight) {
     built_ = period;
     totals_ = nullptr;
@@ -161,38 +166,18 @@ void ReportsScreen::render() {
         return;
     }
     stack_->setCurrentWidget(scroll_);
+    buildFor(state.selection);
+    const PreparedReport& shown = state.prepared;
     const Calendar calendar = model_.environment().calendar();
-    const DateInterval interval = state.selection.interval(calendar);
-    const auto stackSpec = ReportsLayout::stackChart(state.selection.period, interval, calendar);
-    if (built_ != state.selection.period) {
-        build(state.selection.period,
-              stackSpec ? static_cast<int>(stackSpec->height) : ProjectStackChart::kDefaultHeight);
-    }
-
-    strip_->setCards(StatsStripTexts::cards(
-        state.selection, state.data, {calendar, UserLocale::numbers(), [&calendar](int hour) {
-                                          return HourlyChartData::hourLabel(hour, calendar);
-                                      }}));
-    const ProjectSeries series(state.data.projects);
-    if (stackChart_ && state.charts.stackChart) {
-        stackChart_->setChart(*state.charts.stackChart, state.charts.stackTable);
-    }
-    if (totals_) {
-        totals_->setTotals(ProjectTotals::make(state.data.projects, state.data.projectSeconds()));
-    }
-    if (dayTable_) {
-        dayTable_->setData(ProjectDayTableData::make(
-            state.data, calendar.starts(CalendarUnit::day, interval), series, calendar));
-    }
+    strip_->setCards(shown.cards);
+    if (stackChart_ && shown.stackChart) stackChart_->setChart(*shown.stackChart, shown.stackTable);
+    if (totals_) totals_->setTotals(shown.totals);
+    if (dayTable_) dayTable_->setData(shown.dayTable);
     if (busiest_) busiest_->setStats(state.data.dailyStats, calendar);
     if (appUsage_) appUsage_->setUsage(state.data.appUsage);
-    if (hourly_) {
-        hourly_->setData(HourlyInput::of(state.data.hourlyByProject, state.data.hourlyByApp,
-                                         state.data.appUsage),
-                         series, calendar);
-    }
-    if (monthHeatmap_) monthHeatmap_->setCells(state.charts.heatmap, calendar);
-    if (yearHeatmap_) yearHeatmap_->setCells(state.charts.heatmap, calendar);
+    if (hourly_) hourly_->setData(shown.hourly, shown.series, calendar);
+    if (monthHeatmap_) monthHeatmap_->setCells(shown.heatmap, calendar);
+    if (yearHeatmap_) yearHeatmap_->setCells(shown.heatmap, calendar);
     caption_->setVisible(state.data.meetingAdjustment.has_value());
 }
 

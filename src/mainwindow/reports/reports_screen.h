@@ -56,6 +56,8 @@ public:
 
 private:
     void render();
+    // The period's parts, unless they are built already.
+    void buildFor(const PeriodSelection& selection);
     void build(Period period, int stackChartHeight);
     QWidget* part(const ReportPart& part, int stackChartHeight);
 

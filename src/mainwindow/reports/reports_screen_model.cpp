@@ -2,6 +2,7 @@
 
 #include "calendar/calendar_service.h"
 #include "core/error_text.h"
+#include "core/user_locale.h"
 #include "core/log.h"
 #include "db/observation.h"
 #include "reporting/meeting_adjustment.h"
@@ -26,9 +27,11 @@ ReportsScreenModel::ReportsScreenModel(AppDatabase& database, CalendarService* c
               // One calendar for the whole run; the clock is read at every fetch.
               return std::make_shared<db::Observation>(database_.observe(
                   [selection = key.selection, calendar = environment_.calendar(),
-                   now = environment_.now, pool = &database_.pool()](db::Connection& db) {
+                   numbers = UserLocale::numbers(), now = environment_.now,
+                   pool = &database_.pool()](db::Connection& db) {
                       Loaded loaded{ReportQueries::load(db, selection, now(), calendar, pool)};
-                      loaded.charts = PreparedCharts::make(loaded.data, selection, calendar);
+                      loaded.prepared =
+                          PreparedReport::make(loaded.data, selection, calendar, numbers);
                       return loaded;
                   },
                   kit::guiExecutor(this), [deliver](const Loaded& loaded) { deliver(loaded); },
@@ -38,7 +41,7 @@ ReportsScreenModel::ReportsScreenModel(AppDatabase& database, CalendarService* c
               ++values_;
               State next = state_;
               next.data = std::move(loaded.data);
-              next.charts = std::move(loaded.charts);
+              next.prepared = std::move(loaded.prepared);
               update(std::move(next));
               adjust();
           },
@@ -49,8 +52,8 @@ ReportsScreenModel::ReportsScreenModel(AppDatabase& database, CalendarService* c
               State next = state_;
               next.data = ReportData{};
               next.data.isLoaded = true;
-              next.charts =
-                  PreparedCharts::make(next.data, next.selection, environment_.calendar());
+              next.prepared = PreparedReport::make(next.data, next.selection,
+                                                   environment_.calendar(), UserLocale::numbers());
               update(std::move(next));
           }),
       adjustment_(
@@ -64,6 +67,7 @@ ReportsScreenModel::ReportsScreenModel(AppDatabase& database, CalendarService* c
           [this](std::optional<ProjectSeconds> adjustment) {
               State next = state_;
               next.data.meetingAdjustment = std::move(adjustment);
+              next.prepared.retotal(next.data);
               update(std::move(next));
           },
           [](const std::string& error) {

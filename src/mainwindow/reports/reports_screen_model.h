@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/calendar_event.h"
-#include "mainwindow/reports/prepared_charts.h"
+#include "mainwindow/reports/prepared_report.h"
 #include "reporting/period.h"
 #include "reporting/report_data.h"
 #include "shell/kit/coalesced_reload.h"
@@ -43,7 +43,7 @@ public:
         // Empty and not loaded until the first value; a new run keeps the last one shown.
         ReportData data;
         // Made from `data` with it.
-        PreparedCharts charts;
+        PreparedReport prepared;
         bool operator==(const State&) const = default;
     };
 
@@ -85,10 +85,10 @@ private:
     kit::Environment environment_;
     State state_;
     bool started_ = false;
-    // A loaded report and its charts.
+    // A loaded report and what is shown of it.
     struct Loaded {
         ReportData data;
-        PreparedCharts charts;
+        PreparedReport prepared;
         bool operator==(const Loaded&) const = default;
     };
     kit::ObservedValue<ReloadKey, Loaded> report_;

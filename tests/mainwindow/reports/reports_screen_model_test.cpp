@@ -72,6 +72,12 @@ TEST_F(ReportsScreenModelTest, MeetingsCountTowardProjectsOnlyWhileTheyAreCounte
     EXPECT_EQ(*model.state().data.meetingAdjustment, expected);
     EXPECT_EQ(model.state().data.projectSeconds(),
               (ProjectSeconds{{"p", 1800}, {std::nullopt, 900}}));
+    const auto shownTotalsFollowTheData = [&] {
+        const auto& state = model.state();
+        return state.prepared.totals ==
+               ProjectTotals::make(state.data.projects, state.data.projectSeconds());
+    };
+    EXPECT_TRUE(shownTotalsFollowTheData());
 
     // A new value first shows tracked time only, then its own adjustment.
     adjustments.hold();
@@ -86,6 +92,7 @@ TEST_F(ReportsScreenModelTest, MeetingsCountTowardProjectsOnlyWhileTheyAreCounte
     preferences.set(UIPreferences::countMeetings, false);
     settle();
     EXPECT_FALSE(model.state().data.meetingAdjustment);
+    EXPECT_TRUE(shownTotalsFollowTheData());
 
     // Without calendar access nothing is adjusted, meetings counted or not.
     preferences.set(UIPreferences::countMeetings, true);
