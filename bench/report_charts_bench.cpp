@@ -92,8 +92,9 @@ void BM_YearCharts(benchmark::State& state, AppChartStyle style) {
         AppUsageChart apps(preferences);
         apps.setUsage(y.data.appUsage);
         HourlyChart hours("By Hour", preferences);
-        hours.setData(HourlyInput::of(y.data.hourlyByProject, y.data.hourlyByApp, y.data.appUsage),
-                      series, y.calendar);
+        hours.setData(HourlyChartData::views(
+            HourlyInput::of(y.data.hourlyByProject, y.data.hourlyByApp, y.data.appUsage), series,
+            y.calendar));
         YearHeatmap days;
         days.setCells(HeatmapLayout::cells(y.interval, y.data.daily(), y.calendar), y.calendar);
         for (QWidget* widget : std::initializer_list<QWidget*>{&months, &apps, &hours, &days}) {

@@ -52,8 +52,6 @@ struct ProjectSeries {
     };
     // The labels and colours of the keys, in their order: a chart's colour scale.
     Scale scale(const std::vector<ProjectKey>& keys) const;
-
-    bool operator==(const ProjectSeries&) const = default;
 };
 
 }  // namespace kelto

@@ -157,13 +157,14 @@ Shot hourlyShot(Context& c, HourlyGrouping grouping, bool table) {
     for (Period period : {Period::day, Period::week}) {
         const ReportData data = load(c, period);
         auto* chart = new HourlyChart(period == Period::day ? "By Hour" : "By Hour of Day", c.preferences);
-        chart->setData(HourlyInput::of(data.hourlyByProject, data.hourlyByApp, data.appUsage),
-                       ProjectSeries(data.projects), c.calendar);
+        chart->setData(HourlyChartData::views(
+            HourlyInput::of(data.hourlyByProject, data.hourlyByApp, data.appUsage),
+            ProjectSeries(data.projects), c.calendar));
         if (table) chart->chart()->wrapper()->toggleButton()->click();
         sheet->add(chart);
     }
     auto* empty = new HourlyChart("By Hour", c.preferences);
-    empty->setData({}, {}, c.calendar);
+    empty->setData(HourlyChartData::views({}, {}, c.calendar));
     sheet->add(empty);
     sheet->finish();
     return Shot{std::move(sheet), {800, 1000}, {}};

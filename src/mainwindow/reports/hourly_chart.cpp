@@ -13,8 +13,7 @@ HourlyChart::HourlyChart(std::string_view title, kit::Preferences& preferences, 
                                               {{kit::L("Projects"), {}, {}}, {kit::L("Apps"), {}, {}}}),
                     parent),
       preferences_(preferences),
-      chart_(static_cast<StackedChart*>(content())),
-      calendar_(Calendar::fixedOffset(0)) {
+      chart_(static_cast<StackedChart*>(content())) {
     connect(groupingControl(), &kit::SegmentedControl::selected, this, [this](int index) {
         preferences_.set(UIPreferences::hourlyGrouping, static_cast<HourlyGrouping>(index));
     });
@@ -26,21 +25,16 @@ kit::SegmentedControl* HourlyChart::groupingControl() const {
     return static_cast<kit::SegmentedControl*>(accessory());
 }
 
-void HourlyChart::setData(HourlyInput input, ProjectSeries series, const Calendar& calendar) {
-    input_ = std::move(input);
-    series_ = std::move(series);
-    calendar_ = calendar;
+void HourlyChart::setData(HourlyViews views) {
+    views_ = std::move(views);
     render();
 }
 
 void HourlyChart::render() {
     const HourlyGrouping grouping = preferences_.value(UIPreferences::hourlyGrouping);
     groupingControl()->setSelectedIndex(static_cast<int>(grouping));
-    const auto entries = HourlyChartData::entries(input_, series_, grouping);
-    chart_->setChart(HourlyChartData::chart(entries,
-                                            HourlyChartData::legend(input_, series_, grouping, entries),
-                                            calendar_),
-                     HourlyChartData::table(entries, grouping));
+    const HourlyView& shown = views_.of(grouping);
+    chart_->setChart(shown.chart, shown.table);
 }
 
 }  // namespace kelto

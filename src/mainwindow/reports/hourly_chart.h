@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "core/calendar.h"
 #include "mainwindow/reports/hourly_chart_data.h"
 #include "mainwindow/reports/report_section.h"
 
@@ -25,7 +24,7 @@ public:
     // `title` is a text key ("By Hour", "By Hour of Day").
     HourlyChart(std::string_view title, kit::Preferences& preferences, QWidget* parent = nullptr);
 
-    void setData(HourlyInput input, ProjectSeries series, const Calendar& calendar);
+    void setData(HourlyViews views);
 
     kit::SegmentedControl* groupingControl() const;
     StackedChart* chart() const { return chart_; }
@@ -35,9 +34,7 @@ private:
 
     kit::Preferences& preferences_;
     StackedChart* chart_;
-    HourlyInput input_;
-    ProjectSeries series_;
-    Calendar calendar_;
+    HourlyViews views_;
 };
 
 }  // namespace kelto

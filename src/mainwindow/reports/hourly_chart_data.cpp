@@ -130,6 +130,17 @@ ChartTableText table(const std::vector<HourlyEntry>& entries, HourlyGrouping gro
     return text;
 }
 
+HourlyViews views(const HourlyInput& input, const ProjectSeries& series, const Calendar& calendar) {
+    HourlyViews out;
+    for (const HourlyGrouping grouping : {HourlyGrouping::project, HourlyGrouping::app}) {
+        const auto shown = entries(input, series, grouping);
+        out.byGrouping[static_cast<std::size_t>(grouping)] = {
+            chart(shown, legend(input, series, grouping, shown), calendar),
+            table(shown, grouping)};
+    }
+    return out;
+}
+
 QString hourLabel(int hour, const Calendar& calendar) {
     const Calendar fixed = Calendar::fixedOffset(0, calendar.locale());
     return kit::format::date(fixed.date(2001, 1, 1, hour), "j", fixed);

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <array>
+
 #include <string>
 #include <vector>
 
@@ -42,6 +44,22 @@ struct HourlyEntry {
     bool operator==(const HourlyEntry&) const = default;
 };
 
+// The columns and their table in one grouping.
+struct HourlyView {
+    StackedChartData chart;
+    ChartTableText table;
+    bool operator==(const HourlyView&) const = default;
+};
+
+// The chart in both groupings, so switching grouping or showing a period makes nothing.
+struct HourlyViews {
+    std::array<HourlyView, 2> byGrouping;
+    const HourlyView& of(HourlyGrouping grouping) const {
+        return byGrouping[static_cast<std::size_t>(grouping)];
+    }
+    bool operator==(const HourlyViews&) const = default;
+};
+
 namespace HourlyChartData {
 
 // Child projects merge into their root; projects the series does not know count as unassigned.
@@ -62,6 +80,8 @@ StackedChartData chart(const std::vector<HourlyEntry>& entries, std::vector<Char
                        const Calendar& calendar);
 // "Time by hour of the day"; rows with time by hour, then label.
 ChartTableText table(const std::vector<HourlyEntry>& entries, HourlyGrouping grouping);
+
+HourlyViews views(const HourlyInput& input, const ProjectSeries& series, const Calendar& calendar);
 
 // The clock hour as the locale writes an hour alone ("9\u202FAM" in en_US, "09" in en_GB,
 // "09 Uhr" in de_DE). Formatted on a day without a daylight-saving change, so an hour the

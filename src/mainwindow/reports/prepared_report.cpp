@@ -32,20 +32,22 @@ PreparedReport PreparedReport::make(const ReportData& data, const PeriodSelectio
         selection, data, {calendar, numbersLocale, [&calendar](int hour) {
                               return HourlyChartData::hourLabel(hour, calendar);
                           }});
-    out.series = ProjectSeries(data.projects);
+    const ProjectSeries series(data.projects);
     if (const auto spec = ReportsLayout::stackChart(period, interval, calendar);
         spec && shows(period, ReportComponent::projectStackChart)) {
-        const auto buckets = projectBuckets(data, spec->unit, interval, out.series, calendar);
-        out.stackChart = projectStackChart(buckets, spec->unit, spec->domain, out.series, calendar);
-        out.stackTable = projectStackTable(buckets, spec->unit, out.series, calendar);
+        const auto buckets = projectBuckets(data, spec->unit, interval, series, calendar);
+        out.stackChart = projectStackChart(buckets, spec->unit, spec->domain, series, calendar);
+        out.stackTable = projectStackTable(buckets, spec->unit, series, calendar);
     }
     out.retotal(data);
     if (shows(period, ReportComponent::projectDayTable)) {
         out.dayTable = ProjectDayTableData::make(data, calendar.starts(CalendarUnit::day, interval),
-                                                 out.series, calendar);
+                                                 series, calendar);
     }
     if (shows(period, ReportComponent::hourlyChart)) {
-        out.hourly = HourlyInput::of(data.hourlyByProject, data.hourlyByApp, data.appUsage);
+        out.hourly = HourlyChartData::views(
+            HourlyInput::of(data.hourlyByProject, data.hourlyByApp, data.appUsage), series,
+            calendar);
     }
     if (shows(period, ReportComponent::monthHeatmap) ||
         shows(period, ReportComponent::yearHeatmap)) {

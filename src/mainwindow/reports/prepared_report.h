@@ -13,7 +13,6 @@
 #include "mainwindow/reports/stat_card_text.h"
 #include "reporting/heatmap_layout.h"
 #include "reporting/period.h"
-#include "reporting/project_series.h"
 #include "reporting/report_data.h"
 
 namespace kelto {
@@ -28,8 +27,7 @@ struct PreparedReport {
     // Without meetings; withAdjustment() remakes it once the meeting adjustment is known.
     ProjectTotals totals;
     ProjectDayTableData dayTable;
-    ProjectSeries series;
-    HourlyInput hourly;
+    HourlyViews hourly;
     std::vector<HeatmapCell> heatmap;
 
     // Dates follow the calendar's locale, numbers and percentages `numbersLocale`.

@@ -175,7 +175,7 @@ void ReportsScreen::render() {
     if (dayTable_) dayTable_->setData(shown.dayTable);
     if (busiest_) busiest_->setStats(state.data.dailyStats, calendar);
     if (appUsage_) appUsage_->setUsage(state.data.appUsage);
-    if (hourly_) hourly_->setData(shown.hourly, shown.series, calendar);
+    if (hourly_) hourly_->setData(shown.hourly);
     if (monthHeatmap_) monthHeatmap_->setCells(shown.heatmap, calendar);
     if (yearHeatmap_) yearHeatmap_->setCells(shown.heatmap, calendar);
     caption_->setVisible(state.data.meetingAdjustment.has_value());

@@ -107,7 +107,7 @@ TEST(HourlyChart, GroupingControlRedrawsEveryHourlyChart) {
     const ProjectSeries series({project("p", "Client")});
     HourlyChart day("By Hour", preferences);
     HourlyChart week("By Hour of Day", preferences);
-    for (HourlyChart* chart : {&day, &week}) chart->setData(input, series, Calendar("UTC", "en_US"));
+    for (HourlyChart* chart : {&day, &week}) chart->setData(HourlyChartData::views(input, series, Calendar("UTC", "en_US")));
     EXPECT_EQ(week.titleLabel()->text(), "By Hour of Day");
     EXPECT_EQ(day.groupingControl()->accessibleName(), "Colour By");
     EXPECT_EQ(day.chart()->bars()->data().legend[0].label, "Client");
