@@ -1,18 +1,53 @@
 #include "shell/kit/queued_delivery.h"
 
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QEvent>
 
 namespace kelto::kit {
+namespace {
+
+QEvent::Type callEventType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+class CallEvent : public QEvent {
+public:
+    explicit CallEvent(std::function<void()> call) : QEvent(callEventType()), call(std::move(call)) {}
+    std::function<void()> call;
+};
+
+class Runner : public QObject {
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() != callEventType()) return QObject::event(e);
+        static_cast<CallEvent*>(e)->call();
+        return true;
+    }
+};
+
+// One runner per receiver, however many deliveries it is given.
+Runner* runnerOf(QObject* receiver) {
+    for (QObject* child : receiver->children()) {
+        if (auto* runner = dynamic_cast<Runner*>(child)) return runner;
+    }
+    auto* runner = new Runner;
+    runner->setParent(receiver);
+    return runner;
+}
+
+}  // namespace
 
 std::shared_ptr<QueuedDelivery> QueuedDelivery::to(QObject* receiver) {
-    std::shared_ptr<QueuedDelivery> delivery(new QueuedDelivery(receiver));
+    std::shared_ptr<QueuedDelivery> delivery(new QueuedDelivery);
     if (!receiver) return delivery;
-    // Runs in the receiver's destructor (on its thread), before Qt discards its queued calls;
-    // a post under way finishes first, so its call is discarded with the others.
+    delivery->runner_ = runnerOf(receiver);
+    // Runs in the receiver's destructor, before its children go; a post under way finishes
+    // first, so its call goes with the others.
     QObject::connect(receiver, &QObject::destroyed, [weak = std::weak_ptr(delivery)] {
         if (auto self = weak.lock()) {
             std::lock_guard lock(self->mutex_);
-            self->receiver_ = nullptr;
+            self->runner_ = nullptr;
         }
     });
     return delivery;
@@ -20,8 +55,10 @@ std::shared_ptr<QueuedDelivery> QueuedDelivery::to(QObject* receiver) {
 
 bool QueuedDelivery::post(std::function<void()> call) {
     std::lock_guard lock(mutex_);
-    if (!receiver_) return false;
-    return QMetaObject::invokeMethod(receiver_, std::move(call), Qt::QueuedConnection);
+    if (!runner_) return false;
+    // Repaints are posted at low priority too; equal priorities keep their order.
+    QCoreApplication::postEvent(runner_, new CallEvent(std::move(call)), Qt::LowEventPriority);
+    return true;
 }
 
 }  // namespace kelto::kit
