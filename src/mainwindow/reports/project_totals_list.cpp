@@ -98,7 +98,9 @@ std::vector<ProjectTotalRow*> ProjectTotalsList::rows() const {
 void ProjectTotalsList::render() {
     rendered_ = true;
     empty_->setVisible(totals_.isEmpty());
-    list_->setVisible(!totals_.isEmpty());
+    // New rows are laid out once, when the list shows with all of them, instead of each on its
+    // own first; a list with rows stays shown so a chevron keeps its focus.
+    if (rows_.empty()) list_->setVisible(false);
     // Rows stay the same widgets while their line stays, so a chevron keeps its focus.
     std::map<std::string, ProjectTotalRow*> kept;
     while (QLayoutItem* item = listLayout_->takeAt(0)) delete item;
@@ -121,6 +123,7 @@ void ProjectTotalsList::render() {
     }
     for (auto& [key, row] : rows_) delete row;
     rows_ = std::move(kept);
+    list_->setVisible(!totals_.isEmpty());
 }
 
 ProjectTotalRow::ProjectTotalRow(QWidget* parent) : QWidget(parent) {
