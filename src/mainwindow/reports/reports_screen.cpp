@@ -165,7 +165,6 @@ void ReportsScreen::render() {
         stack_->setCurrentWidget(progress_);
         return;
     }
-    stack_->setCurrentWidget(scroll_);
     buildFor(state.selection);
     const PreparedReport& shown = state.prepared;
     const Calendar calendar = model_.environment().calendar();
@@ -179,6 +178,8 @@ void ReportsScreen::render() {
     if (monthHeatmap_) monthHeatmap_->setCells(shown.heatmap, calendar);
     if (yearHeatmap_) yearHeatmap_->setCells(shown.heatmap, calendar);
     caption_->setVisible(state.data.meetingAdjustment.has_value());
+    // Shown last, so the page is laid out once, with what it shows.
+    stack_->setCurrentWidget(scroll_);
 }
 
 }  // namespace kelto
