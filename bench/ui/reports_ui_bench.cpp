@@ -36,7 +36,7 @@ const Registrar today("reports-today", [](Run& run) { firstState(run, Period::da
 const Registrar year("reports-year", [](Run& run) { firstState(run, Period::year); });
 
 // The newest segment grows by a minute, written on the background pool as the recorder does;
-// complete when Today shows the larger total.
+// complete when Today shows the larger total. Gaps count from the write.
 const Registrar flush("reports-today-flush", [](Run& run) {
     ReportsScreen* s = screen(run, Period::day);
     auto before = std::make_shared<std::optional<double>>();
@@ -45,6 +45,8 @@ const Registrar flush("reports-today-flush", [](Run& run) {
         if (!data.isLoaded) return;
         if (!*before) {
             *before = data.stats.trackedSeconds;
+            // The window's first show is reports-today's; this row's gaps are the reload's.
+            run.measureStallsFromNow();
             AppDatabase* database = &run.context().database;
             const double now = secondsSince1970(run.context().now);
             // Today's last segment that ends a minute or more before now, so all of the minute
