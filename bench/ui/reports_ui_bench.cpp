@@ -2,6 +2,7 @@
 // state, and a flush of the open segment while Today is shown.
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -12,6 +13,8 @@
 
 namespace kelto::uibench {
 namespace {
+
+constexpr int kSettleMs = 300;
 
 ReportsScreen* screen(Run& run, Period period) {
     auto& c = run.context();
@@ -35,8 +38,9 @@ void firstState(Run& run, Period period) {
 const Registrar today("reports-today", [](Run& run) { firstState(run, Period::day); });
 const Registrar year("reports-year", [](Run& run) { firstState(run, Period::year); });
 
-// The newest segment grows by a minute, written on the background pool as the recorder does;
-// complete when Today shows the larger total. Gaps count from the write.
+// Once Today is shown and settled, the newest segment grows by a minute, written on the
+// background pool as the recorder does; complete when Today shows the larger total. Time and
+// gaps count from the write: the window's first show is reports-today's.
 const Registrar flush("reports-today-flush", [](Run& run) {
     ReportsScreen* s = screen(run, Period::day);
     auto before = std::make_shared<std::optional<double>>();
@@ -45,19 +49,21 @@ const Registrar flush("reports-today-flush", [](Run& run) {
         if (!data.isLoaded) return;
         if (!*before) {
             *before = data.stats.trackedSeconds;
-            // The window's first show is reports-today's; this row's gaps are the reload's.
-            run.measureStallsFromNow();
-            AppDatabase* database = &run.context().database;
-            const double now = secondsSince1970(run.context().now);
-            // Today's last segment that ends a minute or more before now, so all of the minute
-            // counts.
-            kit::backgroundPool().start([database, now] {
-                database->pool().write([now](db::Connection& c) {
-                    db::execute(c,
-                                "UPDATE activity_segment SET ended_at = ended_at + 60 WHERE id = "
-                                "(SELECT id FROM activity_segment WHERE started_at > ? AND "
-                                "ended_at < ? ORDER BY ended_at DESC LIMIT 1)",
-                                now - 86400, now - 60);
+            QTimer::singleShot(kSettleMs, s, [&run] {
+                run.measureTimeFromNow();
+                run.measureStallsFromNow();
+                AppDatabase* database = &run.context().database;
+                const double now = secondsSince1970(run.context().now);
+                // Today's last segment that ends a minute or more before now, so all of the
+                // minute counts.
+                kit::backgroundPool().start([database, now] {
+                    database->pool().write([now](db::Connection& c) {
+                        db::execute(c,
+                                    "UPDATE activity_segment SET ended_at = ended_at + 60 WHERE "
+                                    "id = (SELECT id FROM activity_segment WHERE started_at > ? "
+                                    "AND ended_at < ? ORDER BY ended_at DESC LIMIT 1)",
+                                    now - 86400, now - 60);
+                    });
                 });
             });
             return;
