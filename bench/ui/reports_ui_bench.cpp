@@ -26,12 +26,32 @@ ReportsScreen* screen(Run& run, Period period) {
     return s;
 }
 
+// Completes once the window has painted what it shows now: at the turn after its next paint, as
+// the window paints it, not forced in the value's turn.
+void completeWhenPainted(Run& run, QWidget* window) {
+    class Filter : public QObject {
+    public:
+        Filter(Run& run, QWidget* window) : QObject(window), run_(run) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint && !painted_) {
+                painted_ = true;
+                QTimer::singleShot(0, this, [this] { run_.complete(); });
+            }
+            return false;
+        }
+
+    private:
+        Run& run_;
+        bool painted_ = false;
+    };
+    window->installEventFilter(new Filter(run, window));
+    window->update();
+}
+
 void firstState(Run& run, Period period) {
     ReportsScreen* s = screen(run, period);
     QObject::connect(&s->model(), &ReportsScreenModel::changed, s, [&run, s] {
-        if (!s->model().state().data.isLoaded) return;
-        s->repaint();
-        run.complete();
+        if (s->model().state().data.isLoaded) completeWhenPainted(run, s);
     });
 }
 
@@ -68,10 +88,7 @@ const Registrar flush("reports-today-flush", [](Run& run) {
             });
             return;
         }
-        if (data.stats.trackedSeconds > **before) {
-            s->repaint();
-            run.complete();
-        }
+        if (data.stats.trackedSeconds > **before) completeWhenPainted(run, s);
     });
 });
 
