@@ -1,6 +1,8 @@
 #include "storage/segment_overlap.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "storage/segment_limits.h"
 
@@ -11,17 +13,25 @@ std::string clippedSeconds(std::string_view from, std::string_view to) {
            std::string(from) + "))";
 }
 
-db::NamedArguments arguments(const DateInterval& interval) {
-    const double start = secondsSince1970(interval.start);
-    return {{":start", start},
-            {":end", secondsSince1970(interval.end)},
-            {":earliest", start - kLongestSegmentSeconds}};
-}
+db::NamedArguments arguments(const DateInterval& interval) { return arguments(interval, Starts{}); }
 
 db::NamedArguments arguments(const DateInterval& interval, Date now) {
     auto out = arguments(interval);
     out.emplace_back(":now", secondsSince1970(now));
     return out;
+}
+
+db::NamedArguments arguments(const DateInterval& interval, const Starts& starts) {
+    const double start = secondsSince1970(interval.start);
+    double end = secondsSince1970(interval.end);
+    double earliest = start - kLongestSegmentSeconds;
+    // ":end" bounds starts from above, ":earliest" from below (exclusive, so the largest double
+    // below `from` lets a segment starting exactly at `from` in).
+    if (starts.until) end = std::min(end, *starts.until);
+    if (starts.from) {
+        earliest = std::max(earliest, std::nextafter(*starts.from, -std::numeric_limits<double>::infinity()));
+    }
+    return {{":start", start}, {":end", end}, {":earliest", earliest}};
 }
 
 DateInterval clipped(double startedAt, double endedAt, const DateInterval& interval, Date now) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,17 @@ inline const std::string secondsInInterval = clippedSeconds(":start", "MIN(:end,
 db::NamedArguments arguments(const DateInterval& interval);
 // The same and :now, for secondsInInterval.
 db::NamedArguments arguments(const DateInterval& interval, Date now);
+
+// Segments that start in [from, until); none: open on that side. One part of a read split by
+// start time.
+struct Starts {
+    std::optional<double> from;
+    std::optional<double> until;
+    bool operator==(const Starts&) const = default;
+};
+
+// arguments(interval) with :end and :earliest narrowed to the starts.
+db::NamedArguments arguments(const DateInterval& interval, const Starts& starts);
 
 // A segment read whole, cut as secondsInInterval counts it: its start into the interval, its
 // end to the interval's end and `now`, never before its start.
