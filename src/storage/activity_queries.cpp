@@ -112,7 +112,7 @@ namespace {
 // start. Texts are handed out as stored unless they are not valid UTF-8.
 void streamSegments(db::Connection& db, const DateInterval& interval, std::string_view filter,
                     const db::NamedArguments& arguments, Date now, SegmentFields fields,
-                    const SegmentVisitor& visit) {
+                    const SegmentVisitor& visit, const SegmentOverlap::Starts& starts = {}) {
     const bool all = fields == SegmentFields::all;
     auto st = db::prepare(
         db,
@@ -129,7 +129,7 @@ void streamSegments(db::Connection& db, const DateInterval& interval, std::strin
             std::string(SegmentOverlap::condition) + "\n  AND " + std::string(filter) +
             "\n"
             "ORDER BY s.started_at",
-        overlapping(SegmentOverlap::arguments(interval), arguments));
+        overlapping(SegmentOverlap::arguments(interval, starts), arguments));
     enum Column { id, app, appName, start, end, type, value, domain, root, title, project, count };
     std::array<std::string, count> repaired;
     const db::Row row(st);
@@ -168,13 +168,13 @@ std::vector<TimelineSegment> copies(const std::function<void(const SegmentVisito
 
 void visitSegments(db::Connection& db, const DateInterval& interval,
                    const std::optional<std::string>& appID, Date now, SegmentFields fields,
-                   const SegmentVisitor& visit) {
+                   const SegmentVisitor& visit, const SegmentOverlap::Starts& starts) {
     // An app's segments are read through the app's index.
     if (appID) {
         return streamSegments(db, interval, "s.app_id = :app", {{":app", *appID}}, now, fields,
-                              visit);
+                              visit, starts);
     }
-    streamSegments(db, interval, "1", {}, now, fields, visit);
+    streamSegments(db, interval, "1", {}, now, fields, visit, starts);
 }
 
 void visitProjectSegments(db::Connection& db, const DateInterval& interval,

@@ -14,6 +14,7 @@
 #include "db/query.h"
 #include "storage/app_usage.h"
 #include "storage/context_breakdown.h"
+#include "storage/segment_overlap.h"
 #include "storage/segment_view.h"
 #include "storage/timeline_segment.h"
 
@@ -52,10 +53,11 @@ using SegmentVisitor = std::function<void(const SegmentView&)>;
 enum class SegmentFields { all, timesAndContext };
 
 // Live segments overlapping the interval, clipped to it, by start, of one app (or all),
-// streamed: a long period is summed without keeping its rows.
+// streamed: a long period is summed without keeping its rows. Only those that start within
+// `starts`: one part of a read split by start time.
 void visitSegments(db::Connection& db, const DateInterval& interval,
                    const std::optional<std::string>& appID, Date now, SegmentFields fields,
-                   const SegmentVisitor& visit);
+                   const SegmentVisitor& visit, const SegmentOverlap::Starts& starts = {});
 // The same, of the segments counted for one of the projects; none without projects.
 void visitProjectSegments(db::Connection& db, const DateInterval& interval,
                           const std::set<std::string>& projectIDs, Date now,

@@ -22,33 +22,38 @@ CompactBreakdown CompactBreakdown::of(const std::vector<ContextGroup>& groups) {
     return out;
 }
 
-CompactBreakdown::Span CompactBreakdown::append(std::string_view text) {
+std::uint32_t CompactBreakdown::join(std::string& buffer, std::string_view more) {
     // Offsets are 32 bits to keep an item small; a breakdown of 4 GiB of text is refused.
-    if (text.size() > std::numeric_limits<std::uint32_t>::max() - text_.size()) {
+    if (more.size() > std::numeric_limits<std::uint32_t>::max() - buffer.size()) {
         throw std::length_error("The breakdown's texts exceed 4 GiB");
     }
-    const Span span{static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(text.size())};
-    text_.append(text);
-    return span;
+    const auto offset = static_cast<std::uint32_t>(buffer.size());
+    buffer.append(more);
+    return offset;
+}
+
+CompactBreakdown::Span CompactBreakdown::append(std::string_view text) {
+    return {join(text_, text), static_cast<std::uint32_t>(text.size())};
+}
+
+CompactBreakdown::Span CompactBreakdown::appendKey(Span span) {
+    const std::size_t start = keys_.size();
+    text::appendMatchKey(keys_, text(span));
+    if (keys_.size() > std::numeric_limits<std::uint32_t>::max()) {
+        throw std::length_error("The breakdown's texts exceed 4 GiB");
+    }
+    return {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(keys_.size() - start)};
 }
 
 void CompactBreakdown::addMatchKeys() {
     // Folded text is mostly as long as the original: one growth instead of many.
     keys_.reserve(text_.size());
-    const auto keyOf = [this](Span span) {
-        const std::size_t start = keys_.size();
-        text::appendMatchKey(keys_, text(span));
-        return Span{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(keys_.size() - start)};
-    };
     for (auto& group : groups_) {
         if (group.key) group.matchKey = text::matchKey(*group.key);
         for (auto& item : group.items) {
-            item.labelKey = keyOf(item.label);
-            if (item.title) item.titleKey = keyOf(*item.title);
+            item.labelKey = appendKey(item.label);
+            if (item.title) item.titleKey = appendKey(*item.title);
         }
-    }
-    if (keys_.size() > std::numeric_limits<std::uint32_t>::max()) {
-        throw std::length_error("The breakdown's texts exceed 4 GiB");
     }
 }
 

@@ -76,8 +76,12 @@ private:
     friend class ContextBreakdown::Builder;
 
     Span append(std::string_view text);
+    // The match key of a text in the buffer, kept beside the others.
+    Span appendKey(Span text);
     // Keeps the match keys of the keys, labels and titles.
     void addMatchKeys();
+    // Appends `more` to one of the buffers; its offset there.
+    static std::uint32_t join(std::string& buffer, std::string_view more);
 
     std::string text_;
     // The labels' and titles' match keys.

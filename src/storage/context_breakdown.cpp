@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/text.h"
+
 namespace kelto {
 
 std::string ContextItem::id() const {
@@ -68,6 +70,21 @@ bool Builder::ItemEqual::operator()(const ItemKey& a, ItemRef b) const {
     return a.group == k.group && a.type == k.type && a.label == k.label;
 }
 
+std::size_t Builder::groupOf(std::optional<std::string_view> key) {
+    probe_.assign(1, key ? '+' : '-');
+    if (key) probe_.append(*key);
+    auto& groups = building_.groups_;
+    auto [group, isNew] = groupIndex_.try_emplace(probe_, groups.size());
+    if (isNew) {
+        CompactBreakdown::Group& g = groups.emplace_back();
+        if (key) {
+            g.key = std::string(*key);
+            g.matchKey = text::matchKey(*key);
+        }
+    }
+    return group->second;
+}
+
 void Builder::add(const SegmentView& segment) {
     const double duration = segment.duration();
     if (!(duration > 0)) return;
@@ -75,21 +92,18 @@ void Builder::add(const SegmentView& segment) {
                                    : segment.windowTitle ? *segment.windowTitle
                                                          : kNoDetails;
     std::string spare;
-    const auto key = groupKey(segment, label, spare);
+    const std::size_t group = groupOf(groupKey(segment, label, spare));
+    CompactBreakdown::Group& g = building_.groups_[group];
 
-    probe_.assign(1, key ? '+' : '-');
-    if (key) probe_.append(*key);
-    auto& groups = building_.groups_;
-    auto [group, newGroup] = groupIndex_.try_emplace(probe_, groups.size());
-    if (newGroup) groups.push_back({key ? std::optional<std::string>(*key) : std::nullopt, {}, 0, {}});
-    CompactBreakdown::Group& g = groups[group->second];
-
-    const ItemKey itemKey{group->second, segment.contextType.value_or(ContextType::none), label};
+    const ItemKey itemKey{group, segment.contextType.value_or(ContextType::none), label};
     auto found = items_.find(itemKey);
     if (found == items_.end()) {
-        g.items.push_back({segment.contextType, building_.append(label), std::nullopt, {}, std::nullopt, 0});
+        CompactBreakdown::Item& item = g.items.emplace_back();
+        item.type = segment.contextType;
+        item.label = building_.append(label);
+        item.labelKey = building_.appendKey(item.label);
         found = items_
-                    .insert({static_cast<std::uint32_t>(group->second),
+                    .insert({static_cast<std::uint32_t>(group),
                              static_cast<std::uint32_t>(g.items.size() - 1), ItemHash{}(itemKey)})
                     .first;
     }
@@ -97,24 +111,65 @@ void Builder::add(const SegmentView& segment) {
     if (segment.windowTitle && *segment.windowTitle != label &&
         (!i.title || building_.text(*i.title) != *segment.windowTitle)) {
         i.title = building_.append(*segment.windowTitle);
+        i.titleKey = building_.appendKey(*i.title);
     }
     i.seconds += duration;
     g.seconds += duration;
 }
 
-CompactBreakdown Builder::finish(bool withMatchKeys) {
+void Builder::merge(Builder&& later) {
+    CompactBreakdown& in = later.building_;
+    // The later texts are joined whole; items point into them from there.
+    const std::uint32_t textBase = CompactBreakdown::join(building_.text_, in.text_);
+    const std::uint32_t keyBase = CompactBreakdown::join(building_.keys_, in.keys_);
+    const auto moved = [](CompactBreakdown::Span span, std::uint32_t base) {
+        return CompactBreakdown::Span{span.offset + base, span.size};
+    };
+    for (CompactBreakdown::Group& from : in.groups_) {
+        const std::size_t group = groupOf(from.key);
+        building_.groups_[group].seconds += from.seconds;
+        for (CompactBreakdown::Item item : from.items) {
+            item.label = moved(item.label, textBase);
+            item.labelKey = moved(item.labelKey, keyBase);
+            if (item.title) {
+                item.title = moved(*item.title, textBase);
+                item.titleKey = moved(*item.titleKey, keyBase);
+            }
+            CompactBreakdown::Group& g = building_.groups_[group];
+            const ItemKey itemKey{group, item.type.value_or(ContextType::none), building_.text(item.label)};
+            const auto found = items_.find(itemKey);
+            if (found == items_.end()) {
+                g.items.push_back(item);
+                items_.insert({static_cast<std::uint32_t>(group),
+                               static_cast<std::uint32_t>(g.items.size() - 1), ItemHash{}(itemKey)});
+                continue;
+            }
+            CompactBreakdown::Item& kept = g.items[found->item];
+            kept.seconds += item.seconds;
+            // The later title is the last one seen.
+            if (item.title) {
+                kept.title = item.title;
+                kept.titleKey = item.titleKey;
+            }
+        }
+    }
+    later.items_.clear();
+    later.groupIndex_.clear();
+    later.building_ = {};
+}
+
+CompactBreakdown Builder::finish() {
     items_.clear();
     groupIndex_.clear();
     CompactBreakdown out = std::exchange(building_, {});
     for (auto& g : out.groups_) sortBySeconds(g.items);
     sortBySeconds(out.groups_);
-    if (withMatchKeys) out.addMatchKeys();
     return out;
 }
 
-std::vector<ContextGroup> Builder::take() { return finish(false).filtered(""); }
+std::vector<ContextGroup> Builder::take() { return finish().filtered(""); }
 
-CompactBreakdown Builder::takeCompact() { return finish(true); }
+CompactBreakdown Builder::takeCompact() { return finish(); }
 
 std::vector<ContextGroup> group(const std::vector<TimelineSegment>& segments) {
     Builder builder;

@@ -51,7 +51,8 @@ inline constexpr std::string_view kNoDetails = "No details";
 // Groups segments' positive durations by site, root or parent folder, one segment at a time,
 // so a reader can sum rows as they come without keeping them. Segments are added by start: an
 // item keeps the type first seen and the last title that differs from its label; ties keep
-// the order first seen.
+// the order first seen. Each new text's match key is made as it comes, so the builders of a
+// read in parts make theirs side by side.
 class Builder {
 public:
     Builder() = default;
@@ -60,6 +61,9 @@ public:
     Builder& operator=(const Builder&) = delete;
 
     void add(const SegmentView& segment);
+    // Adds what `later` summed, whose segments all started after the ones added here: the
+    // same as adding them here. `later` is empty afterwards.
+    void merge(Builder&& later);
     // Groups and their items most seconds first; the builder is empty afterwards.
     std::vector<ContextGroup> take();
     // The same kept compact, with match keys for filtering.
@@ -93,7 +97,9 @@ private:
         bool operator()(ItemRef a, ItemRef b) const { return a.group == b.group && a.item == b.item; }
     };
 
-    CompactBreakdown finish(bool withMatchKeys);
+    // The group of the key (none: the titles'), made when new; its position.
+    std::size_t groupOf(std::optional<std::string_view> key);
+    CompactBreakdown finish();
 
     // Groups in the order first seen.
     CompactBreakdown building_;

@@ -6,8 +6,9 @@
 namespace kelto {
 namespace {
 
+constexpr double kDaySeconds = 86400.0;
 // A week of rows reads in a few milliseconds: shorter spans are not worth a thread.
-constexpr double kShortestPartSeconds = 7 * 86400.0;
+constexpr double kShortestPartSeconds = 7 * kDaySeconds;
 constexpr int kMostParts = 4;
 
 }  // namespace
@@ -23,9 +24,12 @@ std::vector<SegmentOverlap::Starts> readParts(db::Pool* pool, const DateInterval
         count = std::clamp(static_cast<int>(span / kShortestPartSeconds), 1, kMostParts);
     }
     std::vector<SegmentOverlap::Starts> parts;
+    // Edges on whole days from the start: the current period keeps its parts from one fetch to
+    // the next, so sums made in parts add up in the same order and an unchanged value compares
+    // equal.
     std::optional<double> from;
     for (int i = 1; i < count; ++i) {
-        const double until = std::floor(start + span * i / count);
+        const double until = start + std::floor(span * i / count / kDaySeconds) * kDaySeconds;
         parts.push_back({from, until});
         from = until;
     }

@@ -74,6 +74,45 @@ TEST(ContextBreakdown, OnlyZeroLengthSegmentsGiveNoGroups) {
     EXPECT_TRUE(ContextBreakdown::group({}).empty());
 }
 
+TEST(ContextBreakdown, BuildersOfConsecutivePartsMergeIntoWhatOneBuilderMakes) {
+    // Keys seen in several parts, a title changed in a later part and one not repeated there,
+    // a missing type first and "none" later, a group first seen late, zero lengths.
+    const std::vector<TimelineSegment> segments = {
+        row(ContextType::url, "https://a.com/1", "One", 10, "a.com"),
+        row(std::nullopt, std::nullopt, "Loose", 3),
+        row(ContextType::url, "https://a.com/2", "Two", 20, "a.com"),
+        row(ContextType::file, "~/src/x.cpp", std::nullopt, 7),
+        row(ContextType::url, "https://a.com/1", "One again", 5, "a.com"),
+        row(ContextType::title, "Inbox", "Inbox", 0),
+        row(ContextType::none, std::nullopt, "Loose", 4),
+        row(ContextType::url, "https://b.org/", "Bee", 12, "b.org"),
+        row(ContextType::url, "https://a.com/2", std::nullopt, 30, "a.com"),
+        row(ContextType::file, "~/src/y.cpp", "y.cpp - Editor", 7),
+        row(ContextType::url, "https://a.com/1", "One", 1, "a.com"),
+    };
+    ContextBreakdown::Builder whole;
+    for (const auto& s : segments) whole.add(SegmentView::of(s));
+    const CompactBreakdown expected = whole.takeCompact();
+    const char* searches[] = {"", "one", "EDITOR", "b.org", "loose"};
+
+    for (std::size_t first = 0; first <= segments.size(); ++first) {
+        for (std::size_t second = first; second <= segments.size(); ++second) {
+            SCOPED_TRACE(std::to_string(first) + ", " + std::to_string(second));
+            ContextBreakdown::Builder parts[3];
+            for (std::size_t i = 0; i < segments.size(); ++i) {
+                parts[i < first ? 0 : i < second ? 1 : 2].add(SegmentView::of(segments[i]));
+            }
+            parts[0].merge(std::move(parts[1]));
+            parts[0].merge(std::move(parts[2]));
+            const CompactBreakdown merged = parts[0].takeCompact();
+            for (const char* search : searches) {
+                EXPECT_EQ(merged.filtered(search), expected.filtered(search)) << search;
+            }
+            EXPECT_TRUE(parts[1].take().empty());
+        }
+    }
+}
+
 TEST(ContextBreakdown, DeletingTheLastPathComponent) {
     const std::pair<const char*, const char*> cases[] = {
         {"/a/b/c", "/a/b"}, {"/a/b/", "/a"}, {"/a", "/"},      {"/", "/"},

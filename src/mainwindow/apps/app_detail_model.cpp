@@ -1,12 +1,14 @@
 #include "mainwindow/apps/app_detail_model.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "db/observation.h"
 #include "shell/kit/gui_executor.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/publish.h"
 #include "storage/app_database.h"
+#include "storage/parted_read.h"
 
 namespace kelto {
 AppDetailModel::AppDetailModel(AppDatabase& database, AppUsage app, double totalSeconds,
@@ -19,9 +21,9 @@ AppDetailModel::AppDetailModel(AppDatabase& database, AppUsage app, double total
           [this](const Key& key, auto deliver, auto fail) {
               const bool isDay = key.selection.period == Period::day;
               return std::make_shared<db::Observation>(database_.observe(
-                  [key, isDay, appID = state_.app.appID](db::Connection& db) {
-                      return SharedData{
-                          std::make_shared<const Data>(read(db, appID, key.interval, key.days, isDay))};
+                  [key, isDay, appID = state_.app.appID, pool = &database_.pool()](db::Connection& db) {
+                      return SharedData{std::make_shared<const Data>(
+                          read(db, pool, appID, key.interval, key.days, isDay))};
                   },
                   kit::guiExecutor(this), [deliver](const SharedData& data) { deliver(data); },
                   fail));
@@ -54,21 +56,38 @@ AppDetailModel::AppDetailModel(AppDatabase& database, AppUsage app, double total
 
 AppDetailModel::~AppDetailModel() = default;
 
-AppDetailModel::Data AppDetailModel::read(db::Connection& db, const std::string& appID,
-                                          const DateInterval& interval, const DayRange& days,
-                                          bool isDay) {
+AppDetailModel::Data AppDetailModel::read(db::Connection& db, db::Pool* pool,
+                                          const std::string& appID, const DateInterval& interval,
+                                          const DayRange& days, bool isDay) {
+    // A year of an app is summed as its rows stream, in parts on the pool's free readers; only
+    // a day's hourly bars need the rows kept.
+    struct Sums {
+        std::unique_ptr<ContextBreakdown::Builder> breakdown =
+            std::make_unique<ContextBreakdown::Builder>();
+        std::vector<TimelineSegment> segments;
+    };
+    const Date now = currentDate();
+    PartedRead<Sums> parts(pool, interval, now, [&](db::Connection& c, const SegmentOverlap::Starts& starts) {
+        Sums sums;
+        ActivityQueries::visitSegments(
+            c, interval, appID, now,
+            isDay ? ActivityQueries::SegmentFields::all : ActivityQueries::SegmentFields::timesAndContext,
+            [&](const SegmentView& s) {
+                sums.breakdown->add(s);
+                if (isDay) sums.segments.push_back(s.copy());
+            },
+            starts);
+        return sums;
+    });
     Data data;
-    // A year of an app is summed as its rows stream; only a day's hourly bars need them kept.
-    ContextBreakdown::Builder breakdown;
-    ActivityQueries::visitSegments(
-        db, interval, appID, currentDate(),
-        isDay ? ActivityQueries::SegmentFields::all : ActivityQueries::SegmentFields::timesAndContext,
-        [&](const SegmentView& s) {
-            breakdown.add(s);
-            if (isDay) data.segments.push_back(s.copy());
-        });
-    data.breakdown = breakdown.takeCompact();
     data.daily = ActivityQueries::dailyTotals(db, appID, days);
+    std::vector<Sums> sums = parts.finish(db);
+    for (std::size_t i = 1; i < sums.size(); ++i) {
+        sums.front().breakdown->merge(std::move(*sums[i].breakdown));
+        std::move(sums[i].segments.begin(), sums[i].segments.end(), std::back_inserter(sums.front().segments));
+    }
+    data.breakdown = sums.front().breakdown->takeCompact();
+    data.segments = std::move(sums.front().segments);
     return data;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "db/pool.h"
 #include "db/query.h"
 #include "mainwindow/reports/trend_chart_data.h"
 #include "mainwindow/timeline/trend.h"
@@ -94,8 +95,9 @@ public:
     // Opens or closes a keyed group as the user asks.
     void setExpanded(const std::string& key, bool expanded);
 
-    static Data read(db::Connection& db, const std::string& appID, const DateInterval& interval,
-                     const DayRange& days, bool isDay);
+    // The period's data read on `db`, a long one in parts on the pool's free readers beside it.
+    static Data read(db::Connection& db, db::Pool* pool, const std::string& appID,
+                     const DateInterval& interval, const DayRange& days, bool isDay);
     // Pure rules.
     // Open when the key's flip differs from the default.
     static bool isExpanded(const std::set<std::string>& flipped, const std::string& key,

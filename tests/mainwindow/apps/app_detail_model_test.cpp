@@ -132,8 +132,8 @@ class AppDetailModelTest : public testing::ScreenDatabase {
 protected:
     AppDetailModel::Data stored(const PeriodSelection& s) {
         return database->pool().read([&](db::Connection& c) {
-            return AppDetailModel::read(c, "browser", s.interval(calendar), s.dayRange(calendar),
-                                        s.period == Period::day);
+            return AppDetailModel::read(c, &database->pool(), "browser", s.interval(calendar),
+                                        s.dayRange(calendar), s.period == Period::day);
         });
     }
     void settle(const AppDetailModel& model) {
@@ -147,6 +147,44 @@ protected:
         QCoreApplication::sendPostedEvents();
     }
 };
+
+TEST_F(AppDetailModelTest, AYearReadInPartsGivesWhatOneReadGives) {
+    // Every six hours of 2024, so some segments start exactly on the parts' edges (whole days
+    // from the start) and the long ones run across them; the same sites, pages and titles in
+    // every part, deleted segments, and segments running into and out of the year.
+    const PeriodSelection year{Period::year, calendar.date(2024, 6, 1)};
+    const DateInterval interval = year.interval(calendar);
+    std::vector<ActivitySegment> segments;
+    for (int i = -1; interval.start + i * 21600.0 < interval.end; ++i) {
+        ActivitySegment s = segment("s" + std::to_string(i + 1), "browser",
+                                    interval.start + i * 21600.0, i % 4 == 2 ? 28800 : 100 + i % 50);
+        if (i % 9 == 4) {
+            s.contextType = ContextType::file;
+            s.contextValue = "~/notes/" + std::to_string(i % 3) + ".md";
+        } else {
+            s.contextType = ContextType::url;
+            s.contextValue = "https://site" + std::to_string(i % 3) + ".example/" + std::to_string(i % 7);
+            s.contextDomain = "site" + std::to_string(i % 3) + ".example";
+        }
+        if (i % 5 != 0) s.windowTitle = "Page " + std::to_string(i % 5);
+        s.deleted = i % 11 == 0;
+        segments.push_back(std::move(s));
+    }
+    store(segments);
+
+    const auto read = [&](db::Pool* pool) {
+        return database->pool().read([&](db::Connection& c) {
+            return AppDetailModel::read(c, pool, "browser", interval, year.dayRange(calendar), false);
+        });
+    };
+    const auto parted = read(&database->pool());
+    const auto whole = read(nullptr);
+    EXPECT_EQ(parted.daily, whole.daily);
+    ASSERT_EQ(whole.breakdown.filtered("").size(), 4u);
+    for (const char* search : {"", "page 3", "SITE1", "/2", ".md"}) {
+        EXPECT_EQ(parted.breakdown.filtered(search), whole.breakdown.filtered(search)) << search;
+    }
+}
 
 TEST_F(AppDetailModelTest, GroupsShowAtMostFiftyItemsAndTheFirstThreeOpen) {
     for (int g = 0; g < 5; ++g) {
