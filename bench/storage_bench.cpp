@@ -24,6 +24,7 @@
 #include "storage/activity_search.h"
 #include "storage/app_database.h"
 #include "storage/data_maintenance.h"
+#include "storage/parted_read.h"
 #include "storage/rollups.h"
 
 namespace kelto {
@@ -120,6 +121,8 @@ void BM_TimelineLatestDay(benchmark::State& state) {
 
 // The busiest app's segments of the year up to the latest day as the Apps detail reads them:
 // streamed without keeping them (the floor of every sum over them), and grouped by context.
+// 0: the rows streamed and dropped; 1: grouped into the breakdown; 2: the same in parts on the
+// pool's free readers, their builders merged, as the Apps detail reads it.
 void BM_BusiestAppYear(benchmark::State& state) {
     const auto& d = dataset();
     const DateInterval year{d.calendar.adding(CalendarUnit::day, -364, d.latestDay.start),
@@ -127,19 +130,29 @@ void BM_BusiestAppYear(benchmark::State& state) {
     const std::string app = d.read([&](db::Connection& db) {
         return ActivityQueries::appUsage(db, d.lastDays(365)).front().appID;
     });
-    const bool grouped = state.range(0) == 1;
+    const auto fields = ActivityQueries::SegmentFields::timesAndContext;
+    const Date now = currentDate();
     std::size_t rows = 0;
     for (auto _ : state) {
-        rows = d.read([&](db::Connection& db) {
-            std::size_t count = 0;
-            ContextBreakdown::Builder breakdown;
-            ActivityQueries::visitSegments(db, year, app, currentDate(),
-                                           ActivityQueries::SegmentFields::timesAndContext,
-                                           [&](const SegmentView& s) {
-                                               ++count;
-                                               if (grouped) breakdown.add(s);
-                                           });
-            return grouped ? breakdown.takeCompact().groups().size() : count;
+        rows = d.read([&](db::Connection& db) -> std::size_t {
+            if (state.range(0) == 0) {
+                std::size_t count = 0;
+                ActivityQueries::visitSegments(db, year, app, now, fields,
+                                               [&](const SegmentView&) { ++count; });
+                return count;
+            }
+            using Builder = std::unique_ptr<ContextBreakdown::Builder>;
+            PartedRead<Builder> read(state.range(0) == 2 ? &d.database->pool() : nullptr, year, now,
+                                     [&](db::Connection& c, const SegmentOverlap::Starts& starts) {
+                                         auto part = std::make_unique<ContextBreakdown::Builder>();
+                                         ActivityQueries::visitSegments(
+                                             c, year, app, now, fields,
+                                             [&](const SegmentView& s) { part->add(s); }, starts);
+                                         return part;
+                                     });
+            auto parts = read.finish(db);
+            for (std::size_t i = 1; i < parts.size(); ++i) parts.front()->merge(std::move(*parts[i]));
+            return parts.front()->takeCompact().groups().size();
         });
     }
     state.counters["rows"] = static_cast<double>(rows);
@@ -264,7 +277,7 @@ BENCHMARK(BM_AppUsageToday)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppUsageDays)->Arg(7)->Arg(365)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppUsageWeekInterval)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TimelineLatestDay)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BusiestAppYear)->ArgName("grouped")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusiestAppYear)->ArgName("grouped")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DailyTotalsYear)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, selective, "quarterly forecast")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, one_letter, "e")->Unit(benchmark::kMillisecond);

@@ -22,27 +22,10 @@ CompactBreakdown CompactBreakdown::of(const std::vector<ContextGroup>& groups) {
     return out;
 }
 
-std::uint32_t CompactBreakdown::join(std::string& buffer, std::string_view more) {
-    // Offsets are 32 bits to keep an item small; a breakdown of 4 GiB of text is refused.
-    if (more.size() > std::numeric_limits<std::uint32_t>::max() - buffer.size()) {
-        throw std::length_error("The breakdown's texts exceed 4 GiB");
-    }
-    const auto offset = static_cast<std::uint32_t>(buffer.size());
-    buffer.append(more);
-    return offset;
-}
-
-CompactBreakdown::Span CompactBreakdown::append(std::string_view text) {
-    return {join(text_, text), static_cast<std::uint32_t>(text.size())};
-}
+CompactBreakdown::Span CompactBreakdown::append(std::string_view text) { return text_.append(text); }
 
 CompactBreakdown::Span CompactBreakdown::appendKey(Span span) {
-    const std::size_t start = keys_.size();
-    text::appendMatchKey(keys_, text(span));
-    if (keys_.size() > std::numeric_limits<std::uint32_t>::max()) {
-        throw std::length_error("The breakdown's texts exceed 4 GiB");
-    }
-    return {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(keys_.size() - start)};
+    return keys_.appendWith([&](std::string& out) { text::appendMatchKey(out, text(span)); });
 }
 
 void CompactBreakdown::addMatchKeys() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/activity_segment.h"
+#include "storage/text_pieces.h"
 
 namespace kelto {
 
@@ -25,11 +26,7 @@ class Builder;
 class CompactBreakdown {
 public:
     // A text within the buffer.
-    struct Span {
-        std::uint32_t offset = 0;
-        std::uint32_t size = 0;
-        bool operator==(const Span&) const = default;
-    };
+    using Span = TextPieces::Span;
     struct Item {
         std::optional<ContextType> type;
         Span label;
@@ -55,11 +52,9 @@ public:
     static CompactBreakdown of(const std::vector<ContextGroup>& groups);
 
     const std::vector<Group>& groups() const { return groups_; }
-    std::string_view text(Span span) const {
-        return std::string_view(text_).substr(span.offset, span.size);
-    }
+    std::string_view text(Span span) const { return text_.text(span); }
     // A match key of a label or title.
-    std::string_view key(Span span) const { return std::string_view(keys_).substr(span.offset, span.size); }
+    std::string_view key(Span span) const { return keys_.text(span); }
     ContextItem item(const Item& item) const;
 
     // Groups whose key contains the text keep all items; other groups keep the items whose label
@@ -80,12 +75,10 @@ private:
     Span appendKey(Span text);
     // Keeps the match keys of the keys, labels and titles.
     void addMatchKeys();
-    // Appends `more` to one of the buffers; its offset there.
-    static std::uint32_t join(std::string& buffer, std::string_view more);
 
-    std::string text_;
+    TextPieces text_;
     // The labels' and titles' match keys.
-    std::string keys_;
+    TextPieces keys_;
     std::vector<Group> groups_;
 };
 

@@ -120,14 +120,16 @@ void Builder::add(const SegmentView& segment) {
 void Builder::merge(Builder&& later) {
     CompactBreakdown& in = later.building_;
     // The later texts are joined whole; items point into them from there.
-    const std::uint32_t textBase = CompactBreakdown::join(building_.text_, in.text_);
-    const std::uint32_t keyBase = CompactBreakdown::join(building_.keys_, in.keys_);
+    const std::uint32_t textBase = building_.text_.join(std::move(in.text_));
+    const std::uint32_t keyBase = building_.keys_.join(std::move(in.keys_));
     const auto moved = [](CompactBreakdown::Span span, std::uint32_t base) {
         return CompactBreakdown::Span{span.offset + base, span.size};
     };
+    items_.reserve(items_.size() + later.items_.size());
     for (CompactBreakdown::Group& from : in.groups_) {
         const std::size_t group = groupOf(from.key);
         building_.groups_[group].seconds += from.seconds;
+        building_.groups_[group].items.reserve(building_.groups_[group].items.size() + from.items.size());
         for (CompactBreakdown::Item item : from.items) {
             item.label = moved(item.label, textBase);
             item.labelKey = moved(item.labelKey, keyBase);
