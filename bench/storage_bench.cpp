@@ -151,8 +151,9 @@ void BM_BusiestAppYear(benchmark::State& state) {
                                          return part;
                                      });
             auto parts = read.finish(db);
-            for (std::size_t i = 1; i < parts.size(); ++i) parts.front()->merge(std::move(*parts[i]));
-            return parts.front()->takeCompact().groups().size();
+            std::vector<ContextBreakdown::Builder*> builders;
+            for (auto& part : parts) builders.push_back(part.get());
+            return ContextBreakdown::Builder::takeMerged(builders).groups().size();
         });
     }
     state.counters["rows"] = static_cast<double>(rows);

@@ -1,6 +1,7 @@
 #include "storage/context_breakdown.h"
 
 #include <algorithm>
+#include <future>
 #include <utility>
 
 #include "core/text.h"
@@ -33,6 +34,12 @@ std::optional<std::string_view> groupKey(const SegmentView& segment, std::string
             break;
     }
     return std::nullopt;
+}
+
+// The group index's key: "-" for the titles' group, "+" and the key for the others.
+void probeOf(std::optional<std::string_view> key, std::string& out) {
+    out.assign(1, key ? '+' : '-');
+    if (key) out.append(*key);
 }
 
 void sortBySeconds(auto& values) {
@@ -71,8 +78,7 @@ bool Builder::ItemEqual::operator()(const ItemKey& a, ItemRef b) const {
 }
 
 std::size_t Builder::groupOf(std::optional<std::string_view> key) {
-    probe_.assign(1, key ? '+' : '-');
-    if (key) probe_.append(*key);
+    probeOf(key, probe_);
     auto& groups = building_.groups_;
     auto [group, isNew] = groupIndex_.try_emplace(probe_, groups.size());
     if (isNew) {
@@ -83,6 +89,14 @@ std::size_t Builder::groupOf(std::optional<std::string_view> key) {
         }
     }
     return group->second;
+}
+
+std::optional<std::size_t> Builder::findGroup(std::optional<std::string_view> key) const {
+    std::string probe;
+    probeOf(key, probe);
+    const auto found = groupIndex_.find(probe);
+    if (found == groupIndex_.end()) return std::nullopt;
+    return found->second;
 }
 
 void Builder::add(const SegmentView& segment) {
@@ -117,47 +131,86 @@ void Builder::add(const SegmentView& segment) {
     g.seconds += duration;
 }
 
-void Builder::merge(Builder&& later) {
-    CompactBreakdown& in = later.building_;
-    // The later texts are joined whole; items point into them from there.
-    const std::uint32_t textBase = building_.text_.join(std::move(in.text_));
-    const std::uint32_t keyBase = building_.keys_.join(std::move(in.keys_));
-    const auto moved = [](CompactBreakdown::Span span, std::uint32_t base) {
-        return CompactBreakdown::Span{span.offset + base, span.size};
-    };
-    items_.reserve(items_.size() + later.items_.size());
-    for (CompactBreakdown::Group& from : in.groups_) {
-        const std::size_t group = groupOf(from.key);
-        building_.groups_[group].seconds += from.seconds;
-        building_.groups_[group].items.reserve(building_.groups_[group].items.size() + from.items.size());
-        for (CompactBreakdown::Item item : from.items) {
-            item.label = moved(item.label, textBase);
-            item.labelKey = moved(item.labelKey, keyBase);
-            if (item.title) {
-                item.title = moved(*item.title, textBase);
-                item.titleKey = moved(*item.titleKey, keyBase);
-            }
-            CompactBreakdown::Group& g = building_.groups_[group];
-            const ItemKey itemKey{group, item.type.value_or(ContextType::none), building_.text(item.label)};
-            const auto found = items_.find(itemKey);
-            if (found == items_.end()) {
-                g.items.push_back(item);
-                items_.insert({static_cast<std::uint32_t>(group),
-                               static_cast<std::uint32_t>(g.items.size() - 1), ItemHash{}(itemKey)});
-                continue;
-            }
-            CompactBreakdown::Item& kept = g.items[found->item];
-            kept.seconds += item.seconds;
-            // The later title is the last one seen.
-            if (item.title) {
-                kept.title = item.title;
-                kept.titleKey = item.titleKey;
+Builder::FirstSeen Builder::firstSeen(const std::vector<Builder*>& earlier) const {
+    FirstSeen out;
+    for (const CompactBreakdown::Group& g : building_.groups_) {
+        auto& seen = out.emplace_back(g.items.size());
+        for (std::size_t b = 0; b < earlier.size(); ++b) {
+            const auto group = earlier[b]->findGroup(g.key);
+            if (!group) continue;
+            for (std::size_t i = 0; i < g.items.size(); ++i) {
+                if (seen[i]) continue;
+                const CompactBreakdown::Item& item = g.items[i];
+                const ItemKey key{*group, item.type.value_or(ContextType::none), building_.text(item.label)};
+                const auto found = earlier[b]->items_.find(key);
+                if (found != earlier[b]->items_.end()) seen[i] = Seen{b, Place{found->group, found->item}};
             }
         }
     }
-    later.items_.clear();
-    later.groupIndex_.clear();
-    later.building_ = {};
+    return out;
+}
+
+CompactBreakdown Builder::takeMerged(const std::vector<Builder*>& parts) {
+    if (parts.empty()) return {};
+    // Each later part finds its items among the earlier ones on a thread of its own; the
+    // builders are only read meanwhile.
+    std::vector<std::future<FirstSeen>> looking;
+    for (std::size_t p = 1; p < parts.size(); ++p) {
+        looking.push_back(std::async(std::launch::async, [&parts, p] {
+            return parts[p]->firstSeen({parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(p)});
+        }));
+    }
+    std::vector<FirstSeen> seen(parts.size());
+    for (std::size_t p = 1; p < parts.size(); ++p) seen[p] = looking[p - 1].get();
+
+    // Then their items join the first builder's in order: new ones appended, the others added
+    // to where they were first seen, which is also where a later title wins.
+    Builder& first = *parts.front();
+    CompactBreakdown& out = first.building_;
+    // Where each part's items went in the first builder, by group and item.
+    std::vector<std::vector<std::vector<Place>>> placed(parts.size());
+    const auto moved = [](CompactBreakdown::Span span, std::uint32_t base) {
+        return CompactBreakdown::Span{span.offset + base, span.size};
+    };
+    for (std::size_t p = 1; p < parts.size(); ++p) {
+        CompactBreakdown& in = parts[p]->building_;
+        const std::uint32_t textBase = out.text_.join(std::move(in.text_));
+        const std::uint32_t keyBase = out.keys_.join(std::move(in.keys_));
+        placed[p].resize(in.groups_.size());
+        for (std::size_t g = 0; g < in.groups_.size(); ++g) {
+            const CompactBreakdown::Group& from = in.groups_[g];
+            const auto group = static_cast<std::uint32_t>(first.groupOf(from.key));
+            CompactBreakdown::Group& to = out.groups_[group];
+            to.seconds += from.seconds;
+            placed[p][g].resize(from.items.size());
+            for (std::size_t i = 0; i < from.items.size(); ++i) {
+                CompactBreakdown::Item item = from.items[i];
+                item.label = moved(item.label, textBase);
+                item.labelKey = moved(item.labelKey, keyBase);
+                if (item.title) {
+                    item.title = moved(*item.title, textBase);
+                    item.titleKey = moved(*item.titleKey, keyBase);
+                }
+                const auto& earlier = seen[p][g][i];
+                if (!earlier) {
+                    placed[p][g][i] = {group, static_cast<std::uint32_t>(to.items.size())};
+                    to.items.push_back(item);
+                    continue;
+                }
+                const Place at = earlier->builder == 0
+                                     ? earlier->place
+                                     : placed[earlier->builder][earlier->place.group][earlier->place.item];
+                placed[p][g][i] = at;
+                CompactBreakdown::Item& kept = out.groups_[at.group].items[at.item];
+                kept.seconds += item.seconds;
+                if (item.title) {
+                    kept.title = item.title;
+                    kept.titleKey = item.titleKey;
+                }
+            }
+        }
+    }
+    return first.finish();
 }
 
 CompactBreakdown Builder::finish() {

@@ -61,9 +61,10 @@ public:
     Builder& operator=(const Builder&) = delete;
 
     void add(const SegmentView& segment);
-    // Adds what `later` summed, whose segments all started after the ones added here: the
-    // same as adding them here. `later` is empty afterwards.
-    void merge(Builder&& later);
+    // What the builders of consecutive parts of one read summed, taken compact: the same as
+    // one builder given every part's segments in order. The first builder is empty afterwards,
+    // the others are spent (only to be destroyed).
+    static CompactBreakdown takeMerged(const std::vector<Builder*>& parts);
     // Groups and their items most seconds first; the builder is empty afterwards.
     std::vector<ContextGroup> take();
     // The same kept compact, with match keys for filtering.
@@ -97,8 +98,24 @@ private:
         bool operator()(ItemRef a, ItemRef b) const { return a.group == b.group && a.item == b.item; }
     };
 
+    // An item of this builder: its group's and its own position.
+    struct Place {
+        std::uint32_t group = 0;
+        std::uint32_t item = 0;
+    };
     // The group of the key (none: the titles'), made when new; its position.
     std::size_t groupOf(std::optional<std::string_view> key);
+    // The group of the key, if made.
+    std::optional<std::size_t> findGroup(std::optional<std::string_view> key) const;
+    // An item of one of several builders: which one, and its place there.
+    struct Seen {
+        std::size_t builder = 0;
+        Place place;
+    };
+    // Per group and item of this builder: where the item is first seen among `earlier` (in
+    // order), none where it is first seen here.
+    using FirstSeen = std::vector<std::vector<std::optional<Seen>>>;
+    FirstSeen firstSeen(const std::vector<Builder*>& earlier) const;
     CompactBreakdown finish();
 
     // Groups in the order first seen.

@@ -102,13 +102,12 @@ TEST(ContextBreakdown, BuildersOfConsecutivePartsMergeIntoWhatOneBuilderMakes) {
             for (std::size_t i = 0; i < segments.size(); ++i) {
                 parts[i < first ? 0 : i < second ? 1 : 2].add(SegmentView::of(segments[i]));
             }
-            parts[0].merge(std::move(parts[1]));
-            parts[0].merge(std::move(parts[2]));
-            const CompactBreakdown merged = parts[0].takeCompact();
+            const CompactBreakdown merged =
+                ContextBreakdown::Builder::takeMerged({&parts[0], &parts[1], &parts[2]});
             for (const char* search : searches) {
                 EXPECT_EQ(merged.filtered(search), expected.filtered(search)) << search;
             }
-            EXPECT_TRUE(parts[1].take().empty());
+            EXPECT_TRUE(parts[0].take().empty());
         }
     }
 }

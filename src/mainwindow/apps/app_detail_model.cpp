@@ -82,12 +82,12 @@ AppDetailModel::Data AppDetailModel::read(db::Connection& db, db::Pool* pool,
     Data data;
     data.daily = ActivityQueries::dailyTotals(db, appID, days);
     std::vector<Sums> sums = parts.finish(db);
-    for (std::size_t i = 1; i < sums.size(); ++i) {
-        sums.front().breakdown->merge(std::move(*sums[i].breakdown));
-        std::move(sums[i].segments.begin(), sums[i].segments.end(), std::back_inserter(sums.front().segments));
+    std::vector<ContextBreakdown::Builder*> builders;
+    for (auto& part : sums) {
+        builders.push_back(part.breakdown.get());
+        std::move(part.segments.begin(), part.segments.end(), std::back_inserter(data.segments));
     }
-    data.breakdown = sums.front().breakdown->takeCompact();
-    data.segments = std::move(sums.front().segments);
+    data.breakdown = ContextBreakdown::Builder::takeMerged(builders);
     return data;
 }
 
