@@ -1,6 +1,7 @@
 #include "mainwindow/apps/apps_screen_model.h"
 
 #include <algorithm>
+#include <future>
 
 #include "core/text.h"
 #include "db/observation.h"
@@ -20,7 +21,9 @@ AppsScreenModel::AppsScreenModel(AppDatabase& database, kit::Environment environ
       data_(
           [this](const Key& key, auto deliver, auto fail) {
               return std::make_shared<db::Observation>(database_.observe(
-                  [key](db::Connection& db) { return read(db, key.interval, key.days, key.isDay); },
+                  [key, pool = &database_.pool()](db::Connection& db) {
+                      return read(db, pool, key.interval, key.days, key.isDay);
+                  },
                   kit::guiExecutor(this), [deliver](const Data& data) { deliver(data); }, fail));
           },
           [this](Data data) {
@@ -40,11 +43,20 @@ AppsScreenModel::AppsScreenModel(AppDatabase& database, kit::Environment environ
 
 AppsScreenModel::~AppsScreenModel() = default;
 
-AppsScreenModel::Data AppsScreenModel::read(db::Connection& db, const DateInterval& interval,
-                                            const DayRange& days, bool isDay) {
+AppsScreenModel::Data AppsScreenModel::read(db::Connection& db, db::Pool* pool,
+                                            const DateInterval& interval, const DayRange& days,
+                                            bool isDay) {
+    // The per-day totals on a free reader meanwhile, if there is one; the usage read here keeps
+    // the rollups observed.
+    auto sideRead = std::async(std::launch::async, [pool, days] {
+        using Totals = std::map<std::string, ActivityQueries::DayTotals>;
+        if (!pool) return std::optional<Totals>();
+        return pool->tryRead([&](db::Connection& c) { return ActivityQueries::dailyTotalsByApp(c, days); });
+    });
     Data data;
     data.usage = ActivityQueries::appUsage(db, days);
-    data.dailyByApp = ActivityQueries::dailyTotalsByApp(db, days);
+    auto dailyByApp = sideRead.get();
+    data.dailyByApp = dailyByApp ? std::move(*dailyByApp) : ActivityQueries::dailyTotalsByApp(db, days);
     if (isDay) data.daySegments = ActivityQueries::timelineSegments(db, interval, std::nullopt);
     data.projects = ProjectQueries::liveProjects(db);
     data.isLoaded = true;

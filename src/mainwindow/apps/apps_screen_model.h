@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/project.h"
+#include "db/pool.h"
 #include "db/query.h"
 #include "mainwindow/apps/app_usage_row.h"
 #include "projects/project_queries.h"
@@ -76,9 +77,9 @@ public:
     void cancelDelete();
     void dismissError();
 
-    // One run of the observation.
-    static Data read(db::Connection& db, const DateInterval& interval, const DayRange& days,
-                     bool isDay);
+    // One run of the observation, beside it on a free reader of the pool when there is one.
+    static Data read(db::Connection& db, db::Pool* pool, const DateInterval& interval,
+                     const DayRange& days, bool isDay);
     // Pure rules.
     // Names containing the text (ignoring case and composition), in order, plus the selected
     // app whatever its name; everything for an empty text (spaces count).
