@@ -19,10 +19,11 @@ AppsScreenModel::AppsScreenModel(AppDatabase& database, kit::Environment environ
       database_(database),
       environment_(std::move(environment)),
       data_(
-          [this](const Key& key, auto deliver, auto fail) {
+          [this](const PeriodSelection& selection, auto deliver, auto fail) {
               return std::make_shared<db::Observation>(database_.observe(
-                  [key, pool = &database_.pool()](db::Connection& db) {
-                      return read(db, pool, key.interval, key.days, key.isDay);
+                  [selection, calendar = environment_.calendar(),
+                   pool = &database_.pool()](db::Connection& db) {
+                      return read(db, pool, selection, calendar);
                   },
                   kit::guiExecutor(this), [deliver](const Data& data) { deliver(data); }, fail));
           },
@@ -44,8 +45,9 @@ AppsScreenModel::AppsScreenModel(AppDatabase& database, kit::Environment environ
 AppsScreenModel::~AppsScreenModel() = default;
 
 AppsScreenModel::Data AppsScreenModel::read(db::Connection& db, db::Pool* pool,
-                                            const DateInterval& interval, const DayRange& days,
-                                            bool isDay) {
+                                            const PeriodSelection& selection,
+                                            const Calendar& calendar) {
+    const DayRange days = selection.dayRange(calendar);
     // The per-day totals on a free reader meanwhile, if there is one; the usage read here keeps
     // the rollups observed.
     auto sideRead = std::async(std::launch::async, [pool, days] {
@@ -56,8 +58,24 @@ AppsScreenModel::Data AppsScreenModel::read(db::Connection& db, db::Pool* pool,
     Data data;
     data.usage = ActivityQueries::appUsage(db, days);
     auto dailyByApp = sideRead.get();
-    data.dailyByApp = dailyByApp ? std::move(*dailyByApp) : ActivityQueries::dailyTotalsByApp(db, days);
-    if (isDay) data.daySegments = ActivityQueries::timelineSegments(db, interval, std::nullopt);
+    if (!dailyByApp) dailyByApp = ActivityQueries::dailyTotalsByApp(db, days);
+    // A day's bars are its hours: the day's segments, split per app.
+    std::map<std::string, std::vector<TimelineSegment>> segmentsByApp;
+    if (selection.period == Period::day) {
+        for (auto& segment : ActivityQueries::timelineSegments(db, selection.interval(calendar),
+                                                               std::nullopt)) {
+            segmentsByApp[segment.appID].push_back(std::move(segment));
+        }
+    }
+    static const ActivityQueries::DayTotals kNoDays;
+    static const std::vector<TimelineSegment> kNoSegments;
+    for (const auto& app : data.usage) {
+        const auto daily = dailyByApp->find(app.appID);
+        const auto segments = segmentsByApp.find(app.appID);
+        data.trends[app.appID] = Trend::buckets(
+            selection, daily == dailyByApp->end() ? kNoDays : daily->second,
+            segments == segmentsByApp.end() ? kNoSegments : segments->second, calendar);
+    }
     data.projects = ProjectQueries::liveProjects(db);
     data.isLoaded = true;
     return data;
@@ -90,12 +108,10 @@ std::optional<std::string> AppsScreenModel::keptSelection(
 void AppsScreenModel::setSelection(const PeriodSelection& selection) {
     if (started_ && selection == state_.selection) return;
     started_ = true;
-    const Calendar calendar = environment_.calendar();
     State next = state_;
     next.selection = selection;
     update(std::move(next));
-    data_.restart({selection.interval(calendar), selection.dayRange(calendar),
-                   selection.period == Period::day});
+    data_.restart(selection);
 }
 
 void AppsScreenModel::select(const std::optional<std::string>& appID) {
@@ -165,30 +181,19 @@ void AppsScreenModel::dismissError() {
 }
 
 void AppsScreenModel::update(State s) {
-    const Calendar calendar = environment_.calendar();
     s.totalSeconds = totalSeconds(s.data.usage);
     s.selectedApp.reset();
     for (const auto& app : s.data.usage) {
         if (app.appID == s.selectedAppID) s.selectedApp = app;
     }
     const CalendarUnit unit = bucketUnit(s.selection.period);
-    const bool isDay = s.selection.period == Period::day;
-    // The day's segments split per app once, not once per row.
-    std::map<std::string, std::vector<TimelineSegment>> segmentsByApp;
-    if (isDay) {
-        for (const auto& segment : s.data.daySegments) segmentsByApp[segment.appID].push_back(segment);
-    }
-    static const ActivityQueries::DayTotals kNoDays;
-    static const std::vector<TimelineSegment> kNoSegments;
     s.rows.clear();
     for (auto& app : filtered(s.data.usage, s.search, s.selectedAppID)) {
-        const auto daily = s.data.dailyByApp.find(app.appID);
-        const auto segments = segmentsByApp.find(app.appID);
         AppUsageRow row;
         row.share = s.totalSeconds > 0 ? app.seconds / s.totalSeconds : 0;
-        row.trend = Trend::buckets(s.selection, daily == s.data.dailyByApp.end() ? kNoDays : daily->second,
-                                   segments == segmentsByApp.end() ? kNoSegments : segments->second,
-                                   calendar);
+        if (const auto trend = s.data.trends.find(app.appID); trend != s.data.trends.end()) {
+            row.trend = trend->second;
+        }
         row.unit = unit;
         row.app = std::move(app);
         s.rows.push_back(std::move(row));

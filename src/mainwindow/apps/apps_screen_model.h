@@ -14,9 +14,9 @@
 #include "projects/project_queries.h"
 #include "reporting/period.h"
 #include "shell/kit/environment.h"
+#include "mainwindow/timeline/trend.h"
 #include "shell/kit/observed_value.h"
 #include "storage/activity_queries.h"
-#include "storage/timeline_segment.h"
 
 namespace kelto {
 
@@ -31,9 +31,8 @@ class AppsScreenModel : public QObject {
 public:
     struct Data {
         std::vector<AppUsage> usage;
-        std::map<std::string, ActivityQueries::DayTotals> dailyByApp;
-        // A day period only: the day's segments of all apps.
-        std::vector<TimelineSegment> daySegments;
+        // Each app's sparkline, made with the read so that typing in the filter makes none.
+        std::map<std::string, std::vector<TrendBucket>> trends;
         // Archived ones included.
         std::vector<Project> projects;
         bool isLoaded = false;
@@ -78,8 +77,8 @@ public:
     void dismissError();
 
     // One run of the observation, beside it on a free reader of the pool when there is one.
-    static Data read(db::Connection& db, db::Pool* pool, const DateInterval& interval,
-                     const DayRange& days, bool isDay);
+    static Data read(db::Connection& db, db::Pool* pool, const PeriodSelection& selection,
+                     const Calendar& calendar);
     // Pure rules.
     // Names containing the text (ignoring case and composition), in order, plus the selected
     // app whatever its name; everything for an empty text (spaces count).
@@ -94,12 +93,6 @@ signals:
     void changed();
 
 private:
-    struct Key {
-        DateInterval interval;
-        DayRange days;
-        bool isDay = false;
-        bool operator==(const Key&) const = default;
-    };
 
     void update(State next);
     template <class Write>
@@ -109,7 +102,7 @@ private:
     kit::Environment environment_;
     State state_;
     bool started_ = false;
-    kit::ObservedValue<Key, Data> data_;
+    kit::ObservedValue<PeriodSelection, Data> data_;
 };
 
 }  // namespace kelto

@@ -67,8 +67,7 @@ protected:
     AppsScreenModel::Data stored() {
         const auto& s = model->state().selection;
         return database->pool().read([&](db::Connection& c) {
-            return AppsScreenModel::read(c, &database->pool(), s.interval(calendar),
-                                         s.dayRange(calendar), s.period == Period::day);
+            return AppsScreenModel::read(c, &database->pool(), s, calendar);
         });
     }
 
