@@ -30,7 +30,7 @@ void ElidedLabel::setFullText(const QString& text) {
     if (flat == full_) return;
     full_ = std::move(flat);
     setAccessibleName(cappedText(full_, kMeasuredLimit));
-    elide();
+    elideWhenShown();
     updateGeometry();
 }
 
@@ -53,10 +53,24 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
 
 void ElidedLabel::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange) elide();
+    if (event->type() == QEvent::FontChange) elideWhenShown();
+}
+
+void ElidedLabel::showEvent(QShowEvent* event) {
+    QLabel::showEvent(event);
+    if (elidePending_) elide();
+}
+
+void ElidedLabel::elideWhenShown() {
+    if (isVisible()) {
+        elide();
+    } else {
+        elidePending_ = true;
+    }
 }
 
 void ElidedLabel::elide() {
+    elidePending_ = false;
     const int room = std::max(0, contentsRect().width());
     const QString shown =
         QFontMetrics(font()).elidedText(cappedText(full_, kMeasuredLimit), mode_, room);

@@ -16,7 +16,7 @@ public:
 
     void setFullText(const QString& text);
     const QString& fullText() const { return full_; }
-    // Whether the text shown is cut.
+    // Whether the text shown is cut (a label never shown shows nothing yet).
     bool isElided() const { return text() != full_; }
 
     QSize sizeHint() const override;
@@ -25,12 +25,16 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Now when shown, else at the next show: a label not yet laid out has no width to fit.
+    void elideWhenShown();
     void elide();
 
     Qt::TextElideMode mode_;
     QString full_;
+    bool elidePending_ = false;
 };
 
 }  // namespace kelto::kit
