@@ -1,7 +1,7 @@
 // The Apps section on the fixture's week with the first app selected and its detail (its trend
 // as a chart, and read as a table), and on the day with the busiest app's hourly sparklines.
 
-#include <QPushButton>
+#include <QToolButton>
 
 #include "mainwindow/apps/app_detail_view.h"
 #include "mainwindow/apps/apps_screen.h"

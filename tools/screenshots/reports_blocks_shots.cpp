@@ -2,7 +2,7 @@
 // and table forms, from the fixture's week, month and year, with one project, an empty period
 // and forty projects; the app chart as bars and donut; the year and month heatmaps.
 
-#include <QPushButton>
+#include <QToolButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 

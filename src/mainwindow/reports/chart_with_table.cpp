@@ -1,10 +1,10 @@
 #include "mainwindow/reports/chart_with_table.h"
 
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "mainwindow/reports/chart_table.h"
+#include "shell/kit/link_button.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/text_style.h"
 
@@ -14,12 +14,9 @@ ChartWithTable::ChartWithTable(QWidget* chart, QWidget* parent)
     : QWidget(parent),
       chart_(chart),
       table_(new ChartTable),
-      toggle_(new QPushButton) {
-    toggle_->setFlat(true);
-    toggle_->setCursor(Qt::PointingHandCursor);
+      toggle_(kit::linkButton({})) {
     toggle_->setFont(kit::font(kit::TextStyle::caption));
-    toggle_->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; color: palette(link); }"));
-    connect(toggle_, &QPushButton::clicked, this, &ChartWithTable::toggle);
+    connect(toggle_, &QToolButton::clicked, this, &ChartWithTable::toggle);
 
     auto* toggleRow = new QHBoxLayout;
     toggleRow->setContentsMargins(0, 0, 0, 0);

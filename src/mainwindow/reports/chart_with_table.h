@@ -4,7 +4,7 @@
 
 #include "mainwindow/reports/chart_table_format.h"
 
-class QPushButton;
+class QToolButton;
 
 namespace kelto {
 
@@ -27,7 +27,7 @@ public:
     bool showsTable() const { return showsTable_; }
     QWidget* chart() const { return chart_; }
     ChartTable* table() const { return table_; }
-    QPushButton* toggleButton() const { return toggle_; }
+    QToolButton* toggleButton() const { return toggle_; }
 
 private:
     void toggle();
@@ -35,7 +35,7 @@ private:
 
     QWidget* chart_;
     ChartTable* table_;
-    QPushButton* toggle_;
+    QToolButton* toggle_;
     bool showsTable_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include "shell/kit/colors.h"
 #include "shell/kit/divider.h"
 #include "shell/kit/elided_label.h"
+#include "shell/kit/link_button.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/qt_text.h"
 #include "shell/kit/text_style.h"
@@ -107,15 +108,9 @@ void ProjectDayTable::rebuild() {
     header(kit::L("Project"), 0, Qt::AlignLeft | Qt::AlignVCenter);
     for (int d = 0; d < days; ++d) {
         const auto& day = data_.columns[static_cast<std::size_t>(d)];
-        auto* button = new QToolButton(grid_);
-        button->setText(day.title);
-        button->setAutoRaise(true);
-        button->setCursor(Qt::PointingHandCursor);
+        auto* button = kit::linkButton(day.title, grid_);
         button->setToolTip(kit::L("Open this day's report"));
         button->setFont(kit::font(kit::TextStyle::caption, kit::Weight::semibold));
-        QPalette palette = button->palette();
-        palette.setColor(QPalette::ButtonText, palette.color(QPalette::Link));
-        button->setPalette(palette);
         connect(button, &QToolButton::clicked, this, [this, start = day.day] {
             if (onSelectDay_) onSelectDay_(start);
         });

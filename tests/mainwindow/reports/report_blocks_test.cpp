@@ -1,6 +1,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 
 #include <gtest/gtest.h>

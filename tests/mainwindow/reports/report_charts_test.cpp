@@ -1,6 +1,5 @@
 #include <QLabel>
 #include <QToolButton>
-#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
