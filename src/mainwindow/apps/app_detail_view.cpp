@@ -9,6 +9,7 @@
 #include "core/context_presentation.h"
 #include "mainwindow/reports/trend_chart.h"
 #include "mainwindow/timeline/context_item_row.h"
+#include "shell/kit/cached_scroll_bar.h"
 #include "shell/kit/app_icon_view.h"
 #include "shell/kit/bidi_isolate.h"
 #include "shell/kit/elided_label.h"
@@ -48,6 +49,7 @@ AppDetailView::AppDetailView(AppDatabase& database, const AppUsage& app, double 
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    kit::useCachedScrollBars(scroll);
     outer->addWidget(scroll);
     auto* content = new QWidget;
     scroll->setWidget(content);

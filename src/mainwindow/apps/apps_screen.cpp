@@ -13,6 +13,7 @@
 #include "mainwindow/apps/app_detail_view.h"
 #include "mainwindow/apps/sparkline_painter.h"
 #include "mainwindow/timeline/project_menu_items.h"
+#include "shell/kit/cached_scroll_bar.h"
 #include "shell/kit/bidi_isolate.h"
 #include "shell/kit/content_unavailable.h"
 #include "shell/kit/dialog_presenter.h"
@@ -111,6 +112,7 @@ AppsScreen::AppsScreen(AppDatabase& database, platform::Workspace& workspace,
         list_));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setFrameShape(QFrame::NoFrame);
+    kit::useCachedScrollBars(list_);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     list_->setAccessibleName(kit::L("Apps"));
     listStack_->addWidget(list_);

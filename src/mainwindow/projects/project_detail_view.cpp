@@ -9,6 +9,7 @@
 #include "mainwindow/projects/project_detail_subprojects_view.h"
 #include "mainwindow/projects/project_detail_trend_view.h"
 #include "mainwindow/projects/project_rules_section.h"
+#include "shell/kit/cached_scroll_bar.h"
 
 namespace kelto {
 
@@ -25,6 +26,7 @@ ProjectDetailView::ProjectDetailView(const ProjectPaneInputs& inputs, QWidget* p
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    kit::useCachedScrollBars(scroll_);
 
     // The screen's current actions at each call: setInputs may replace them.
     using Action = std::function<void()> ProjectPaneInputs::*;

@@ -17,6 +17,7 @@
 #include "mainwindow/reports/report_section.h"
 #include "mainwindow/reports/stats_strip.h"
 #include "mainwindow/reports/year_heatmap.h"
+#include "shell/kit/cached_scroll_bar.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/qt_text.h"
 #include "shell/kit/text_style.h"
@@ -47,6 +48,7 @@ ReportsScreen::ReportsScreen(AppDatabase& database, CalendarService* calendar,
     scroll_ = new QScrollArea(stack_);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
+    kit::useCachedScrollBars(scroll_);
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(20, 20, 20, 20);

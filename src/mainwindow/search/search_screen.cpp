@@ -10,6 +10,7 @@
 
 #include <variant>
 
+#include "shell/kit/cached_scroll_bar.h"
 #include "shell/kit/bidi_isolate.h"
 #include "shell/kit/content_unavailable.h"
 #include "shell/kit/divider.h"
@@ -130,6 +131,7 @@ SearchScreen::SearchScreen(AppDatabase& database, kit::Environment environment,
     column->addWidget(kit::divider());
 
     list_->setModel(rows_);
+    kit::useCachedScrollBars(list_);
     list_->setItemDelegate(new kit::IconRowDelegate({.iconSize = 16,
                                                      .spacing = 8,
                                                      .lineSpacing = 1,

@@ -13,6 +13,7 @@
 
 #include "mainwindow/timeline/all_day_strip_widget.h"
 #include "mainwindow/timeline/timeline_column_header.h"
+#include "shell/kit/cached_scroll_bar.h"
 #include "shell/kit/divider.h"
 
 namespace kelto {
@@ -36,6 +37,7 @@ TimelineCanvas::TimelineCanvas(kit::Environment environment, QWidget* parent)
     column->addWidget(scroll_, 1);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    kit::useCachedScrollBars(scroll_);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll_->setWidgetResizable(true);
     scroll_->setWidget(lanes_);

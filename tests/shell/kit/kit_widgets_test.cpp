@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "shell/kit/cached_scroll_bar.h"
 #include "shell/kit/colors.h"
 #include "shell/kit/elided_label.h"
 #include "shell/kit/inline_error.h"
@@ -28,6 +29,27 @@ TEST(KitWidgetsTest, ElidedLabelCutsOutsideTextAndKeepsItWhole) {
         EXPECT_EQ(label.text(), path);
         EXPECT_TRUE(label.toolTip().isEmpty());
     }
+}
+
+TEST(KitWidgetsTest, CachedScrollBarPaintsWhatTheStyleDrawsForEveryPosition) {
+    CachedScrollBar cached(Qt::Vertical);
+    QScrollBar plain(Qt::Vertical);
+    std::vector<QImage> pictures;
+    for (int value : {0, 400, 0, 1000}) {
+        for (QScrollBar* bar : {static_cast<QScrollBar*>(&cached), &plain}) {
+            bar->resize(15, 300);
+            bar->setRange(0, 1000);
+            bar->setPageStep(200);
+            bar->setValue(value);
+        }
+        const QImage shown = cached.grab().toImage();
+        EXPECT_EQ(shown, plain.grab().toImage()) << value;
+        pictures.push_back(shown);
+    }
+    // A cached picture is never shown for another position.
+    EXPECT_NE(pictures[0], pictures[1]);
+    EXPECT_EQ(pictures[0], pictures[2]);
+    EXPECT_NE(pictures[1], pictures[3]);
 }
 
 TEST(KitWidgetsTest, SymbolSentenceShowsOutsideTextLiterally) {
