@@ -7,6 +7,7 @@
 
 #include "shell/kit/colors.h"
 #include "shell/kit/localization.h"
+#include "shell/kit/rounded_fill.h"
 #include "shell/kit/text_style.h"
 
 namespace kelto {
@@ -34,10 +35,8 @@ ReportSection::ReportSection(std::string_view title, QWidget* content, QWidget* 
 
 void ReportSection::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kit::faded(kit::quaternaryFill(palette()), kFillOpacity));
-    painter.drawRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    kit::paintRoundedFill(painter, rect(), kit::faded(kit::quaternaryFill(palette()), kFillOpacity),
+                          kCornerRadius);
 }
 
 }  // namespace kelto

@@ -11,6 +11,7 @@
 #include "shell/kit/capped_text.h"
 #include "shell/kit/colors.h"
 #include "shell/kit/localization.h"
+#include "shell/kit/rounded_fill.h"
 #include "shell/kit/painted_text.h"
 #include "shell/kit/text_style.h"
 
@@ -92,10 +93,9 @@ QSize StatCard::minimumSizeHint() const { return QSize(2 * kPadding + 40, sizeHi
 
 void StatCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    kit::paintRoundedFill(painter, rect(), kit::faded(kit::quaternaryFill(palette()), kFillOpacity),
+                          kCornerRadius);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kit::faded(kit::quaternaryFill(palette()), kFillOpacity));
-    painter.drawRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
 
     const double width = std::max(0, this->width() - 2 * kPadding);
     painter.translate(kPadding, kPadding);
