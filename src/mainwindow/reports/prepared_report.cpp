@@ -25,6 +25,7 @@ bool shows(Period period, ReportComponent component) {
 PreparedReport PreparedReport::make(const ReportData& data, const PeriodSelection& selection,
                                     const Calendar& calendar, const std::string& numbersLocale) {
     PreparedReport out;
+    out.selection = selection;
     if (!data.isLoaded) return out;
     const Period period = selection.period;
     const DateInterval interval = selection.interval(calendar);

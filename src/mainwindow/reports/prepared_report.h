@@ -21,6 +21,9 @@ namespace kelto {
 // report on its worker, so the turn that shows a period only hands it to the widgets. Parts
 // the period does not show stay empty.
 struct PreparedReport {
+    // The period it was made for: while another period loads, the screen keeps showing this
+    // report in this period's layout.
+    PeriodSelection selection;
     std::vector<StatCardText> cards;
     std::optional<StackedChartData> stackChart;
     ChartTableText stackTable;

@@ -167,8 +167,8 @@ void ReportsScreen::render() {
         stack_->setCurrentWidget(progress_);
         return;
     }
-    buildFor(state.selection);
     const PreparedReport& shown = state.prepared;
+    buildFor(shown.selection);
     const Calendar calendar = model_.environment().calendar();
     strip_->setCards(shown.cards);
     if (stackChart_ && shown.stackChart) stackChart_->setChart(*shown.stackChart, shown.stackTable);

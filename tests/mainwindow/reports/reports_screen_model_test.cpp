@@ -45,6 +45,7 @@ TEST_F(ReportsScreenModelTest, SwitchingPeriodsKeepsTheShownReportAndDropsTheOld
     model.setSelection({Period::day, day.at(12)});
     EXPECT_TRUE(model.state().data.isLoaded);
     EXPECT_DOUBLE_EQ(model.state().data.totalSeconds(), 1800);
+    EXPECT_EQ(model.state().prepared.selection.period, Period::week);
     for (int i = 0; i < 5; ++i) {
         model.setSelection({Period::week, day.at(12)});
         QCoreApplication::processEvents();
@@ -52,6 +53,7 @@ TEST_F(ReportsScreenModelTest, SwitchingPeriodsKeepsTheShownReportAndDropsTheOld
     }
     settle();
     EXPECT_EQ(model.state().selection.period, Period::day);
+    EXPECT_EQ(model.state().prepared.selection.period, Period::day);
     EXPECT_DOUBLE_EQ(model.state().data.totalSeconds(), 600);
 }
 
