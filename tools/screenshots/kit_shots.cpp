@@ -8,6 +8,7 @@
 
 #include "projects/project_palette.h"
 #include "shell/kit/app_icon_view.h"
+#include "shell/kit/busy_indicator.h"
 #include "shell/kit/content_unavailable.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
@@ -51,6 +52,17 @@ const Registrar emptyState("kit-content-unavailable", [](Context&) {
         L("Find the day you worked on something by its app, website, file or window title."));
     view->setAutoFillBackground(true);
     return Shot{std::move(view), {480, 320}, {}};
+});
+
+// The busy indicator at both sizes, a few steps apart.
+const Registrar busy("kit-busy-indicators", [](Context&) {
+    auto sheet = std::make_unique<QWidget>();
+    sheet->setAutoFillBackground(true);
+    auto* row = new QHBoxLayout(sheet.get());
+    for (auto size : {kit::BusyIndicator::Size::regular, kit::BusyIndicator::Size::small}) {
+        row->addWidget(new kit::BusyIndicator(size));
+    }
+    return Shot{std::move(sheet), {120, 60}, {}};
 });
 
 // The text styles, the secondary colour and digits of one width.

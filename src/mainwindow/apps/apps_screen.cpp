@@ -5,7 +5,6 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -13,6 +12,7 @@
 #include "mainwindow/apps/app_detail_view.h"
 #include "mainwindow/apps/sparkline_painter.h"
 #include "mainwindow/timeline/project_menu_items.h"
+#include "shell/kit/busy_indicator.h"
 #include "shell/kit/cached_scroll_bar.h"
 #include "shell/kit/bidi_isolate.h"
 #include "shell/kit/content_unavailable.h"
@@ -64,7 +64,7 @@ AppsScreen::AppsScreen(AppDatabase& database, platform::Workspace& workspace,
       environment_(environment),
       filter_(new QLineEdit),
       listStack_(new QStackedWidget),
-      progress_(new QWidget),
+      progress_(kit::busyPage()),
       noApps_(new kit::ContentUnavailable(kit::L("No Apps"), "square.grid.2x2",
                                           kit::L("Nothing was tracked in this period."))),
       list_(new QListView),
@@ -86,12 +86,6 @@ AppsScreen::AppsScreen(AppDatabase& database, platform::Workspace& workspace,
     filter_->setClearButtonEnabled(true);
     filter_->setAccessibleName(kit::L("Filter"));
     leftColumn->addWidget(filter_);
-    auto* progressColumn = new QVBoxLayout(progress_);
-    auto* bar = new QProgressBar;
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedWidth(120);
-    progressColumn->addWidget(bar, 0, Qt::AlignCenter);
     listStack_->addWidget(progress_);
     listStack_->addWidget(noApps_);
     list_->setModel(rows_);

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "shell/kit/busy_indicator.h"
 #include "shell/kit/inline_error.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
@@ -54,7 +55,7 @@ ExportSheet::ExportSheet(const ExportSheetInputs& inputs, kit::Preferences& pref
       format_(new QButtonGroup(this)),
       note_(kit::plainLabel(QString())),
       error_(new kit::InlineError),
-      progress_(new QProgressBar),
+      progress_(new kit::BusyIndicator(kit::BusyIndicator::Size::small)),
       export_(new QPushButton(kit::L("Export…"))) {
     setWindowTitle(kit::L("Export Activity"));
     setFixedWidth(440);
@@ -98,9 +99,6 @@ ExportSheet::ExportSheet(const ExportSheetInputs& inputs, kit::Preferences& pref
     column->addWidget(error_);
 
     auto* buttons = new QHBoxLayout;
-    progress_->setRange(0, 0);
-    progress_->setTextVisible(false);
-    progress_->setFixedSize(60, 8);
     progress_->setAccessibleName(kit::L("Preparing"));
     buttons->addWidget(progress_);
     buttons->addStretch(1);

@@ -4,13 +4,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
-#include <QProgressBar>
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include "mainwindow/projects/project_list_model.h"
 #include "mainwindow/projects/suggestion_row.h"
+#include "shell/kit/busy_indicator.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
 #include "shell/kit/project_swatch.h"
@@ -169,10 +169,7 @@ ProjectListView::ProjectListView(Actions actions, QWidget* parent)
     auto* line = new QHBoxLayout(capsule_);
     line->setContentsMargins(8, 8, 8, 8);
     line->setSpacing(8);
-    auto* spinner = new QProgressBar;
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(40, 8);
+    auto* spinner = new kit::BusyIndicator(kit::BusyIndicator::Size::small);
     kit::setTextStyle(busyText_, kit::TextStyle::caption);
     line->addWidget(spinner);
     line->addWidget(busyText_);

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -17,6 +16,7 @@
 #include "mainwindow/reports/report_section.h"
 #include "mainwindow/reports/stats_strip.h"
 #include "mainwindow/reports/year_heatmap.h"
+#include "shell/kit/busy_indicator.h"
 #include "shell/kit/cached_scroll_bar.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/qt_text.h"
@@ -36,13 +36,7 @@ ReportsScreen::ReportsScreen(AppDatabase& database, CalendarService* calendar,
     stack_ = new QStackedWidget(this);
     outer->addWidget(stack_);
 
-    progress_ = new QWidget(stack_);
-    auto* centre = new QHBoxLayout(progress_);
-    auto* bar = new QProgressBar(progress_);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedWidth(160);
-    centre->addWidget(bar, 0, Qt::AlignCenter);
+    progress_ = kit::busyPage(stack_);
     stack_->addWidget(progress_);
 
     scroll_ = new QScrollArea(stack_);

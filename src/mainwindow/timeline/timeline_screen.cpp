@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QSlider>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -20,6 +19,7 @@
 #include "mainwindow/timeline/timeline_canvas.h"
 #include "mainwindow/timeline/timeline_inspector.h"
 #include "mainwindow/timeline/timeline_selection_actions.h"
+#include "shell/kit/busy_indicator.h"
 #include "shell/kit/shortcut_text.h"
 #include "mainwindow/toolbar_slot.h"
 #include "platform/workspace.h"
@@ -67,7 +67,7 @@ TimelineScreen::TimelineScreen(AppDatabase& database, CalendarService* calendar,
       zoom_(new QSlider(Qt::Horizontal)),
       split_(new QSplitter(Qt::Horizontal)),
       content_(new QStackedWidget),
-      progress_(new QWidget),
+      progress_(kit::busyPage()),
       canvas_(new TimelineCanvas(environment)),
       empty_(new kit::ContentUnavailable(kit::L("Nothing Recorded"), "calendar.day.timeline.left",
                                          kit::L("No activity was tracked on this day."))),
@@ -124,11 +124,6 @@ TimelineScreen::TimelineScreen(AppDatabase& database, CalendarService* calendar,
     column->addWidget(kit::divider());
 
     // Content and inspector.
-    auto* progressLayout = new QVBoxLayout(progress_);
-    auto* bar = new QProgressBar;
-    bar->setRange(0, 0);
-    bar->setMaximumWidth(160);
-    progressLayout->addWidget(bar, 0, Qt::AlignCenter);
     content_->addWidget(progress_);
     content_->addWidget(canvas_);
     content_->addWidget(empty_);

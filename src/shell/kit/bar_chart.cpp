@@ -157,14 +157,17 @@ void BarChart::paintEvent(QPaintEvent*) {
     }
     const double top = g.ticks.back();
     auto yOf = [&](double value) { return g.plot.bottom() - value / top * g.plot.height(); };
-    // Lines and bars are filled rectangles: the same pixels as a stroke or a shape, through the
-    // rasterizer's fast path for rectangles.
+    // Lines and bars are whole-pixel rectangles without antialiasing: the rasterizer's fastest
+    // path, and stacked segments meet without a blended seam.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    auto pixel = [](double v) { return int(std::lround(v)); };
+    const int plotLeft = pixel(g.plot.left());
+    const int plotRight = pixel(g.plot.right());
     for (double tick : g.ticks) {
-        const double y = std::round(yOf(tick)) + 0.5;
-        // A line's square caps reach half its width past each end.
-        painter.fillRect(QRectF(g.plot.left() - 0.5, y - 0.5, g.plot.width() + 1, 1), grid);
+        const int y = pixel(yOf(tick));
+        painter.fillRect(QRect(plotLeft, y, plotRight - plotLeft + 1, 1), grid);
         painter.setPen(secondary);
-        painter.drawText(QPointF(g.plot.right() + kAxisGap, y - metrics.height() / 2 + metrics.ascent()),
+        painter.drawText(QPointF(g.plot.right() + kAxisGap, y + 0.5 - metrics.height() / 2 + metrics.ascent()),
                          tickText(tick));
     }
 
@@ -173,15 +176,18 @@ void BarChart::paintEvent(QPaintEvent*) {
     const double barWidth = std::max(1.0, slot * kColumnFill);
     for (std::size_t i = 0; i < count; ++i) {
         const double x = g.plot.left() + slot * double(i) + (slot - barWidth) / 2;
+        const int left = pixel(x);
+        const int width = std::max(1, pixel(x + barWidth) - left);
         double base = 0;
         for (const auto& segment : data_.columns[i].segments) {
             if (!(segment.value > 0) || !std::isfinite(segment.value)) continue;
-            const double y0 = yOf(base);
-            const double y1 = yOf(base + segment.value);
-            painter.fillRect(QRectF(x, y1, barWidth, y0 - y1), segment.color);
+            const int bottom = pixel(yOf(base));
+            const int y = pixel(yOf(base + segment.value));
+            if (bottom > y) painter.fillRect(QRect(left, y, width, bottom - y), segment.color);
             base += segment.value;
         }
     }
+    painter.setRenderHint(QPainter::Antialiasing);
 
     // Column labels, every n-th one so that neighbours never touch; labels may stand over only
     // some columns (every third hour), which leaves them more room.

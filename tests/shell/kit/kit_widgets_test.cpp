@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLabel>
+#include <QTest>
 
+#include <set>
+
+#include "shell/kit/bar_chart.h"
+#include "shell/kit/busy_indicator.h"
 #include "shell/kit/cached_scroll_bar.h"
 #include "shell/kit/colors.h"
 #include "shell/kit/elided_label.h"
@@ -77,6 +83,64 @@ TEST(KitWidgetsTest, InlineErrorShowsOnlyWithAnErrorInThePalettesRed) {
     EXPECT_EQ(error->palette().color(QPalette::WindowText), QColor(255, 69, 58));
     error->clear();
     EXPECT_FALSE(error->isVisible());
+}
+
+TEST(KitWidgetsTest, BarChartStacksSegmentsOnWholePixelsWithoutBlendedSeams) {
+    const QColor red(255, 0, 0), blue(0, 0, 255);
+    BarChart chart;
+    // Odd values and widths put the edges between pixels.
+    chart.setData({.columns = {{.segments = {{1.3, red}, {2.9, blue}}},
+                               {.segments = {{0.7, blue}, {3.1, red}}},
+                               {.segments = {{2.2, red}}}}});
+    chart.setPlotHeight(97);
+    chart.resize(203, chart.heightForWidth(203));
+    QImage picture(chart.size(), QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    chart.render(&picture);
+    for (std::size_t i = 0; i < chart.data().columns.size(); ++i) {
+        const QRect column = chart.columnRect(i).toAlignedRect().intersected(picture.rect());
+        std::set<QRgb> colours;
+        for (int y = column.top(); y <= column.bottom(); ++y) {
+            for (int x = column.left(); x <= column.right(); ++x) {
+                const QRgb pixel = picture.pixel(x, y);
+                // Grid lines and the background may show through; nothing mixes two segments.
+                if (qRed(pixel) != qGreen(pixel) || qGreen(pixel) != qBlue(pixel)) colours.insert(pixel);
+            }
+        }
+        std::set<QRgb> expected;
+        for (const auto& segment : chart.data().columns[i].segments) expected.insert(segment.color.rgb());
+        EXPECT_EQ(colours, expected) << i;
+    }
+}
+
+TEST(KitWidgetsTest, BusyIndicatorIsAProgressBarThatTurnsOnlyWhileShown) {
+    QWidget page;
+    auto* busy = new BusyIndicator(BusyIndicator::Size::regular, &page);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(busy);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::ProgressBar);
+
+    int paints = 0;
+    struct Counter : QObject {
+        int* paints;
+        explicit Counter(int* p) : paints(p) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++*paints;
+            return false;
+        }
+    } counter(&paints);
+    busy->installEventFilter(&counter);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QTRY_VERIFY_WITH_TIMEOUT(paints >= 3, 2000);
+    const QImage turning = busy->grab().toImage();
+    QTRY_VERIFY_WITH_TIMEOUT(busy->grab().toImage() != turning, 2000);
+
+    page.hide();
+    QCoreApplication::processEvents();
+    paints = 0;
+    QTest::qWait(300);
+    EXPECT_EQ(paints, 0);
 }
 
 }  // namespace
