@@ -21,6 +21,7 @@
 #include "shell/kit/localization.h"
 #include "shell/kit/qt_text.h"
 #include "shell/kit/text_style.h"
+#include "shell/kit/turn_batches.h"
 
 namespace kelto {
 ReportsScreen::ReportsScreen(AppDatabase& database, CalendarService* calendar,
@@ -30,7 +31,8 @@ ReportsScreen::ReportsScreen(AppDatabase& database, CalendarService* calendar,
     : SectionScreen(parent),
       model_(database, calendar, preferences, std::move(environment)),
       preferences_(preferences),
-      onSelectDay_(std::move(onSelectDay)) {
+      onSelectDay_(std::move(onSelectDay)),
+      reveal_(new kit::TurnBatches(1, this)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     stack_ = new QStackedWidget(this);
@@ -125,6 +127,7 @@ void ReportsScreen::buildFor(const PeriodSelection& selection) {
 
 void ReportsScreen::build(Period period, int stackChartHeight) {
     built_ = period;
+    reveal_->clear();
     totals_ = nullptr;
     dayTable_ = nullptr;
     busiest_ = nullptr;
@@ -174,8 +177,25 @@ void ReportsScreen::render() {
     if (monthHeatmap_) monthHeatmap_->setCells(shown.heatmap, calendar);
     if (yearHeatmap_) yearHeatmap_->setCells(shown.heatmap, calendar);
     caption_->setVisible(state.data.meetingAdjustment.has_value());
+    if (stack_->currentWidget() != scroll_) {
+        // A new page shows its first row at once and the others a turn apart: each turn paints
+        // only what it adds, so the first paint of a page never holds the GUI thread long.
+        for (int row = 1; row < bodyLayout_->count(); ++row) {
+            setRowShown(row, false);
+            reveal_->add([this, row] { setRowShown(row, true); });
+        }
+    }
     // Shown last, so the page is laid out once, with what it shows.
     stack_->setCurrentWidget(scroll_);
+}
+
+void ReportsScreen::setRowShown(int row, bool shown) {
+    QLayoutItem* item = bodyLayout_->itemAt(row);
+    QLayout* line = item ? item->layout() : nullptr;
+    if (!line) return;
+    for (int i = 0; i < line->count(); ++i) {
+        if (QWidget* widget = line->itemAt(i)->widget()) widget->setVisible(shown);
+    }
 }
 
 }  // namespace kelto

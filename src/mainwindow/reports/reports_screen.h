@@ -12,6 +12,9 @@ class QStackedWidget;
 class QVBoxLayout;
 
 namespace kelto {
+namespace kit {
+class TurnBatches;
+}
 
 class AppUsageChart;
 class BusiestPeriods;
@@ -60,6 +63,7 @@ private:
     void buildFor(const PeriodSelection& selection);
     void build(Period period, int stackChartHeight);
     QWidget* part(const ReportPart& part, int stackChartHeight);
+    void setRowShown(int row, bool shown);
 
     ReportsScreenModel model_;
     kit::Preferences& preferences_;
@@ -71,6 +75,7 @@ private:
     QWidget* body_;
     QVBoxLayout* bodyLayout_;
     QLabel* caption_;
+    kit::TurnBatches* reveal_;
     std::optional<Period> built_;
     ProjectTotalsList* totals_ = nullptr;
     ProjectDayTable* dayTable_ = nullptr;

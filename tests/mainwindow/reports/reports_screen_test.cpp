@@ -4,12 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "mainwindow/reports/app_usage_chart.h"
+#include "mainwindow/reports/busiest_periods.h"
+#include "mainwindow/reports/hourly_chart.h"
+#include "mainwindow/reports/month_heatmap.h"
 #include "mainwindow/reports/project_day_table.h"
+#include "mainwindow/reports/project_stack_chart.h"
 #include "mainwindow/reports/project_totals_list.h"
 #include "mainwindow/reports/reports_screen.h"
 #include "mainwindow/reports/reports_screen_fixture.h"
 #include "mainwindow/reports/stat_card.h"
 #include "mainwindow/reports/stats_strip.h"
+#include "mainwindow/reports/year_heatmap.h"
 
 namespace kelto {
 namespace {
@@ -76,6 +84,36 @@ TEST_F(ReportsScreenTest, AWeekShowsItsTableWhoseDaysOpenTheirReport) {
     ASSERT_TRUE(s.projectTotals());
     EXPECT_TRUE(s.caption()->isVisible());
     EXPECT_EQ(s.statsStrip()->cards()[1]->title(), "In Projects");
+}
+
+TEST_F(ReportsScreenTest, EveryRowOfANewPageShowsThoughThePeriodChangesWhileItFillsIn) {
+    addProject("p", "Project");
+    addSegment("a", "mail", day.at(9), 1800, "p");
+    auto allShown = [&] {
+        ReportsScreen& s = *screen;
+        const std::vector<QWidget*> parts = {
+            s.projectStackChart(), s.projectDayTable(), s.appUsageChart(), s.hourlyChart(),
+            s.monthHeatmap(),      s.yearHeatmap(),     s.busiestPeriods(), s.projectTotals()};
+        return std::all_of(parts.begin(), parts.end(),
+                           [](QWidget* w) { return !w || w->isVisible(); });
+    };
+    show(Period::week);
+    settleScreen();
+    EXPECT_TRUE(QTest::qWaitFor(allShown, 2000));
+
+    // The year is asked for in the very turn that shows the week's first row.
+    auto& s = show(Period::week);
+    QObject::connect(&s.model(), &ReportsScreenModel::changed, &s, [&] {
+        const auto& state = s.model().state();
+        if (state.data.isLoaded && state.selection.period == Period::week) {
+            s.setSelection({Period::year, day.at(12)});
+        }
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.yearHeatmap() != nullptr; }, 10000));
+    settleScreen();
+    EXPECT_TRUE(QTest::qWaitFor(allShown, 2000));
+    ASSERT_TRUE(s.busiestPeriods());
+    EXPECT_TRUE(s.busiestPeriods()->isVisible());
 }
 
 TEST_F(ReportsScreenTest, TheTotalsListOpensARowAndKeepsItOpenAcrossReports) {
