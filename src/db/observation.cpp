@@ -20,6 +20,44 @@ void ObservationCore::deliverError(std::string message) {
     });
 }
 
+void ReleaseLane::release(std::shared_ptr<ObservationCore> core) {
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_) return;  // `core` goes here, after the lock
+        released_.push_back(std::move(core));
+        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    }
+    wake_.release();
+}
+
+void ReleaseLane::close() {
+    std::thread thread;
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_) return;
+        closed_ = true;
+        thread.swap(thread_);
+    }
+    wake_.release();
+    if (thread.joinable()) thread.join();
+    released_.clear();
+}
+
+void ReleaseLane::run() {
+    for (;;) {
+        wake_.acquire();
+        std::vector<std::shared_ptr<ObservationCore>> dropped;
+        bool closed = false;
+        {
+            std::lock_guard lock(mutex_);
+            dropped.swap(released_);
+            closed = closed_;
+        }
+        dropped.clear();
+        if (closed) return;
+    }
+}
+
 void ObservationCore::cancel() {
     // Waits for an executor call or callback on another thread; re-entrant from a callback.
     std::lock_guard callback(callbackMutex);
@@ -27,9 +65,12 @@ void ObservationCore::cancel() {
 }
 
 ObservationCenter::ObservationCenter(int threadCount, Runner runner)
-    : threadCount_(std::max(1, threadCount)), runner_(std::move(runner)) {}
+    : threadCount_(std::max(1, threadCount)),
+      runner_(std::move(runner)),
+      lane_(std::make_shared<ReleaseLane>()) {}
 
 ObservationCenter::~ObservationCenter() {
+    lane_->close();
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -39,6 +80,7 @@ ObservationCenter::~ObservationCenter() {
 }
 
 void ObservationCenter::start(const std::shared_ptr<ObservationCore>& core) {
+    core->lane = lane_;
     {
         std::lock_guard lock(core->mutex);
         core->queued = true;

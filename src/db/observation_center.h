@@ -40,6 +40,7 @@ private:
     std::condition_variable wake_;
     std::deque<std::shared_ptr<ObservationCore>> queue_;
     std::vector<std::weak_ptr<ObservationCore>> live_;
+    std::shared_ptr<ReleaseLane> lane_;
     std::vector<std::thread> workers_;
     bool stopping_ = false;
 };

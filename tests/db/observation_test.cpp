@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <future>
+#include <thread>
 
 #include "db/pool.h"
 #include "test_support.h"
@@ -171,6 +172,28 @@ TEST_F(ObservationTest, CancelWhileTheFetchRunsDeliversNothingMore) {
     insert("a");
     settle();
     EXPECT_TRUE(values.empty());
+}
+
+TEST_F(ObservationTest, ACancelledObservationsKeptValuesAreFreedOnAWorker) {
+    // Every copy of a value shares one probe, which notes the thread that frees the last one.
+    struct Probe {
+        std::promise<std::thread::id>* freedOn;
+        ~Probe() { freedOn->set_value(std::this_thread::get_id()); }
+    };
+    struct Value {
+        std::shared_ptr<Probe> probe;
+        bool operator==(const Value&) const { return true; }
+    };
+    std::promise<std::thread::id> freedOn;
+    int delivered = 0;
+    auto observation =
+        pool->observe([&](Connection&) { return Value{std::make_shared<Probe>(&freedOn)}; },
+                      inbox.executor(), [&](const Value&) { ++delivered; });
+    inbox.runUntil([&] { return delivered == 1; });
+    observation.cancel();
+    auto freed = freedOn.get_future();
+    ASSERT_EQ(freed.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_NE(freed.get(), std::this_thread::get_id());
 }
 
 TEST_F(ObservationTest, ACallbackMayCancelItsOwnObservation) {
