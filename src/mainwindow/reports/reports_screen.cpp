@@ -20,8 +20,8 @@
 #include "shell/kit/cached_scroll_bar.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/qt_text.h"
+#include "shell/kit/queued_delivery.h"
 #include "shell/kit/text_style.h"
-#include "shell/kit/turn_batches.h"
 
 namespace kelto {
 ReportsScreen::ReportsScreen(AppDatabase& database, CalendarService* calendar,
@@ -32,7 +32,7 @@ ReportsScreen::ReportsScreen(AppDatabase& database, CalendarService* calendar,
       model_(database, calendar, preferences, std::move(environment)),
       preferences_(preferences),
       onSelectDay_(std::move(onSelectDay)),
-      reveal_(new kit::TurnBatches(1, this)) {
+      turns_(kit::QueuedDelivery::to(this)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     stack_ = new QStackedWidget(this);
@@ -50,6 +50,7 @@ ReportsScreen::ReportsScreen(AppDatabase& database, CalendarService* calendar,
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(16);
     strip_ = new StatsStrip(page);
+    strip_->installEventFilter(this);
     column->addWidget(strip_);
     body_ = new QWidget(page);
     bodyLayout_ = new QVBoxLayout(body_);
@@ -127,7 +128,7 @@ void ReportsScreen::buildFor(const PeriodSelection& selection) {
 
 void ReportsScreen::build(Period period, int stackChartHeight) {
     built_ = period;
-    reveal_->clear();
+    rowsHidden_ = false;
     totals_ = nullptr;
     dayTable_ = nullptr;
     busiest_ = nullptr;
@@ -178,23 +179,36 @@ void ReportsScreen::render() {
     if (yearHeatmap_) yearHeatmap_->setCells(shown.heatmap, calendar);
     caption_->setVisible(state.data.meetingAdjustment.has_value());
     if (stack_->currentWidget() != scroll_) {
-        // A new page shows its first row at once and the others a turn apart: each turn paints
-        // only what it adds, so the first paint of a page never holds the GUI thread long.
-        for (int row = 1; row < bodyLayout_->count(); ++row) {
-            setRowShown(row, false);
-            reveal_->add([this, row] { setRowShown(row, true); });
-        }
+        // A new page paints its stats and first row, and the other rows in the next turn: no
+        // turn paints a whole page. They keep their place meanwhile: one layout.
+        setRowsShown(false);
     }
     // Shown last, so the page is laid out once, with what it shows.
     stack_->setCurrentWidget(scroll_);
 }
 
-void ReportsScreen::setRowShown(int row, bool shown) {
-    QLayoutItem* item = bodyLayout_->itemAt(row);
-    QLayout* line = item ? item->layout() : nullptr;
-    if (!line) return;
-    for (int i = 0; i < line->count(); ++i) {
-        if (QWidget* widget = line->itemAt(i)->widget()) widget->setVisible(shown);
+bool ReportsScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == strip_ && event->type() == QEvent::Paint && rowsHidden_) {
+        // Posted from the paint: the rows come after this repaint, in a turn of their own.
+        turns_->post([this] {
+            if (rowsHidden_) setRowsShown(true);
+        });
+    }
+    return SectionScreen::eventFilter(watched, event);
+}
+
+void ReportsScreen::setRowsShown(bool shown) {
+    rowsHidden_ = !shown;
+    for (int row = 1; row < bodyLayout_->count(); ++row) {
+        QLayout* line = bodyLayout_->itemAt(row)->layout();
+        for (int i = 0; line && i < line->count(); ++i) {
+            QWidget* widget = line->itemAt(i)->widget();
+            if (!widget) continue;
+            QSizePolicy policy = widget->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            widget->setSizePolicy(policy);
+            widget->setVisible(shown);
+        }
     }
 }
 

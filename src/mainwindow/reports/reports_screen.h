@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "mainwindow/reports/reports_layout.h"
 #include "mainwindow/reports/reports_screen_model.h"
@@ -13,7 +14,7 @@ class QVBoxLayout;
 
 namespace kelto {
 namespace kit {
-class TurnBatches;
+class QueuedDelivery;
 }
 
 class AppUsageChart;
@@ -63,7 +64,8 @@ private:
     void buildFor(const PeriodSelection& selection);
     void build(Period period, int stackChartHeight);
     QWidget* part(const ReportPart& part, int stackChartHeight);
-    void setRowShown(int row, bool shown);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void setRowsShown(bool shown);
 
     ReportsScreenModel model_;
     kit::Preferences& preferences_;
@@ -75,7 +77,8 @@ private:
     QWidget* body_;
     QVBoxLayout* bodyLayout_;
     QLabel* caption_;
-    kit::TurnBatches* reveal_;
+    std::shared_ptr<kit::QueuedDelivery> turns_;
+    bool rowsHidden_ = false;
     std::optional<Period> built_;
     ProjectTotalsList* totals_ = nullptr;
     ProjectDayTable* dayTable_ = nullptr;
