@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 
 #include <set>
@@ -12,6 +13,7 @@
 #include "shell/kit/colors.h"
 #include "shell/kit/elided_label.h"
 #include "shell/kit/inline_error.h"
+#include "shell/kit/rounded_fill.h"
 #include "shell/kit/symbol_sentence.h"
 
 namespace kelto::kit {
@@ -38,24 +40,96 @@ TEST(KitWidgetsTest, ElidedLabelCutsOutsideTextAndKeepsItWhole) {
 }
 
 TEST(KitWidgetsTest, CachedScrollBarPaintsWhatTheStyleDrawsForEveryPosition) {
-    CachedScrollBar cached(Qt::Vertical);
-    QScrollBar plain(Qt::Vertical);
-    std::vector<QImage> pictures;
-    for (int value : {0, 400, 0, 1000}) {
-        for (QScrollBar* bar : {static_cast<QScrollBar*>(&cached), &plain}) {
-            bar->resize(15, 300);
-            bar->setRange(0, 1000);
-            bar->setPageStep(200);
-            bar->setValue(value);
+    struct Case {
+        Qt::Orientation orientation;
+        QSize size;
+        int maximum;
+        int pageStep;
+        std::vector<int> values;  // again and in turn, so a kept picture is shown elsewhere
+    };
+    const Case cases[] = {
+        {Qt::Vertical, {15, 300}, 1000, 200, {0, 400, 0, 1000, 999, 1}},
+        {Qt::Vertical, {15, 300}, 5000, 300, {0, 2500, 5000}},  // same bar, shorter slider
+        {Qt::Vertical, {15, 120}, 100, 20, {0, 50, 100}},
+        {Qt::Horizontal, {260, 15}, 1000, 200, {0, 400, 1000, 0}},
+        {Qt::Vertical, {15, 300}, 0, 10, {0}},  // nothing to scroll
+    };
+    for (const QColor& window : {QColor(Qt::white), QColor(0x1e, 0x1e, 0x1e)}) {
+        QPalette palette;
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::Button, window);
+        for (const Case& c : cases) {
+            CachedScrollBar cached(c.orientation);
+            QScrollBar plain(c.orientation);
+            std::vector<QImage> shown;
+            for (int value : c.values) {
+                for (QScrollBar* bar : {static_cast<QScrollBar*>(&cached), &plain}) {
+                    bar->setPalette(palette);
+                    bar->resize(c.size);
+                    bar->setRange(0, c.maximum);
+                    bar->setPageStep(c.pageStep);
+                    bar->setValue(value);
+                }
+                shown.push_back(cached.grab().toImage().convertToFormat(QImage::Format_ARGB32));
+                EXPECT_EQ(shown.back(), plain.grab().toImage().convertToFormat(QImage::Format_ARGB32))
+                    << c.size.width() << "x" << c.size.height() << " to " << c.maximum << " at "
+                    << value << " on " << window.name().toStdString();
+            }
+            if (c.values.size() > 2) {
+                EXPECT_NE(shown[0], shown[1]);
+            }
         }
-        const QImage shown = cached.grab().toImage();
-        EXPECT_EQ(shown, plain.grab().toImage()) << value;
-        pictures.push_back(shown);
     }
-    // A cached picture is never shown for another position.
-    EXPECT_NE(pictures[0], pictures[1]);
-    EXPECT_EQ(pictures[0], pictures[2]);
-    EXPECT_NE(pictures[1], pictures[3]);
+}
+
+TEST(KitWidgetsTest, RoundedFillOfAnySizeShowsTheWholeRoundedRectangle) {
+    struct Case {
+        QSize size;
+        double radius;
+        qreal ratio;
+    };
+    const Case cases[] = {
+        {{120, 60}, 8, 1},    // kept whole
+        {{500, 300}, 8, 1},   // corners and bands
+        {{500, 300}, 10.5, 1},
+        {{300, 97}, 8, 2},
+        {{400, 200}, 0, 1},
+        {{260, 260}, 200, 1},  // radius past half the side: drawn whole
+    };
+    const QColor colour(40, 80, 200, 90);
+    for (const Case& c : cases) {
+        const auto render = [&](bool reference) {
+            QImage image(QSize(c.size.width() + 20, c.size.height() + 20) * c.ratio,
+                         QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.ratio);
+            image.fill(QColor(250, 240, 230));
+            QPainter painter(&image);
+            const QRect rect(QPoint(10, 10), c.size);
+            if (reference) {
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(colour);
+                painter.drawRoundedRect(QRectF(rect), c.radius, c.radius);
+            } else {
+                paintRoundedFill(painter, rect, colour, c.radius);
+            }
+            return image;
+        };
+        const QImage shown = render(false);
+        const QImage expected = render(true);
+        int worst = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb a = shown.pixel(x, y);
+                const QRgb b = expected.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+            }
+        }
+        // Blending a kept corner rounds once more than drawing it.
+        EXPECT_LE(worst, 1) << c.size.width() << "x" << c.size.height() << " r" << c.radius << " @"
+                            << c.ratio;
+    }
 }
 
 TEST(KitWidgetsTest, SymbolSentenceShowsOutsideTextLiterally) {
