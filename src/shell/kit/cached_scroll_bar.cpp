@@ -7,8 +7,23 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 
+#include "shell/kit/banded_painting.h"
+
 namespace kelto::kit {
 namespace {
+
+// Equal colours draw equal pictures, whichever palette object holds them: a screen's own
+// palette would otherwise draw every bar again.
+quint64 colourKey(const QPalette& palette) {
+    quint64 key = 14695981039346656037ull;
+    for (int group = 0; group < QPalette::NColorGroups; ++group) {
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            key = (key ^ palette.color(QPalette::ColorGroup(group), QPalette::ColorRole(role)).rgba()) *
+                  1099511628211ull;
+        }
+    }
+    return key;
+}
 
 bool isOpaque(const QImage& image) {
     for (int y = 0; y < image.height(); ++y) {
@@ -28,13 +43,11 @@ QPixmap picture(const QString& key, QStyleOptionSlider option, QStyle::SubContro
     if (QPixmapCache::find(key, &out)) return out;
     QImage image(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
     option.subControls = part;
-    {
-        QPainter painter(&image);
+    paintInBands(image, [&](QPainter& painter) {
         painter.translate(-area.topLeft());
         bar->style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, bar);
-    }
+    });
     if (isOpaque(image)) image.convertTo(QImage::Format_RGB32);
     out = QPixmap::fromImage(std::move(image));
     QPixmapCache::insert(key, out);
@@ -57,7 +70,7 @@ void CachedScrollBar::paintEvent(QPaintEvent* event) {
                              .arg(int(option.orientation))
                              .arg(ratio)
                              .arg(int(option.state))
-                             .arg(option.palette.cacheKey())
+                             .arg(colourKey(option.palette))
                              .arg(reinterpret_cast<quintptr>(style()))
                              .arg(int(option.sliderPosition == option.minimum) +
                                   2 * int(option.sliderPosition == option.maximum));

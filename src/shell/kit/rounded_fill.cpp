@@ -8,16 +8,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/kit/banded_painting.h"
+
 namespace kelto::kit {
 
 namespace {
 
 // Larger shapes are not kept whole: a screen's few big sections would push everything else out
-// of the cache. They are drawn from their kept corners and plain rectangles.
+// of the cache. They are drawn from their kept corners and plain rectangles, filled in bands.
 constexpr int kLargestCachedArea = 64 * 1024;
-// Qt hands a blend of more lines than this to its thread pool; waking the pool's threads costs
-// far more than blending a section's lines here, so big areas are filled in bands.
-constexpr int kBandLines = 64;
 
 void draw(QPainter& painter, const QRectF& rect, const QColor& colour, double radius) {
     painter.save();
@@ -48,21 +47,13 @@ QPixmap cachedShape(const QSize& size, const QColor& colour, double radius, qrea
     return shape;
 }
 
-void fillInBands(QPainter& painter, const QRect& rect, const QColor& colour, qreal ratio) {
-    const int band = std::max(1, static_cast<int>(kBandLines / ratio));
-    for (int top = rect.top(); top <= rect.bottom(); top += band) {
-        painter.fillRect(QRect(rect.left(), top, rect.width(), std::min(band, rect.bottom() + 1 - top)),
-                         colour);
-    }
-}
-
 // Four corners cut from the kept shape of side two corners, the rest plain rectangles: the
 // same pixels as the rounded rectangle drawn whole, as the corners' arcs lie within them.
 void drawLarge(QPainter& painter, const QRect& rect, const QColor& colour, double radius,
                qreal ratio) {
     const int corner = static_cast<int>(std::ceil(radius));
     if (corner <= 0) {
-        fillInBands(painter, rect, colour, ratio);
+        fillInBands(painter, rect, colour);
         return;
     }
     const QPixmap round = cachedShape(QSize(2 * corner, 2 * corner), colour, radius, ratio);
@@ -79,12 +70,12 @@ void drawLarge(QPainter& painter, const QRect& rect, const QColor& colour, doubl
     piece(right, bottom, 1, 1);
     const int between = rect.width() - 2 * corner;
     if (between > 0) {
-        fillInBands(painter, QRect(rect.left() + corner, rect.top(), between, corner), colour,
-                    ratio);
-        fillInBands(painter, QRect(rect.left() + corner, bottom, between, corner), colour, ratio);
+        fillInBands(painter, QRect(rect.left() + corner, rect.top(), between, corner), colour);
+        fillInBands(painter, QRect(rect.left() + corner, bottom, between, corner), colour);
     }
-    fillInBands(painter, QRect(rect.left(), rect.top() + corner, rect.width(), rect.height() - 2 * corner),
-                colour, ratio);
+    fillInBands(painter,
+                QRect(rect.left(), rect.top() + corner, rect.width(), rect.height() - 2 * corner),
+                colour);
 }
 
 }  // namespace
