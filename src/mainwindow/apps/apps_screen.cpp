@@ -12,6 +12,7 @@
 #include "mainwindow/apps/app_detail_view.h"
 #include "mainwindow/apps/sparkline_painter.h"
 #include "mainwindow/timeline/project_menu_items.h"
+#include "shell/kit/after_paint.h"
 #include "shell/kit/busy_indicator.h"
 #include "shell/kit/cached_scroll_bar.h"
 #include "shell/kit/bidi_isolate.h"
@@ -110,6 +111,7 @@ AppsScreen::AppsScreen(AppDatabase& database, platform::Workspace& workspace,
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     list_->setAccessibleName(kit::L("Apps"));
     listStack_->addWidget(list_);
+    detailAfterList_ = new kit::AfterPaint(list_->viewport());
     leftColumn->addWidget(listStack_, 1);
     split->addWidget(left);
 
@@ -174,13 +176,11 @@ void AppsScreen::render() {
         filter_->setText(kit::qtext(s.search));
     }
     rows_->setRows(s.rows);
-    if (!s.data.isLoaded) {
-        listStack_->setCurrentWidget(progress_);
-    } else if (s.data.usage.empty()) {
-        listStack_->setCurrentWidget(noApps_);
-    } else {
-        listStack_->setCurrentWidget(list_);
-    }
+    QWidget* listPage = !s.data.isLoaded      ? progress_
+                        : s.data.usage.empty() ? static_cast<QWidget*>(noApps_)
+                                               : list_;
+    const bool listAppears = listPage == list_ && listStack_->currentWidget() != list_;
+    listStack_->setCurrentWidget(listPage);
     {
         const QSignalBlocker quiet(list_->selectionModel());
         int selected = -1;
@@ -194,7 +194,18 @@ void AppsScreen::render() {
                                                      QItemSelectionModel::ClearAndSelect);
         }
     }
+    // The list's first rows paint before the chosen app's detail is built, which happens in a
+    // turn after that paint: the two never add up to one long turn.
+    if (listAppears && s.selectedApp && !detail_) {
+        detailAfterList_->arm([this] { renderDetail(); });
+    } else if (!detailAfterList_->armed()) {
+        renderDetail();
+    }
+    presentDialogs();
+}
 
+void AppsScreen::renderDetail() {
+    const auto& s = model_.state();
     if (!s.selectedApp) {
         if (detail_) {
             detailStack_->removeWidget(detail_);
@@ -215,7 +226,6 @@ void AppsScreen::render() {
         detail_->model().setApp(*s.selectedApp, s.totalSeconds);
         detail_->model().setSearch(s.search);
     }
-    presentDialogs();
 }
 
 void AppsScreen::presentDialogs() {

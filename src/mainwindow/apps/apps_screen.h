@@ -16,6 +16,7 @@ namespace kelto {
 
 class AppsListModel;
 namespace kit {
+class AfterPaint;
 class ContentUnavailable;
 }
 namespace platform {
@@ -49,6 +50,7 @@ public:
 
 private:
     void render();
+    void renderDetail();
     void presentDialogs();
 
     AppsScreenModel model_;
@@ -64,6 +66,7 @@ private:
     QStackedWidget* detailStack_;
     kit::ContentUnavailable* noSelection_;
     QPointer<AppDetailView> detail_;
+    kit::AfterPaint* detailAfterList_;
     QPointer<QMessageBox> confirmation_;
     QPointer<QMessageBox> alert_;
 };

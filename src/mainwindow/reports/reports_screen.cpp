@@ -16,11 +16,11 @@
 #include "mainwindow/reports/report_section.h"
 #include "mainwindow/reports/stats_strip.h"
 #include "mainwindow/reports/year_heatmap.h"
+#include "shell/kit/after_paint.h"
 #include "shell/kit/busy_indicator.h"
 #include "shell/kit/cached_scroll_bar.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/qt_text.h"
-#include "shell/kit/queued_delivery.h"
 #include "shell/kit/text_style.h"
 
 namespace kelto {
@@ -31,8 +31,7 @@ ReportsScreen::ReportsScreen(AppDatabase& database, CalendarService* calendar,
     : SectionScreen(parent),
       model_(database, calendar, preferences, std::move(environment)),
       preferences_(preferences),
-      onSelectDay_(std::move(onSelectDay)),
-      turns_(kit::QueuedDelivery::to(this)) {
+      onSelectDay_(std::move(onSelectDay)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     stack_ = new QStackedWidget(this);
@@ -50,7 +49,7 @@ ReportsScreen::ReportsScreen(AppDatabase& database, CalendarService* calendar,
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(16);
     strip_ = new StatsStrip(page);
-    strip_->installEventFilter(this);
+    rowsAfterStrip_ = new kit::AfterPaint(strip_);
     column->addWidget(strip_);
     body_ = new QWidget(page);
     bodyLayout_ = new QVBoxLayout(body_);
@@ -128,7 +127,7 @@ void ReportsScreen::buildFor(const PeriodSelection& selection) {
 
 void ReportsScreen::build(Period period, int stackChartHeight) {
     built_ = period;
-    rowsHidden_ = false;
+    rowsAfterStrip_->disarm();
     totals_ = nullptr;
     dayTable_ = nullptr;
     busiest_ = nullptr;
@@ -178,27 +177,16 @@ void ReportsScreen::render() {
     if (monthHeatmap_) monthHeatmap_->setCells(shown.heatmap, calendar);
     if (yearHeatmap_) yearHeatmap_->setCells(shown.heatmap, calendar);
     caption_->setVisible(state.data.meetingAdjustment.has_value());
-    if (stack_->currentWidget() != scroll_) {
-        // A new page paints its stats and first row, and the other rows in the next turn: no
-        // turn paints a whole page. They keep their place meanwhile: one layout.
-        setRowsShown(false);
-    }
+    // A new page paints its stats and first row, and the other rows in a turn after that paint:
+    // no turn paints a whole page. They keep their place meanwhile: one layout.
+    const bool newPage = stack_->currentWidget() != scroll_;
+    if (newPage) setRowsShown(false);
     // Shown last, so the page is laid out once, with what it shows.
     stack_->setCurrentWidget(scroll_);
-}
-
-bool ReportsScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == strip_ && event->type() == QEvent::Paint && rowsHidden_) {
-        // Posted from the paint: the rows come after this repaint, in a turn of their own.
-        turns_->post([this] {
-            if (rowsHidden_) setRowsShown(true);
-        });
-    }
-    return SectionScreen::eventFilter(watched, event);
+    if (newPage) rowsAfterStrip_->arm([this] { setRowsShown(true); });
 }
 
 void ReportsScreen::setRowsShown(bool shown) {
-    rowsHidden_ = !shown;
     for (int row = 1; row < bodyLayout_->count(); ++row) {
         QLayout* line = bodyLayout_->itemAt(row)->layout();
         for (int i = 0; line && i < line->count(); ++i) {

@@ -14,7 +14,7 @@ class QVBoxLayout;
 
 namespace kelto {
 namespace kit {
-class QueuedDelivery;
+class AfterPaint;
 }
 
 class AppUsageChart;
@@ -64,7 +64,6 @@ private:
     void buildFor(const PeriodSelection& selection);
     void build(Period period, int stackChartHeight);
     QWidget* part(const ReportPart& part, int stackChartHeight);
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void setRowsShown(bool shown);
 
     ReportsScreenModel model_;
@@ -77,8 +76,7 @@ private:
     QWidget* body_;
     QVBoxLayout* bodyLayout_;
     QLabel* caption_;
-    std::shared_ptr<kit::QueuedDelivery> turns_;
-    bool rowsHidden_ = false;
+    kit::AfterPaint* rowsAfterStrip_;
     std::optional<Period> built_;
     ProjectTotalsList* totals_ = nullptr;
     ProjectDayTable* dayTable_ = nullptr;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "mainwindow/apps/app_detail_view.h"
 #include "mainwindow/reports/chart_with_table.h"
 #include "mainwindow/reports/trend_chart.h"
@@ -17,6 +19,7 @@
 #include "shell/kit/bar_chart.h"
 #include "shell/kit/content_unavailable.h"
 #include "shell/kit/dialog_presenter.h"
+#include "support/event_watch.h"
 
 namespace kelto {
 namespace {
@@ -32,13 +35,20 @@ TEST_F(AppsScreenTest, ListsAppsShowsTheSelectedOnesDetailAndDeletesAfterConfirm
                "https://a.example/", std::nullopt, "a.example");
     addSegment("r1", "rd", calendar.date(2024, 5, 14, 11), 600);
     AppsScreen screen(*database, workspace, environment(), {Period::day, now});
+    // The list's first rows paint before the chosen app's detail is built.
+    std::optional<bool> detailAtFirstRows;
+    testing::RunOnEvent firstRows(screen.list()->viewport(), QEvent::Paint, [&] {
+        if (!detailAtFirstRows && screen.list()->model()->rowCount() > 0) {
+            detailAtFirstRows = screen.detail() != nullptr;
+        }
+    });
     screen.resize(1000, 600);
     screen.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.model().state().data.isLoaded; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.detail() != nullptr; }, 10000));
+    EXPECT_EQ(detailAtFirstRows, std::optional(false));
     EXPECT_EQ(screen.shownList(), screen.list());
     ASSERT_EQ(screen.list()->model()->rowCount(), 2);
     EXPECT_EQ(screen.list()->model()->index(0, 0).data().toString(), "<b>x</b>");
-    ASSERT_TRUE(screen.detail());
     EXPECT_EQ(screen.shownDetail(), screen.detail());
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen.detail()->shownItemRows() == 1; }, 10000));
 
@@ -73,8 +83,7 @@ TEST_F(AppsScreenTest, TheTrendStaysATableAcrossAPeriodChangeAndAnotherAppShowsI
     AppsScreen screen(*database, workspace, environment(), {Period::day, now});
     screen.resize(1000, 600);
     screen.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.model().state().data.isLoaded; }, 10000));
-    ASSERT_TRUE(screen.detail());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.detail() != nullptr; }, 10000));
     TrendChart* trend = screen.detail()->trend();
     ASSERT_TRUE(QTest::qWaitFor([&] { const auto& rows = trend->chartData().table.rows;
         return rows.size() == 24 && rows[9][1] == "1h 00m"; }, 10000));

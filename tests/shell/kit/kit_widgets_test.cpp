@@ -7,6 +7,7 @@
 
 #include <set>
 
+#include "shell/kit/after_paint.h"
 #include "shell/kit/bar_chart.h"
 #include "shell/kit/busy_indicator.h"
 #include "shell/kit/cached_scroll_bar.h"
@@ -15,6 +16,7 @@
 #include "shell/kit/inline_error.h"
 #include "shell/kit/rounded_fill.h"
 #include "shell/kit/symbol_sentence.h"
+#include "support/event_watch.h"
 
 namespace kelto::kit {
 namespace {
@@ -132,6 +134,36 @@ TEST(KitWidgetsTest, RoundedFillOfAnySizeShowsTheWholeRoundedRectangle) {
     }
 }
 
+TEST(KitWidgetsTest, AfterPaintRunsTheLatestCallInATurnAfterThePaint) {
+    QWidget page;
+    std::vector<std::string> order;
+    testing::RunOnEvent paints(&page, QEvent::Paint, [&] { order.push_back("paint"); });
+    AfterPaint after(&page);
+
+    // Not shown: nothing will paint, so the call is posted at once.
+    after.arm([&] { order.push_back("hidden"); });
+    EXPECT_TRUE(order.empty()) << "never in the arming turn";
+    QTRY_COMPARE_WITH_TIMEOUT(order, std::vector<std::string>{"hidden"}, 2000);
+
+    order.clear();
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QTRY_VERIFY_WITH_TIMEOUT(!order.empty(), 2000);
+    order.clear();
+    after.arm([&] { order.push_back("first"); });
+    after.arm([&] { order.push_back("latest"); });
+    EXPECT_TRUE(after.armed());
+    page.update();
+    QTRY_VERIFY_WITH_TIMEOUT(!after.armed(), 2000);
+    EXPECT_EQ(order, (std::vector<std::string>{"paint", "latest"}));
+
+    after.arm([&] { order.push_back("dropped"); });
+    after.disarm();
+    page.repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(order.back(), "paint");
+}
+
 TEST(KitWidgetsTest, SymbolSentenceShowsOutsideTextLiterally) {
     SymbolSentence sentence;
     sentence.setSymbol("lock.shield");
@@ -195,15 +227,7 @@ TEST(KitWidgetsTest, BusyIndicatorIsAProgressBarThatTurnsOnlyWhileShown) {
     EXPECT_EQ(accessible->role(), QAccessible::ProgressBar);
 
     int paints = 0;
-    struct Counter : QObject {
-        int* paints;
-        explicit Counter(int* p) : paints(p) {}
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Paint) ++*paints;
-            return false;
-        }
-    } counter(&paints);
-    busy->installEventFilter(&counter);
+    testing::RunOnEvent counter(busy, QEvent::Paint, [&] { ++paints; });
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     QTRY_VERIFY_WITH_TIMEOUT(paints >= 3, 2000);
