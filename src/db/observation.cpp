@@ -20,44 +20,6 @@ void ObservationCore::deliverError(std::string message) {
     });
 }
 
-void ReleaseLane::release(std::shared_ptr<ObservationCore> core) {
-    {
-        std::lock_guard lock(mutex_);
-        if (closed_) return;  // `core` goes here, after the lock
-        released_.push_back(std::move(core));
-        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
-    }
-    wake_.release();
-}
-
-void ReleaseLane::close() {
-    std::thread thread;
-    {
-        std::lock_guard lock(mutex_);
-        if (closed_) return;
-        closed_ = true;
-        thread.swap(thread_);
-    }
-    wake_.release();
-    if (thread.joinable()) thread.join();
-    released_.clear();
-}
-
-void ReleaseLane::run() {
-    for (;;) {
-        wake_.acquire();
-        std::vector<std::shared_ptr<ObservationCore>> dropped;
-        bool closed = false;
-        {
-            std::lock_guard lock(mutex_);
-            dropped.swap(released_);
-            closed = closed_;
-        }
-        dropped.clear();
-        if (closed) return;
-    }
-}
-
 void ObservationCore::cancel() {
     // Waits for an executor call or callback on another thread; re-entrant from a callback.
     std::lock_guard callback(callbackMutex);

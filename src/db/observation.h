@@ -9,12 +9,11 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <semaphore>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "db/query.h"
+#include "db/release_lane.h"
 
 namespace kelto::db {
 
@@ -22,34 +21,6 @@ namespace kelto::db {
 using Executor = std::function<void(std::function<void()>)>;
 
 namespace detail {
-
-struct ObservationCore;
-
-// Where cancelled observations are let go while their center lives: a thread of its own, so
-// the last values one kept (a year of rows, say) are freed there rather than on the thread that
-// cancels, which is usually the GUI thread. Handing one over never waits for that thread.
-class ReleaseLane {
-public:
-    ReleaseLane() = default;
-    ReleaseLane(const ReleaseLane&) = delete;
-    ReleaseLane& operator=(const ReleaseLane&) = delete;
-    ~ReleaseLane() { close(); }
-
-    // Drops `core` on the lane's thread, or here once the lane is closed.
-    void release(std::shared_ptr<ObservationCore> core);
-    // Drops what is handed over still, and from now on every core where it is released.
-    void close();
-
-private:
-    void run();
-
-    std::mutex mutex_;
-    std::vector<std::shared_ptr<ObservationCore>> released_;
-    bool closed_ = false;
-    // A semaphore wakes the thread without the waits a condition variable's signal may have.
-    std::counting_semaphore<> wake_{0};
-    std::thread thread_;
-};
 
 // The shared state of one observation. The pool's observation workers drive the scheduling
 // fields under `mutex`; callbacks run on the executor under `callbackMutex`.
@@ -65,7 +36,7 @@ struct ObservationCore : std::enable_shared_from_this<ObservationCore> {
 
     Executor executor;
     std::function<void(const std::string&)> onError;
-    std::shared_ptr<ReleaseLane> lane;
+    std::shared_ptr<ReleaseLane> lane;  // where it is let go once cancelled
     std::recursive_mutex callbackMutex;  // held around executor calls and callbacks
     std::atomic<bool> cancelled{false};
 

@@ -20,6 +20,7 @@
 #include "mainwindow/timeline/timeline_block_view.h"
 #include "mainwindow/timeline/timeline_lanes_accessible.h"
 #include "mainwindow/timeline/timeline_layout.h"
+#include "shell/kit/release_off_thread.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
 #include "shell/kit/app_icon_view.h"
@@ -40,7 +41,11 @@ TimelineLanes::TimelineLanes(kit::Environment environment, QWidget* parent)
     relayout();
 }
 
-TimelineLanes::~TimelineLanes() = default;
+TimelineLanes::~TimelineLanes() {
+    // A busy day's segments and blocks are freed off the GUI thread.
+    kit::releaseOffThread(std::move(input_));
+    kit::releaseOffThread(std::move(layout_));
+}
 
 void TimelineLanes::setInput(TimelineCanvasInput input) {
     if (!(input.events == input_.events)) eventTimes_.clear();

@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "db/observation.h"
 #include "projects/project_store.h"
+#include "shell/kit/release_off_thread.h"
 #include "shell/kit/gui_executor.h"
 #include "shell/kit/preferences.h"
 #include "shell/kit/publish.h"
@@ -83,7 +84,10 @@ TimelineScreenModel::TimelineScreenModel(AppDatabase& database, CalendarService*
     }
 }
 
-TimelineScreenModel::~TimelineScreenModel() = default;
+TimelineScreenModel::~TimelineScreenModel() {
+    // The day's data is freed off the GUI thread.
+    kit::releaseOffThread(std::move(state_));
+}
 
 double TimelineScreenModel::readHourHeight(const kit::Preferences& preferences) {
     return TimelineCanvasLayout::clampedHourHeight(
