@@ -21,12 +21,9 @@ AppsScreen* openYear(Run& run, std::function<void(AppsScreen*)> shown) {
                                                     PeriodSelection{Period::year, c.now}));
     s->resize(1100, 720);
     s->show();
-    // The detail is made when the list arrives; it is complete once its breakdown is in.
-    QObject::connect(&s->model(), &AppsScreenModel::changed, s,
-                     [s, shown, watched = (AppDetailView*)nullptr]() mutable {
-        if (!s->model().state().data.isLoaded || !s->detail() || s->detail() == watched) return;
-        watched = s->detail();
-        QObject::connect(&watched->model(), &AppDetailModel::changed, s, [s, shown, done = false]() mutable {
+    // The detail is made after the list's first paint; it is complete once its breakdown is in.
+    QObject::connect(s, &AppsScreen::detailReplaced, s, [s, shown] {
+        QObject::connect(&s->detail()->model(), &AppDetailModel::changed, s, [s, shown, done = false]() mutable {
             if (done || !s->detail() || s->detail()->model().state().groups.empty()) return;
             done = true;
             shown(s);

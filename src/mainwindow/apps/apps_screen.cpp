@@ -222,6 +222,7 @@ void AppsScreen::renderDetail() {
                                     workspace_, environment_);
         detailStack_->addWidget(detail_);
         detailStack_->setCurrentWidget(detail_);
+        emit detailReplaced();
     } else {
         detail_->model().setApp(*s.selectedApp, s.totalSeconds);
         detail_->model().setSearch(s.search);

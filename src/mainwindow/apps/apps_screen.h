@@ -48,6 +48,10 @@ public:
     // The menu of a row; the caller owns it.
     std::unique_ptr<QMenu> rowMenu(const AppUsage& app);
 
+signals:
+    // A new detail shows, for another app (built a turn after the list's first paint).
+    void detailReplaced();
+
 private:
     void render();
     void renderDetail();
