@@ -17,8 +17,8 @@ class AfterPaint : public QObject {
 public:
     explicit AfterPaint(QWidget* painted);
 
-    // The widget's next paint posts `call`, replacing one not posted yet. A widget that cannot
-    // paint (not shown) posts it at once.
+    // The widget's next paint posts `call`, which replaces any call that has not run yet. A
+    // widget that cannot paint (not shown) posts it at once.
     void arm(std::function<void()> call);
     void disarm() { call_ = nullptr; }
     bool armed() const { return static_cast<bool>(call_); }
