@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "db/connection_hooks.h"
+#include "db/lock_waits.h"
 #include "db/observation_center.h"
 
 namespace kelto::db {
@@ -77,7 +78,7 @@ std::unique_ptr<Pool::Slot> Pool::openSlot(bool writer) {
         slot->db =
             std::make_unique<Connection>(*file_, SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX);
     }
-    if (config_.busyTimeoutMs > 0) slot->db->setBusyTimeout(config_.busyTimeoutMs);
+    if (config_.busyTimeoutMs > 0) waitForLocks(slot->db->getHandle(), config_.busyTimeoutMs);
     if (file_ && writer) {
         auto mode = fetchOne<std::string>(*slot->db, "PRAGMA journal_mode = WAL");
         if (!mode || *mode != "wal") {

@@ -8,6 +8,7 @@ std::vector<PopoverItem> popoverItems(const PopoverFacts& facts) {
     if (facts.startupFailed) {
         items.push_back(startupError);
     } else if (facts.hasTracking) {
+        if (facts.savingFails) items.push_back(startupError);
         items.insert(items.end(), {currentActivity, notice});
         if (!facts.accessibilityTrusted) {
             items.push_back(accessibilityPrompt);

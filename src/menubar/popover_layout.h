@@ -32,6 +32,8 @@ enum class PopoverItem {
 // What decides which items the popover shows.
 struct PopoverFacts {
     bool startupFailed = false;
+    // Saving what is recorded has kept failing for a while (the database row, above the rest).
+    bool savingFails = false;
     bool hasTracking = false;
     bool hasDatabase = false;
     bool hasCalendar = false;

@@ -40,6 +40,7 @@ PopoverModel::PopoverModel(Services services, kit::Preferences& preferences,
         }
         follow(tracking, &TrackingEngine::currentChanged);
         follow(tracking, &TrackingEngine::browserToRestartChanged);
+        follow(tracking, &TrackingEngine::saveErrorChanged);
         follow(activity_.get(), &CurrentActivityModel::changed);
         follow(notice_.get(), &TrackingNoticeModel::changed);
     }
@@ -106,6 +107,8 @@ void PopoverModel::update() {
     PopoverFacts facts;
     facts.startupFailed = services_.startupError.has_value();
     facts.hasTracking = services_.tracking != nullptr;
+    const auto saveError = services_.tracking ? services_.tracking->saveError() : std::nullopt;
+    facts.savingFails = saveError.has_value();
     facts.hasDatabase = services_.database != nullptr;
     facts.hasCalendar = services_.calendar != nullptr;
     facts.calendarAuthorized = calendarAuthorized;
@@ -137,6 +140,8 @@ void PopoverModel::update() {
     if (services_.title) next.heading = services_.title->text();
     if (services_.startupError) {
         next.startupError = L("Can't open the database: %@", *services_.startupError);
+    } else if (saveError) {
+        next.startupError = L("Could not save activity: %@", *saveError);
     }
     if (browser) next.browserRestart = browserRestartNotice({*browser});
     if (target) {

@@ -37,9 +37,20 @@ std::vector<ActivitySegment> withBacklog(const std::vector<ActivitySegment>& bac
 void ActivityRecorder::record(const std::vector<ActivitySegment>& segments,
                               const AppNames& appNames, Date now) {
     if (segments.empty()) return;
-    auto batch = withBacklog(unsaved_, segments);
+    saveWithBacklog(withBacklog(unsaved_, segments), segments, appNames, now);
+}
+
+void ActivityRecorder::retryUnsaved(const AppNames& appNames, Date now) {
+    if (unsaved_.empty()) return;
+    saveWithBacklog(unsaved_, {}, appNames, now);
+}
+
+void ActivityRecorder::saveWithBacklog(std::vector<ActivitySegment> batch,
+                                       const std::vector<ActivitySegment>& segments,
+                                       const AppNames& appNames, Date now) {
     try {
         database_.write([&](SyncWriter& writer) {
+            if (lastLook_) lastLook_(batch);
             write(batch, appNames, now, writer, database_.deletedSegments());
         });
     } catch (...) {

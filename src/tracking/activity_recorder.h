@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,12 +23,23 @@ public:
     // Display names by app id.
     using AppNames = std::unordered_map<std::string, std::string>;
 
-    explicit ActivityRecorder(AppDatabase& database) : database_(database) {}
+    // Trims a batch inside its write transaction, just before it is stored.
+    using LastLook = std::function<void(std::vector<ActivitySegment>&)>;
+
+    explicit ActivityRecorder(AppDatabase& database, LastLook lastLook = {})
+        : database_(database), lastLook_(std::move(lastLook)) {}
 
     // One write transaction for the unsaved backlog and the list (a later copy of a segment
     // replaces the earlier one in place); nothing at all for an empty list. Any database error
     // rolls back the whole write, keeps it all for the next call, and is thrown.
     void record(const std::vector<ActivitySegment>& segments, const AppNames& appNames, Date now);
+
+    // Saves the backlog alone (after a failure, when no new segments came); the same rules.
+    void retryUnsaved(const AppNames& appNames, Date now);
+    // Forgets the waiting segments `drop` picks.
+    void discardUnsaved(const std::function<bool(const ActivitySegment&)>& drop) {
+        std::erase_if(unsaved_, drop);
+    }
 
     // Segments waiting for a successful save, oldest first.
     const std::vector<ActivitySegment>& unsaved() const { return unsaved_; }
@@ -40,10 +52,15 @@ private:
     static void saveSegment(ActivitySegment segment, const SyncWriter& writer,
                             const DeletedSegments& deleted);
 
+    // Saves `batch` (the backlog with `segments`); keeps it when that fails.
+    void saveWithBacklog(std::vector<ActivitySegment> batch,
+                         const std::vector<ActivitySegment>& segments, const AppNames& appNames,
+                         Date now);
     void keepUnsaved(std::vector<ActivitySegment> batch,
                      const std::vector<ActivitySegment>& segments, Date now);
 
     AppDatabase& database_;
+    const LastLook lastLook_;
     std::vector<ActivitySegment> unsaved_;
 };
 

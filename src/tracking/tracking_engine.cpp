@@ -53,7 +53,6 @@ TrackingEngine::TrackingEngine(AppDatabase& database, Configuration configuratio
     : QObject(parent),
       database_(database),
       configuration_(std::move(configuration)),
-      recorder_(database),
       providers_(std::move(providers)),
       platform_(std::move(platform)),
       events_(platform_.workspace, platform_.systemEvents, this),
@@ -61,6 +60,15 @@ TrackingEngine::TrackingEngine(AppDatabase& database, Configuration configuratio
       timer_(this),
       fetchReturn_(std::make_shared<FetchReturn>()) {
     fetchReturn_->engine = this;
+    // Reports arrive on the writer's thread; the writer goes before the engine's QObject part,
+    // which drops what is still queued.
+    writer_ = std::make_unique<RecordingWriter>(
+        database_,
+        [this](const RecordingWriter::Report& report) {
+            QMetaObject::invokeMethod(
+                this, [this, report] { saved(report); }, Qt::QueuedConnection);
+        },
+        configuration_.saving);
     timer_.setTimerType(Qt::CoarseTimer);
     connect(&timer_, &QTimer::timeout, this, &TrackingEngine::requestSample);
     loadPauseState();
@@ -308,21 +316,24 @@ void TrackingEngine::loadPauseState() {
 }
 
 void TrackingEngine::persistPauseState() {
-    try {
-        database_.writer().write([&](db::Connection& db) {
-            LocalSettings::set(pausedUntil_, kPausedUntilKey, db);
-            LocalSettings::set(trackAnywayUntil_, kTrackAnywayUntilKey, db);
-        });
-    } catch (...) {
-        log("tracking")
-            ->error("Could not save the pause state: {}", currentErrorText());
-    }
+    writer_->run([&database = database_, paused = pausedUntil_, trackAnyway = trackAnywayUntil_] {
+        try {
+            database.writer().write([&](db::Connection& db) {
+                LocalSettings::set(paused, kPausedUntilKey, db);
+                LocalSettings::set(trackAnyway, kTrackAnywayUntilKey, db);
+            });
+        } catch (...) {
+            log("tracking")->error("Could not save the pause state: {}", currentErrorText());
+        }
+    });
 }
 
 // --- segments ----------------------------------------------------------------------------
 
 void TrackingEngine::discardDeleted(const std::optional<DateInterval>& deleted) {
     const auto open = builder_.openSegment();
+    // Closed segments still on their way to the database may lie in the deleted time too.
+    writer_->discard(deleted);
     if (!open) return;
     if (deleted && !(open->startedAt >= deleted->start && open->startedAt < deleted->end)) return;
     builder_.discard();
@@ -349,15 +360,24 @@ void TrackingEngine::updateCurrent() {
 
 void TrackingEngine::save(const std::vector<ActivitySegment>& segments) {
     if (segments.empty()) return;
-    try {
-        recorder_.record(segments, appNames_, platform_.now());
-    } catch (...) {
-        // The recorder keeps the batch and saves it with the next one.
-        log("tracking")->error("Could not save activity: {}", currentErrorText());
-        return;
+    writer_->record(segments, appNames_, platform_.now());
+}
+
+void TrackingEngine::saved(const RecordingWriter::Report& report) {
+    if (report.saved) {
+        ++revision_;
+        emit revisionChanged();
     }
-    ++revision_;
-    emit revisionChanged();
+    // A lock held for a while elsewhere is no news; saving that keeps failing is.
+    std::optional<std::string> error;
+    if (!report.saved && report.failingFor >= configuration_.saveErrorAfter) error = report.error;
+    if (error == saveError_) return;
+    saveError_ = std::move(error);
+    emit saveErrorChanged();
+}
+
+bool TrackingEngine::waitUntilSaved(std::chrono::steady_clock::duration timeout) {
+    return writer_->waitUntilIdle(timeout);
 }
 
 std::string TrackingEngine::displayName(const std::optional<std::string>& localizedName,

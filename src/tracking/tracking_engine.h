@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 
 #include "core/ignore_set.h"
 #include "tracking/activity_recorder.h"
+#include "tracking/recording_writer.h"
 #include "tracking/context_provider_registry.h"
 #include "tracking/segment_builder.h"
 #include "tracking/system_event_monitor.h"
@@ -51,6 +53,10 @@ public:
         // Seconds without input from which nothing is recorded.
         double idleThreshold = 300.0;
         SegmentBuilder::Configuration segments;
+        // How the recorder's thread retries and finishes.
+        RecordingWriter::Configuration saving;
+        // Saves failing for this long make `saveError` known.
+        std::chrono::steady_clock::duration saveErrorAfter = std::chrono::minutes(1);
     };
 
     // What the engine reads of the desktop and the system.
@@ -83,7 +89,8 @@ public:
     // Loads the pause state; starts nothing and requests no pass.
     TrackingEngine(AppDatabase& database, Configuration configuration,
                    ContextProviderRegistry providers, Platform platform, QObject* parent = nullptr);
-    // A context fetch still running is left to finish; its result is dropped.
+    // A context fetch still running is left to finish; its result is dropped. Segments handed
+    // to the recorder's thread are saved first (within its finish timeout).
     ~TrackingEngine() override;
 
     const TrackingStatus& status() const { return status_; }
@@ -94,6 +101,11 @@ public:
     // The providers the engine reads with; a value to copy into background work.
     const ContextProviderRegistry& providers() const { return providers_; }
     qint64 revision() const { return revision_; }
+    // The error of the latest save when saves have failed for `saveErrorAfter`; none otherwise.
+    const std::optional<std::string>& saveError() const { return saveError_; }
+    // Waits until the recorder's thread has tried everything handed to it so far; false when
+    // `timeout` passed first. For quitting and tests: the engine itself never waits.
+    bool waitUntilSaved(std::chrono::steady_clock::duration timeout);
     std::optional<Date> pausedUntil() const { return pausedUntil_; }
     std::optional<Date> trackAnywayUntil() const { return trackAnywayUntil_; }
 
@@ -128,6 +140,7 @@ signals:
     void pausedUntilChanged();
     void trackAnywayUntilChanged();
     void browserToRestartChanged();
+    void saveErrorChanged();
 
 private:
     // What a pass keeps across its context fetch.
@@ -156,6 +169,7 @@ private:
     void finishSegment(Date t);
     void updateCurrent();
     void save(const std::vector<ActivitySegment>& segments);
+    void saved(const RecordingWriter::Report& report);
 
     void setStatus(TrackingStatus status);
     void setCurrent(std::optional<CurrentActivity> current);
@@ -164,7 +178,6 @@ private:
 
     AppDatabase& database_;
     const Configuration configuration_;
-    ActivityRecorder recorder_;
     ContextProviderRegistry providers_;
     Platform platform_;
     SystemEventMonitor events_;
@@ -184,6 +197,9 @@ private:
     std::optional<std::string> browserToRestart_;
     // What the pass under way found of it; published when the pass ends.
     std::optional<std::string> passBrowserToRestart_;
+    std::optional<std::string> saveError_;
+    // Last: it goes first, saving what it was handed while the rest is still in place.
+    std::unique_ptr<RecordingWriter> writer_;
 };
 
 // The context side of an ignore test: a file or folder gives its path and its project root, a

@@ -112,6 +112,7 @@ TEST(TrackingEndToEnd, RecordsTheApplicationsThatTakeTurnsAtTheFront) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return isCurrent("firefox-esr", 3); }, 20000));
     emit systemEvents.willTerminate();
     EXPECT_EQ(engine.current(), std::nullopt);
+    ASSERT_TRUE(engine.waitUntilSaved(std::chrono::seconds(10)));
 
     SQLite::Database db(home.filePath("data/Kelto/kelto.sqlite").toStdString(),
                         SQLite::OPEN_READONLY);

@@ -4,6 +4,7 @@
 #include <future>
 #include <thread>
 
+#include "db/lock_waits.h"
 #include "db/migrator.h"
 #include "db/pool.h"
 #include "test_support.h"
@@ -123,6 +124,47 @@ TEST(PoolOnDisk, ReadersSeeTheLastCommitWhileAWriteIsOpen) {
     release.set_value();
     writer.get();
     EXPECT_EQ(pool->read(count), 2);
+}
+
+// Another process's lock: a write waits for it to go, until the program begins to quit. Runs in
+// a child process, since the end of waiting holds for the rest of the process.
+TEST(PoolOnDisk, AWriteWaitsForALockHeldElsewhereUntilQuitting) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TemporaryFolder folder;
+            auto pool = Pool::open(folder.path() / "test.sqlite", {.busyTimeoutMs = 60000});
+            pool->write([](Connection& db) { db.exec("CREATE TABLE t (x INTEGER)"); });
+            SQLite::Database other((folder.path() / "test.sqlite").string(),
+                                   SQLite::OPEN_READWRITE);
+            other.exec("BEGIN EXCLUSIVE");
+            auto insert = [&] {
+                return std::async(std::launch::async, [&] {
+                    pool->write([](Connection& db) { db.exec("INSERT INTO t VALUES (1)"); });
+                });
+            };
+            auto waiting = insert();
+            if (waiting.wait_for(std::chrono::milliseconds(200)) != std::future_status::timeout) {
+                std::_Exit(1);  // did not wait
+            }
+            other.exec("COMMIT");
+            waiting.get();
+
+            other.exec("BEGIN EXCLUSIVE");
+            auto abandoned = insert();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            stopWaitingForLocks();
+            if (abandoned.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+                std::_Exit(2);  // went on waiting
+            }
+            try {
+                abandoned.get();
+                std::_Exit(3);  // wrote despite the lock
+            } catch (const SQLite::Exception& e) {
+                std::_Exit(std::string(e.what()).find("locked") != std::string::npos ? 0 : 4);
+            }
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(PoolOnDisk, AFileThatIsNoDatabaseIsReportedAndLeftAlone) {

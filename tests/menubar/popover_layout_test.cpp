@@ -33,6 +33,9 @@ TEST(PopoverLayout, SectionsInOrderForEachSituation) {
     PopoverFacts restartUntrusted = untrusted;
     restartUntrusted.browserNeedsRestart = true;
 
+    PopoverFacts saving = running();
+    saving.savingFails = true;
+
     PopoverFacts firstRun = running();
     firstRun.onboardingCompleted = false;
     firstRun.calendarAuthorized = false;
@@ -60,6 +63,9 @@ TEST(PopoverLayout, SectionsInOrderForEachSituation) {
                    nextEvent})},
         {"browser to restart, bus off", restartUntrusted,
          withTail({currentActivity, notice, accessibilityPrompt, todayDivider, todaySummary,
+                   nextEvent})},
+        {"saving fails", saving,
+         withTail({startupError, currentActivity, notice, todayDivider, todaySummary,
                    nextEvent})},
         // No updater: no update row, whatever waits.
         {"normal day", running(),

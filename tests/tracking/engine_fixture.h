@@ -107,10 +107,12 @@ protected:
         TrackingEngine::Configuration c;
         c.samplingInterval = 3600;  // the tests request every pass themselves
         c.segments.calendar = kUTC;
+        // Failed saves are tried again with the next batch only, unless a test says otherwise.
+        c.saving.retryInterval = std::chrono::hours(1);
         return c;
     }
 
-    void makeEngine() {
+    void makeEngine(TrackingEngine::Configuration c = configuration()) {
         engine.reset();
         TrackingEngine::Platform platform{.workspace = workspace,
                                           .systemEvents = system,
@@ -124,19 +126,24 @@ protected:
                                           .calendar = [] { return kUTC; },
                                           .fetchPool = &pool};
         engine = std::make_unique<TrackingEngine>(
-            *database, configuration(), ContextProviderRegistry{{provider}, accessibility},
+            *database, std::move(c), ContextProviderRegistry{{provider}, accessibility},
             std::move(platform));
         QObject::connect(engine.get(), &TrackingEngine::currentChanged,
                          [this] { ++currentNotices; });
     }
 
-    // Runs queued passes and fetches until nothing is left; no fetch may be held.
+    // Runs queued passes, fetches and saves until nothing is left; no fetch may be held.
     void settle() {
         for (int round = 0; round < 10; ++round) {
             QCoreApplication::processEvents();
             pool.waitForDone();
-            QCoreApplication::processEvents();
+            flush();
         }
+    }
+    // Lets the recorder's thread save what it was handed and delivers its reports.
+    void flush() {
+        ASSERT_TRUE(engine->waitUntilSaved(std::chrono::seconds(30))) << "a save never ended";
+        QCoreApplication::processEvents();
     }
     // One pass at `seconds` after the origin.
     void passAt(double seconds) {

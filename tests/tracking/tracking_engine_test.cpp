@@ -3,6 +3,8 @@
 #include <QTimer>
 
 #include <functional>
+#include <future>
+#include <thread>
 
 #include "engine_fixture.h"
 #include "storage/data_maintenance.h"
@@ -85,6 +87,7 @@ TEST_F(EngineTest, SuspensionsCountPerReasonAndEndTheOpenSegment) {
     emit system.screenIsLocked();
     EXPECT_EQ(engine->status(), statusOf(Kind::suspended));
     EXPECT_EQ(engine->current(), std::nullopt);
+    flush();
     EXPECT_EQ(storedSpans(), (Spans{{0, 6}}));
 
     emit system.screensDidSleep();
@@ -118,6 +121,7 @@ TEST_F(EngineTest, WhatChangesDuringAFetchDropsItsResult) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        engine.reset();
         database = testing::memoryDatabase();
         provider = std::make_shared<testing::ScriptedProvider>();
         makeEngine();
@@ -131,6 +135,7 @@ TEST_F(EngineTest, WhatChangesDuringAFetchDropsItsResult) {
         EXPECT_EQ(engine->status(), c.status);
         EXPECT_EQ(engine->current(), std::nullopt);
         engine->stop();
+        flush();
         EXPECT_TRUE(storedSegments(*database).empty());
     }
 }
@@ -323,6 +328,7 @@ TEST_F(EngineTest, APauseOutlivesTheEngineUntilItEnds) {
     clock = kBase + 5;
     engine->pause(kBase + 600);
     EXPECT_EQ(engine->status(), TrackingStatus::paused(kBase + 600));
+    flush();
     EXPECT_EQ(storedSpans(), (Spans{{0, 5}}));
     EXPECT_EQ(storedSetting("tracking.pausedUntil"), kBase + 600);
     passAt(10);
@@ -366,6 +372,7 @@ TEST_F(EngineTest, AFailedSaveIsLoggedAndTrackingGoesOn) {
 
     // The pause holds for this run even when it cannot be stored.
     engine->pause(kBase + 600);
+    flush();
     EXPECT_EQ(log.occurrences("[error] Could not save the pause state: "), 1) << log.text();
     EXPECT_EQ(engine->pausedUntil(), kBase + 600);
     EXPECT_EQ(engine->status(), TrackingStatus::paused(kBase + 600));
@@ -386,6 +393,7 @@ TEST_F(EngineTest, StopClosesAndSavesTheOpenSegmentOnce) {
     passAt(4);
     clock = kBase + 10;
     engine->stop();
+    flush();
     EXPECT_EQ(engine->revision(), 2);
     EXPECT_EQ(storedSpans(), (Spans{{0, 10}}));
     EXPECT_EQ(engine->current(), std::nullopt);
@@ -403,6 +411,7 @@ TEST_F(EngineTest, StopClosesAndSavesTheOpenSegmentOnce) {
     settle();
     passAt(24);
     emit system.willTerminate();
+    flush();
     EXPECT_EQ(storedSpans().back(), std::make_pair(20.0, 24.0));
     EXPECT_FALSE(engine->findChild<QTimer*>()->isActive());
 }
@@ -411,6 +420,7 @@ TEST_F(EngineTest, AClockThatStepsBackNeverStoresANegativeSpan) {
     for (double t : {10.0, 10.0, 14.0, 8.0, 12.0, 3.0, 50.0}) passAt(t);
     clock = kBase + 1;
     engine->stop();
+    flush();
     EXPECT_GE(engine->revision(), 2);
     for (const auto& s : storedSegments(*database)) {
         EXPECT_GE(s.endedAt, s.startedAt) << s.id;
@@ -429,6 +439,7 @@ TEST_F(EngineTest, ASegmentDeletedWhileOpenIsNeverSavedAgain) {
     for (double t = 6; t <= 40; t += 2) passAt(t);  // a flush falls due at 34
     clock = origin + 42;
     engine->stop();
+    flush();
     EXPECT_EQ(engine->revision(), saves + 2);
     EXPECT_TRUE(storedSegments(*database).empty());
     EXPECT_EQ(testing::rowCount(*database, "daily_rollup"), 0);
@@ -451,7 +462,114 @@ TEST_F(EngineTest, ADeletionCutsTheOpenSegmentSoItsTimeNeverComesBack) {
     settle();
     for (double t = 6; t <= 12; t += 2) passAt(t);
     engine->stop();
+    flush();
     EXPECT_EQ(storedSpans(), (Spans{{5, 12}}));
+}
+
+// Holds the database's one writer from another thread, as a long write elsewhere would.
+class HeldWriter {
+public:
+    explicit HeldWriter(AppDatabase& database)
+        : thread_([&database, gate = release_.get_future(), this]() mutable {
+              database.writer().write([&](db::Connection&) {
+                  held_.set_value();
+                  gate.wait();
+              });
+          }) {
+        held_.get_future().wait();
+    }
+    ~HeldWriter() { release(); }
+    void release() {
+        if (!thread_.joinable()) return;
+        release_.set_value();
+        thread_.join();
+    }
+
+private:
+    std::promise<void> held_;
+    std::promise<void> release_;
+    std::thread thread_;
+};
+
+// The passes go on while the database is held; what they close waits on the recorder's thread,
+// and what was deleted meanwhile never reaches the database.
+TEST_F(EngineTest, PassesNeverWaitForTheDatabase) {
+    origin = testing::kUTC.startOfDay(currentDate()) + 3600.0;
+    passAt(0);
+    auto step = [&](double seconds) {
+        clock = origin + seconds;
+        engine->refresh();
+        QCoreApplication::processEvents();
+        pool.waitForDone();
+        QCoreApplication::processEvents();
+    };
+    {
+        HeldWriter held(*database);
+        step(4);
+        step(8);
+        workspace.setFrontmost(platform::RunningApplication{8, "org.mail", "Mail"});
+        step(12);
+        ASSERT_TRUE(engine->current());
+        EXPECT_EQ(engine->current()->appID, "org.mail");
+        EXPECT_FALSE(engine->waitUntilSaved(std::chrono::milliseconds(50)));
+        // The editor's segment, closed at 12, is deleted before it could be saved.
+        engine->discardDeleted(DateInterval{origin, origin + 10});
+        workspace.setFrontmost(platform::RunningApplication{7, "org.editor", "Editor"});
+        step(16);
+    }
+    flush();
+    clock = origin + 20;
+    engine->stop();
+    flush();
+    EXPECT_EQ(storedSpans(), (Spans{{12, 16}, {16, 20}}));
+    for (const auto& s : storedSegments(*database)) EXPECT_NE(s.appID, "");
+}
+
+TEST_F(EngineTest, SavesThatKeepFailingAreRetriedAndReported) {
+    auto c = configuration();
+    c.saving.retryInterval = std::chrono::milliseconds(10);
+    c.saveErrorAfter = std::chrono::seconds(0);
+    makeEngine(c);
+    int errorNotices = 0;
+    QObject::connect(engine.get(), &TrackingEngine::saveErrorChanged, [&] { ++errorNotices; });
+
+    testing::setReadOnly(*database, true);
+    passAt(0);
+    passAt(4);
+    ASSERT_TRUE(engine->saveError());
+    EXPECT_NE(engine->saveError()->find("readonly"), std::string::npos) << *engine->saveError();
+    EXPECT_EQ(engine->revision(), 0);
+
+    // No new pass: the writer tries again on its own.
+    testing::setReadOnly(*database, false);
+    for (int i = 0; i < 3000 && engine->revision() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(engine->revision(), 1);
+    EXPECT_EQ(engine->saveError(), std::nullopt);
+    EXPECT_EQ(errorNotices, 2);
+    EXPECT_EQ(storedSpans(), (Spans{{0, 4}}));
+}
+
+// Quitting ends the engine right after its last segment is closed: that segment is saved first.
+TEST_F(EngineTest, EndingTheEngineSavesWhatItHandedOver) {
+    passAt(0);
+    passAt(4);
+    clock = kBase + 10;
+    {
+        HeldWriter held(*database);
+        engine->stop();
+        engine->pause(kBase + 600);
+        std::thread later([&held] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            held.release();
+        });
+        engine.reset();
+        later.join();
+    }
+    EXPECT_EQ(storedSpans(), (Spans{{0, 10}}));
+    EXPECT_EQ(storedSetting("tracking.pausedUntil"), kBase + 600);
 }
 
 TEST_F(EngineTest, AResultArrivingAfterTheEngineIsGoneIsDropped) {

@@ -1,0 +1,202 @@
+#include "tracking/recording_writer.h"
+
+#include "core/error_text.h"
+#include "core/log.h"
+#include "db/lock_waits.h"
+
+namespace kelto {
+namespace {
+
+// While quitting, a failed save is tried again this often until the time runs out.
+constexpr auto kFinishRetry = std::chrono::milliseconds(100);
+
+bool startsIn(const ActivitySegment& segment, const std::optional<DateInterval>& interval) {
+    return !interval ||
+           (segment.startedAt >= interval->start && segment.startedAt < interval->end);
+}
+
+}  // namespace
+
+RecordingWriter::RecordingWriter(AppDatabase& database, std::function<void(const Report&)> report,
+                                 Configuration configuration)
+    : database_(database),
+      report_(std::move(report)),
+      configuration_(configuration),
+      // A deletion that came while this save waited for the database applies to it too.
+      recorder_(database, [this](std::vector<ActivitySegment>& batch) { applyDiscards(batch); }),
+      thread_([this] { loop(); }) {}
+
+RecordingWriter::~RecordingWriter() {
+    std::unique_lock lock(mutex_);
+    stopping_ = true;
+    wake_.notify_all();
+    // A save waiting for a lock another process holds would outlast the time to quit.
+    if (!idle_.wait_for(lock, configuration_.finishTimeout + kFinishRetry,
+                        [&] { return finished_; })) {
+        db::stopWaitingForLocks();
+    }
+    lock.unlock();
+    thread_.join();
+}
+
+void RecordingWriter::record(std::vector<ActivitySegment> segments,
+                             ActivityRecorder::AppNames appNames, Date now) {
+    if (segments.empty()) return;
+    {
+        std::lock_guard lock(mutex_);
+        queue_.emplace_back(Batch{std::move(segments), std::move(appNames), now});
+    }
+    wake_.notify_all();
+}
+
+void RecordingWriter::run(std::function<void()> job) {
+    {
+        std::lock_guard lock(mutex_);
+        queue_.emplace_back(std::move(job));
+    }
+    wake_.notify_all();
+}
+
+void RecordingWriter::discard(const std::optional<DateInterval>& interval) {
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& work : queue_) {
+            if (auto* batch = std::get_if<Batch>(&work)) {
+                std::erase_if(batch->segments,
+                              [&](const ActivitySegment& s) { return startsIn(s, interval); });
+            }
+        }
+        // The backlog belongs to the writer thread: it drops them before its next save.
+        discards_.push_back(interval);
+    }
+    wake_.notify_all();
+}
+
+bool RecordingWriter::waitUntilIdle(Clock::duration timeout) {
+    std::unique_lock lock(mutex_);
+    return idle_.wait_for(lock, timeout,
+                          [&] { return queue_.empty() && discards_.empty() && !busy_; });
+}
+
+void RecordingWriter::applyDiscards(std::vector<ActivitySegment>& batch) {
+    std::vector<std::optional<DateInterval>> discards;
+    {
+        std::lock_guard lock(mutex_);
+        discards = std::exchange(discards_, {});
+    }
+    for (const auto& interval : discards) {
+        std::erase_if(batch, [&](const ActivitySegment& s) { return startsIn(s, interval); });
+    }
+}
+
+void RecordingWriter::loop() {
+    std::optional<Clock::time_point> deadline;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        auto ready = [&] {
+            return !queue_.empty() || !discards_.empty() || (stopping_ && !deadline);
+        };
+        if (retryAt_) {
+            wake_.wait_until(lock, *retryAt_, ready);
+        } else {
+            wake_.wait(lock, ready);
+        }
+        if (stopping_ && !deadline) {
+            deadline = Clock::now() + configuration_.finishTimeout;
+            // What failed before gets one more try at once.
+            if (!recorder_.unsaved().empty()) retryAt_ = Clock::now();
+        }
+
+        auto discards = std::exchange(discards_, {});
+        std::optional<Work> work;
+        if (!queue_.empty()) {
+            work = std::move(queue_.front());
+            queue_.pop_front();
+            // Batches waiting together go in one write; a later copy of a segment replaces the
+            // earlier one there.
+            if (auto* batch = std::get_if<Batch>(&*work)) {
+                while (!queue_.empty() && std::holds_alternative<Batch>(queue_.front())) {
+                    auto& next = std::get<Batch>(queue_.front());
+                    batch->segments.insert(batch->segments.end(), next.segments.begin(),
+                                           next.segments.end());
+                    for (auto& [id, name] : next.appNames) batch->appNames[id] = name;
+                    batch->now = next.now;
+                    queue_.pop_front();
+                }
+            }
+        }
+        const bool retryDue =
+            retryAt_ && Clock::now() >= *retryAt_ && !recorder_.unsaved().empty();
+        if (work || !discards.empty() || retryDue) {
+            busy_ = true;
+            lock.unlock();
+            for (const auto& interval : discards) {
+                recorder_.discardUnsaved(
+                    [&](const ActivitySegment& s) { return startsIn(s, interval); });
+            }
+            if (work || retryDue) perform(std::move(work));
+            lock.lock();
+            busy_ = false;
+        }
+        if (recorder_.unsaved().empty()) {
+            retryAt_.reset();
+        } else if (deadline) {
+            retryAt_ = std::min(Clock::now() + kFinishRetry, *deadline);
+        }
+        if (queue_.empty() && discards_.empty()) idle_.notify_all();
+        if (deadline &&
+            (Clock::now() >= *deadline ||
+             (queue_.empty() && discards_.empty() && recorder_.unsaved().empty()))) {
+            break;
+        }
+    }
+    std::size_t lost = recorder_.unsaved().size();
+    for (const auto& work : queue_) {
+        if (const auto* batch = std::get_if<Batch>(&work)) lost += batch->segments.size();
+    }
+    if (lost > 0) {
+        log("tracking")->error("Could not save activity before quitting: {} segments are lost",
+                               lost);
+    }
+    queue_.clear();
+    finished_ = true;
+    idle_.notify_all();
+}
+
+void RecordingWriter::perform(std::optional<Work> work) {
+    if (!work) return save(nullptr);
+    if (auto* batch = std::get_if<Batch>(&*work)) return save(batch);
+    std::get<std::function<void()>>(*work)();
+}
+
+void RecordingWriter::save(const Batch* batch) {
+    // Everything of it may have been discarded.
+    if (batch && batch->segments.empty()) batch = nullptr;
+    if (!batch && recorder_.unsaved().empty()) return;
+    if (batch) {
+        lastNames_ = batch->appNames;
+        lastNow_ = batch->now;
+    }
+    const auto started = Clock::now();
+    try {
+        if (batch) {
+            recorder_.record(batch->segments, batch->appNames, batch->now);
+        } else {
+            recorder_.retryUnsaved(lastNames_, lastNow_);
+        }
+    } catch (...) {
+        const std::string error = currentErrorText();
+        log("tracking")->error("Could not save activity: {}", error);
+        if (!failingSince_) failingSince_ = started;
+        {
+            std::lock_guard lock(mutex_);
+            retryAt_ = Clock::now() + configuration_.retryInterval;
+        }
+        report_(Report{.saved = false, .error = error, .failingFor = Clock::now() - *failingSince_});
+        return;
+    }
+    failingSince_.reset();
+    report_(Report{.saved = true, .error = {}, .failingFor = {}});
+}
+
+}  // namespace kelto

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "core/activity_segment.h"
+#include "core/date.h"
+#include "tracking/activity_recorder.h"
+
+namespace kelto {
+
+// Saves what the tracking engine closes on a thread of its own, so that matching rules and
+// waiting for the database (a long write elsewhere, a lock held by another process) never hold
+// the GUI thread. Work runs in the order it was handed over; batches waiting together are saved
+// in one write. A failed save keeps its segments (the recorder's backlog) and is tried again
+// with the next batch or after `retryInterval`, whichever comes first; saving a segment again
+// replaces its row, so nothing is stored twice.
+class RecordingWriter {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // The outcome of one save, reported on the writer thread.
+    struct Report {
+        bool saved = false;
+        // The error text of a failed save.
+        std::string error;
+        // How long saves have been failing without a success in between; zero after a success.
+        Clock::duration failingFor{};
+    };
+
+    struct Configuration {
+        Clock::duration retryInterval = std::chrono::seconds(10);
+        // How long the destructor goes on saving what is left before it gives up.
+        Clock::duration finishTimeout = std::chrono::milliseconds(1500);
+    };
+
+    RecordingWriter(AppDatabase& database, std::function<void(const Report&)> report,
+                    Configuration configuration);
+    // Saves what was handed over (trying again within `finishTimeout`), then ends the thread.
+    ~RecordingWriter();
+    RecordingWriter(const RecordingWriter&) = delete;
+    RecordingWriter& operator=(const RecordingWriter&) = delete;
+
+    // Hands segments over for saving, with the app names and the time of the hand-over.
+    void record(std::vector<ActivitySegment> segments, ActivityRecorder::AppNames appNames,
+                Date now);
+    // Runs `job` on the writer thread, in order with the saves (small settings writes).
+    void run(std::function<void()> job);
+    // Forgets waiting and unsaved segments that started in `interval` (all when absent): they
+    // were deleted, and saving them would bring back deleted time.
+    void discard(const std::optional<DateInterval>& interval);
+    // Waits until everything handed over so far has been tried at least once; false when
+    // `timeout` passed first.
+    bool waitUntilIdle(Clock::duration timeout);
+
+private:
+    struct Batch {
+        std::vector<ActivitySegment> segments;
+        ActivityRecorder::AppNames appNames;
+        Date now;
+    };
+    using Work = std::variant<Batch, std::function<void()>>;
+
+    void loop();
+    // Runs one piece of work, or retries the backlog when `work` is empty.
+    void perform(std::optional<Work> work);
+    void save(const Batch* batch);
+    // Takes the deletions handed over so far and drops what they cover from `batch`.
+    void applyDiscards(std::vector<ActivitySegment>& batch);
+
+    AppDatabase& database_;
+    const std::function<void(const Report&)> report_;
+    const Configuration configuration_;
+    // Touched only on the writer thread.
+    ActivityRecorder recorder_;
+    std::optional<Clock::time_point> failingSince_;
+    ActivityRecorder::AppNames lastNames_;
+    Date lastNow_{};
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<Work> queue_;
+    std::vector<std::optional<DateInterval>> discards_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    bool finished_ = false;
+    std::optional<Clock::time_point> retryAt_;
+    std::thread thread_;
+};
+
+}  // namespace kelto
