@@ -1,10 +1,16 @@
 #include "projects/rule_applier.h"
 
+#include <algorithm>
+#include <charconv>
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <span>
+#include <stop_token>
 
+#include "storage/local_settings.h"
 #include "storage/rollups.h"
 
 namespace kelto::RuleApplier {
@@ -15,6 +21,247 @@ const std::string kNextRows =
     "WHERE deleted = 0 AND (started_at > :at OR (started_at = :at AND id > :id))\n"
     "ORDER BY started_at, id\n"
     "LIMIT :limit";
+// Only a row as it was read: anything that saved, assigned or deleted it since has attributed
+// it with the rules of its own time.
+const std::string kUpdateUnchanged =
+    "UPDATE activity_segment SET project_id = ?, rule_id = ?\n"
+    "WHERE id = ? AND deleted = 0 AND updated_hlc = ? AND project_id IS ? AND rule_id IS ?";
+// Where an unfinished walk stands: its start and its position, four texts.
+const std::string kWalkKey = "projects.ruleWalk";
+
+using Stopped = std::function<bool()>;
+
+Cursor keyOf(const ActivitySegment& segment) {
+    return {secondsSince1970(segment.startedAt), segment.id};
+}
+
+// Reads on a reader and matches outside any transaction, so slow rules hold nothing. Stopped
+// midway, the page is cut where it stopped.
+Page readPage(AppDatabase& database, const RuleSet& rules, const Cursor& cursor, int batchSize,
+              const Stopped& stopped) {
+    auto rows = database.pool().read([&](db::Connection& db) {
+        return db::fetchAll<ActivitySegment>(db, kNextRows,
+                                             db::NamedArguments{{"at", db::argument(cursor.startedAt)},
+                                                                {"id", db::argument(cursor.id)},
+                                                                {"limit", db::argument(batchSize)}});
+    });
+    Page page;
+    page.count = static_cast<int>(rows.size());
+    if (!rows.empty()) page.last = keyOf(rows.back());
+    for (const ActivitySegment& row : rows) {
+        if (stopped && stopped()) break;
+        ProjectAssignment before{row.projectID, row.ruleID};
+        auto after = rules.projectAssignment(row);
+        if (after == before) continue;
+        page.changes.push_back(
+            {keyOf(row), row.id, row.updatedHLC, std::move(before), std::move(after), row.dayKey()});
+    }
+    return page;
+}
+
+// Inside the caller's write transaction; returns how many segments changed project.
+int writeChanges(std::span<const Change> changes, db::Connection& db) {
+    if (changes.empty()) return 0;
+    SQLite::Statement statement(db, kUpdateUnchanged);
+    std::set<std::string> days;
+    int changed = 0;
+    for (const Change& change : changes) {
+        statement.reset();
+        db::bindValue(statement, 1, db::argument(change.after.projectID));
+        db::bindValue(statement, 2, db::argument(change.after.ruleID));
+        db::bindValue(statement, 3, db::argument(change.id));
+        db::bindValue(statement, 4, db::argument(change.updatedHLC));
+        db::bindValue(statement, 5, db::argument(change.before.projectID));
+        db::bindValue(statement, 6, db::argument(change.before.ruleID));
+        if (statement.exec() == 0) continue;
+        if (change.after.projectID != change.before.projectID) {
+            ++changed;
+            days.insert(change.day);
+        }
+    }
+    Rollups::rebuild(days, db);
+    return changed;
+}
+
+std::span<const Change> chunkAt(const std::vector<Change>& changes, std::size_t done) {
+    const std::size_t size = std::min<std::size_t>(kRowsPerWrite, changes.size() - done);
+    return std::span<const Change>(changes).subspan(done, size);
+}
+
+// --- the stored position ------------------------------------------------------------------
+
+std::string number(double value) {
+    char buffer[32];
+    auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string(buffer, end);
+}
+
+std::optional<double> parseNumber(const std::string& text) {
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+struct Position {
+    // Where the walk starts over when the rules change.
+    Cursor start;
+    // Everything before it follows the rules.
+    Cursor cursor;
+};
+
+void storePosition(const std::optional<Position>& position, db::Connection& db) {
+    if (!position) return LocalSettings::set(std::optional<std::vector<std::string>>(), kWalkKey, db);
+    LocalSettings::set(std::vector<std::string>{number(position->start.startedAt), position->start.id,
+                                                number(position->cursor.startedAt),
+                                                position->cursor.id},
+                       kWalkKey, db);
+}
+
+// None when no walk was left unfinished, or its record is unreadable (then it is dropped).
+std::optional<Position> storedPosition(db::Connection& db) {
+    auto texts = LocalSettings::value<std::vector<std::string>>(kWalkKey, db);
+    if (!texts || texts->size() != 4) return std::nullopt;
+    auto start = parseNumber((*texts)[0]);
+    auto at = parseNumber((*texts)[2]);
+    if (!start || !at) return std::nullopt;
+    return Position{{*start, (*texts)[1]}, {*at, (*texts)[3]}};
+}
+
+// --- the running walks --------------------------------------------------------------------
+
+// The walk under way on a database. Its fields change under the database's attribution mutex.
+struct Running {
+    std::stop_source replaced;
+    Position position;
+    // The rules that everything before `position.cursor` follows.
+    std::shared_ptr<const RuleSet> rules;
+};
+
+std::mutex registryMutex;
+std::map<const AppDatabase*, std::shared_ptr<Running>> registry;
+
+// Under the attribution mutex: makes `self` the database's walk, stopping the one before it,
+// whose unfinished part `self` takes on. Returns where `self` starts.
+Position takeOver(AppDatabase& database, const std::shared_ptr<Running>& self, Position mine) {
+    std::shared_ptr<Running> older;
+    {
+        std::scoped_lock lock(registryMutex);
+        older = std::exchange(registry[&database], self);
+    }
+    if (older) {
+        older->replaced.request_stop();
+        // Done with rules that are no longer current, its pages count for nothing.
+        const Cursor pending = older->rules == database.rules().current()
+                                   ? older->position.cursor
+                                   : older->position.start;
+        mine.start = std::min(mine.start, older->position.start);
+        mine.cursor = std::min(mine.cursor, pending);
+    }
+    self->position = mine;
+    return mine;
+}
+
+void leave(AppDatabase& database, const std::shared_ptr<Running>& self) {
+    std::scoped_lock lock(registryMutex);
+    auto it = registry.find(&database);
+    if (it != registry.end() && it->second == self) registry.erase(it);
+}
+
+class Walk {
+public:
+    Walk(AppDatabase& database, int batchSize, const std::function<void()>& afterBatch)
+        : database_(database),
+          batchSize_(batchSize),
+          afterBatch_(afterBatch),
+          self_(std::make_shared<Running>()),
+          quit_(database.stopToken()),
+          replaced_(self_->replaced.get_token()) {}
+    ~Walk() { leave(database_, self_); }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+
+    int run(Position position) {
+        {
+            std::scoped_lock serial(database_.attributionMutex());
+            position = takeOver(database_, self_, position);
+            // Stored before the first step, so that a crash at any point leaves it to resume.
+            database_.writer().write([&](db::Connection& db) { storePosition(position, db); });
+        }
+        Cursor cursor = position.cursor;
+        std::shared_ptr<const RuleSet> rules;
+        int total = 0;
+        while (!stopped()) {
+            auto current = database_.rules().current();
+            if (rules && current != rules) {
+                // The pages done so far followed the old rules: start over with the new set,
+                // which then decides every page.
+                cursor = position.start;
+                if (!commit({}, Position{position.start, cursor}, current)) continue;
+            }
+            rules = std::move(current);
+            auto page = readPage(database_, *rules, cursor, batchSize_, [this] { return stopped(); });
+            if (stopped()) break;
+            const bool last = !page.last || page.count != batchSize_;
+            bool written = true;
+            std::size_t done = 0;
+            do {
+                auto chunk = chunkAt(page.changes, done);
+                done += chunk.size();
+                const bool pageDone = done == page.changes.size();
+                if (chunk.empty() && !last) break;
+                // The last write of the walk clears its position.
+                std::optional<Position> next;
+                if (!(pageDone && last)) {
+                    next = Position{position.start, pageDone ? *page.last : chunk.back().key};
+                }
+                written = commit(chunk, next, rules, &total);
+            } while (written && done < page.changes.size());
+            if (!written) continue;
+            if (last) return total;
+            cursor = *page.last;
+            {
+                std::scoped_lock serial(database_.attributionMutex());
+                if (database_.rules().current() == rules) {
+                    self_->position.cursor = cursor;
+                    self_->rules = rules;
+                }
+            }
+            if (afterBatch_) afterBatch_();
+        }
+        return total;
+    }
+
+private:
+    bool stopped() const { return quit_.stop_requested() || replaced_.stop_requested(); }
+
+    // One short write under the attribution mutex: the changes and the walk's new position
+    // (none: the walk is done). Nothing when the walk was stopped or the rules are no longer
+    // those the changes were matched with; false then.
+    bool commit(std::span<const Change> changes, const std::optional<Position>& position,
+                const std::shared_ptr<const RuleSet>& rules, int* total = nullptr) {
+        std::scoped_lock serial(database_.attributionMutex());
+        if (stopped() || database_.rules().current() != rules) return false;
+        const int changed = database_.writer().write([&](db::Connection& db) {
+            const int n = writeChanges(changes, db);
+            storePosition(position, db);
+            return n;
+        });
+        if (total) *total += changed;
+        if (position) {
+            self_->position = *position;
+            self_->rules = rules;
+        }
+        return true;
+    }
+
+    AppDatabase& database_;
+    const int batchSize_;
+    const std::function<void()> afterBatch_;
+    std::shared_ptr<Running> self_;
+    std::stop_token quit_;
+    std::stop_token replaced_;
+};
 
 }  // namespace
 
@@ -44,47 +291,36 @@ int update(const std::vector<ActivitySegment>& segments, const RuleSet& rules, d
     return changed;
 }
 
+Page matchPage(AppDatabase& database, const RuleSet& rules, const Cursor& cursor, int batchSize) {
+    return readPage(database, rules, cursor, batchSize, {});
+}
+
+int writePage(AppDatabase& database, const Page& page) {
+    int changed = 0;
+    for (std::size_t done = 0; done < page.changes.size();) {
+        auto chunk = chunkAt(page.changes, done);
+        done += chunk.size();
+        changed += database.writer().write(
+            [&](db::Connection& db) { return writeChanges(chunk, db); });
+    }
+    return changed;
+}
+
 Batch applyBatch(AppDatabase& database, const RuleSet& rules, const Cursor& cursor, int batchSize) {
-    return database.writer().write([&](db::Connection& db) {
-        auto rows =
-            db::fetchAll<ActivitySegment>(db, kNextRows,
-                                          db::NamedArguments{{"at", db::argument(cursor.startedAt)},
-                                                             {"id", db::argument(cursor.id)},
-                                                             {"limit", db::argument(batchSize)}});
-        Batch batch;
-        batch.changed = update(rows, rules, db);
-        batch.count = static_cast<int>(rows.size());
-        if (!rows.empty()) {
-            batch.last = Cursor{secondsSince1970(rows.back().startedAt), rows.back().id};
-        }
-        return batch;
-    });
+    auto page = matchPage(database, rules, cursor, batchSize);
+    return {.changed = writePage(database, page), .last = page.last, .count = page.count};
 }
 
 int reapply(AppDatabase& database, std::optional<Date> since, int batchSize,
             const std::function<void()>& afterBatch) {
     const Cursor start{since ? secondsSince1970(*since) : std::numeric_limits<double>::lowest(), ""};
-    std::shared_ptr<const RuleSet> rules;
-    Cursor cursor = start;
-    int total = 0;
-    for (;;) {
-        Batch batch;
-        {
-            std::scoped_lock serial(database.attributionMutex());
-            // Rules changed since the walk began: the pages done so far followed the old ones,
-            // so the walk starts over with the new set, which then decides every page.
-            auto current = database.rules().current();
-            if (current != rules) {
-                rules = std::move(current);
-                cursor = start;
-            }
-            batch = applyBatch(database, *rules, cursor, batchSize);
-        }
-        total += batch.changed;
-        if (!batch.last || batch.count != batchSize) return total;
-        cursor = *batch.last;
-        if (afterBatch) afterBatch();
-    }
+    return Walk(database, batchSize, afterBatch).run({start, start});
+}
+
+int resume(AppDatabase& database, int batchSize) {
+    auto position = database.pool().read([](db::Connection& db) { return storedPosition(db); });
+    if (!position) return 0;
+    return Walk(database, batchSize, {}).run(*position);
 }
 
 }  // namespace kelto::RuleApplier

@@ -21,9 +21,10 @@ struct Cursor {
     double startedAt = 0;
     std::string id;
     bool operator==(const Cursor&) const = default;
+    auto operator<=>(const Cursor&) const = default;
 };
 
-// One transaction of the walk.
+// One page of the walk.
 struct Batch {
     // Segments whose project changed.
     int changed = 0;
@@ -33,23 +34,66 @@ struct Batch {
     bool operator==(const Batch&) const = default;
 };
 
+// A segment whose attribution differs from what the rules give, as it was read.
+struct Change {
+    Cursor key;
+    std::string id;
+    std::string updatedHLC;
+    ProjectAssignment before;
+    ProjectAssignment after;
+    std::string day;
+};
+
+// A page read and matched, not yet written.
+struct Page {
+    std::vector<Change> changes;
+    int count = 0;
+    // Key of the last row read; none when nothing came back.
+    std::optional<Cursor> last;
+};
+
+// Most segments one write transaction of a walk re-attributes: with the rollups of their days
+// it holds the writer for a few milliseconds, whatever the page size.
+inline constexpr int kRowsPerWrite = 250;
+
 // Re-attributes the segments, as given, inside the caller's write transaction. Returns how
 // many changed project (a change of rule alone does not count).
 int update(const std::vector<ActivitySegment>& segments, const RuleSet& rules, db::Connection& db);
 
-// One write transaction: the next `batchSize` live segments after `cursor`, in (started_at, id)
-// order, re-attributed with `rules`.
+// The next `batchSize` live segments after `cursor`, in (started_at, id) order, read on a reader
+// and matched with `rules` outside any transaction.
+Page matchPage(AppDatabase& database, const RuleSet& rules, const Cursor& cursor, int batchSize);
+// Writes the page's changes in transactions of at most kRowsPerWrite segments each. A segment
+// saved, assigned or deleted since the page was read is left as that write made it. Returns how
+// many segments changed project.
+int writePage(AppDatabase& database, const Page& page);
+
+// One page: the next `batchSize` live segments after `cursor`, in (started_at, id) order, read
+// on a reader and matched with `rules` outside any transaction; then their changes are written
+// in transactions of at most kRowsPerWrite segments each. A segment saved, assigned or deleted
+// since the read is left as that write made it.
 Batch applyBatch(AppDatabase& database, const RuleSet& rules, const Cursor& cursor, int batchSize);
 
-// Walks all live activity (or that starting at or after `since`) in batches, each its own
-// transaction so that other writes run in between. A batch runs under the database's
-// attribution mutex with the rules current then; when they changed since the walk began (a rule
-// or project was saved or deleted meanwhile) the walk starts over with them, so the rules of the
-// latest change decide and no batch writes ids a deletion has removed. Returns the number of
-// segment changes of project. Blocks until done: call it off the GUI thread. An error stops the
-// walk; the batches before it stay committed. `afterBatch` runs between batches, outside the
-// mutex.
+// Walks all live activity (or that starting at or after `since`) page by page. Each write runs
+// under the database's attribution mutex with the rules the page was matched with; when they
+// changed since the walk began (a rule or project was saved or deleted meanwhile) the walk starts
+// over with them, so the rules of the latest change decide and no page writes ids a deletion has
+// removed. Returns the number of segment changes of project. Blocks until done: call it off the
+// GUI thread. An error stops the walk; the pages before it stay committed. `afterBatch` runs
+// between pages, outside the mutex.
+//
+// The walk ends early, between two steps, when the program leaves (AppDatabase::requestStop)
+// or when a newer walk of the same database starts: that one also covers what this one had
+// left. Its position is stored with each write, so a walk cut short by quitting or a crash is
+// continued by `resume`.
 int reapply(AppDatabase& database, std::optional<Date> since, int batchSize,
             const std::function<void()>& afterBatch = {});
+
+// The page size the walks of the program use.
+inline constexpr int kPageSize = 2000;
+
+// Continues the walk that quitting or a crash left unfinished, if there is one; returns its
+// segment changes of project.
+int resume(AppDatabase& database, int batchSize = kPageSize);
 
 }  // namespace kelto::RuleApplier

@@ -1,17 +1,20 @@
 #include "settings/delete_range_model.h"
 
 #include "core/date_format.h"
+#include "core/day_key.h"
+#include "settings/delete_range_task.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/publish.h"
 #include "shell/kit/qt_text.h"
-#include "shell/kit/run_in_background.h"
-#include "storage/data_maintenance.h"
-#include "tracking/tracking_engine.h"
 
 namespace kelto {
 namespace {
 
 using kit::L;
+
+QString resultText(std::int64_t count) {
+    return L("Deleted %lld segments.", count);
+}
 
 // Noon is on the day whatever the clock changes do at its ends.
 Date noonOf(QDate day, const Calendar& calendar) {
@@ -71,32 +74,43 @@ void DeleteRangeModel::setTo(QDate day) {
     apply(std::move(next));
 }
 
+void DeleteRangeModel::reportTo(QObject* receiver, Report report) {
+    reportReceiver_ = receiver;
+    report_ = std::move(report);
+}
+
 void DeleteRangeModel::deleteRange() {
     if (state_.deleting) return;
     // The days mean the calendar of this moment, also when the zone changed since the sheet
     // opened.
-    const DateInterval interval = deletionInterval(state_.from, state_.to, environment_.calendar());
+    const DataMaintenance::Erasure erasure{
+        .interval = deletionInterval(state_.from, state_.to, environment_.calendar()),
+        .days = DayRange{DayKey::format(state_.from.year(), state_.from.month(), state_.from.day()),
+                         DayKey::format(state_.to.year(), state_.to.month(), state_.to.day())},
+        .before = environment_.now()};
     State busy = state_;
     busy.deleting = true;
     apply(std::move(busy));
-    kit::runInBackground(
-        this, environment_.threadPool(),
-        [database = &database_, interval] {
-            return DataMaintenance(*database).deleteActivity(interval);
-        },
-        [this, interval](std::int64_t count) {
-            if (tracking_) tracking_->discardDeleted(interval);
-            State next = state_;
-            next.deleting = false;
-            apply(std::move(next));
-            emit finished(L("Deleted %lld segments.", count));
-        },
-        {.message = "Could not delete activity", .handler = [this](const std::string& error) {
-             State next = state_;
-             next.deleting = false;
-             next.errorMessage = error;
-             apply(std::move(next));
-         }});
+    std::vector<ErasureListener> listeners{{this, [this](const ErasureOutcome& outcome) {
+                                                State next = state_;
+                                                next.deleting = false;
+                                                if (!outcome.count) next.errorMessage = outcome.error;
+                                                apply(std::move(next));
+                                                if (outcome.count) {
+                                                    emit finished(resultText(*outcome.count));
+                                                }
+                                            }}};
+    if (reportReceiver_ && report_) {
+        listeners.push_back({reportReceiver_, [report = report_](const ErasureOutcome& outcome) {
+                                 if (outcome.count) {
+                                     report(resultText(*outcome.count), false);
+                                 } else {
+                                     report(kit::qtext(outcome.error), true);
+                                 }
+                             }});
+    }
+    eraseInBackground(database_, tracking_, erasure, environment_.threadPool(),
+                      std::move(listeners));
 }
 
 }  // namespace kelto

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,8 +24,11 @@ DateInterval deletionInterval(QDate from, QDate to, const Calendar& calendar);
 // The day of `date` in the calendar.
 QDate calendarDay(Date date, const Calendar& calendar);
 
-// The sheet that erases the activity of a range of days. The deletion runs on the pool; the
-// days are turned into instants with the calendar of the moment the user confirms. GUI thread.
+// The sheet that erases the activity of a range of days, their daily totals with it. The
+// deletion runs on the pool; the days are turned into instants with the calendar of the moment
+// the user confirms, and what is recorded after that moment stays. The deletion outlives the
+// sheet: closed while it runs, the engine still forgets the deleted open segment and the
+// outcome goes to `reportTo`'s receiver. GUI thread.
 class DeleteRangeModel : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +56,10 @@ public:
     void setFrom(QDate day);
     void setTo(QDate day);
     void deleteRange();
+    // Where the outcome of a deletion goes as well, also after this model is gone: a text, and
+    // whether it tells of a failure.
+    using Report = std::function<void(const QString& text, bool failed)>;
+    void reportTo(QObject* receiver, Report report);
 
 signals:
     void changed();
@@ -65,6 +73,8 @@ private:
     TrackingEngine* tracking_;
     kit::Environment environment_;
     State state_;
+    QObject* reportReceiver_ = nullptr;
+    Report report_;
 };
 
 }  // namespace kelto

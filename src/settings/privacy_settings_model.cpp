@@ -1,6 +1,7 @@
 #include "settings/privacy_settings_model.h"
 
 #include "platform/workspace.h"
+#include "settings/delete_range_task.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/preferences.h"
 #include "shell/kit/publish.h"
@@ -9,7 +10,6 @@
 #include "storage/app_database.h"
 #include "storage/data_maintenance.h"
 #include "storage/maintenance_scheduler.h"
-#include "tracking/tracking_engine.h"
 #include "tracking/tracking_preferences.h"
 
 namespace kelto {
@@ -128,27 +128,25 @@ void PrivacySettingsModel::deleteAll() {
     State busy = state_;
     busy.deletingAll = true;
     apply(std::move(busy));
-    kit::runInBackground(
-        this, services_.environment.threadPool(),
-        [database = services_.database] { return DataMaintenance(*database).deleteActivity({}); },
-        [this](std::int64_t count) {
-            if (services_.tracking) services_.tracking->discardDeleted(std::nullopt);
-            State next = state_;
-            next.deletingAll = false;
-            next.result = Result{L("Deleted %lld segments.", count), false};
-            apply(std::move(next));
-        },
-        {.message = "Could not delete activity", .handler = [this](const std::string& error) {
-             State next = state_;
-             next.deletingAll = false;
-             next.result = Result{kit::qtext(error), true};
-             apply(std::move(next));
-         }});
+    eraseInBackground(
+        *services_.database, services_.tracking,
+        {.interval = std::nullopt, .days = std::nullopt, .before = services_.environment.now()},
+        services_.environment.threadPool(), {{this, [this](const ErasureOutcome& outcome) {
+                                                  State next = state_;
+                                                  next.deletingAll = false;
+                                                  apply(std::move(next));
+                                                  if (outcome.count) {
+                                                      showResult(L("Deleted %lld segments.",
+                                                                   *outcome.count));
+                                                  } else {
+                                                      showResult(kit::qtext(outcome.error), true);
+                                                  }
+                                              }}});
 }
 
-void PrivacySettingsModel::showResult(const QString& text) {
+void PrivacySettingsModel::showResult(const QString& text, bool failed) {
     State next = state_;
-    next.result = Result{text, false};
+    next.result = Result{text, failed};
     apply(std::move(next));
 }
 

@@ -68,7 +68,7 @@ public:
     void cancelRetention();
     void deleteAll();
     // The outcome of a deletion of a range of days.
-    void showResult(const QString& text);
+    void showResult(const QString& text, bool failed = false);
     void revealDatabase();
 
 signals:

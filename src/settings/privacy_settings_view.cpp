@@ -138,7 +138,10 @@ void PrivacySettingsView::openDeleteRange() {
                                         model_.services().environment, this);
     deleteRange_->setAttribute(Qt::WA_DeleteOnClose);
     deleteRange_->setWindowModality(Qt::WindowModal);
-    connect(deleteRange_, &DeleteRangeSheet::deleted, &model_, &PrivacySettingsModel::showResult);
+    // Also when the sheet is closed before the deletion ends.
+    deleteRange_->model().reportTo(&model_, [model = &model_](const QString& text, bool failed) {
+        model->showResult(text, failed);
+    });
     deleteRange_->open();
 }
 

@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "platform/no_updater.h"
 #include "platform/user_defaults.h"
+#include "projects/rule_applier.h"
 #include "schedules/schedule_store.h"
 #include "storage/app_database.h"
 #include "storage/maintenance_scheduler.h"
@@ -101,7 +102,9 @@ AppState::AppState(const Platform& platform)
 
     const platform::UserDefaults& defaults = platform.defaults;
     maintenance_ = std::make_unique<MaintenanceScheduler>(
-        *database_, [&defaults](std::string_view key) { return defaults.integerValue(key); });
+        *database_, [&defaults](std::string_view key) { return defaults.integerValue(key); },
+        std::make_unique<BootTimeClock>(),
+        [database = database_.get()] { RuleApplier::resume(*database); });
     maintenance_->start();
 
     // Last of the services, so that the first sample finds every other one in place.

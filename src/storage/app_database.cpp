@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <system_error>
 
 #include "core/error_text.h"
@@ -191,14 +192,31 @@ void AppDatabase::truncateWAL() noexcept {
     }
 }
 
-void AppDatabase::compactChangeLog() {
-    pool_->write([](db::Connection& db) {
-        auto count = db::fetchOne<std::int64_t>(db, "SELECT COUNT(*) FROM sync_state");
-        if (count.value_or(0) != 0) return;
-        db.exec(
-            "DELETE FROM change_log\n"
-            "WHERE seq NOT IN (SELECT MAX(seq) FROM change_log GROUP BY table_name, record_id)");
-    });
+void AppDatabase::compactChangeLog(std::stop_token stop) {
+    // Entries looked at per write; each one's newer sibling is found through the record index.
+    constexpr int kEntriesPerStep = 1000;
+    const auto quit = stopToken();
+    std::int64_t after = std::numeric_limits<std::int64_t>::min();
+    while (!quit.stop_requested() && !stop.stop_requested()) {
+        auto reached = pool_->write([&](db::Connection& db) -> std::optional<std::int64_t> {
+            auto count = db::fetchOne<std::int64_t>(db, "SELECT COUNT(*) FROM sync_state");
+            if (count.value_or(0) != 0) return std::nullopt;
+            auto upto = db::fetchOne<std::int64_t>(
+                db, "SELECT MAX(seq) FROM (SELECT seq FROM change_log WHERE seq > ? ORDER BY seq "
+                    "LIMIT ?)",
+                after, kEntriesPerStep);
+            if (!upto) return std::nullopt;
+            db::execute(db,
+                        "DELETE FROM change_log WHERE seq > ? AND seq <= ?\n"
+                        "AND EXISTS (SELECT 1 FROM change_log n\n"
+                        "  WHERE n.table_name = change_log.table_name\n"
+                        "  AND n.record_id = change_log.record_id AND n.seq > change_log.seq)",
+                        after, *upto);
+            return upto;
+        });
+        if (!reached) return;
+        after = *reached;
+    }
 }
 
 }  // namespace kelto

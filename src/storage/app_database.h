@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "core/device.h"
@@ -66,6 +67,11 @@ public:
     // walk; a change of projects or rules from its write through its own re-attribution), so
     // that no step works with rules a committed change has just made stale.
     std::mutex& attributionMutex() const { return attributionMutex_; }
+    // Long work on the database (rule walks, deletions, maintenance) commits in short steps and
+    // ends at its next step once this is asked; the quit path asks once, before it waits for
+    // the background threads. Cannot be taken back.
+    void requestStop() { stop_.request_stop(); }
+    std::stop_token stopToken() const { return stop_.get_token(); }
 
     // Runs `body(SyncWriter&)` in one write transaction and returns its result; an exception
     // rolls back everything the body wrote, change-log rows included, and is rethrown.
@@ -91,8 +97,9 @@ public:
 
     // Checkpoints the write-ahead log in truncate mode; a failure is only logged.
     void truncateWAL() noexcept;
-    // Keeps only the newest change-log entry of each record, unless a sync server is set up.
-    void compactChangeLog();
+    // Keeps only the newest change-log entry of each record, unless a sync server is set up; in
+    // short writes, ended early by requestStop() or `stop`.
+    void compactChangeLog(std::stop_token stop = {});
 
 private:
     static Device registerLocalDevice(db::Connection& db, const std::string& name,
@@ -106,6 +113,7 @@ private:
     std::unique_ptr<GateCache> gates_;
     std::unique_ptr<DeletedSegments> deletedSegments_ = std::make_unique<DeletedSegments>();
     mutable std::mutex attributionMutex_;
+    std::stop_source stop_;
 };
 
 }  // namespace kelto

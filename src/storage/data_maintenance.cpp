@@ -1,5 +1,6 @@
 #include "storage/data_maintenance.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -10,6 +11,20 @@
 #include "storage/rollups.h"
 
 namespace kelto {
+namespace {
+
+constexpr double kAllTimeStart = std::numeric_limits<double>::lowest();
+constexpr double kAllTimeEnd = std::numeric_limits<double>::max();
+
+// Without auto_vacuum there is no way to shrink the file in steps, and a full VACUUM holds the
+// writer for seconds on a large file. Nothing deleted stays readable without one: secure_delete
+// zeroes every freed cell and page, and the truncating checkpoint that follows a deletion
+// empties the write-ahead log, the only other place old pages live. The free pages are reused.
+bool hasIncrementalVacuum(db::Connection& db) {
+    return db::fetchOne<std::int64_t>(db, "PRAGMA auto_vacuum").value_or(0) == 2;
+}
+
+}  // namespace
 
 bool DataMaintenance::hasSyncServer() const {
     auto count = database_.pool().read([](db::Connection& db) {
@@ -18,39 +33,65 @@ bool DataMaintenance::hasSyncServer() const {
     return count.value_or(0) > 0;
 }
 
-std::int64_t DataMaintenance::removeSegments(const std::string& condition,
-                                             const db::Arguments& arguments, db::Connection& db,
-                                             Date now) const {
-    const auto count = db::fetchOne<std::int64_t>(
-        db, "SELECT COUNT(*) FROM activity_segment WHERE deleted = 0 AND " + condition, arguments);
-
-    // Before the rows go: the recent ones may still be open in the tracking engine.
-    auto recent = db::prepare(db,
-                              "SELECT id, started_at FROM activity_segment WHERE started_at > ? "
-                              "AND (" +
-                                  condition + ")",
-                              secondsSince1970(now) - DeletedSegments::kLongestSegment, arguments);
-    std::vector<DeletedSegments::Entry> removed;
-    while (recent.executeStep()) {
-        const db::Row row(recent);
-        removed.push_back({row.text(0), dateFromSecondsSince1970(row.real(1))});
+std::int64_t DataMaintenance::removeSegments(const std::string& condition, double from, double to,
+                                             bool rebuild) const {
+    struct Step {
+        std::int64_t live = 0;
+        // The start of the last row removed; none once nothing is left.
+        std::optional<double> last;
+        std::vector<DeletedSegments::Entry> recent;
+    };
+    const std::string select = "SELECT id, started_at, deleted, " +
+                               std::string(Rollups::dayExpression) +
+                               " FROM activity_segment\n"
+                               "WHERE started_at >= ? AND started_at < ? AND (" +
+                               condition + ")\nORDER BY started_at LIMIT ?";
+    std::int64_t live = 0;
+    // Every row before it is gone: each step looks only further on.
+    double position = from;
+    while (!stopped()) {
+        const Date now = currentDate();
+        const Date horizon = now - DeletedSegments::kLongestSegment;
+        const Step step = database_.writer().write([&](db::Connection& db) {
+            Step removed;
+            auto rows = db::prepare(db, select, position, to, kRowsPerStep);
+            db::Arguments ids;
+            std::set<std::string> days;
+            while (rows.executeStep()) {
+                const db::Row row(rows);
+                ids.push_back(row.text(0));
+                removed.last = row.real(1);
+                const Date startedAt = dateFromSecondsSince1970(*removed.last);
+                // The recent ones may still be open in the tracking engine.
+                if (startedAt > horizon) removed.recent.push_back({row.text(0), startedAt});
+                if (row.integer(2) == 0) ++removed.live;
+                if (auto day = row.optionalText(3)) days.insert(*day);
+            }
+            if (ids.empty()) return removed;
+            const std::string list = db::placeholders(ids.size());
+            db::execute(db,
+                        "DELETE FROM change_log WHERE table_name = ? AND record_id IN (" + list +
+                            ")",
+                        ActivitySegment::syncTableName, ids);
+            db::execute(db, "DELETE FROM activity_segment WHERE id IN (" + list + ")", ids);
+            if (rebuild) Rollups::rebuild(days, db);
+            if (static_cast<int>(ids.size()) < kRowsPerStep) removed.last.reset();
+            return removed;
+        });
+        // Only once the rows are gone for good.
+        database_.deletedSegments().add(step.recent, now);
+        live += step.live;
+        if (!step.last) break;
+        position = *step.last;
     }
-    database_.deletedSegments().add(removed, now);
-
-    db::execute(db,
-                "DELETE FROM change_log WHERE table_name = ?\n"
-                "AND record_id IN (SELECT id FROM activity_segment WHERE " +
-                    condition + ")",
-                ActivitySegment::syncTableName, arguments);
-    db::execute(db, "DELETE FROM activity_segment WHERE " + condition, arguments);
-    return count.value_or(0);
+    return live;
 }
 
 std::int64_t DataMaintenance::tombstoneSegments(double from, double to) const {
     std::int64_t total = 0;
-    for (;;) {
+    while (!stopped()) {
         const Date now = currentDate();
-        const std::int64_t batch = database_.write([&](SyncWriter& w) {
+        const auto deleted = database_.write([&](SyncWriter& w) {
             auto segments = db::fetchAll<ActivitySegment>(
                 w.db,
                 "SELECT * FROM activity_segment WHERE deleted = 0 AND started_at >= ? AND "
@@ -64,49 +105,76 @@ std::int64_t DataMaintenance::tombstoneSegments(double from, double to) const {
                 deleted.push_back({segment.id, segment.startedAt});
             }
             Rollups::rebuild(days, w.db);
-            database_.deletedSegments().add(deleted, now);
-            return static_cast<std::int64_t>(segments.size());
+            return deleted;
         });
-        if (batch == 0) return total;
-        total += batch;
+        if (deleted.empty()) break;
+        database_.deletedSegments().add(deleted, now);
+        total += static_cast<std::int64_t>(deleted.size());
+    }
+    return total;
+}
+
+bool DataMaintenance::removeUnbackedTotals(const std::optional<DayRange>& days) const {
+    auto keys = database_.pool().read([&](db::Connection& db) {
+        if (!days) {
+            return db::fetchAll<std::string>(db, "SELECT DISTINCT day FROM daily_rollup ORDER BY day");
+        }
+        return db::fetchAll<std::string>(
+            db, "SELECT DISTINCT day FROM daily_rollup WHERE day BETWEEN ? AND ? ORDER BY day",
+            days->first, days->last);
+    });
+    // A rebuild leaves exactly what the live segments of a day make: nothing where none is
+    // left.
+    for (std::size_t done = 0; done < keys.size() && !stopped();) {
+        const std::size_t size = std::min<std::size_t>(kDaysPerStep, keys.size() - done);
+        const std::set<std::string> chunk(keys.begin() + done, keys.begin() + done + size);
+        done += size;
+        database_.writer().write([&](db::Connection& db) { Rollups::rebuild(chunk, db); });
+    }
+    return !keys.empty();
+}
+
+void DataMaintenance::releaseFreePages() const {
+    const bool incremental =
+        database_.pool().read([](db::Connection& db) { return hasIncrementalVacuum(db); });
+    while (incremental && !stopped()) {
+        // A failed step only leaves free pages behind; the deletion itself has committed.
+        try {
+            const std::int64_t free =
+                database_.writer().writeWithoutTransaction([](db::Connection& db) {
+                    db.exec("PRAGMA incremental_vacuum(" + std::to_string(kPagesPerStep) + ")");
+                    return db::fetchOne<std::int64_t>(db, "PRAGMA freelist_count").value_or(0);
+                });
+            if (free == 0) break;
+        } catch (const std::exception&) {
+            break;
+        }
     }
 }
 
 std::int64_t DataMaintenance::deleteActivity(const std::optional<DateInterval>& interval) const {
-    const double from =
-        interval ? secondsSince1970(interval->start) : std::numeric_limits<double>::lowest();
-    const double to =
-        interval ? secondsSince1970(interval->end) : std::numeric_limits<double>::max();
+    return erase({.interval = interval, .days = std::nullopt, .before = std::nullopt});
+}
+
+std::int64_t DataMaintenance::erase(const Erasure& erasure) const {
+    const auto& interval = erasure.interval;
+    const double from = interval ? secondsSince1970(interval->start) : kAllTimeStart;
+    double to = interval ? secondsSince1970(interval->end) : kAllTimeEnd;
+    if (erasure.before) to = std::min(to, secondsSince1970(*erasure.before));
     std::int64_t count = 0;
     if (hasSyncServer()) {
         count = tombstoneSegments(from, to);
     } else {
-        const Date now = currentDate();
-        count = database_.writer().write([&](db::Connection& db) {
-            auto days =
-                db::fetchAll<std::string>(db,
-                                          "SELECT DISTINCT " + std::string(Rollups::dayExpression) +
-                                              " FROM activity_segment\n"
-                                              "WHERE deleted = 0 AND started_at >= ? AND "
-                                              "started_at < ?",
-                                          from, to);
-            auto removed =
-                removeSegments("started_at >= ? AND started_at < ?", {from, to}, db, now);
-            if (interval) {
-                Rollups::rebuild(std::set<std::string>(days.begin(), days.end()), db);
-            } else {
-                db.exec("DELETE FROM daily_rollup");
-            }
-            return removed;
-        });
+        count = removeSegments("1", from, to, true);
     }
-    if (count > 0) {
-        // A failed vacuum only leaves free pages behind; the deletion itself has committed.
-        try {
-            database_.writer().writeWithoutTransaction(
-                [](db::Connection& db) { db.exec("VACUUM"); });
-        } catch (const std::exception&) {
-        }
+    bool totals = false;
+    if (!interval) {
+        totals = removeUnbackedTotals(std::nullopt);
+    } else if (erasure.days) {
+        totals = removeUnbackedTotals(erasure.days);
+    }
+    if (count > 0 || totals) {
+        releaseFreePages();
         database_.truncateWAL();
     }
     return count;
@@ -128,9 +196,7 @@ std::int64_t DataMaintenance::applyRetention(std::int64_t days, Date now,
                                              const Calendar& calendar) const {
     const auto cutoff = retentionCutoff(days, now, calendar);
     if (!cutoff) return 0;
-    return database_.writer().write([&](db::Connection& db) {
-        return removeSegments("started_at < ?", {secondsSince1970(*cutoff)}, db, now);
-    });
+    return removeSegments("1", kAllTimeStart, secondsSince1970(*cutoff), false);
 }
 
 std::int64_t DataMaintenance::countBeyondRetention(std::int64_t days, Date now,
@@ -148,8 +214,7 @@ std::int64_t DataMaintenance::countBeyondRetention(std::int64_t days, Date now,
 
 void DataMaintenance::purgeTombstones() const {
     if (hasSyncServer()) return;
-    database_.writer().write(
-        [&](db::Connection& db) { removeSegments("deleted = 1", {}, db, currentDate()); });
+    removeSegments("deleted = 1", kAllTimeStart, kAllTimeEnd, false);
 }
 
 }  // namespace kelto

@@ -22,14 +22,18 @@ void lowerThisThreadsPriority() {
 }  // namespace
 
 MaintenanceScheduler::MaintenanceScheduler(AppDatabase& database, IntegerPreference preference,
-                                           std::unique_ptr<ContinuousClock> clock)
-    : database_(database), preference_(std::move(preference)), clock_(std::move(clock)) {}
+                                           std::unique_ptr<ContinuousClock> clock, Resume resume)
+    : database_(database),
+      preference_(std::move(preference)),
+      clock_(std::move(clock)),
+      resume_(std::move(resume)) {}
 
 MaintenanceScheduler::~MaintenanceScheduler() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
+    stop_.request_stop();
     clock_->interrupt();
     if (thread_.joinable()) thread_.join();
     for (auto& request : requests_) request.set_value();
@@ -91,15 +95,22 @@ void MaintenanceScheduler::pass() {
     auto logger = log("maintenance");
     try {
         const std::int64_t days = preference_(kRetentionDaysKey).value_or(0);
-        DataMaintenance maintenance(database_);
+        DataMaintenance maintenance(database_, stop_.get_token());
         maintenance.purgeTombstones();
-        database_.compactChangeLog();
+        database_.compactChangeLog(stop_.get_token());
         const std::int64_t removed =
             maintenance.applyRetention(days, currentDate(), Calendar::current());
         if (removed > 0) logger->info("Retention removed {} segments", removed);
         database_.truncateWAL();
     } catch (...) {
         logger->error("Maintenance failed: {}", currentErrorText());
+    }
+    if (resume_ && !stop_.stop_requested() && !database_.stopToken().stop_requested()) {
+        try {
+            std::exchange(resume_, {})();
+        } catch (...) {
+            logger->error("Could not continue unfinished work: {}", currentErrorText());
+        }
     }
 }
 

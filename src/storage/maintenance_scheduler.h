@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string_view>
 #include <thread>
 
@@ -27,18 +28,22 @@ namespace kelto {
 //     });
 //     maintenance.start();
 //
-// Destroying the scheduler stops the loop and waits for a running pass.
+// Every step of a pass is a short write; destroying the scheduler (or AppDatabase::requestStop)
+// ends a running pass after its current step, and the destructor waits for that.
 class MaintenanceScheduler {
 public:
     // Reads an integer preference; none when absent or not an integer.
     using IntegerPreference = std::function<std::optional<std::int64_t>(std::string_view key)>;
+    // Continues work an earlier run of the program left unfinished; runs after the first pass.
+    using Resume = std::function<void()>;
 
     static constexpr double kInterval = 21600;
     static constexpr std::string_view kRetentionDaysKey = "privacy.retentionDays";
 
     MaintenanceScheduler(
         AppDatabase& database, IntegerPreference preference,
-        std::unique_ptr<ContinuousClock> clock = std::make_unique<BootTimeClock>());
+        std::unique_ptr<ContinuousClock> clock = std::make_unique<BootTimeClock>(),
+        Resume resume = {});
     ~MaintenanceScheduler();
     MaintenanceScheduler(const MaintenanceScheduler&) = delete;
     MaintenanceScheduler& operator=(const MaintenanceScheduler&) = delete;
@@ -57,6 +62,8 @@ private:
     AppDatabase& database_;
     IntegerPreference preference_;
     std::unique_ptr<ContinuousClock> clock_;
+    Resume resume_;
+    std::stop_source stop_;
 
     std::mutex mutex_;
     bool started_ = false;

@@ -3,7 +3,12 @@
 #include "project_fixture.h"
 #include "projects/rule_applier.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <utility>
 
 namespace kelto {
@@ -83,12 +88,41 @@ TEST_F(RuleApplierTest, ALiveManualProjectWinsAndADeletedOneFallsBackToTheRules)
     EXPECT_EQ(stored("orphaned").manualProjectID, gone.id);
 }
 
-TEST_F(RuleApplierTest, ReapplyRunsOneTransactionPerFullBatchAndOneMore) {
+// The walk's write transactions and how many segments each re-attributed.
+class TransactionSizes {
+public:
+    explicit TransactionSizes(AppDatabase& database) {
+        database.pool().read([&](db::Connection& c) {
+            handle_ = c.getHandle();
+            sqlite3_trace_v2(handle_, SQLITE_TRACE_STMT, &TransactionSizes::onStatement, this);
+        });
+    }
+    ~TransactionSizes() { sqlite3_trace_v2(handle_, 0, nullptr, nullptr); }
+    const std::vector<int>& sizes() const { return sizes_; }
+
+private:
+    static int onStatement(unsigned, void* self, void* statement, void*) {
+        auto* sizes = static_cast<TransactionSizes*>(self);
+        std::string_view sql(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+        if (sql.starts_with("BEGIN IMMEDIATE")) sizes->sizes_.push_back(0);
+        if (sql.starts_with("UPDATE activity_segment") && !sizes->sizes_.empty()) {
+            ++sizes->sizes_.back();
+        }
+        return 0;
+    }
+
+    sqlite3* handle_ = nullptr;
+    std::vector<int> sizes_;
+};
+
+// However many segments a page changes, no transaction writes more than a few hundred of them;
+// the walk's position is stored before the first page and cleared with the last write.
+TEST_F(RuleApplierTest, AWalkWritesInShortTransactions) {
     appRule(a_.id, "com.a", 1, "ra");
     struct Case {
         int segments;
         int transactions;
-    } cases[] = {{1999, 1}, {2000, 2}, {4001, 3}};
+    } cases[] = {{1999, 1 + 8}, {2000, 1 + 8 + 1}, {4001, 1 + 8 + 8 + 1}};
     for (const auto& c : cases) {
         database_->writer().write([](db::Connection& db) {
             db.exec("DELETE FROM activity_segment");
@@ -99,11 +133,142 @@ TEST_F(RuleApplierTest, ReapplyRunsOneTransactionPerFullBatchAndOneMore) {
             segments.push_back(segment("s" + std::to_string(i), "com.a", kDay + i * 60, 30));
         }
         addSegments(segments);
-        testing::StatementCounter transactions(*database_, "BEGIN IMMEDIATE");
+        TransactionSizes transactions(*database_);
         EXPECT_EQ(RuleApplier::reapply(*database_, std::nullopt, 2000), c.segments);
-        EXPECT_EQ(transactions.count(), c.transactions) << c.segments << " segments";
+        EXPECT_EQ(transactions.sizes().size(), static_cast<std::size_t>(c.transactions))
+            << c.segments << " segments";
+        EXPECT_LE(*std::ranges::max_element(transactions.sizes()), RuleApplier::kRowsPerWrite);
         EXPECT_EQ(count("SELECT COUNT(*) FROM activity_segment WHERE project_id IS NULL"), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM setting WHERE key = 'projects.ruleWalk'"), 0);
     }
+}
+
+// Between two steps the walk holds neither the writer nor the attribution mutex: a save of
+// rules from another thread gets in, and the walk then follows it.
+TEST_F(RuleApplierTest, AnotherThreadWritesBetweenSteps) {
+    appRule(a_.id, "com.a", 1, "ra");
+    std::vector<ActivitySegment> segments;
+    for (int i = 0; i < 9; ++i) {
+        segments.push_back(segment("s" + std::to_string(i), "com.a", kDay + i * 60, 30));
+    }
+    addSegments(segments);
+    int pages = 0;
+    RuleApplier::reapply(*database_, std::nullopt, 3, [&] {
+        if (++pages != 1) return;
+        auto other = std::async(std::launch::async, [&] { appRule(b_.id, "com.a", 0, "rb"); });
+        ASSERT_EQ(other.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        other.get();
+    });
+    EXPECT_EQ(count("SELECT COUNT(*) FROM activity_segment WHERE rule_id = 'rb'"), 9);
+}
+
+// What was saved, assigned by hand, deleted or re-attributed by a project's deletion after the
+// page was read keeps what that write made of it.
+TEST_F(RuleApplierTest, RowsChangedSinceThePageWasReadAreLeftAlone) {
+    appRule(a_.id, "com.a", 1, "ra");
+    addSegments({segment("untouched", "com.a", kDay, 10), segment("saved", "com.a", kDay + 20, 10),
+                 segment("deleted", "com.a", kDay + 40, 10),
+                 segment("reassigned", "com.a", kDay + 60, 10)});
+    auto page = RuleApplier::matchPage(*database_, *database_->rules().current(),
+                                       {-1e300, ""}, 100);
+    ASSERT_EQ(page.changes.size(), 4u);
+
+    auto saved = stored("saved");
+    saved.manualProjectID = b_.id;
+    saved.projectID = b_.id;
+    auto deleted = stored("deleted");
+    database_->write([&](SyncWriter& w) {
+        w.save(saved);
+        w.deleteRecord(deleted);
+    });
+    database_->writer().write([&](db::Connection& c) {
+        db::execute(c, "UPDATE activity_segment SET project_id = ? WHERE id = 'reassigned'",
+                    b_.id);
+    });
+
+    EXPECT_EQ(RuleApplier::writePage(*database_, page), 1);
+    EXPECT_EQ(attribution("untouched"), (ProjectAssignment{a_.id, "ra"}));
+    EXPECT_EQ(attribution("saved"), (ProjectAssignment{b_.id, std::nullopt}));
+    EXPECT_EQ(attribution("deleted"), ProjectAssignment{});
+    EXPECT_EQ(attribution("reassigned"), (ProjectAssignment{b_.id, std::nullopt}));
+    EXPECT_EQ(rollups("2024-01-01"), (Seconds{{a_.id, 10}, {b_.id, 20}}));
+}
+
+// Two walks back to back: the newer one takes over what the older had left, and the older stops
+// at its next step. Every segment is written once.
+TEST_F(RuleApplierTest, ANewerWalkTakesOverFromTheOlder) {
+    appRule(a_.id, "com.a", 1, "ra");
+    std::vector<ActivitySegment> segments;
+    for (int i = 0; i < 12; ++i) {
+        segments.push_back(segment("s" + std::to_string(i), "com.a", kDay + i * 60, 30));
+    }
+    addSegments(segments);
+    testing::StatementCounter updates(*database_, "UPDATE activity_segment");
+    int newer = -1;
+    int pages = 0;
+    const int older = RuleApplier::reapply(*database_, std::nullopt, 3, [&] {
+        if (++pages != 1) return;
+        // Only the last segment's start: it covers the older walk's rest all the same.
+        auto other = std::async(std::launch::async, [&] {
+            return RuleApplier::reapply(*database_, dateFromSecondsSince1970(kDay + 11 * 60), 3);
+        });
+        ASSERT_EQ(other.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        newer = other.get();
+    });
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(older, 3);
+    EXPECT_EQ(newer, 9);
+    EXPECT_EQ(updates.count(), 12);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM activity_segment WHERE project_id IS NULL"), 0);
+}
+
+// Quitting ends a walk between two steps and leaves its position stored, as a crash after any
+// step does; the next start continues from there and ends the walk.
+TEST(RuleApplierWalk, StopsBetweenStepsAndContinuesAfterARestart) {
+    testing::TemporaryFolder folder;
+    const auto file = folder.path() / "kelto.sqlite";
+    auto open = [&] {
+        return std::make_unique<AppDatabase>(db::Pool::open(file, AppDatabase::configuration()),
+                                             file, "Test Mac",
+                                             platform::FakeSystemInfo("Test Mac", "Model1,1"));
+    };
+    auto unassigned = [](AppDatabase& database) {
+        return testing::readOne<std::int64_t>(
+            database, "SELECT COUNT(*) FROM activity_segment WHERE project_id IS NULL");
+    };
+    {
+        auto database = open();
+        ProjectStore store(*database);
+        auto project = store.createProject("A", "#0090FF", std::nullopt, std::nullopt);
+        ProjectRule rule;
+        rule.id = "ra";
+        rule.projectID = project.id;
+        RuleCondition condition;
+        condition.id = "c";
+        condition.field = RuleField::app;
+        condition.op = RuleOperator::equals;
+        condition.value = "com.a";
+        store.saveRule(rule, {condition});
+        database->writer().write([](db::Connection& c) {
+            for (int i = 0; i < 10; ++i) {
+                db::insert(c, segment("s" + std::to_string(i), "com.a", kDay + i * 60, 30));
+            }
+        });
+
+        int pages = 0;
+        RuleApplier::reapply(*database, std::nullopt, 3, [&] {
+            if (++pages == 2) database->requestStop();
+        });
+        EXPECT_EQ(pages, 2);
+        EXPECT_EQ(unassigned(*database), 4);
+    }
+    auto database = open();
+    EXPECT_EQ(RuleApplier::resume(*database, 3), 4);
+    EXPECT_EQ(unassigned(*database), 0);
+    // Done: nothing is left to continue.
+    EXPECT_EQ(testing::readOne<std::int64_t>(*database,
+                                    "SELECT COUNT(*) FROM setting WHERE key = 'projects.ruleWalk'"),
+              0);
 }
 
 TEST_F(RuleApplierTest, EqualStartsAcrossABatchBoundaryAreEachVisitedOnce) {

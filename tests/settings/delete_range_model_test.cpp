@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QThreadPool>
 
+#include <functional>
+
+#include "platform/fake/fake_system_event_source.h"
 #include "settings/delete_range_model.h"
 #include "settings_fixture.h"
+#include "tracking/tracking_engine.h"
 
 namespace kelto {
 namespace {
@@ -111,6 +116,68 @@ TEST_F(DeleteRangeTest, AFailureStaysInTheSheetAndALaterSuccessCloses) {
     f.pool.settle();
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(finished.at(0).at(0).toString(), "Deleted 1 segments.");
+}
+
+// Closed while its deletion runs (Escape, the window's close button), the sheet's deletion
+// still tells the engine: the deleted open segment is forgotten, one begun after the user asked
+// is kept, and the outcome reaches the pane.
+TEST_F(DeleteRangeTest, ClosedWhileDeletingTheEngineIsStillToldAndTheOutcomeKept) {
+    QThreadPool fetches;
+    platform::FakeSystemEventSource system;
+    Date clock = f.now - 60.0;
+    TrackingEngine::Configuration configuration;
+    configuration.segments.calendar = f.calendar;
+    TrackingEngine engine(
+        *f.database, configuration,
+        ContextProviderRegistry{{}, std::make_shared<platform::FakeAccessibility>()},
+        {.workspace = f.workspace,
+         .systemEvents = system,
+         .idleSeconds = [] { return 0.0; },
+         .ownAppID = std::nullopt,
+         .now = [&] { return clock; },
+         .calendar = [&] { return f.calendar; },
+         .fetchPool = &fetches});
+    auto passAt = [&](Date t, const char* app) {
+        clock = t;
+        f.workspace.setFrontmost(platform::RunningApplication{7, app, app});
+        engine.refresh();
+        for (int round = 0; round < 5; ++round) {
+            QCoreApplication::processEvents();
+            fetches.waitForDone();
+        }
+    };
+    f.save({segment("earlier", "a", secondsSince1970(f.now) - 3600, 60)});
+    passAt(f.now - 60.0, "org.editor");
+    passAt(f.now - 50.0, "org.editor");  // saved, still open
+    ASSERT_TRUE(engine.current());
+
+    QObject pane;
+    QStringList reports;
+    auto closedWhileDeleting = [&](const std::function<void()>& meanwhile) {
+        auto model =
+            std::make_unique<DeleteRangeModel>(*f.database, &engine, f.services().environment);
+        model->reportTo(&pane, [&](const QString& text, bool failed) {
+            reports << text + (failed ? " (failed)" : "");
+        });
+        f.pool.hold();
+        model->deleteRange();
+        meanwhile();
+        model.reset();
+        f.pool.release();
+        f.pool.settle();
+    };
+
+    closedWhileDeleting([] {});
+    EXPECT_EQ(reports, QStringList{"Deleted 2 segments."});
+    EXPECT_FALSE(engine.current());
+    EXPECT_TRUE(f.segmentIDs().empty());
+
+    // What begins after the user asked is new activity, however long the deletion takes.
+    closedWhileDeleting([&] { passAt(f.now + 30.0, "org.browser"); });
+    EXPECT_EQ(reports, (QStringList{"Deleted 2 segments.", "Deleted 0 segments."}));
+    ASSERT_TRUE(engine.current());
+    EXPECT_EQ(engine.current()->appID, "org.browser");
+    EXPECT_EQ(engine.current()->startedAt, f.now + 30.0);
 }
 
 }  // namespace

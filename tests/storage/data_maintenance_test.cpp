@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <climits>
+#include <fstream>
+#include <iterator>
+#include <stop_token>
 
 #include "activity_fixture.h"
 #include "storage/data_maintenance.h"
@@ -44,6 +49,12 @@ protected:
             "SELECT day || ' ' || app_id || ' ' || seconds FROM daily_rollup ORDER BY day, app_id");
     }
     std::int64_t freePages() { return database.count("PRAGMA freelist_count"); }
+    // Whether the database file's bytes hold the text anywhere, free pages included.
+    bool fileHolds(const std::string& text) {
+        std::ifstream in(database.file(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        return bytes.find(text) != std::string::npos;
+    }
     // Leaves free pages in the file and frames in the write-ahead log.
     void leaveFreePages() {
         std::vector<ActivitySegment> filler;
@@ -64,7 +75,9 @@ protected:
 
 TEST_F(DataMaintenanceTest, DeletingEverythingRemovesSegmentsTheirLogAndAllRollups) {
     auto tomb = segment("tomb", "com.a", kMarch10 + 50, 5);
-    save({segment("a", "com.a", kMarch10, 10), segment("b", "com.b", kMarch10 + kDay, 10), tomb});
+    auto a = segment("a", "com.a", kMarch10, 10);
+    a.windowTitle = "A title found nowhere else";
+    save({a, segment("b", "com.b", kMarch10 + kDay, 10), tomb});
     database->write([&](SyncWriter& w) { w.deleteRecord(tomb); });
     database.exec("INSERT INTO daily_rollup VALUES ('2001-01-01', 'dev', 'com.old', NULL, 5)");
     Project project;
@@ -72,13 +85,16 @@ TEST_F(DataMaintenanceTest, DeletingEverythingRemovesSegmentsTheirLogAndAllRollu
     project.name = "P";
     database->write([&](SyncWriter& w) { w.save(project); });
     leaveFreePages();
+    database->truncateWAL();
+    ASSERT_TRUE(fileHolds(*a.windowTitle));
 
     EXPECT_EQ(maintenance().deleteActivity(std::nullopt), 2);
     EXPECT_TRUE(ids().empty());
     EXPECT_TRUE(rollups().empty());
     EXPECT_EQ(database.fetch<std::string>("SELECT table_name FROM change_log"),
               std::vector<std::string>{"project"});
-    EXPECT_EQ(freePages(), 0);          // vacuumed
+    // Erased for good without a vacuum, which would hold the writer for seconds.
+    EXPECT_FALSE(fileHolds(*a.windowTitle));
     EXPECT_EQ(database.walSize(), 0u);  // checkpointed and truncated
 }
 
@@ -253,7 +269,68 @@ TEST_F(DataMaintenanceTest, AnObserverSeesTheDeletion) {
     EXPECT_EQ(maintenance().deleteActivity(std::nullopt), 2);
     inbox.runUntil([&] { return counts.back() == 0; });
     EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(freePages(), 0);
+    EXPECT_EQ(database.walSize(), 0u);
+}
+
+// Deleting days takes their totals also where retention removed the segments and kept them.
+TEST_F(DataMaintenanceTest, ErasingDaysTakesTheirTotalsAlsoWithoutSegments) {
+    save({segment("older", "com.b", kMarch10 - kDay, 60), segment("old", "com.a", kMarch10, 60),
+          segment("kept", "com.a", kMarch10 + 2 * kDay, 60)});
+    ASSERT_EQ(maintenance().applyRetention(1, dateFromSecondsSince1970(kMarch10 + 2 * kDay + 3600),
+                                           Calendar("UTC")),
+              2);
+    ASSERT_EQ(rollups().size(), 3u);
+
+    EXPECT_EQ(maintenance().erase({.interval = interval(kMarch10, kMarch10 + kDay),
+                                   .days = DayRange{"2024-03-10", "2024-03-10"},
+                                   .before = std::nullopt}),
+              0);
+    EXPECT_EQ(rollups(),
+              (std::vector<std::string>{"2024-03-09 com.b 60.0", "2024-03-12 com.a 60.0"}));
+}
+
+// What starts after the user asked is new: it stays, with the total of its day, while every
+// other total goes.
+TEST_F(DataMaintenanceTest, WhatStartedAfterTheUserAskedStays) {
+    save({segment("asked about", "com.a", kMarch10 + 100, 10),
+          segment("new", "com.a", kMarch10 + 300, 10)});
+    database.exec("INSERT INTO daily_rollup VALUES ('2001-01-01', 'dev', 'com.old', NULL, 5)");
+    EXPECT_EQ(maintenance().erase({.interval = std::nullopt,
+                                   .days = std::nullopt,
+                                   .before = dateFromSecondsSince1970(kMarch10 + 200)}),
+              1);
+    EXPECT_EQ(ids(), std::vector<std::string>{"new"});
+    EXPECT_EQ(rollups(), std::vector<std::string>{"2024-03-10 com.a 10.0"});
+}
+
+// A long deletion commits in steps of a bounded number of segments, each with the totals of its
+// days, and a stop asked during one ends the deletion after it.
+TEST_F(DataMaintenanceTest, ALongDeletionCommitsInStepsAndStopsBetweenThem) {
+    std::vector<ActivitySegment> segments;
+    for (int i = 0; i < 1200; ++i) {
+        segments.push_back(segment("s" + std::to_string(1000 + i), "com.a", kMarch10 + i * 10, 5));
+    }
+    database.insert(segments);
+    std::stop_source stop;
+    database->writer().write([&](db::Connection& c) {
+        sqlite3_create_function(
+            c.getHandle(), "stop_deleting", 0, SQLITE_UTF8, &stop,
+            +[](sqlite3_context* context, int, sqlite3_value**) {
+                static_cast<std::stop_source*>(sqlite3_user_data(context))->request_stop();
+                sqlite3_result_null(context);
+            },
+            nullptr, nullptr);
+    });
+    database.exec(
+        "CREATE TRIGGER stop_now AFTER DELETE ON activity_segment BEGIN SELECT stop_deleting(); "
+        "END");
+
+    EXPECT_EQ(DataMaintenance(*database, stop.get_token()).deleteActivity(std::nullopt),
+              DataMaintenance::kRowsPerStep);
+    EXPECT_EQ(ids().size(), 1200u - DataMaintenance::kRowsPerStep);
+    EXPECT_EQ(ids().front(), "s" + std::to_string(1000 + DataMaintenance::kRowsPerStep));
+    EXPECT_EQ(database.count("SELECT CAST(SUM(seconds) AS INTEGER) FROM daily_rollup"),
+              (1200 - DataMaintenance::kRowsPerStep) * 5);
 }
 
 }  // namespace

@@ -124,6 +124,29 @@ TEST_F(MaintenanceSchedulerTest, RunNowAppliesTheCurrentPeriodWithoutMovingTheSc
     EXPECT_EQ(clock->awaitWaiter([](auto d) { return d.has_value(); }), 1000 + 21600);
 }
 
+// Work an earlier run left unfinished is continued after the first pass, once; once the program
+// leaves, a pass ends before its next step and continues nothing.
+TEST_F(MaintenanceSchedulerTest, ContinuesUnfinishedWorkOnceAndEndsWhenTheProgramLeaves) {
+    defaults.set("privacy.retentionDays", std::int64_t{30});
+    std::atomic<int> resumed{0};
+    auto schedulerOn = [&](AppDatabase& on) {
+        return std::make_unique<MaintenanceScheduler>(
+            on, [this](std::string_view key) { return defaults.integerValue(key); },
+            std::make_unique<FakeContinuousClock>(), [&] { ++resumed; });
+    };
+    database->requestStop();
+    schedulerOn(*database)->runNow().get();
+    EXPECT_EQ(segments(), 13);
+    EXPECT_EQ(logRows(), 16);
+    EXPECT_EQ(resumed, 0);
+
+    FileDatabase running;
+    auto maintenance = schedulerOn(*running);
+    maintenance->runNow().get();
+    maintenance->runNow().get();
+    EXPECT_EQ(resumed, 1);
+}
+
 TEST_F(MaintenanceSchedulerTest, AFailingStepEndsThePassWithOneLogLine) {
     defaults.set("privacy.retentionDays", std::int64_t{30});
     database.exec(

@@ -1,0 +1,60 @@
+#include "settings/delete_range_task.h"
+
+#include <limits>
+#include <memory>
+
+#include "core/error_text.h"
+#include "core/log.h"
+#include "shell/kit/queued_delivery.h"
+#include "tracking/tracking_engine.h"
+
+namespace kelto {
+namespace {
+
+// What the engine is to forget: what started in the erased time. Activity recorded after the
+// user asked is new and stays, also while a long erasure runs on.
+DateInterval erasedTime(const DataMaintenance::Erasure& erasure) {
+    DateInterval erased = erasure.interval.value_or(
+        DateInterval{dateFromSecondsSince1970(std::numeric_limits<double>::lowest()),
+                     dateFromSecondsSince1970(std::numeric_limits<double>::max())});
+    if (erasure.before && *erasure.before < erased.end) erased.end = *erasure.before;
+    if (erased.end < erased.start) erased.end = erased.start;
+    return erased;
+}
+
+}  // namespace
+
+void eraseInBackground(AppDatabase& database, TrackingEngine* tracking,
+                       const DataMaintenance::Erasure& erasure, QThreadPool& pool,
+                       std::vector<ErasureListener> listeners) {
+    struct Delivery {
+        std::shared_ptr<kit::QueuedDelivery> to;
+        std::function<void(const ErasureOutcome&)> handle;
+    };
+    std::vector<Delivery> deliveries;
+    if (tracking) {
+        deliveries.push_back({kit::QueuedDelivery::to(tracking),
+                              [tracking, erased = erasedTime(erasure)](const ErasureOutcome&) {
+                                  tracking->discardDeleted(erased);
+                              }});
+    }
+    for (auto& listener : listeners) {
+        deliveries.push_back(
+            {kit::QueuedDelivery::to(listener.receiver), std::move(listener.handle)});
+    }
+    pool.start([database = &database, erasure, deliveries = std::move(deliveries)] {
+        ErasureOutcome outcome;
+        try {
+            outcome.count = DataMaintenance(*database).erase(erasure);
+            log("privacy")->info("Deleted {} segments", *outcome.count);
+        } catch (...) {
+            outcome.error = currentErrorText();
+            log("privacy")->error("Could not delete activity: {}", outcome.error);
+        }
+        for (const auto& delivery : deliveries) {
+            delivery.to->post([handle = delivery.handle, outcome] { handle(outcome); });
+        }
+    });
+}
+
+}  // namespace kelto
