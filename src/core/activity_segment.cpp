@@ -12,6 +12,8 @@ void ActivitySegment::eraseContent() {
     contextDomain.reset();
     contextRoot.reset();
     windowTitle.reset();
+    // Another version's context type goes too.
+    kept = {};
 }
 
 }  // namespace kelto

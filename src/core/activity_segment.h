@@ -41,6 +41,8 @@ struct ActivitySegment {
     Date createdAt;
     std::string updatedHLC;
     bool deleted = false;
+    // Stored values this version read but does not know (another version's context type).
+    coding::KeptValues kept{};
 
     static constexpr auto fields() {
         using S = ActivitySegment;
@@ -64,7 +66,8 @@ struct ActivitySegment {
     double duration() const { return secondsBetween(startedAt, endedAt); }
     // The day of `startedAt` at the segment's own offset.
     std::string dayKey() const;
-    // A tombstone keeps when and in which app, but not what was looked at.
+    // A tombstone keeps when and in which app, but not what was looked at (nor a context type
+    // this version could not read).
     void eraseContent();
 
     bool operator==(const ActivitySegment&) const = default;

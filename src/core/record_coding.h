@@ -9,6 +9,7 @@
 // and everything else (coding to keyed values, database columns, row decoding) is generated
 // from that one list. Column names are the snake-case forms of the keys.
 
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -140,6 +141,64 @@ void decodeValue(const Value& v, std::optional<T>& out, std::string_view key) {
     out = std::move(inner);
 }
 
+// --- enumerations this version may not know ------------------------------------------------
+
+// The stored value as text, for messages and for reading it as an enumeration text: a number
+// in an enumeration column is a text this version does not know either.
+std::string textOf(const Value& v);
+
+// Logs, once per key and text, that a stored text was read as none. Thread-safe; stops noting
+// new texts after a few hundred so a damaged file cannot fill the log or the memory.
+void noteUnknownText(std::string_view key, std::string_view text);
+
+// The one reading of a stored optional enumeration: NULL is none, a known text its case, and
+// any other value (another version's text, a number, repaired bytes) none as well, logged
+// once. Never throws.
+template <StoredEnum E>
+std::optional<E> readOptionalEnum(const Value& v, std::string_view key) {
+    if (std::holds_alternative<std::monostate>(v)) return std::nullopt;
+    const std::string text = textOf(v);
+    if (auto parsed = parseEnum<E>(text)) return parsed;
+    noteUnknownText(key, text);
+    return std::nullopt;
+}
+template <StoredEnum E>
+std::optional<E> readOptionalEnum(const std::optional<std::string_view>& text,
+                                  std::string_view key) {
+    return text ? readOptionalEnum<E>(Value{std::string(*text)}, key) : std::nullopt;
+}
+
+// What a record read but cannot hold: per field, the value as stored where the field was read
+// as none. Encoding writes the stored value back while the field is still none, so re-saving a
+// row this version only partly understands (to move `lastSeen` on, to re-attribute it) leaves
+// what it did not understand as it was; setting the field writes the new value. A record opts
+// in with a member `coding::KeptValues kept`.
+class KeptValues {
+public:
+    void keep(std::string_view key, Value stored);
+    // The stored value of `key` when the field still encodes as NULL; else null.
+    const Value* storedFor(std::string_view key, const Value& current) const;
+    bool operator==(const KeptValues&) const = default;
+
+private:
+    struct Entry {
+        std::string key;
+        Value stored;
+        bool operator==(const Entry&) const = default;
+    };
+    std::vector<Entry> entries_;
+};
+
+template <class R>
+concept KeepsValues = requires(R r) {
+    { r.kept } -> std::same_as<KeptValues&>;
+};
+
+template <class T>
+struct OptionalEnum : std::false_type {};
+template <StoredEnum E>
+struct OptionalEnum<std::optional<E>> : std::true_type {};
+
 // --- whole records -------------------------------------------------------------------------
 
 template <class R>
@@ -173,13 +232,21 @@ template <class R>
 std::vector<Value> encode(const R& record) {
     std::vector<Value> out;
     out.reserve(fieldCount<R>());
-    forEachField<R>([&](const auto& fld) { out.push_back(encodeValue(record.*(fld.member))); });
+    forEachField<R>([&](const auto& fld) {
+        Value value = encodeValue(record.*(fld.member));
+        if constexpr (KeepsValues<R>) {
+            if (const Value* stored = record.kept.storedFor(fld.key, value)) value = *stored;
+        }
+        out.push_back(std::move(value));
+    });
     return out;
 }
 
 // Decodes a record. `lookup(index, key)` returns the value of a field (by its position in
 // the declaration and its key), or no value when the key is missing. A missing required key,
-// a value of the wrong type or an unknown enumeration text throws DecodingError.
+// a value of the wrong type or an unknown text of a required enumeration throws DecodingError
+// (the row is not one this version can act on); an optional enumeration reads any value it
+// does not know as none (readOptionalEnum), kept for re-encoding when R keeps values.
 template <class R, class Lookup>
 R decode(Lookup&& lookup) {
     R record{};
@@ -195,6 +262,17 @@ R decode(Lookup&& lookup) {
                 throw DecodingError("No value associated with key \"" + std::string(fld.key) +
                                     "\"");
             }
+        }
+        if constexpr (OptionalEnum<M>::value) {
+            using E = typename M::value_type;
+            auto& member = record.*(fld.member);
+            member = readOptionalEnum<E>(*v, fld.key);
+            if constexpr (KeepsValues<R>) {
+                if (!member && !std::holds_alternative<std::monostate>(*v)) {
+                    record.kept.keep(fld.key, *v);
+                }
+            }
+            return;
         }
         decodeValue(*v, record.*(fld.member), fld.key);
     });

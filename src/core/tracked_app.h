@@ -30,6 +30,8 @@ struct TrackedApp {
     Date createdAt;
     std::string updatedHLC;
     bool deleted = false;
+    // Stored values this version read but does not know (another version's category).
+    coding::KeptValues kept{};
 
     static constexpr auto fields() {
         using S = TrackedApp;

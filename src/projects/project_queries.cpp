@@ -11,6 +11,7 @@
 
 #include "core/text.h"
 #include "db/row.h"
+#include "projects/project_tree.h"
 #include "storage/activity_queries.h"
 
 namespace kelto::ProjectQueries {
@@ -96,9 +97,14 @@ public:
         : seconds_(seconds) {
         std::unordered_set<std::string_view> ids;
         for (const Project& p : projects) ids.insert(p.id);
+        // A broken chain (a missing parent, a cycle) is listed from the top, where it can be
+        // edited or deleted.
+        const auto cycle = ProjectTree::onParentCycle(projects);
         for (const Project& p : projects) {
             std::optional<std::string> parent;
-            if (p.parentID && ids.contains(*p.parentID)) parent = p.parentID;
+            if (p.parentID && ids.contains(*p.parentID) && !cycle.contains(p.id)) {
+                parent = p.parentID;
+            }
             groups_[parent].push_back({&p, text::nfc(text::lowercased(p.name, locale.c_str()))});
         }
         for (auto& [parent, siblings] : groups_) {

@@ -2,20 +2,25 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <stdexcept>
 
+#include "core/log.h"
 #include "core/uuid_v7.h"
 #include "projects/project_queries.h"
 #include "projects/project_tree.h"
 #include "projects/rule_applier.h"
 #include "storage/rollups.h"
+#include "storage/undecodable_rows.h"
 
 namespace kelto {
 namespace {
 
 constexpr int kBatchSize = 2000;
+// Segments re-attributed per transaction after a delete: a short write each.
+constexpr int kReassignBatch = 500;
 // Long id lists are read in parts: SQLite builds differ in how many parameters they take.
 constexpr std::size_t kIDsPerStatement = 500;
 
@@ -41,9 +46,16 @@ std::vector<ActivitySegment> segmentsWithIDs(db::Connection& db,
     return out;
 }
 
+// Rules and conditions another version wrote (an operator this one does not know, say) are
+// left as stored, logged once: one of them must not stop a delete or a save.
+UndecodableRows& undecodable() {
+    static UndecodableRows rows;
+    return rows;
+}
+
 // Conditions always go before their rule.
 void deleteRuleAndConditions(const ProjectRule& rule, const SyncWriter& writer) {
-    for (const auto& condition : db::fetchAll<RuleCondition>(
+    for (const auto& condition : undecodable().fetchWhere<RuleCondition>(
              writer.db, "SELECT * FROM project_rule_condition WHERE rule_id = ? AND deleted = 0",
              rule.id)) {
         writer.deleteRecord(condition);
@@ -123,7 +135,7 @@ void ProjectStore::deleteProject(const Project& project) {
             if (ids.contains(p.id)) writer.deleteRecord(p);
         }
         db::Arguments idList(ids.begin(), ids.end());
-        for (const auto& rule : db::fetchAll<ProjectRule>(
+        for (const auto& rule : undecodable().fetchWhere<ProjectRule>(
                  writer.db,
                  "SELECT * FROM project_rule WHERE deleted = 0 AND project_id IN (" +
                      db::placeholders(idList.size()) + ")",
@@ -147,7 +159,7 @@ ProjectRule ProjectStore::saveRule(const ProjectRule& rule,
         ProjectRule saved = writer.save(rule);
         std::set<std::string> kept;
         for (const auto& condition : conditions) kept.insert(condition.id);
-        for (const auto& condition : db::fetchAll<RuleCondition>(
+        for (const auto& condition : undecodable().fetchWhere<RuleCondition>(
                  writer.db,
                  "SELECT * FROM project_rule_condition WHERE rule_id = ? AND deleted = 0",
                  saved.id)) {
@@ -189,7 +201,7 @@ void ProjectStore::moveRule(const ProjectRule& rule, const std::optional<Project
         std::optional<double> beforePriority = priorityOf(before);
         double priority = placedPriority(rule.priority, afterPriority, beforePriority);
         if (!hasRoom(priority, afterPriority, beforePriority)) {
-            auto others = db::fetchAll<ProjectRule>(
+            auto others = undecodable().fetchWhere<ProjectRule>(
                 writer.db,
                 "SELECT * FROM project_rule WHERE deleted = 0 AND id != ?\n"
                 "ORDER BY priority, created_at, id",
@@ -216,7 +228,7 @@ void ProjectStore::moveRule(const ProjectRule& rule, const std::optional<Project
 double ProjectStore::priorityForNewRule(const std::string& projectID) const {
     return database_.pool().read([&](db::Connection& db) {
         auto ancestors = ProjectTree::ancestorIDs(projectID, ProjectQueries::liveProjects(db));
-        auto rules = db::fetchAll<ProjectRule>(
+        auto rules = undecodable().fetchWhere<ProjectRule>(
             db, "SELECT * FROM project_rule WHERE deleted = 0 ORDER BY priority");
         if (rules.empty()) return 1.0;
         for (std::size_t i = 0; i < rules.size(); ++i) {
@@ -260,12 +272,48 @@ void ProjectStore::deleteSegments(const std::vector<std::string>& segmentIDs) {
 
 void ProjectStore::reassign(const std::string& condition, const db::Arguments& arguments) {
     auto rules = database_.rules().current();
-    database_.writer().write([&](db::Connection& db) {
-        auto segments = db::fetchAll<ActivitySegment>(
-            db, "SELECT * FROM activity_segment WHERE deleted = 0 AND (" + condition + ")",
-            arguments);
-        RuleApplier::update(segments, *rules, db);
-    });
+    const std::string sql = "SELECT rowid AS row_number, * FROM activity_segment\n"
+                            "WHERE rowid > ? AND deleted = 0 AND (" + condition + ")\n"
+                            "ORDER BY rowid LIMIT ?";
+    std::int64_t after = std::numeric_limits<std::int64_t>::min();
+    for (bool more = true; more;) {
+        more = database_.writer().write([&](db::Connection& db) {
+            auto st = db::prepare(db, sql, after, arguments, kReassignBatch);
+            const auto indexes = db::columnIndexes(st, coding::columns<ActivitySegment>());
+            std::vector<ActivitySegment> segments;
+            db::Arguments unreadable;
+            int count = 0;
+            while (st.executeStep()) {
+                ++count;
+                after = st.getColumn(0).getInt64();
+                try {
+                    segments.push_back(db::decodeRow<ActivitySegment>(st, indexes));
+                } catch (const coding::DecodingError& error) {
+                    log("database")->warn("Moved segment row {} this version cannot read to no "
+                                          "project: {}",
+                                          after, error.what());
+                    unreadable.emplace_back(after);
+                }
+            }
+            RuleApplier::update(segments, *rules, db);
+            unassign(unreadable, db);
+            return count == kReassignBatch;
+        });
+    }
+}
+
+void ProjectStore::unassign(const db::Arguments& rowids, db::Connection& db) {
+    if (rowids.empty()) return;
+    const std::string rows = "rowid IN (" + db::placeholders(rowids.size()) + ")";
+    auto days = db::fetchAll<std::string>(
+        db,
+        "SELECT DISTINCT " + std::string(Rollups::dayExpression) +
+            " FROM activity_segment WHERE " + rows + " AND project_id IS NOT NULL AND " +
+            std::string(Rollups::dayExpression) + " IS NOT NULL",
+        rowids);
+    db::execute(db, "UPDATE activity_segment SET project_id = NULL, rule_id = NULL WHERE " + rows,
+                rowids);
+    Rollups::rebuild(std::set<std::string>(days.begin(), days.end()), db);
 }
 
 }  // namespace kelto

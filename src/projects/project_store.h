@@ -38,7 +38,8 @@ public:
     // or of `parentID`.
     static bool changesRules(const std::optional<Project>& old, const Project& updated);
     // Tombstones the project, every project below it, and their rules and conditions; the
-    // activity that pointed at any of them falls back to the remaining rules.
+    // activity that pointed at any of them falls back to the remaining rules (no project when
+    // none matches), every segment of it, whatever its row holds.
     void deleteProject(const Project& project);
 
     // Stores the rule and replaces its live conditions with `conditions`, in that order. Past
@@ -66,8 +67,12 @@ public:
     void deleteSegments(const std::vector<std::string>& segmentIDs);
 
 private:
-    // Re-attributes, in one plain transaction, the live segments that satisfy `condition`.
+    // Re-attributes the live segments that satisfy `condition` (on "activity_segment",
+    // unaliased), in short plain transactions; the caller holds the attribution mutex, so no
+    // walk writes in between. A row this version cannot read at all is moved to no project.
     void reassign(const std::string& condition, const db::Arguments& arguments);
+    // Sets these rows (by rowid) to no project and rebuilds their days.
+    static void unassign(const db::Arguments& rowids, db::Connection& db);
 
     AppDatabase& database_;
 };

@@ -15,5 +15,8 @@ std::set<std::string> descendantIDs(const std::string& id, const std::vector<Pro
 // Parent, grandparent and so on; empty when `id` is not in the list. A parent id missing from
 // the list is the last one taken.
 std::set<std::string> ancestorIDs(const std::string& id, const std::vector<Project>& projects);
+// The projects on a parent cycle, one that is its own parent included: their chain reaches no
+// top-level project. Projects below a cycle are not on it. Linear in the number of projects.
+std::set<std::string> onParentCycle(const std::vector<Project>& projects);
 
 }  // namespace kelto::ProjectTree

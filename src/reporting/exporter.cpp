@@ -10,14 +10,18 @@
 #include "db/records.h"
 #include "db/row.h"
 #include "reporting/export_writers.h"
+#include "storage/rollups.h"
 
 namespace kelto::Exporter {
 namespace {
 
+// The start and end stay as stored; the duration is what the daily figures count (its one
+// parameter, bound first, is the time of the export).
 const std::string kSegmentsSQL =
     R"(SELECT s.id, s.app_id, COALESCE(a.name, s.app_id) AS app_name, s.started_at, s.ended_at, s.tz_offset,
        s.project_id, s.manual_project_id, s.context_type, s.context_value, s.context_domain,
-       s.context_root, s.window_title
+       s.context_root, s.window_title, )" +
+    Rollups::countedSeconds("?") + R"( AS counted
 FROM activity_segment s
 LEFT JOIN app a ON a.id = s.app_id
 WHERE s.deleted = 0 AND s.started_at >= ? AND s.started_at < ?
@@ -53,11 +57,11 @@ std::optional<std::string> pathOf(const std::optional<std::string>& projectId,
     return found->second;
 }
 
-void eachSegment(db::Connection& db, const DateInterval& interval,
+void eachSegment(db::Connection& db, const DateInterval& interval, Date exportedAt,
                  const std::map<std::string, std::string>& paths,
                  const std::function<void(const ExportedSegment&)>& sink) {
-    auto st = db::prepare(db, kSegmentsSQL, secondsSince1970(interval.start),
-                          secondsSince1970(interval.end));
+    auto st = db::prepare(db, kSegmentsSQL, secondsSince1970(exportedAt),
+                          secondsSince1970(interval.start), secondsSince1970(interval.end));
     while (st.executeStep()) {
         const db::Row in(st);
         const double started = in.real(3);
@@ -69,7 +73,7 @@ void eachSegment(db::Connection& db, const DateInterval& interval,
         row.appName = in.text(2);
         row.start = timestamp(dateFromSecondsSince1970(started), offset);
         row.end = timestamp(dateFromSecondsSince1970(ended), offset);
-        row.durationSeconds = roundedSeconds(ended - started);
+        row.durationSeconds = roundedSeconds(in.real(13));
         row.projectId = in.optionalText(6);
         row.project = pathOf(row.projectId, paths);
         row.manuallyAssigned = !in.isNull(7);
@@ -188,7 +192,7 @@ void exportTo(std::ostream& out, db::Connection& db, ExportContent content, Expo
     const auto paths = projectPaths(db::fetchAll<Project>(db));
     if (content == ExportContent::segments) {
         RowSource<ExportedSegment> rows = [&](const auto& sink) {
-            eachSegment(db, interval, paths, sink);
+            eachSegment(db, interval, exportedAt, paths, sink);
         };
         writeRows(out, format, kSegmentColumns, "segments", rows, interval, exportedAt, calendar);
     } else {

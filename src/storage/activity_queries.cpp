@@ -148,7 +148,7 @@ void streamSegments(db::Connection& db, const DateInterval& interval, std::strin
             .appName = textOf(appName).value_or(""),
             .startedAt = clipped.start,
             .endedAt = clipped.end,
-            .contextType = typeText ? parseEnum<ContextType>(*typeText) : std::nullopt,
+            .contextType = coding::readOptionalEnum<ContextType>(typeText, "contextType"),
             .contextValue = textOf(value),
             .contextDomain = textOf(domain),
             .contextRoot = textOf(root),

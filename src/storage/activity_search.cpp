@@ -71,7 +71,7 @@ std::vector<SearchResult> search(db::Connection& db, std::string_view text, std:
             .firstStart = dateFromSecondsSince1970(row.real("first_start")),
             .appID = row.text("app_id"),
             .appName = row.text("app_name"),
-            .type = type ? parseEnum<ContextType>(*type) : std::nullopt,
+            .type = coding::readOptionalEnum<ContextType>(type, "contextType"),
             .value = row.optionalText("context_value"),
             .title = row.optionalText("window_title"),
             .seconds = row.real("seconds"),

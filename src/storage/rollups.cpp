@@ -22,13 +22,13 @@ constexpr double kMaximumOffset = 50400;
 
 const std::string kInsertHead =
     "INSERT INTO daily_rollup (day, device_id, app_id, project_id, seconds)\nSELECT ";
-// A segment counts on the day it starts, for no more than the longest segment can last.
-const std::string kGroupedColumns =
-    " AS day, device_id, app_id, project_id, SUM(" +
-    SegmentOverlap::clippedSeconds("s.started_at",
-                                   "s.started_at + " + std::to_string(kLongestSegmentSeconds)) +
-    ")\nFROM activity_segment s\nWHERE deleted = 0";
+// A segment counts on the day it starts. The one parameter is the current time, bound first.
+const std::string kGroupedColumns = " AS day, device_id, app_id, project_id, SUM(" +
+                                    countedSeconds("?") +
+                                    ")\nFROM activity_segment s\nWHERE deleted = 0";
 const std::string kGroupBy = "\nGROUP BY day, device_id, app_id, project_id";
+
+double now() { return secondsSince1970(currentDate()); }
 
 // 00:00 UTC of a "yyyy-MM-dd" key, as seconds since 1970.
 class DayParser {
@@ -62,6 +62,16 @@ private:
 
 }  // namespace
 
+std::string countedSeconds(std::string_view now) {
+    const std::string midnight =
+        "(CAST(strftime('%s', " + std::string(dayExpression) + ") AS REAL) - s.tz_offset)";
+    const std::string end = "CASE WHEN s.ended_at <= " + midnight + " + " +
+                            std::to_string(kLongestSegmentSeconds) + " THEN s.ended_at ELSE " +
+                            midnight + " + 86400 END";
+    return SegmentOverlap::clippedSeconds("s.started_at", "MIN(" + end + ", " +
+                                                              std::string(now) + ")");
+}
+
 void rebuild(const std::set<std::string>& days, db::Connection& db) {
     if (days.empty()) return;
     db::Arguments keys(days.begin(), days.end());
@@ -83,7 +93,7 @@ void rebuild(const std::set<std::string>& days, db::Connection& db) {
                 kInsertHead + std::string(dayExpression) + kGroupedColumns +
                     "\n  AND started_at >= ? AND started_at < ?\n  AND " +
                     std::string(dayExpression) + " IN (" + placeholders + ")" + kGroupBy,
-                from, to, keys);
+                now(), from, to, keys);
 }
 
 void rebuildAll(db::Connection& db) {
@@ -101,7 +111,9 @@ void rebuildAll(db::Connection& db) {
             ->warn("No day for {} segments, left out of the daily totals: {}{}", unplaced.size(),
                    fmt::join(named, ", "), unplaced.size() > kNamed ? ", …" : "");
     }
-    db.exec(kInsertHead + day + kGroupedColumns + "\n  AND " + day + " IS NOT NULL" + kGroupBy);
+    db::execute(db,
+                kInsertHead + day + kGroupedColumns + "\n  AND " + day + " IS NOT NULL" + kGroupBy,
+                now());
 }
 
 }  // namespace kelto::Rollups

@@ -7,14 +7,22 @@
 #include "db/query.h"
 
 // The daily rollups: per local day, device, app and project, the seconds of the live segments
-// that started that day (none counted shorter than zero or longer than a segment can last).
-// Kept equal to the segments inside every write that changes them.
+// that started that day, each counted as countedSeconds counts it. Kept equal to the segments
+// inside every write that changes them.
 namespace kelto::Rollups {
 
 // The local day of a stored segment; every statement that needs one uses this text, which
 // names the same day as ActivitySegment::dayKey().
 inline constexpr std::string_view dayExpression =
     "strftime('%Y-%m-%d', started_at + tz_offset, 'unixepoch')";
+
+// The seconds every daily figure (the rollups, the exported durations) counts of the segment
+// "s" (an alias of activity_segment): from its start to its end, never below zero, cut at `now`
+// (an SQL expression) and at the end of its day. A stored end up to 25 hours after the
+// segment's own-offset midnight is taken as recorded (a segment that crosses a clock change
+// ends at the true midnight, up to 25 hours on); a later one (a clock far ahead, a damaged
+// row) is cut at that midnight plus 24 hours, so no day counts more hours than it has.
+std::string countedSeconds(std::string_view now);
 
 // Replaces the rows of these days (of every device). Keys that are no "yyyy-MM-dd" date lose
 // their rows and get none.

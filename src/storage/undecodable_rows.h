@@ -22,6 +22,16 @@ public:
     std::vector<R> fetchAll(db::Connection& db, const std::string& sql = allRows<R>()) {
         return fetchAllTelling<R>(db, [](const SQLite::Statement&) {}, sql);
     }
+    // The rows of `sql`, bound to `args`, that decode.
+    template <db::Record R, class... A>
+    std::vector<R> fetchWhere(db::Connection& db, const std::string& sql, const A&... args) {
+        return db::fetchDecodable<R>(
+            db,
+            [&](const SQLite::Statement& row, const coding::DecodingError& error) {
+                report(db::tableName<R>(), db::columnText(row, "id"), error.what());
+            },
+            sql, args...);
+    }
     // `alsoSkipped(row)` sees each left-out row too.
     template <db::Record R, class OnSkip>
     std::vector<R> fetchAllTelling(db::Connection& db, OnSkip&& alsoSkipped,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "core/activity_segment.h"
@@ -144,6 +145,110 @@ TEST(ActivitySegment, DurationIsNotClamped) {
     EXPECT_EQ(seg.duration(), 60.0);
     seg.endedAt = seg.startedAt - 5.0;
     EXPECT_EQ(seg.duration(), -5.0);
+}
+
+}  // namespace
+}  // namespace kelto
+
+namespace kelto {
+namespace {
+
+// A field that holds a value this version does not know reads as none, and the row saved back
+// unchanged writes the stored value again; a change of the field (or erasing a tombstone's
+// content) writes the new one.
+TEST(RecordCoding, UnknownValuesOfOptionalEnumerationsReadLenientlyAndAreKept) {
+    const coding::Value null{};
+    const struct {
+        const char* name;
+        coding::Value stored;
+    } cases[] = {
+        {"another version's text", std::string("script")},
+        {"differs in case", std::string("URL")},
+        {"empty", std::string("")},
+        {"a number", std::int64_t{7}},
+        {"a real", 2.5},
+        {"repaired bytes", std::string("\xEF\xBF\xBD" "x")},
+        {"NULL", null},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Row segmentRow = toRow(fullSegment());
+        segmentRow["contextType"] = c.stored;
+        auto segment = fromRow<ActivitySegment>(segmentRow);
+        EXPECT_EQ(segment.contextType, std::nullopt);
+        EXPECT_EQ(segment.contextValue, "https://x.com/");
+        const std::size_t typeAt = 5;  // "context_type"
+        EXPECT_EQ(coding::encode(segment)[typeAt], c.stored);
+        auto changed = segment;
+        changed.contextType = ContextType::file;
+        EXPECT_EQ(coding::encode(changed)[typeAt], coding::Value(std::string("file")));
+        auto erased = segment;
+        erased.eraseContent();
+        EXPECT_EQ(coding::encode(erased)[typeAt], null);
+
+        TrackedApp app{"com.a", "A", AppCategory::ide, Date{}, Date{}, "d", Date{}, "h", false};
+        Row appRow = toRow(app);
+        appRow["category"] = c.stored;
+        auto read = fromRow<TrackedApp>(appRow);
+        EXPECT_EQ(read.category, std::nullopt);
+        read.lastSeen = dateFromSecondsSince1970(99);
+        EXPECT_EQ(coding::encode(read)[2], c.stored);
+        read.category = AppCategory::browser;
+        EXPECT_EQ(coding::encode(read)[2], coding::Value(std::string("browser")));
+    }
+}
+
+TEST(RecordCoding, TheOneReadingOfAStoredContextTypeNeverThrows) {
+    using Text = std::optional<std::string_view>;
+    const std::pair<Text, std::optional<ContextType>> cases[] = {
+        {"url", ContextType::url}, {"none", ContextType::none}, {"script", std::nullopt},
+        {"\xFF\xFE", std::nullopt}, {std::nullopt, std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(coding::readOptionalEnum<ContextType>(text, "contextType"), expected)
+            << text.value_or("NULL");
+    }
+    EXPECT_EQ(coding::readOptionalEnum<AppCategory>(Text("spreadsheet"), "category"),
+              std::nullopt);
+}
+
+// A required enumeration has no lenient reading: the row is one this version cannot act on
+// (a rule or schedule of another version), which the readers leave out and keep stored.
+TEST(RecordCoding, UnknownTextsOfRequiredEnumerationsStillFailTheRow) {
+    const struct {
+        const char* name;
+        std::function<void()> decode;
+    } cases[] = {
+        {"match mode",
+         [] {
+             Row r = toRow(
+                 ProjectRule{"r", "p", 1, true, RuleMatchMode::any, "d", Date{}, "h", false});
+             r["matchMode"] = std::string("most");
+             fromRow<ProjectRule>(r);
+         }},
+        {"field",
+         [] {
+             Row r = toRow(RuleCondition{"c", "r", RuleField::url, RuleOperator::contains, "x",
+                                         false, "d", Date{}, "h", false});
+             r["field"] = std::string("tab_title");
+             fromRow<RuleCondition>(r);
+         }},
+        {"operator",
+         [] {
+             Row r = toRow(RuleCondition{"c", "r", RuleField::url, RuleOperator::contains, "x",
+                                         false, "d", Date{}, "h", false});
+             r["operator"] = std::int64_t{3};
+             fromRow<RuleCondition>(r);
+         }},
+        {"schedule kind",
+         [] {
+             Row r = toRow(Schedule{"s", std::nullopt, ScheduleKind::ignore, std::nullopt, "d",
+                                    Date{}, "h", false});
+             r["kind"] = std::string("focus");
+             fromRow<Schedule>(r);
+         }},
+    };
+    for (const auto& c : cases) EXPECT_THROW(c.decode(), coding::DecodingError) << c.name;
 }
 
 }  // namespace

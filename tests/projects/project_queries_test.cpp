@@ -182,16 +182,22 @@ TEST(ProjectQueries, SiblingsGoBySortOrderThenByNameLowerCasedInTheLocale) {
     }
 }
 
+// A broken parent chain (a missing parent, a cycle, a project its own parent) is listed from
+// the top, where it can be edited or deleted; what hangs below a cycle stays below it.
 TEST(ProjectQueries, TreeTotalsAndOrphansAndCycles) {
     std::vector<Project> projects{named("root", "Root"),
                                   named("child", "Child", 1, "root"),
                                   named("leaf", "Leaf", 1, "child"),
                                   named("orphan", "Orphan", 2, "archived-parent"),
-                                  named("x", "X", 1, "y"),
-                                  named("y", "Y", 1, "x")};
-    ProjectSeconds seconds{{"root", 1}, {"child", 10}, {"leaf", 100}, {std::nullopt, 7}};
+                                  named("x", "X", 3, "y"),
+                                  named("y", "Y", 3, "x"),
+                                  named("below", "Below", 1, "x")};
+    ProjectSeconds seconds{{"root", 1}, {"child", 10}, {"leaf", 100}, {std::nullopt, 7},
+                           {"x", 5}, {"y", 20}, {"below", 50}};
     auto nodes = ProjectQueries::tree(projects, seconds, "en_US");
-    ASSERT_EQ(order(nodes), (std::vector<std::string>{"root", "orphan"}));
+    ASSERT_EQ(order(nodes), (std::vector<std::string>{"root", "orphan", "x", "y"}));
+    EXPECT_EQ(nodes[2].totalSeconds, 55);
+    EXPECT_EQ(nodes[3].totalSeconds, 20);
     const ProjectNode& root = nodes[0];
     EXPECT_EQ(root.directSeconds, 1);
     EXPECT_EQ(root.totalSeconds, 111);
@@ -208,12 +214,19 @@ TEST(ProjectQueries, TreeTotalsAndOrphansAndCycles) {
     auto flat = ProjectQueries::flattened(nodes);
     std::vector<std::pair<std::string, int>> pairs;
     for (const auto& entry : flat) pairs.emplace_back(entry.project.id, entry.depth);
-    EXPECT_EQ(pairs, (std::vector<std::pair<std::string, int>>{
-                         {"root", 0}, {"child", 1}, {"leaf", 2}, {"orphan", 0}}));
+    EXPECT_EQ(pairs, (std::vector<std::pair<std::string, int>>{{"root", 0},
+                                                                {"child", 1},
+                                                                {"leaf", 2},
+                                                                {"orphan", 0},
+                                                                {"x", 0},
+                                                                {"below", 1},
+                                                                {"y", 0}}));
     EXPECT_EQ(ProjectQueries::flattened(nodes, 2).front().depth, 2);
 
-    // A project can never be its own descendant, even through a self link.
-    EXPECT_EQ(ProjectQueries::tree({named("self", "Self", 1, "self")}, {}, "en_US").size(), 0u);
+    // A project can never be its own descendant, even through a self link: it is listed once.
+    auto self = ProjectQueries::tree({named("self", "Self", 1, "self")}, {}, "en_US");
+    ASSERT_EQ(order(self), std::vector<std::string>{"self"});
+    EXPECT_EQ(self.front().children, std::nullopt);
 }
 
 }  // namespace

@@ -396,5 +396,50 @@ TEST_F(ProjectStoreTest, DeletedSegmentsLoseTheirContextAndTheirTime) {
     EXPECT_EQ(rollups(kDayKey), (std::map<std::optional<std::string>, double>{{std::nullopt, 10}}));
 }
 
+// However many segments it had and whatever their rows hold, none stays on a deleted project,
+// and the daily totals follow; rows of another version are otherwise kept as they were.
+TEST_F(ProjectStoreTest, DeletingAProjectMovesEverySegmentOffIt) {
+    Project gone = project("Gone");
+    Project other = project("Other");
+    appRule(gone.id, "com.a", 1, "gone.r");
+    appRule(other.id, "com.b", 2, "other.r");
+    std::vector<ActivitySegment> segments;
+    for (int i = 0; i < 1100; ++i) {
+        auto s = segment("s" + std::to_string(i), i % 2 ? "com.a" : "com.b", kDay + i * 10.0, 10);
+        s.projectID = gone.id;
+        s.ruleID = "gone.r";
+        segments.push_back(s);
+    }
+    auto manual = segment("manual", "com.c", kDay + 20000, 100);
+    manual.manualProjectID = gone.id;
+    manual.projectID = gone.id;
+    segments.push_back(manual);
+    addSegments(segments);
+    database_->writer().write([&](db::Connection& c) {
+        c.exec("UPDATE activity_segment SET context_type = 'script' WHERE id = 's1'");
+        c.exec("UPDATE activity_segment SET context_type = 'url ' WHERE id = 's2'");
+        // A start no version writes: the row cannot be read at all.
+        c.exec("UPDATE activity_segment SET started_at = 'soon' WHERE id = 's3'");
+        db::execute(c,
+                    "INSERT INTO project_rule VALUES ('odd', ?, 0, 1, 'most', 'dev', 0, 'h', 0)",
+                    gone.id);
+    });
+
+    store_.deleteProject(gone);
+
+    EXPECT_EQ(count("SELECT COUNT(*) FROM activity_segment WHERE project_id = '" + gone.id + "'"),
+              0);
+    EXPECT_EQ(attribution("s1"), (ProjectAssignment{std::nullopt, std::nullopt}));
+    EXPECT_EQ(attribution("s0"), (ProjectAssignment{other.id, "other.r"}));
+    EXPECT_EQ(attribution("manual"), (ProjectAssignment{std::nullopt, std::nullopt}));
+    EXPECT_EQ(all<std::string>("SELECT context_type FROM activity_segment WHERE id IN ('s1', "
+                               "'s2') ORDER BY id"),
+              (std::vector<std::string>{"script", "url "}));
+    EXPECT_EQ(all<std::string>("SELECT match_mode FROM project_rule WHERE id = 'odd'"),
+              std::vector<std::string>{"most"});
+    EXPECT_EQ(rollups(kDayKey), (std::map<std::optional<std::string>, double>{
+                                    {std::nullopt, 5490 + 100}, {other.id, 5500}}));
+}
+
 }  // namespace
 }  // namespace kelto

@@ -36,5 +36,25 @@ TEST(ProjectTree, ParentCyclesEnd) {
     EXPECT_EQ(ProjectTree::descendantIDs("self", {node("self", "self")}), Ids{"self"});
 }
 
+TEST(ProjectTree, OnlyTheProjectsOfACycleAreOnIt) {
+    const struct {
+        const char* name;
+        std::vector<Project> projects;
+        Ids expected;
+    } cases[] = {
+        {"a tree", {node("r", {}), node("a", "r"), node("b", "a")}, {}},
+        {"a missing parent", {node("a", "gone"), node("b", "a")}, {}},
+        {"its own parent", {node("self", "self"), node("below", "self")}, {"self"}},
+        {"two", {node("a", "b"), node("b", "a"), node("c", "a")}, {"a", "b"}},
+        // Walked from the tail first: the path into the cycle is not on it.
+        {"a tail into three", {node("t2", "t1"), node("t1", "x"), node("x", "y"), node("y", "z"),
+                               node("z", "x")}, {"x", "y", "z"}},
+        {"the same id twice", {node("d", "e"), node("d", {}), node("e", "d")}, {"d", "e"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ProjectTree::onParentCycle(c.projects), c.expected) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace kelto

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <vector>
 #include <sstream>
 
 #include "activity_fixture.h"
@@ -171,6 +173,38 @@ TEST_F(ExporterTest, AStreamThatFailsIsAnError) {
                                         march5, exportedAt, berlin),
                      std::runtime_error);
     });
+}
+
+// Each exported duration is what the daily totals count: cut at the day's end and at the time
+// of the export; the start and end stay as stored.
+TEST_F(ExporterTest, DurationsAreCutAsTheDailyTotalsCountThem) {
+    constexpr double kYear3000 = 32503680000;
+    const double now = secondsSince1970(exportedAt);
+    fx.segment({.id = "running", .appID = "a", .start = now - 3600, .end = kYear3000});
+    // 12:00 in Berlin on March 5, at +01:00: the day ends twelve hours later.
+    fx.segment({.id = "past", .appID = "a", .start = kMarch5 + 43200, .end = kYear3000,
+                .tzOffset = 3600});
+    fx.segment({.id = "backwards", .appID = "a", .start = kMarch5 + 100, .end = kMarch5 + 40,
+                .tzOffset = 3600});
+    const std::string csv = run(ExportContent::segments, ExportFormat::csv,
+                                {dateFromSecondsSince1970(kMarch5), exportedAt});
+    // Id to its fields (these rows need no quoting).
+    std::map<std::string, std::vector<std::string>> rows;
+    std::istringstream lines(csv);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
+        rows[fields.at(0)] = fields;
+    }
+    const std::pair<std::string, std::string> cases[] = {
+        {"running", "3600"}, {"past", "43200"}, {"backwards", "0"}};
+    for (const auto& [id, duration] : cases) {
+        ASSERT_GE(rows[id].size(), 4u) << id;
+        EXPECT_EQ(rows[id][3], duration) << id;
+    }
+    EXPECT_TRUE(rows["running"][2].starts_with("3000-01-01")) << rows["running"][2];
+    EXPECT_TRUE(rows["past"][2].starts_with("3000-01-01")) << rows["past"][2];
 }
 
 TEST_F(ExporterTest, AllTimeRunsFromTheFirstLiveSegmentToJustAfterNow) {

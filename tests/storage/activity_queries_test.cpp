@@ -383,7 +383,7 @@ TEST_F(ActivityQueriesTest, TheStreamedBreakdownEqualsGroupingTheTimelineRows) {
 
 // A stored end in the year 3000 counts up to the end of the asked interval and to now; an end
 // before the start counts nothing, in every figure: usage, timeline rows, contexts, search and
-// the rollups, which cap a segment at the longest a segment can last.
+// the rollups, which cut a segment at the end of its day (they were built after that day).
 TEST_F(ActivityQueriesTest, FiguresCountNoSegmentBeyondTheIntervalNowOrBelowZero) {
     const Date noon = dateFromSecondsSince1970(kMarch10 + 12 * kHour);
     const double year3000 = 32503680000;
@@ -427,7 +427,8 @@ TEST_F(ActivityQueriesTest, FiguresCountNoSegmentBeyondTheIntervalNowOrBelowZero
     EXPECT_EQ(found, (std::map<std::string, double>{{"com.a", runaway}, {"com.b", kHour}}));
 
     EXPECT_EQ(usage(DayRange{"2024-03-10", "2024-03-10"}),
-              (std::vector<AppUsage>{{"com.a", "com.a", 90000}, {"com.b", "com.b", kHour}}));
+              (std::vector<AppUsage>{{"com.a", "com.a", kDay - (6 * kHour + 35 * 60)},
+                                     {"com.b", "com.b", kHour}}));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "db/records.h"
 #include "storage/rollups.h"
 #include "storage_test_support.h"
@@ -48,12 +50,12 @@ TEST_F(RollupsTest, GroupsLiveSegmentsByLocalStartDayAppAndProject) {
     add(segment("e", "com.c", kMarch10 + kDay - 60, 3600));  // runs past midnight
     add(segment("f", "com.d", kMarch10 + 500, -20));         // ends before it starts: none
     add(segment("g", "com.d", kMarch10 + 600, 10));
-    add(segment("h", "com.e", kMarch10 + 700, 1e10));  // far ahead: the longest a segment lasts
+    add(segment("h", "com.e", kMarch10 + 700, 1e10));  // far ahead: cut at the day's end
     rebuild({"2024-03-10"});
     EXPECT_EQ(rollups(),
               (std::vector<std::string>{"2024-03-10 com.a - 30.0", "2024-03-10 com.a p 60.0",
                                         "2024-03-10 com.b - 0.0", "2024-03-10 com.c - 3600.0",
-                                        "2024-03-10 com.d - 10.0", "2024-03-10 com.e - 90000.0"}));
+                                        "2024-03-10 com.d - 10.0", "2024-03-10 com.e - 85700.0"}));
 }
 
 TEST_F(RollupsTest, UsesEachSegmentsOwnOffsetAndTheWindowOfFourteenHours) {
@@ -66,6 +68,51 @@ TEST_F(RollupsTest, UsesEachSegmentsOwnOffsetAndTheWindowOfFourteenHours) {
     rebuildAll();
     EXPECT_EQ(rollups(),
               (std::vector<std::string>{"2024-03-10 com.a - 10.0", "2024-03-10 com.b - 10.0"}));
+}
+
+// The seconds of one day per app.
+std::map<std::string, double> secondsByApp(AppDatabase& database, const std::string& day) {
+    std::map<std::string, double> out;
+    database.pool().read([&](db::Connection& db) {
+        auto st = db::prepare(db, "SELECT app_id, SUM(seconds) FROM daily_rollup WHERE day = ? "
+                                  "GROUP BY app_id", day);
+        while (st.executeStep()) out[st.getColumn(0).getString()] = st.getColumn(1).getDouble();
+    });
+    return out;
+}
+
+TEST_F(RollupsTest, AnEndFarAheadCountsNoMoreThanTheDayHasOrThanHasPassed) {
+    constexpr double kYear3000 = 32503680000;
+    // A past day: eight hours, then a stretch whose stored end lies in the year 3000.
+    add(segment("morning", "com.a", kMarch10, 8 * 3600));
+    add(segment("forever", "com.a", kMarch10 + 8 * 3600, kYear3000 - kMarch10 - 8 * 3600));
+    // Today: an hour ago until the year 3000 counts up to now.
+    const double now = secondsSince1970(currentDate());
+    auto today = segment("today", "com.b", now - 3600, kYear3000 - now + 3600);
+    add(today);
+    // Berlin's day of 25 hours (2024-10-27, clocks go back at 01:00 UTC): one stretch across the
+    // change, which ends at the true midnight, and one day split at the change whose second part
+    // ends in the year 3000.
+    constexpr double kOctober27 = 1729980000;  // 00:00 at +02:00
+    add(segment("across", "com.x", kOctober27, 90000, 7200));
+    add(segment("before", "com.y", kOctober27, 3 * 3600, 7200));
+    add(segment("after", "com.y", kOctober27 + 3 * 3600, kYear3000 - kOctober27, 3600));
+
+    for (bool all : {false, true}) {
+        SCOPED_TRACE(all ? "rebuildAll" : "rebuild");
+        if (all) {
+            rebuildAll();
+        } else {
+            rebuild({"2024-03-10", "2024-10-27", today.dayKey()});
+        }
+        EXPECT_EQ(secondsByApp(*database, "2024-03-10"),
+                  (std::map<std::string, double>{{"com.a", 86400}}));
+        EXPECT_EQ(secondsByApp(*database, "2024-10-27"),
+                  (std::map<std::string, double>{{"com.x", 90000}, {"com.y", 90000}}));
+        const double counted = secondsByApp(*database, today.dayKey())["com.b"];
+        EXPECT_GT(counted, 0);
+        EXPECT_LE(counted, 3600 + 60);
+    }
 }
 
 TEST_F(RollupsTest, RebuildReplacesTheGivenDaysOnly) {

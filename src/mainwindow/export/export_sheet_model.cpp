@@ -2,16 +2,16 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <array>
+#include <filesystem>
 #include <ostream>
 #include <stdexcept>
 
 #include "mainwindow/export/device_stream_buffer.h"
+#include "mainwindow/export/replacing_file.h"
 #include "reporting/exporter.h"
 #include "shell/kit/preferences.h"
 #include "shell/kit/publish.h"
@@ -176,27 +176,15 @@ void ExportSheetModel::copyWhole(const QString& source, const QString& target) {
     if (!in.open(QIODevice::ReadOnly)) {
         throw std::runtime_error("Could not read the export file: " + in.errorString().toStdString());
     }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw std::runtime_error(out.errorString().toStdString());
+    ReplacingFile out(std::filesystem::path(QFile::encodeName(target).toStdString()));
     std::array<char, 1 << 16> chunk;
     for (;;) {
         const qint64 n = in.read(chunk.data(), chunk.size());
-        if (n < 0) {
-            out.cancelWriting();
-            throw std::runtime_error(in.errorString().toStdString());
-        }
+        if (n < 0) throw std::runtime_error(in.errorString().toStdString());
         if (n == 0) break;
-        errno = 0;
-        if (out.write(chunk.data(), n) != n) {
-            // A short write on a full disk leaves Qt without a reason; the system has one.
-            const int error = errno;
-            const std::string reason =
-                error != 0 ? std::strerror(error) : out.errorString().toStdString();
-            out.cancelWriting();
-            throw std::runtime_error(reason);
-        }
+        out.write(chunk.data(), static_cast<std::size_t>(n));
     }
-    if (!out.commit()) throw std::runtime_error(out.errorString().toStdString());
+    out.commit();
 }
 
 void ExportSheetModel::saveTo(const QString& path) {

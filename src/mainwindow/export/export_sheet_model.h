@@ -82,7 +82,8 @@ public:
     // From the start of the From day to the start of the day after the To day.
     static DateInterval customInterval(Date start, Date end, const Calendar& calendar);
     static std::string note(ExportContent content);
-    // Copies `source` to `target` whole or not at all; throws with the reason.
+    // Copies `source` to `target` whole or not at all, replacing what stands there (a link
+    // included, never followed); throws with the reason.
     static void copyWhole(const QString& source, const QString& target);
 
 signals:

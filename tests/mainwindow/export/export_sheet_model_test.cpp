@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "mainwindow/export/constrained_folder.h"
@@ -238,6 +242,41 @@ TEST_F(ExportSheetModelTest, AFailedSaveShowsItsReasonAndLeavesNoPartialFile) {
             EXPECT_EQ(entry.path().filename(), "filler");
         }
     }
+}
+
+// Saving onto a link replaces the link with the file, made as any new file in that folder is;
+// what the link pointed at, in another folder, stays as it was.
+TEST_F(ExportSheetModelTest, SavingOntoALinkReplacesTheLinkNotItsTarget) {
+    namespace fs = std::filesystem;
+    addSegment("a", "editor", calendar.date(2024, 5, 14, 9), 600);
+    auto model = open();
+    prepare(*model);
+    ASSERT_FALSE(model->state().errorMessage);
+
+    const fs::path elsewhere = folder.path() / "elsewhere";
+    const fs::path chosen = folder.path() / "chosen";
+    fs::create_directories(elsewhere);
+    fs::create_directories(chosen);
+    const fs::path target = elsewhere / "precious.csv";
+    std::ofstream(target) << "precious";
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read);
+    fs::create_symlink(target, chosen / "out.csv");
+
+    const mode_t previous = ::umask(027);
+    save(*model, QString::fromStdString((chosen / "out.csv").string()));
+    ::umask(previous);
+
+    ASSERT_FALSE(model->state().errorMessage) << *model->state().errorMessage;
+    EXPECT_TRUE(model->state().isDone);
+    EXPECT_FALSE(fs::is_symlink(chosen / "out.csv"));
+    EXPECT_EQ(contents(QString::fromStdString((chosen / "out.csv").string())),
+              contents(model->preparedFile()));
+    EXPECT_EQ(fs::status(chosen / "out.csv").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(contents(QString::fromStdString(target.string())), QByteArray("precious"));
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::group_read);
+    // Nothing else is left in the chosen folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(chosen), fs::directory_iterator{}), 1);
 }
 
 }  // namespace
