@@ -38,7 +38,7 @@ const Registrar editor("projects-rule-editor", [](Context& c) {
             condition("c1", RuleField::domain, RuleOperator::isUnder, "github.com"),
             condition("c2", RuleField::windowTitle, RuleOperator::matchesRegex, "release (notes"),
             condition("c3", RuleField::path, RuleOperator::isUnder, "~/src"),
-            condition("c4", RuleField::windowTitle, RuleOperator::matchesRegex, "(.+)+x")},
+            condition("c4", RuleField::windowTitle, RuleOperator::matchesRegex, "(x+x+)+y")},
         [](const ProjectRule&, const std::vector<RuleCondition>&) {}, c.environment());
     RuleEditorSheet* s = sheet.get();
     Shot shot{std::move(sheet), {}, {}};
