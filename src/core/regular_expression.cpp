@@ -5,6 +5,8 @@
 #include <unicode/unistr.h>
 #include <unicode/utf16.h>
 
+#include "core/text.h"
+
 namespace kelto {
 namespace {
 
@@ -119,8 +121,19 @@ RegularExpression::RegularExpression(std::unique_ptr<icu::RegexPattern> pattern,
 
 RegularExpression::~RegularExpression() = default;
 
+bool RegularExpression::isTooLong(std::string_view pattern) {
+    // Code points, counted without decoding: every byte but a continuation byte starts one.
+    if (pattern.size() <= static_cast<std::size_t>(kLongestPattern)) return false;
+    std::size_t characters = 0;
+    for (char c : pattern) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+    }
+    return characters > static_cast<std::size_t>(kLongestPattern);
+}
+
 std::shared_ptr<const RegularExpression> RegularExpression::compile(std::string_view pattern,
                                                                     bool caseInsensitive) {
+    if (isTooLong(pattern)) return nullptr;
     Compiled compiled = compilePattern(unicode(pattern), caseInsensitive);
     if (!compiled.pattern) return nullptr;
     return std::shared_ptr<const RegularExpression>(
@@ -129,6 +142,9 @@ std::shared_ptr<const RegularExpression> RegularExpression::compile(std::string_
 
 std::optional<std::string> RegularExpression::compileError(std::string_view pattern,
                                                            bool caseInsensitive) {
+    if (isTooLong(pattern)) {
+        return fmt::format("The pattern is longer than {} characters.", kLongestPattern);
+    }
     const icu::UnicodeString text = unicode(pattern);
     Compiled compiled = compilePattern(text, caseInsensitive);
     if (compiled.pattern) return std::nullopt;
@@ -176,6 +192,35 @@ RegularExpression::Outcome RegularExpression::Searcher::search(std::string_view 
 RegularExpression::Outcome RegularExpression::search(std::string_view text,
                                                      Clock::duration budget) const {
     return Searcher(*this).search(text, budget);
+}
+
+bool RegularExpression::runsAway(const std::function<bool()>& abandoned) const {
+    // A long title. A cubic search of it (".*.*=.*") takes seconds, a quadratic one
+    // (".*report.*") some ten milliseconds: only the first is slow.
+    constexpr std::size_t kRun = 1000;
+    std::string alphabet = "a0 ./-_";
+    // Letters and digits the pattern names, for repetitions of literal text like "(x+x+)+y".
+    const std::string said = [&] {
+        std::string out;
+        pattern_->pattern().toUTF8String(out);
+        return out;
+    }();
+    constexpr std::size_t kMostNamed = 8;
+    std::size_t named = 0;
+    for (char c : said) {
+        if (!(text::isAsciiLetter(c) || text::isAsciiDigit(c)) || alphabet.find(c) != std::string::npos) continue;
+        alphabet.push_back(c);
+        if (++named == kMostNamed) break;
+    }
+    Searcher searcher(*this);
+    for (char c : alphabet) {
+        if (abandoned && abandoned()) return false;
+        // A control character at the end fails every pattern that must end in what the run
+        // is made of, after it tried every way of splitting the run.
+        const std::string subject = std::string(kRun, c) + "\x01";
+        if (searcher.search(subject) == Outcome::stopped) return true;
+    }
+    return false;
 }
 
 std::optional<std::string> RegularExpression::capture(std::string_view text, int group) const {

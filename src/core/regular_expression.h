@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,15 +31,27 @@ public:
     static constexpr std::chrono::milliseconds kSearchBudget{35};
     // How much of a subject (UTF-16 units) a pattern with back-references searches.
     static constexpr int kBackReferenceSubject = 256;
+    // The longest pattern compiled, in characters. Compiling costs up to about a millisecond a
+    // character (a set with a Unicode property), and rules are compiled where segments are
+    // saved; a longer pattern does not compile.
+    static constexpr int kLongestPattern = 1000;
 
     enum class Outcome { match, noMatch, stopped };
 
+    // Whether the pattern has more than `kLongestPattern` characters.
+    static bool isTooLong(std::string_view pattern);
     // No value when the pattern does not compile.
     static std::shared_ptr<const RegularExpression> compile(std::string_view pattern,
                                                             bool caseInsensitive);
     // Why the pattern does not compile, as a sentence with the offset ICU gives; no value when
     // it compiles.
     static std::optional<std::string> compileError(std::string_view pattern, bool caseInsensitive);
+
+    // Whether some subject made to be hard for backtracking (a long run of one character, of
+    // a letter the pattern names, ending in a character that fails the match) makes a search
+    // run out of its budget. Takes up to a fraction of a second: not for the GUI thread.
+    // `abandoned` is asked between subjects; once it says yes, the answer is false.
+    bool runsAway(const std::function<bool()>& abandoned = {}) const;
 
     // Whether the expression matches anywhere in the text; `stopped` when the search ran out
     // of time or memory.

@@ -1,21 +1,55 @@
 #include "core/rule_set.h"
 
+#include <fmt/format.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
 #include <ranges>
+#include <set>
 #include <span>
 #include <unordered_map>
 
 #include "core/home_directory.h"
+#include "core/log.h"
 #include "core/portable_path.h"
 #include "core/text.h"
 
 namespace kelto {
+
+class RuleSet::Reports {
+public:
+    // Logs once per rule and pattern.
+    void tell(const std::string& ruleID, const std::string& pattern, std::string_view what) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!told_.emplace(ruleID, pattern).second) return;
+        }
+        // The start of a long pattern, not splitting a character.
+        constexpr std::size_t kShown = 120;
+        std::size_t shown = std::min(pattern.size(), kShown);
+        while (shown > 0 && shown < pattern.size() &&
+               (static_cast<unsigned char>(pattern[shown]) & 0xC0) == 0x80) {
+            --shown;
+        }
+        log("rules")->warn("The pattern of rule {} {}: {}{}", ruleID, what,
+                              std::string_view(pattern).substr(0, shown),
+                              shown < pattern.size() ? "…" : "");
+    }
+
+private:
+    std::mutex mutex_;
+    std::set<std::pair<std::string, std::string>> told_;
+};
+
 namespace {
+
+using Clock = std::chrono::steady_clock;
+using Searcher = RegularExpression::Searcher;
+using Patterns = std::unordered_map<std::string, std::shared_ptr<const RulePattern>>;
 
 // Ascending order that stays a strict weak order for any double: NaN sorts after everything.
 bool lessNaNLast(double a, double b) {
@@ -75,14 +109,29 @@ std::string normalized(const std::string& stored, RuleField field, const std::st
     return value;
 }
 
-RuleSet::CompiledCondition compile(const RuleCondition& condition, const std::string& home) {
+// The patterns of a set, by text, for the set that follows it.
+Patterns patternsOf(const RuleSet* set) {
+    Patterns out;
+    if (!set) return out;
+    for (const auto& rule : set->rules()) {
+        for (const auto& c : rule.conditions) {
+            if (c.regex) out.emplace(c.regex->text(), c.regex);
+        }
+    }
+    return out;
+}
+
+RuleSet::CompiledCondition compile(const RuleCondition& condition, const std::string& home,
+                                   const Patterns& known) {
     RuleSet::CompiledCondition out;
     out.field = condition.field;
     out.op = condition.op;
     out.value = normalized(condition.value, condition.field, home);
     out.negate = condition.negate;
     if (condition.op == RuleOperator::matchesRegex) {
-        out.regex = RegularExpression::compile(condition.value, /*caseInsensitive=*/true);
+        auto found = known.find(condition.value);
+        out.regex = found != known.end() ? found->second
+                                         : std::make_shared<const RulePattern>(condition.value);
     }
     out.key = text::matchKey(out.value);
     out.lowered = text::lowercased(out.value);
@@ -90,10 +139,11 @@ RuleSet::CompiledCondition compile(const RuleCondition& condition, const std::st
 }
 
 std::vector<RuleSet::CompiledCondition> compileAll(const std::vector<const RuleCondition*>& live,
-                                                   const std::string& home) {
+                                                   const std::string& home,
+                                                   const Patterns& known = {}) {
     std::vector<RuleSet::CompiledCondition> out;
     out.reserve(live.size());
-    for (const RuleCondition* c : live) out.push_back(compile(*c, home));
+    for (const RuleCondition* c : live) out.push_back(compile(*c, home, known));
     return out;
 }
 
@@ -164,64 +214,116 @@ private:
     std::array<Keys, kFields> lowered_;
 };
 
-// A condition's searcher, when the match runs in a scan that keeps one per pattern.
-using Searcher = RegularExpression::Searcher;
+// Three-valued: a pattern that could not be searched to the end decides nothing.
+enum class Truth { no, yes, unknown };
 
-bool passes(SubjectKeys& keys, size_t i, const RuleSet::CompiledCondition& c, Searcher* searcher) {
-    if (c.value.empty()) return false;
+Truth truth(bool value) { return value ? Truth::yes : Truth::no; }
+
+// One subject's match: its keys, the time its searches may still take and, for a rule set,
+// where a slow pattern is told.
+struct Matching {
+    SubjectKeys keys;
+    Clock::time_point deadline = Clock::now() + RuleSet::kSubjectBudget;
+    RuleSet::Reports* reports = nullptr;
+    const std::string* ruleID = nullptr;
+
+    explicit Matching(const RuleSubject& subject, RuleSet::Reports* reports = nullptr)
+        : keys(subject), reports(reports) {}
+    Clock::duration left() const { return deadline - Clock::now(); }
+};
+
+// `searcher` is a scan's slot for this pattern's searcher (made here), or null.
+Truth searched(const RulePattern& pattern, std::string_view value, Matching& m,
+               std::unique_ptr<Searcher>* searcher) {
+    if (pattern.isTooLong()) return Truth::no;
+    if (m.left() <= Clock::duration::zero()) return Truth::unknown;
+    const RegularExpression* expression = pattern.expression();
+    if (!expression) return Truth::no;
+    const Clock::duration left = m.left();
+    if (left <= Clock::duration::zero()) return Truth::unknown;
+    const Clock::duration budget = std::min<Clock::duration>(RegularExpression::kSearchBudget, left);
+    RegularExpression::Outcome outcome;
+    if (searcher) {
+        if (!*searcher) *searcher = std::make_unique<Searcher>(*expression);
+        outcome = (*searcher)->search(value, budget);
+    } else {
+        outcome = expression->search(value, budget);
+    }
+    switch (outcome) {
+        case RegularExpression::Outcome::match: return Truth::yes;
+        case RegularExpression::Outcome::noMatch: return Truth::no;
+        case RegularExpression::Outcome::stopped: break;
+    }
+    // Only a search that had its whole budget tells of a slow pattern; a shorter one was cut
+    // off by the searches before it.
+    if (m.reports && m.ruleID && budget == RegularExpression::kSearchBudget) {
+        m.reports->tell(*m.ruleID, pattern.text(), "ran out of time and does not match there");
+    }
+    return Truth::unknown;
+}
+
+Truth passes(Matching& m, size_t i, const RuleSet::CompiledCondition& c,
+             std::unique_ptr<Searcher>* searcher) {
+    if (c.value.empty()) return Truth::no;
+    SubjectKeys& keys = m.keys;
     switch (c.op) {
         case RuleOperator::equals:
-            return keys.folded(c.field, i) == c.key;
+            return truth(keys.folded(c.field, i) == c.key);
         case RuleOperator::contains:
-            return keyContains(keys.folded(c.field, i), c.key);
+            return truth(keyContains(keys.folded(c.field, i), c.key));
         case RuleOperator::startsWith: {
             const std::string& key = keys.folded(c.field, i);
-            return startsWith(key, c.key) && endsOnCharacterBoundary(key, c.key.size());
+            return truth(startsWith(key, c.key) && endsOnCharacterBoundary(key, c.key.size()));
         }
         case RuleOperator::endsWith:
-            return endsWith(keys.folded(c.field, i), c.key);
+            return truth(endsWith(keys.folded(c.field, i), c.key));
         case RuleOperator::matchesRegex:
-            if (searcher) return searcher->find(keys.values(c.field)[i]);
-            return c.regex && c.regex->find(keys.values(c.field)[i]);
+            if (!c.regex) return Truth::no;
+            return searched(*c.regex, keys.values(c.field)[i], m, searcher);
         case RuleOperator::isUnder:
-            return isUnder(keys.lowered(c.field, i), c.lowered, c.field);
+            return truth(isUnder(keys.lowered(c.field, i), c.lowered, c.field));
     }
-    return false;
+    return Truth::no;
 }
 
-bool holds(const RuleSet::CompiledCondition& condition, SubjectKeys& keys, Searcher* searcher) {
-    bool passed = false;
-    const size_t count = keys.values(condition.field).size();
-    for (size_t i = 0; i < count; ++i) {
-        if (passes(keys, i, condition, searcher)) {
-            passed = true;
-            break;
+Truth holds(const RuleSet::CompiledCondition& condition, Matching& m,
+            std::unique_ptr<Searcher>* searcher) {
+    Truth found = Truth::no;
+    const size_t count = m.keys.values(condition.field).size();
+    for (size_t i = 0; i < count && found != Truth::yes; ++i) {
+        Truth t = passes(m, i, condition, searcher);
+        if (t != Truth::no) found = t;
+    }
+    if (found == Truth::unknown || !condition.negate) return found;
+    return found == Truth::yes ? Truth::no : Truth::yes;
+}
+
+// `searchers` is empty or has one slot per condition.
+bool ruleMatches(RuleMatchMode mode, const std::vector<RuleSet::CompiledCondition>& conditions,
+                 Matching& m, std::span<std::unique_ptr<Searcher>> searchers = {}) {
+    if (conditions.empty()) return false;
+    const bool all = mode == RuleMatchMode::all;
+    // Patterns last: the other tests cost next to nothing and may decide the rule without a
+    // search. The order changes no answer, only what the subject's time is spent on.
+    for (bool patterns : {false, true}) {
+        for (size_t i = 0; i < conditions.size(); ++i) {
+            const auto& c = conditions[i];
+            if ((c.op == RuleOperator::matchesRegex) != patterns) continue;
+            Truth t = holds(c, m, searchers.empty() ? nullptr : &searchers[i]);
+            // All: a condition that fails or is undecided leaves the rule unmatched. Any: one
+            // that holds matches it.
+            if (all && t != Truth::yes) return false;
+            if (!all && t == Truth::yes) return true;
         }
     }
-    return passed != condition.negate;
-}
-
-// `searchers` is empty or has one entry per condition (null but for patterns).
-bool ruleMatches(RuleMatchMode mode, const std::vector<RuleSet::CompiledCondition>& conditions,
-                 SubjectKeys& keys, std::span<const std::unique_ptr<Searcher>> searchers = {}) {
-    if (conditions.empty()) return false;
-    auto holdsAt = [&](size_t i) {
-        return holds(conditions[i], keys, searchers.empty() ? nullptr : searchers[i].get());
-    };
-    auto indexes = std::views::iota(size_t{0}, conditions.size());
-    switch (mode) {
-        case RuleMatchMode::all:
-            return std::ranges::all_of(indexes, holdsAt);
-        case RuleMatchMode::any:
-            return std::ranges::any_of(indexes, holdsAt);
-    }
-    return false;
+    return all;
 }
 
 }  // namespace
 
 RuleSet::RuleSet(const std::vector<Project>& projects, const std::vector<ProjectRule>& rules,
-                 const std::vector<RuleCondition>& conditions) {
+                 const std::vector<RuleCondition>& conditions, const RuleSet* previous)
+    : reports_(previous ? previous->reports_ : std::make_shared<Reports>()) {
     ProjectMap live;
     for (const Project& p : projects) {
         if (!p.deleted) live.emplace(p.id, &p);  // the first of two equal ids wins
@@ -261,11 +363,19 @@ RuleSet::RuleSet(const std::vector<Project>& projects, const std::vector<Project
     });
 
     const std::string home = homeDirectory();
+    const Patterns known = patternsOf(previous);
     rules_.reserve(kept.size());
     for (const ProjectRule* r : kept) {
         CompiledRule compiled{r->id, r->projectID, r->matchMode, {}};
         if (auto group = conditionsByRule.find(r->id); group != conditionsByRule.end()) {
-            compiled.conditions = compileAll(group->second, home);
+            compiled.conditions = compileAll(group->second, home, known);
+        }
+        for (const auto& c : compiled.conditions) {
+            if (c.regex && c.regex->isTooLong()) {
+                reports_->tell(r->id, c.regex->text(),
+                               fmt::format("is longer than {} characters and never matches",
+                                           RegularExpression::kLongestPattern));
+            }
         }
         rules_.push_back(std::move(compiled));
     }
@@ -277,9 +387,10 @@ const RuleSet& RuleSet::empty() {
 }
 
 std::optional<RuleMatch> RuleSet::match(const RuleSubject& subject) const {
-    SubjectKeys keys(subject);
+    Matching m(subject, reports_.get());
     for (const CompiledRule& rule : rules_) {
-        if (ruleMatches(rule.matchMode, rule.conditions, keys)) {
+        m.ruleID = &rule.id;
+        if (ruleMatches(rule.matchMode, rule.conditions, m)) {
             return RuleMatch{rule.projectID, rule.id};
         }
     }
@@ -312,26 +423,29 @@ RuleSet::CompiledRule RuleSet::compile(const ProjectRule& rule,
 }
 
 bool RuleSet::matches(const CompiledRule& rule, const RuleSubject& subject) {
-    SubjectKeys keys(subject);
-    return ruleMatches(rule.matchMode, rule.conditions, keys);
+    Matching m(subject);
+    return ruleMatches(rule.matchMode, rule.conditions, m);
 }
 
-RuleSet::Scanner::Scanner(const CompiledRule& rule) : rule_(rule) {
-    searchers_.reserve(rule.conditions.size());
-    for (const CompiledCondition& c : rule.conditions) {
-        searchers_.push_back(c.regex ? std::make_unique<Searcher>(*c.regex) : nullptr);
-    }
-}
+RuleSet::Scanner::Scanner(const CompiledRule& rule)
+    : rule_(rule), searchers_(rule.conditions.size()) {}
 
 RuleSet::Scanner::~Scanner() = default;
 
 bool RuleSet::Scanner::matches(const RuleSubject& subject) {
-    SubjectKeys keys(subject);
-    return ruleMatches(rule_.matchMode, rule_.conditions, keys, searchers_);
+    Matching m(subject);
+    return ruleMatches(rule_.matchMode, rule_.conditions, m, searchers_);
 }
 
 std::optional<std::string> RuleSet::regexError(std::string_view pattern) {
     return RegularExpression::compileError(pattern, /*caseInsensitive=*/true);
+}
+
+RuleSet::PatternCheck RuleSet::checkPattern(std::string_view pattern,
+                                            const std::function<bool()>& abandoned) {
+    auto expression = RegularExpression::compile(pattern, /*caseInsensitive=*/true);
+    if (!expression) return {.error = regexError(pattern)};
+    return {.error = std::nullopt, .slow = expression->runsAway(abandoned)};
 }
 
 }  // namespace kelto

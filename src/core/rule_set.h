@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +14,7 @@
 #include "core/project_rule.h"
 #include "core/regular_expression.h"
 #include "core/rule_condition.h"
+#include "core/rule_pattern.h"
 #include "core/rule_subject.h"
 
 namespace kelto {
@@ -31,18 +34,28 @@ struct ProjectAssignment {
 };
 
 // The project rules of the active projects, compiled once and in evaluation order. Immutable
-// after construction: one instance (and its copies, which share the compiled expressions) may be
-// matched from any number of threads at once.
+// after construction but for the patterns, each compiled on its first use: one instance (and its
+// copies, which share the compiled patterns) may be matched from any number of threads at once.
+//
+// Matching is bounded per subject: all the searches of one subject (and the first compiles of
+// their patterns) share `kSubjectBudget`, so no number of slow patterns makes a save slow. A
+// pattern that cannot be searched to the end (the subject's time is spent, or its own search
+// runs out of time) leaves its condition undecided, and a rule that depends on an undecided
+// condition does not match, negated or not: its author's intent is unknown for that subject. A
+// pattern that does not compile, or is too long to, is decided: it never finds anything.
 class RuleSet {
 public:
+    // A search's overrun past its budget (see RegularExpression) keeps a subject within 50 ms.
+    static constexpr std::chrono::milliseconds kSubjectBudget{40};
+
     struct CompiledCondition {
         RuleField field = RuleField::app;
         RuleOperator op = RuleOperator::equals;
         // The stored value normalised for its field.
         std::string value;
         bool negate = false;
-        // Only for `matchesRegex` with a pattern that compiles.
-        std::shared_ptr<const RegularExpression> regex;
+        // Only for `matchesRegex`: the stored value, compiled on first use.
+        std::shared_ptr<const RulePattern> regex;
         // `value` prepared for the case-insensitive operators and for `isUnder`.
         std::string key;
         std::string lowered;
@@ -56,9 +69,10 @@ public:
     };
 
     // Takes every row, tombstones included, and keeps what can apply. Never fails. Path values
-    // are brought into home-relative form with the current home folder.
+    // are brought into home-relative form with the current home folder. A set that follows
+    // `previous` takes over its compiled patterns of the same text, and what it logged.
     RuleSet(const std::vector<Project>& projects, const std::vector<ProjectRule>& rules,
-            const std::vector<RuleCondition>& conditions);
+            const std::vector<RuleCondition>& conditions, const RuleSet* previous = nullptr);
     static const RuleSet& empty();
 
     const std::vector<CompiledRule>& rules() const { return rules_; }
@@ -67,7 +81,8 @@ public:
     // Every live project; valid targets of a manual assignment.
     const std::unordered_set<std::string>& projectIDs() const { return projectIDs_; }
 
-    // The first rule in evaluation order that matches.
+    // The first rule in evaluation order that matches. A rule whose pattern runs out of time
+    // with a whole search budget, or is too long, is logged (category "rules") once.
     std::optional<RuleMatch> match(const RuleSubject& subject) const;
     // A manual project that is still live wins; otherwise the first matching rule decides.
     ProjectAssignment projectAssignment(const ActivitySegment& segment) const;
@@ -90,14 +105,31 @@ public:
 
     private:
         const CompiledRule& rule_;
-        // One per condition; null but for patterns that compile.
+        // One per condition; made at a pattern's first search.
         std::vector<std::unique_ptr<RegularExpression::Searcher>> searchers_;
     };
     // Why a pattern does not compile (case-insensitive), or no value when it does.
     static std::optional<std::string> regexError(std::string_view pattern);
 
+    // What the rule editor says of a pattern.
+    struct PatternCheck {
+        // Why it does not compile (or is too long), as `regexError`.
+        std::optional<std::string> error;
+        // It compiles, but searches of a long subject made to be hard run out of time.
+        bool slow = false;
+        bool operator==(const PatternCheck&) const = default;
+    };
+    // Compiles the pattern and tries it: takes up to a fraction of a second, never on the GUI
+    // thread. `abandoned` is asked between tries; once it says yes, `slow` is false.
+    static PatternCheck checkPattern(std::string_view pattern,
+                                     const std::function<bool()>& abandoned = {});
+
+    // Rules already logged for a pattern, kept from one set to the next.
+    class Reports;
+
 private:
     std::vector<CompiledRule> rules_;
+    std::shared_ptr<Reports> reports_;
     std::unordered_set<std::string> activeProjectIDs_;
     std::unordered_set<std::string> projectIDs_;
 };

@@ -22,7 +22,9 @@ void RuleCache::reload(db::Connection& db) {
         incomplete.insert(db::columnText(row, "rule_id"));
     });
     std::erase_if(rules, [&](const ProjectRule& r) { return incomplete.contains(r.id); });
-    auto compiled = std::make_shared<const RuleSet>(projects, rules, conditions);
+    // Patterns are compiled where they are first matched, and those of the current set are
+    // kept: loading rules costs no compile, and start-up loads them on the GUI thread.
+    auto compiled = std::make_shared<const RuleSet>(projects, rules, conditions, current().get());
     std::lock_guard lock(mutex_);
     ruleSet_.swap(compiled);  // the old set is freed after the lock
 }

@@ -89,5 +89,47 @@ TEST(RegularExpression, CompileErrorsAreSentencesWithTheOffset) {
     EXPECT_EQ(RegularExpression::compileError("a+(b|c)$", true), std::nullopt);
 }
 
+// Compiling is slow for long patterns (a millisecond a Unicode property set), so a pattern has at
+// most 1000 characters, counted as characters, not bytes.
+TEST(RegularExpression, PatternsLongerThanTheLimitDoNotCompile) {
+    const int longest = RegularExpression::kLongestPattern;
+    const std::string tooLong = std::string(longest, 'a') + "b";
+    EXPECT_TRUE(RegularExpression::compile(std::string(longest, 'a'), true));
+    EXPECT_FALSE(RegularExpression::isTooLong(std::string(longest, 'a')));
+    EXPECT_TRUE(RegularExpression::isTooLong(tooLong));
+    EXPECT_FALSE(RegularExpression::compile(tooLong, true));
+    EXPECT_EQ(RegularExpression::compileError(tooLong, true),
+              "The pattern is longer than 1000 characters.");
+    std::string accented;
+    for (int i = 0; i < longest; ++i) accented += "\u00E9";
+    EXPECT_TRUE(RegularExpression::compile(accented, true));
+    EXPECT_TRUE(RegularExpression::isTooLong(accented + "\u00E9"));
+}
+
+TEST(RegularExpression, RunawayPatternsAreFoundByHostileSubjects) {
+    struct Case {
+        const char* pattern;
+        bool runsAway;
+    };
+    const Case cases[] = {
+        {"(.+)+x", true},
+        {"(a|aa)+$", true},
+        {"(x+x+)+y", true},        // a run of the letter the pattern names
+        {"(\\d+)*[a-z]{2}$", true},
+        {"(\\w+\\s?)+$", true},
+        {"ticket-\\d+", false},
+        {"^draft$", false},
+        {".*report.*", false},
+        {"(ab)\\1", false},
+    };
+    for (const auto& c : cases) {
+        auto expression = RegularExpression::compile(c.pattern, true);
+        ASSERT_TRUE(expression) << c.pattern;
+        EXPECT_EQ(expression->runsAway(), c.runsAway) << c.pattern;
+    }
+    // Given up when no longer wanted: no answer is a runaway.
+    EXPECT_FALSE(RegularExpression::compile("(.+)+x", true)->runsAway([] { return true; }));
+}
+
 }  // namespace
 }  // namespace kelto

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/rule_set.h"
+#include "support/log_capture.h"
 #include "support/scoped_environment.h"
 
 namespace kelto {
@@ -329,6 +330,112 @@ TEST(RuleSetRegex, CatastrophicPatternGivesUpAsNoMatch) {
                 {condition("r", RuleField::windowTitle, RuleOperator::matchesRegex, "(a+)+$")});
     EXPECT_FALSE(set.match(titled(std::string(10000, 'a') + "!")));
     EXPECT_TRUE(set.match(titled("aaa")));
+}
+
+// A title on which "(.+)+x" runs away: every search of it runs out of time.
+const std::string kRunawayTitle(5000, 'a');
+constexpr const char* kRunaway = "(.+)+x";
+
+// Thirty runaway rules ahead of a plain one: all of them share one subject's time, so the
+// plain rule is still reached, and at most two searches (the first with its whole budget, the
+// second with the rest) run out of time rather than thirty.
+TEST(RuleSetRegex, ManySlowRulesShareOneBudgetPerSubject) {
+    std::vector<ProjectRule> rules;
+    std::vector<RuleCondition> conditions;
+    for (int i = 0; i < 30; ++i) {
+        std::string id = "slow" + std::to_string(i);
+        rules.push_back(rule(id, "P", i));
+        conditions.push_back(condition(id, RuleField::windowTitle, RuleOperator::matchesRegex,
+                                       kRunaway));
+    }
+    rules.push_back(rule("plain", "Q", 100));
+    conditions.push_back(condition("plain", RuleField::windowTitle, RuleOperator::contains, "aaa"));
+    RuleSet set({project("P"), project("Q")}, rules, conditions);
+
+    testing::LogCapture log("rules");
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(matchedRule(set, titled(kRunawayTitle)), "plain");
+    const int told = log.occurrences("ran out of time");
+    EXPECT_GE(told, 1);
+    EXPECT_LE(told, 2);
+    // Logged once per rule: matching again tells nothing new.
+    EXPECT_EQ(matchedRule(set, titled(kRunawayTitle)), "plain");
+    EXPECT_EQ(log.occurrences("ran out of time"), told);
+    // A hang guard only: thirty whole searches took over a second.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
+// A pattern that could not be searched to the end decides nothing: the rule matches only when
+// its other conditions decide it. A pattern that does not compile, or is too long to, is
+// decided: it never finds anything, so negated it holds.
+TEST(RuleSetRegex, AnUndecidedPatternNeverMakesItsRuleMatch) {
+    using F = RuleField;
+    using O = RuleOperator;
+    const std::string tooLong(RegularExpression::kLongestPattern + 1, 'a');
+    struct Case {
+        const char* name;
+        RuleMatchMode mode;
+        std::string pattern;
+        bool negate;
+        // With a second condition that holds.
+        bool holding;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"runaway", RuleMatchMode::all, kRunaway, false, false, false},
+        {"runaway negated", RuleMatchMode::all, kRunaway, true, false, false},
+        {"runaway, all with a holding condition", RuleMatchMode::all, kRunaway, true, true, false},
+        {"runaway, any with a holding condition", RuleMatchMode::any, kRunaway, true, true, true},
+        {"too long", RuleMatchMode::all, tooLong, false, false, false},
+        {"too long negated", RuleMatchMode::all, tooLong, true, false, true},
+        {"invalid negated", RuleMatchMode::all, "(", true, false, true},
+    };
+    for (const auto& c : cases) {
+        std::vector<RuleCondition> conditions{
+            condition("r", F::windowTitle, O::matchesRegex, c.pattern, c.negate)};
+        if (c.holding) conditions.push_back(condition("r", F::windowTitle, O::startsWith, "aaa"));
+        ProjectRule r = rule("r", "P", 0, 0, c.mode);
+        RuleSet set({project("P")}, {r}, conditions);
+        EXPECT_EQ(set.match(titled(kRunawayTitle + tooLong)).has_value(), c.expected) << c.name;
+        const RuleSet::CompiledRule compiled = RuleSet::compile(r, conditions);
+        RuleSet::Scanner scanner(compiled);
+        EXPECT_EQ(scanner.matches(titled(kRunawayTitle + tooLong)), c.expected) << c.name;
+    }
+}
+
+// Loading rules compiles no pattern (start-up loads them on the GUI thread, and a long pattern
+// takes a tenth of a second): the first match does, and a set loaded after it keeps what it
+// compiled and what it logged.
+TEST(RuleSetRegex, PatternsAreCompiledAtTheirFirstMatchAndKeptByTheNextSet) {
+    const std::string tooLong(RegularExpression::kLongestPattern + 1, 'a');
+    std::vector<ProjectRule> rules{rule("r", "P", 1), rule("long", "P", 2)};
+    std::vector<RuleCondition> conditions{
+        condition("r", RuleField::windowTitle, RuleOperator::matchesRegex, "ticket-\\d+"),
+        condition("long", RuleField::windowTitle, RuleOperator::matchesRegex, tooLong)};
+    testing::LogCapture log("rules");
+    RuleSet first({project("P")}, rules, conditions);
+    const auto& pattern = first.rules().at(0).conditions.at(0).regex;
+    ASSERT_TRUE(pattern);
+    EXPECT_FALSE(pattern->isCompiled());
+    EXPECT_EQ(log.occurrences("is longer than 1000 characters"), 1);
+
+    EXPECT_EQ(matchedRule(first, titled("Ticket-7")), "r");
+    EXPECT_TRUE(pattern->isCompiled());
+    EXPECT_FALSE(first.match(titled(tooLong)));
+
+    RuleSet next({project("P")}, rules, conditions, &first);
+    EXPECT_EQ(next.rules().at(0).conditions.at(0).regex, pattern);
+    EXPECT_EQ(log.occurrences("is longer than 1000 characters"), 1);
+}
+
+TEST(RuleSetRegex, ChecksSayWhetherAPatternCompilesAndWhetherItRunsAway) {
+    using Check = RuleSet::PatternCheck;
+    EXPECT_EQ(RuleSet::checkPattern("ticket-\\d+"), Check{});
+    EXPECT_EQ(RuleSet::checkPattern(kRunaway), (Check{.error = std::nullopt, .slow = true}));
+    EXPECT_EQ(RuleSet::checkPattern("("),
+              Check{.error = "Missing closing parenthesis at offset 1."});
+    EXPECT_EQ(RuleSet::checkPattern(std::string(RegularExpression::kLongestPattern + 1, 'a')),
+              Check{.error = "The pattern is longer than 1000 characters."});
 }
 
 TEST(RuleSetRegex, ErrorsComeFromTheEngine) {

@@ -80,6 +80,32 @@ TEST(RuleCache, AFailingReloadKeepsThePreviousRules) {
     EXPECT_EQ(database->rules().current(), before);
 }
 
+// A slow pattern is logged once per rule, not at every save: a reload (after any rule edit)
+// keeps what was logged and the compiled patterns.
+TEST(RuleCache, ReloadsKeepCompiledPatternsAndWhatWasLogged) {
+    auto database = memoryDatabase();
+    database->write([](SyncWriter& w) {
+        saveProjectWithRule(w);
+        saveRule(w, "slow", -1);
+        RuleCondition condition;
+        condition.id = "slow-c";
+        condition.ruleID = "slow";
+        condition.field = RuleField::windowTitle;
+        condition.op = RuleOperator::matchesRegex;
+        condition.value = "(.+)+x";
+        w.save(condition);
+    });
+    testing::LogCapture log("rules");
+    ActivitySegment long_ = segment("s", "com.a", 0, 1);
+    long_.windowTitle = std::string(5000, 'a');
+    for (int save = 0; save < 3; ++save) {
+        database->reloadRules();
+        EXPECT_EQ(database->rules().current()->projectAssignment(long_),
+                  (ProjectAssignment{"p", "r"}));
+    }
+    EXPECT_EQ(log.occurrences("The pattern of rule slow ran out of time"), 1) << log.text();
+}
+
 // Rows written by a newer version (texts this one does not know) must not stop the database
 // from opening or the other rules from working; they stay stored as they are.
 TEST(RuleCache, RowsThisVersionCannotReadAreLeftOutLoggedOnceAndKept) {

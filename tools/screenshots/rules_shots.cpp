@@ -1,5 +1,5 @@
-// The rule editor with three conditions (one pattern that does not compile) and its preview over
-// the fixture's activity, and the order of every project's rules.
+// The rule editor with four conditions (one pattern that does not compile, one too slow to match
+// reliably) and its preview over the fixture's activity, and the order of every project's rules.
 
 #include <memory>
 
@@ -37,13 +37,15 @@ const Registrar editor("projects-rule-editor", [](Context& c) {
         std::vector<RuleCondition>{
             condition("c1", RuleField::domain, RuleOperator::isUnder, "github.com"),
             condition("c2", RuleField::windowTitle, RuleOperator::matchesRegex, "release (notes"),
-            condition("c3", RuleField::path, RuleOperator::isUnder, "~/src")},
+            condition("c3", RuleField::path, RuleOperator::isUnder, "~/src"),
+            condition("c4", RuleField::windowTitle, RuleOperator::matchesRegex, "(x+x+)+y")},
         [](const ProjectRule&, const std::vector<RuleCondition>&) {}, c.environment());
     RuleEditorSheet* s = sheet.get();
     Shot shot{std::move(sheet), {}, {}};
     shot.ready = [s] {
         const auto& state = s->model().state();
-        return state.preview && !state.apps.empty() && s->model().previewSettled();
+        return state.preview && !state.apps.empty() && s->model().previewSettled() &&
+               s->model().patternsChecked();
     };
     return shot;
 });

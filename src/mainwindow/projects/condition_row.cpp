@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 
 #include "core/portable_path.h"
-#include "core/rule_set.h"
 #include "mainwindow/projects/rule_presentation.h"
 #include "shell/kit/colors.h"
 #include "shell/kit/localization.h"
@@ -58,7 +57,8 @@ ConditionRow::ConditionRow(QWidget* parent)
       value_(new QLineEdit(this)),
       choose_(new QPushButton(kit::mnemonicSafe(kit::L("Choose…")), this)),
       remove_(new QToolButton(this)),
-      error_(kit::plainLabel({}, this)) {
+      error_(kit::plainLabel({}, this)),
+      slow_(kit::plainLabel(kit::L("This pattern is too slow to match reliably."), this)) {
     for (RuleField field : RulePresentation::editableFields) {
         field_->addItem(RulePresentation::title(field), static_cast<int>(field));
     }
@@ -77,6 +77,12 @@ ConditionRow::ConditionRow(QWidget* parent)
     red.setColor(QPalette::WindowText, kit::namedColor(kit::NamedColor::red, red));
     error_->setPalette(red);
     error_->setWordWrap(true);
+    error_->hide();
+    // A warning, not an error: such a rule may be saved, and matches what it has time for.
+    kit::setTextStyle(slow_, kit::TextStyle::caption);
+    kit::setSecondary(slow_);
+    slow_->setWordWrap(true);
+    slow_->hide();
 
     auto* line = new QHBoxLayout;
     line->setContentsMargins(0, 0, 0, 0);
@@ -94,6 +100,7 @@ ConditionRow::ConditionRow(QWidget* parent)
     column->setSpacing(4);
     column->addLayout(line);
     column->addWidget(error_);
+    column->addWidget(slow_);
 
     connect(field_, &QComboBox::activated, this, [this](int index) {
         edit(withField(draft_, static_cast<RuleField>(field_->itemData(index).toInt())));
@@ -131,7 +138,7 @@ ConditionRow::ConditionRow(QWidget* parent)
 }
 
 void ConditionRow::setInputs(const DraftCondition& draft, const std::vector<TrackedApp>& apps,
-                             bool canRemove) {
+                             bool canRemove, const PatternNote* pattern) {
     draft_ = draft;
     rendering_ = true;
     const QSignalBlocker blockField(field_), blockNegate(negate_), blockOperator(operator_),
@@ -176,16 +183,14 @@ void ConditionRow::setInputs(const DraftCondition& draft, const std::vector<Trac
     }
     remove_->setEnabled(canRemove);
 
-    // The pattern is checked as it will be stored, as the editor's Save checks it.
-    std::string stored = storedValue(draft.value);
-    std::string pattern = draft.op == RuleOperator::matchesRegex ? stored : std::string();
-    if (!checkedPattern_ || *checkedPattern_ != pattern) {
-        checkedPattern_ = pattern;
-        std::optional<std::string> error;
-        if (!pattern.empty()) error = RuleSet::regexError(pattern);
-        error_->setVisible(error.has_value());
-        kit::setPlainText(error_, error ? kit::qtext(*error) : QString());
-    }
+    // A check of an earlier pattern stays until the newest one's is in, so the lines do not
+    // blink at each keystroke; none is shown once the draft has no pattern.
+    const PatternNote* shown = checkedPattern(draft) ? pattern : nullptr;
+    const bool failed = shown && shown->check.error;
+    error_->setVisible(failed);
+    const QString errorText = failed ? kit::qtext(*shown->check.error) : QString();
+    if (error_->text() != errorText) kit::setPlainText(error_, errorText);
+    slow_->setVisible(shown && shown->check.slow);
     rendering_ = false;
 }
 

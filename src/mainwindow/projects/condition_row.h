@@ -19,9 +19,10 @@ class QToolButton;
 
 namespace kelto {
 
-// One condition of the rule editor: field, "not", operator and value, the remove button and
-// the line that says why a pattern does not compile. It keeps nothing of its own: each edit
-// goes out as the whole edited draft, and `setInputs` shows what the editor holds.
+// One condition of the rule editor: field, "not", operator and value, the remove button, the
+// line that says why a pattern does not compile and the one that says it is too slow. It keeps
+// nothing of its own: each edit goes out as the whole edited draft, and `setInputs` shows what
+// the editor holds, the pattern's check included (none while the pattern has had none).
 class ConditionRow : public QWidget {
     Q_OBJECT
 
@@ -32,7 +33,7 @@ public:
     explicit ConditionRow(QWidget* parent = nullptr);
 
     void setInputs(const DraftCondition& draft, const std::vector<TrackedApp>& apps,
-                   bool canRemove);
+                   bool canRemove, const PatternNote* pattern = nullptr);
     void setFolderChooser(FolderChooser chooser) { chooseFolder_ = std::move(chooser); }
 
     QComboBox* fieldPicker() const { return field_; }
@@ -43,6 +44,7 @@ public:
     QCheckBox* negation() const { return negate_; }
     QToolButton* removeButton() const { return remove_; }
     QLabel* errorLine() const { return error_; }
+    QLabel* slowLine() const { return slow_; }
 
 signals:
     void edited(const DraftCondition& draft);
@@ -56,7 +58,6 @@ private:
     std::optional<RuleField> operatorsField_;
     std::vector<TrackedApp> listedApps_;
     std::string listedValue_;
-    std::optional<std::string> checkedPattern_;
     FolderChooser chooseFolder_;
     bool rendering_ = false;
     QComboBox* field_;
@@ -67,6 +68,7 @@ private:
     QPushButton* choose_;
     QToolButton* remove_;
     QLabel* error_;
+    QLabel* slow_;
 };
 
 }  // namespace kelto

@@ -4,7 +4,6 @@
 
 #include "core/uuid_v7.h"
 #include "mainwindow/projects/rule_presentation.h"
-#include "core/rule_set.h"
 #include "core/text.h"
 
 namespace kelto {
@@ -33,14 +32,23 @@ std::string storedValue(const std::string& value) {
     return text::trimmingWhitespace(value);
 }
 
-bool isValid(const std::vector<DraftCondition>& drafts) {
+std::optional<std::string> checkedPattern(const DraftCondition& draft) {
+    if (draft.op != RuleOperator::matchesRegex) return std::nullopt;
+    // The stored text is what the rule engine compiles: "abc\ " trimmed is "abc\", which does
+    // not compile, so it must not pass as typed.
+    std::string pattern = storedValue(draft.value);
+    if (pattern.empty()) return std::nullopt;
+    return pattern;
+}
+
+bool isValid(const std::vector<DraftCondition>& drafts, const PatternNotes& notes) {
     if (drafts.empty()) return false;
-    return std::ranges::all_of(drafts, [](const DraftCondition& draft) {
-        std::string value = storedValue(draft.value);
-        if (value.empty()) return false;
-        // The stored text is what the rule engine compiles: "abc\ " trimmed is "abc\", which
-        // does not compile, so it must not pass as typed.
-        return draft.op != RuleOperator::matchesRegex || !RuleSet::regexError(value);
+    return std::ranges::all_of(drafts, [&](const DraftCondition& draft) {
+        if (storedValue(draft.value).empty()) return false;
+        auto pattern = checkedPattern(draft);
+        if (!pattern) return true;
+        auto note = notes.find(draft.id);
+        return note != notes.end() && note->second.pattern == *pattern && !note->second.check.error;
     });
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/date.h"
 #include "core/project_rule.h"
 #include "core/rule_condition.h"
+#include "core/rule_set.h"
 
 namespace kelto {
 
@@ -32,9 +35,23 @@ std::vector<DraftCondition> startingDrafts(const std::vector<RuleCondition>& con
 // A value as it is stored: without spaces and tabs at either end (line breaks kept).
 std::string storedValue(const std::string& value);
 
+// The pattern a draft's check is for: its value as stored, when the operator is "matches
+// pattern" and the value is not blank.
+std::optional<std::string> checkedPattern(const DraftCondition& draft);
+
+// A pattern draft's newest check (compiling can take long, so it is made off the GUI thread):
+// of its pattern as it stands, or of an earlier one while the check of the newest runs.
+struct PatternNote {
+    std::string pattern;
+    RuleSet::PatternCheck check;
+    bool operator==(const PatternNote&) const = default;
+};
+// By draft id.
+using PatternNotes = std::map<std::string, PatternNote>;
+
 // Whether the rule can be saved: at least one draft, each with a non-blank stored value, and a
-// pattern that compiles as it will be stored.
-bool isValid(const std::vector<DraftCondition>& drafts);
+// pattern whose check of its stored form is in and found it compiles.
+bool isValid(const std::vector<DraftCondition>& drafts, const PatternNotes& notes = {});
 
 // The drafts as the rule's conditions, in order, values as stored.
 std::vector<RuleCondition> ruleConditions(const ProjectRule& rule,

@@ -1,5 +1,9 @@
 #include "mainwindow/projects/rule_editor_model.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <QThreadPool>
+
 #include <memory>
 
 #include "core/activity_segment.h"
@@ -68,6 +72,19 @@ struct Recent {
     std::vector<PreviewSegment> segments;
 };
 
+// The previews' own thread: a run of a slow pattern may scan for minutes, and the pool's few
+// threads carry every screen's reads and writes. One at a time is enough, as a replaced run
+// stops at its next segment.
+QThreadPool& previewLane() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool(QCoreApplication::instance());
+        p->setThreadPriority(QThread::LowPriority);
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
+}
+
 }  // namespace
 
 RuleEditorModel::RuleEditorModel(AppDatabase& database, Project project, ProjectRule rule,
@@ -98,9 +115,15 @@ RuleEditorModel::RuleEditorModel(AppDatabase& database, Project project, Project
     State start;
     start.matchMode = rule_.matchMode;
     start.drafts = startingDrafts(conditions, environment_.now());
-    start.valid = isValid(start.drafts);
     start.canRemove = start.drafts.size() > 1;
+    checkPatterns(start);
     state_ = std::move(start);
+}
+
+RuleEditorModel::~RuleEditorModel() {
+    // No run is the newest any more: each stops at its next segment.
+    newest_->store(0);
+    for (auto& [id, checking] : checking_) checking.abandoned->store(true);
 }
 
 void RuleEditorModel::load() {
@@ -159,7 +182,7 @@ std::pair<ProjectRule, std::vector<RuleCondition>> RuleEditorModel::result() con
 }
 
 void RuleEditorModel::editsChanged(State next) {
-    next.valid = isValid(next.drafts);
+    checkPatterns(next);
     next.canRemove = next.drafts.size() > 1;
     bool inputChanged = next.matchMode != state_.matchMode || next.drafts != state_.drafts;
     publish(std::move(next));
@@ -185,7 +208,7 @@ void RuleEditorModel::startPreview() {
         [newest = newest_, generation] { return newest->load() != generation; }});
     emit previewStarted();
     kit::runInBackground(
-        this, environment_.threadPool(), [job, compute = options_.compute] { return compute(*job); },
+        this, previewPool(), [job, compute = options_.compute] { return compute(*job); },
         [this, generation](RulePreview preview) {
             // A slower run of older edits never covers the result of newer ones.
             if (generation != generation_) return;
@@ -195,6 +218,70 @@ void RuleEditorModel::startPreview() {
             publish(std::move(next));
             emit previewDelivered();
         });
+}
+
+void RuleEditorModel::checkPatterns(State& next) {
+    std::map<std::string, Checking> wanted;
+    for (const DraftCondition& draft : next.drafts) {
+        auto pattern = checkedPattern(draft);
+        if (!pattern) {
+            next.patterns.erase(draft.id);
+            continue;
+        }
+        if (auto note = next.patterns.find(draft.id);
+            note != next.patterns.end() && note->second.pattern == *pattern) {
+            continue;
+        }
+        if (auto running = checking_.find(draft.id);
+            running != checking_.end() && running->second.pattern == *pattern) {
+            wanted.insert(*running);
+            continue;
+        }
+        auto abandoned = std::make_shared<std::atomic<bool>>(false);
+        wanted.emplace(draft.id, Checking{*pattern, abandoned});
+        auto done = [this, id = draft.id, pattern = *pattern](RuleSet::PatternCheck check) {
+            patternChecked(id, {pattern, std::move(check)});
+        };
+        kit::runInBackground(
+            this, environment_.threadPool(),
+            [pattern = *pattern, abandoned] {
+                return RuleSet::checkPattern(pattern, [abandoned] { return abandoned->load(); });
+            },
+            done,
+            kit::Failure{.message = "Could not check a pattern",
+                         .handler = [done](const std::string& error) {
+                             done({.error = error});
+                         }});
+    }
+    std::erase_if(next.patterns, [&](const auto& note) {
+        return std::ranges::none_of(next.drafts, [&](const DraftCondition& draft) {
+            return draft.id == note.first;
+        });
+    });
+    for (auto& [id, checking] : checking_) {
+        auto kept = wanted.find(id);
+        if (kept == wanted.end() || kept->second.abandoned != checking.abandoned) {
+            checking.abandoned->store(true);
+        }
+    }
+    checking_ = std::move(wanted);
+    next.valid = isValid(next.drafts, next.patterns);
+}
+
+void RuleEditorModel::patternChecked(const std::string& draftID, PatternNote note) {
+    auto running = checking_.find(draftID);
+    // A newer pattern of the draft is checked, or the draft is gone.
+    if (running == checking_.end() || running->second.pattern != note.pattern) return;
+    checking_.erase(running);
+    State next = state_;
+    next.patterns[draftID] = std::move(note);
+    next.valid = isValid(next.drafts, next.patterns);
+    publish(std::move(next));
+}
+
+QThreadPool& RuleEditorModel::previewPool() const {
+    // Tests and screenshots hand in a pool of their own and settle it.
+    return environment_.pool ? *environment_.pool : previewLane();
 }
 
 void RuleEditorModel::publish(State next) {

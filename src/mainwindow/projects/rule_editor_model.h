@@ -3,10 +3,13 @@
 #include <QObject>
 #include <QTimer>
 
+class QThreadPool;
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,7 +28,10 @@ class AppDatabase;
 
 // The rule editor: one rule's match mode and conditions, edited as drafts, with a preview of
 // what the rule as it stands matches in the last 30 days. Nothing is written here: `save()`
-// hands the rule and its conditions over.
+// hands the rule and its conditions over. Patterns are compiled and tried on the pool (a long
+// one takes a second to compile); previews run on a thread of their own, so that a slow
+// pattern scanning a month of activity keeps no thread of the pool, and stop at the next
+// segment once a newer run starts or the editor is gone.
 class RuleEditorModel : public QObject {
     Q_OBJECT
 
@@ -33,6 +39,8 @@ public:
     struct State {
         RuleMatchMode matchMode = RuleMatchMode::all;
         std::vector<DraftCondition> drafts;
+        // The newest check of each pattern draft's pattern.
+        PatternNotes patterns;
         // The recorded apps (tombstones left out) by name, for the app choice; empty until read.
         std::vector<TrackedApp> apps;
         // None until the first computation ends; then the latest result.
@@ -49,7 +57,8 @@ public:
         std::vector<RuleCondition> conditions;
         std::shared_ptr<const std::vector<PreviewSegment>> segments;
         std::string projectID;
-        // Whether a newer run has started since, so this one's result will never show.
+        // Whether a newer run has started since or the editor is gone, so this one's result
+        // will never show.
         std::function<bool()> superseded;
     };
     using Compute = std::function<RulePreview(const PreviewJob&)>;
@@ -65,6 +74,7 @@ public:
     RuleEditorModel(AppDatabase& database, Project project, ProjectRule rule,
                     std::vector<RuleCondition> conditions, kit::Environment environment,
                     QObject* parent = nullptr);
+    ~RuleEditorModel() override;
 
     const State& state() const { return state_; }
     const Project& project() const { return project_; }
@@ -86,6 +96,8 @@ public:
     int previewRuns() const { return previewRuns_; }
     // No pause is running and the newest computation has delivered.
     bool previewSettled() const { return !pause_.isActive() && delivered_ == generation_; }
+    // Every pattern as it stands has its check in the state.
+    bool patternsChecked() const { return checking_.empty(); }
 
 signals:
     void changed();
@@ -100,6 +112,11 @@ private:
     void editsChanged(State next);
     void activityRead();
     void startPreview();
+    // Starts a check of each pattern that has none under way or in `next`, and stops those of
+    // patterns no longer there; `next.valid` follows.
+    void checkPatterns(State& next);
+    void patternChecked(const std::string& draftID, PatternNote note);
+    QThreadPool& previewPool() const;
 
     AppDatabase& database_;
     Project project_;
@@ -115,6 +132,12 @@ private:
     std::shared_ptr<std::atomic<std::uint64_t>> newest_ =
         std::make_shared<std::atomic<std::uint64_t>>(0);
     std::uint64_t delivered_ = 0;
+    // The checks under way, by draft id: the pattern and whether it is no longer wanted.
+    struct Checking {
+        std::string pattern;
+        std::shared_ptr<std::atomic<bool>> abandoned;
+    };
+    std::map<std::string, Checking> checking_;
     int previewRuns_ = 0;
     State state_;
 };

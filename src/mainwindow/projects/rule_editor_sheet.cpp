@@ -180,7 +180,9 @@ void RuleEditorSheet::render() {
             connect(row, &ConditionRow::removeRequested, this,
                     [this, id = draft.id] { model_->removeCondition(id); });
         }
-        row->setInputs(draft, state.apps, state.canRemove);
+        auto pattern = state.patterns.find(draft.id);
+        row->setInputs(draft, state.apps, state.canRemove,
+                       pattern != state.patterns.end() ? &pattern->second : nullptr);
         kept.emplace(draft.id, row);
     }
     for (auto& [id, row] : rows_) {

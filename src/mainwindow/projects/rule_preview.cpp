@@ -10,12 +10,6 @@
 #include "shell/kit/localization.h"
 
 namespace kelto {
-namespace {
-
-// Segments scanned between two looks at whether the run is still wanted.
-constexpr std::size_t kPage = 1024;
-
-}  // namespace
 
 RulePreview computeRulePreview(const ProjectRule& rule, const std::vector<RuleCondition>& conditions,
                                const std::vector<PreviewSegment>& segments,
@@ -30,7 +24,8 @@ RulePreview computeRulePreview(const ProjectRule& rule, const std::vector<RuleCo
     RuleSet::Scanner scanner(compiled);
     std::map<std::string_view, double> secondsByLabel;
     for (std::size_t i = 0; i < segments.size(); ++i) {
-        if (i % kPage == 0 && abandoned && abandoned()) break;
+        // Asked at every segment: one segment of a slow pattern takes tens of milliseconds.
+        if (abandoned && abandoned()) break;
         const PreviewSegment& segment = segments[i];
         const RuleSubject& subject = segment.subject;
         if (!scanner.matches(subject)) continue;

@@ -36,7 +36,7 @@ struct PreviewSegment {
 
 // The rule with its conditions, whatever its order, enabled flag or manual assignments, over the
 // segments. Conditions with an empty value are left out; with none left nothing matches.
-// `abandoned` is asked between pages of segments: once it says yes, the scan stops and what it
+// `abandoned` is asked before each segment: once it says yes, the scan stops and what it
 // returns counts only the segments seen.
 RulePreview computeRulePreview(const ProjectRule& rule, const std::vector<RuleCondition>& conditions,
                                const std::vector<PreviewSegment>& segments,

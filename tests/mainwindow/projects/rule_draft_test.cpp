@@ -9,6 +9,15 @@ DraftCondition draft(std::string value, RuleOperator op = RuleOperator::contains
     return {.id = "d", .field = RuleField::windowTitle, .op = op, .value = std::move(value)};
 }
 
+// Each pattern draft's check, made as the editor makes it (on the pool).
+PatternNotes checked(const std::vector<DraftCondition>& drafts) {
+    PatternNotes notes;
+    for (const auto& d : drafts) {
+        if (auto pattern = checkedPattern(d)) notes[d.id] = {*pattern, RuleSet::checkPattern(*pattern)};
+    }
+    return notes;
+}
+
 TEST(RuleDraft, ValidityTestsTheValueAsItWillBeStored) {
     struct Case {
         const char* name;
@@ -29,8 +38,21 @@ TEST(RuleDraft, ValidityTestsTheValueAsItWillBeStored) {
         // Valid only with its trailing space, which storing removes.
         {"escape before a trimmed space", {draft("abc\\ ", RuleOperator::matchesRegex)}, false},
         {"pattern", {draft(" ^a.*b$ ", RuleOperator::matchesRegex)}, true},
+        {"pattern too long", {draft(std::string(1001, 'a'), RuleOperator::matchesRegex)}, false},
+        // Slow only on long titles: it may be saved, with its warning.
+        {"slow pattern", {draft("(.+)+x", RuleOperator::matchesRegex)}, true},
     };
-    for (const auto& c : cases) EXPECT_EQ(isValid(c.drafts), c.valid) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(isValid(c.drafts, checked(c.drafts)), c.valid) << c.name;
+}
+
+TEST(RuleDraft, APatternIsValidOnlyOnceTheCheckOfItsStoredFormIsIn) {
+    const DraftCondition pattern = draft(" ^a.*b$ ", RuleOperator::matchesRegex);
+    EXPECT_EQ(checkedPattern(pattern), "^a.*b$");
+    EXPECT_EQ(checkedPattern(draft(" ", RuleOperator::matchesRegex)), std::nullopt);
+    EXPECT_EQ(checkedPattern(draft("(", RuleOperator::contains)), std::nullopt);
+    EXPECT_FALSE(isValid({pattern}, {}));
+    EXPECT_FALSE(isValid({pattern}, {{"d", {"^a.*", {}}}}));  // of an earlier pattern
+    EXPECT_TRUE(isValid({pattern}, {{"d", {"^a.*b$", {}}}}));
 }
 
 TEST(RuleDraft, ConditionsCarryTheRuleAndTheTrimmedValuesInOrder) {

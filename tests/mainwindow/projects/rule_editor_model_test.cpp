@@ -5,6 +5,7 @@
 #include <QThreadPool>
 
 #include <future>
+#include <thread>
 
 #include "mainwindow/projects/rule_editor_model.h"
 #include "storage/storage_test_support.h"
@@ -135,6 +136,81 @@ TEST_F(RuleEditorModelTest, AnOlderSlowerRunNeverReplacesANewerResult) {
     EXPECT_EQ(m.state().preview->matchCount, 6);
     EXPECT_TRUE(slowSuperseded);
     EXPECT_FALSE(fastSuperseded);
+}
+
+// A run still scanning when the editor goes (the sheet closed) is told so, and stops at its next
+// segment rather than scanning the month out on the pool.
+TEST_F(RuleEditorModelTest, AClosedEditorStopsItsPreviewRun) {
+    QThreadPool pool;
+    std::atomic<bool> running = false;
+    std::atomic<bool> toldToStop = false;
+    RuleEditorModel::Options options{
+        .pause = std::chrono::milliseconds(0),
+        .compute = [&](const RuleEditorModel::PreviewJob& job) {
+            running = true;
+            // A hang guard only: an editor that never says so leaves this run at its deadline.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!job.superseded() && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            toldToStop = job.superseded();
+            return RulePreview{};
+        }};
+    auto m = std::make_unique<RuleEditorModel>(*database_, Project{}, ProjectRule{},
+                                               std::vector<RuleCondition>{}, environment(pool),
+                                               options);
+    m->load();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return running.load(); }));
+    m.reset();
+    pool.waitForDone();
+    EXPECT_TRUE(toldToStop);
+}
+
+// Patterns are compiled and tried on the pool, never on the GUI thread: until its check is in,
+// a pattern cannot be saved; a slow one may be, with its warning; a long one may not.
+TEST_F(RuleEditorModelTest, PatternsAreCheckedOnThePool) {
+    auto m = model({.pause = std::chrono::milliseconds(0)});
+    const std::string id = m->state().drafts.front().id;
+    pool_.hold();
+    DraftCondition draft = m->state().drafts.front();
+    draft.field = RuleField::windowTitle;
+    draft.op = RuleOperator::matchesRegex;
+    draft.value = "(.+)+x";
+    m->setDraft(draft);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m->patternsChecked());
+    EXPECT_FALSE(m->state().valid);
+    EXPECT_TRUE(m->state().patterns.empty());
+    pool_.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        pool_.settle();
+        return m->patternsChecked();
+    }));
+    EXPECT_EQ(m->state().patterns.at(id),
+              (PatternNote{"(.+)+x", {.error = std::nullopt, .slow = true}}));
+    EXPECT_TRUE(m->state().valid);
+
+    // While a newer pattern is checked the note of the older one stays, for the lines not to
+    // blink, but Save waits.
+    pool_.hold();
+    draft.value = std::string(1001, 'a');
+    m->setDraft(draft);
+    EXPECT_EQ(m->state().patterns.at(id).pattern, "(.+)+x");
+    EXPECT_FALSE(m->state().valid);
+    pool_.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        pool_.settle();
+        return m->patternsChecked();
+    }));
+    EXPECT_EQ(m->state().patterns.at(id).check.error,
+              "The pattern is longer than 1000 characters.");
+    EXPECT_FALSE(m->state().valid);
+
+    // Another operator takes the note away.
+    draft.op = RuleOperator::contains;
+    m->setDraft(draft);
+    EXPECT_TRUE(m->state().patterns.empty());
+    EXPECT_TRUE(m->state().valid);
 }
 
 TEST_F(RuleEditorModelTest, RemovingNeedsTwoConditionsAndResultKeepsIdsAndOrder) {

@@ -61,15 +61,16 @@ TEST(RulePreview, BlankConditionsOrNoSegmentsMatchNothing) {
     EXPECT_EQ(RulePreviewText::mainLine(nothing), "Matches nothing in the last 30 days.");
 }
 
-TEST(RulePreview, AnAbandonedScanStopsBetweenPages) {
+// Asked at every segment: a slow pattern spends tens of milliseconds on one, so a run replaced
+// or closed stops at the next.
+TEST(RulePreview, AnAbandonedScanStopsAtTheNextSegment) {
     ProjectRule rule;
     const std::vector<PreviewSegment> segments(5000, segment("com.a", 1));
     int asked = 0;
-    auto once = computeRulePreview(rule, {appIs("com.a")}, segments, "p",
-                                   [&asked] { return ++asked > 1; });
-    EXPECT_GT(once.matchCount, 0);
-    EXPECT_LT(once.matchCount, 5000);
-    EXPECT_EQ(asked, 2);
+    auto stopped = computeRulePreview(rule, {appIs("com.a")}, segments, "p",
+                                      [&asked] { return ++asked > 3; });
+    EXPECT_EQ(stopped.matchCount, 3);
+    EXPECT_EQ(asked, 4);
     auto wanted = computeRulePreview(rule, {appIs("com.a")}, segments, "p", [] { return false; });
     EXPECT_EQ(wanted.matchCount, 5000);
 }

@@ -67,19 +67,31 @@ TEST_F(RulesWidgetsTest, ConditionRowShowsAppsUnknownIdsPatternErrorsAndHomeFold
 
     DraftCondition pattern{.id = "p", .field = RuleField::windowTitle,
                            .op = RuleOperator::matchesRegex, .value = "("};
-    row.setInputs(pattern, {}, true);
+    const PatternNote invalid{"(", RuleSet::checkPattern("(")};
+    row.setInputs(pattern, {}, true, &invalid);
     EXPECT_FALSE(row.errorLine()->isHidden());
+    EXPECT_EQ(row.errorLine()->text(), "Missing closing parenthesis at offset 1.");
+    EXPECT_TRUE(row.slowLine()->isHidden());
     // The lists follow the field and the error line the pattern, shown again and again.
     auto operatorCount = [](RuleField field) {
         return static_cast<int>(RulePresentation::operators(field).size());
     };
     EXPECT_EQ(row.operatorPicker()->count(), operatorCount(RuleField::windowTitle));
     pattern.op = RuleOperator::contains;
-    row.setInputs(pattern, {}, true);
+    row.setInputs(pattern, {}, true, &invalid);
     EXPECT_TRUE(row.errorLine()->isHidden());
     pattern.op = RuleOperator::matchesRegex;
-    row.setInputs(pattern, {}, true);
+    row.setInputs(pattern, {}, true, &invalid);
     EXPECT_FALSE(row.errorLine()->isHidden());
+    // A slow pattern has a line of its own; a pattern never checked has none.
+    pattern.value = "(.+)+x";
+    const PatternNote slow{"(.+)+x", {.error = std::nullopt, .slow = true}};
+    row.setInputs(pattern, {}, true, &slow);
+    EXPECT_TRUE(row.errorLine()->isHidden());
+    EXPECT_FALSE(row.slowLine()->isHidden());
+    EXPECT_EQ(row.slowLine()->text(), "This pattern is too slow to match reliably.");
+    row.setInputs(pattern, {}, true);
+    EXPECT_TRUE(row.slowLine()->isHidden());
     row.setInputs(app, {editor}, true);
     EXPECT_EQ(row.operatorPicker()->count(), operatorCount(RuleField::app));
     EXPECT_EQ(row.appPicker()->currentText(), "com.gone");
@@ -134,6 +146,39 @@ TEST_F(RulesWidgetsTest, TheEditorSavesOnlyAValidRuleAndCancelHandsNothingOver) 
     QTest::keyClick(&cancelled, Qt::Key_Escape);
     EXPECT_FALSE(cancelled.isVisible());
     EXPECT_EQ(saves, 1);
+}
+
+// Patterns are checked on the pool: Save waits for the check, a slow pattern may be saved with
+// its warning, and one longer than 1000 characters is refused with its error line.
+TEST_F(RulesWidgetsTest, TheEditorSaysWhenAPatternIsTooSlowOrTooLong) {
+    const Project acme = project("Acme");
+    ProjectRule rule;
+    rule.id = "new";
+    rule.projectID = acme.id;
+    RuleCondition stored;
+    stored.id = "c";
+    stored.field = RuleField::windowTitle;
+    stored.op = RuleOperator::matchesRegex;
+    stored.value = "ticket-\\d+";
+    RuleEditorSheet sheet(*database, acme, rule, {stored}, [](auto&&, auto&&) {}, environment());
+    sheet.show();
+    ConditionRow* row = sheet.rows().at(0);
+    waitFor([&] { return sheet.saveButton()->isEnabled(); });
+
+    row->valueField()->selectAll();
+    QTest::keyClicks(row->valueField(), "(.+)+x");
+    waitFor([&] { return sheet.model().patternsChecked(); });
+    EXPECT_FALSE(row->slowLine()->isHidden());
+    EXPECT_TRUE(row->errorLine()->isHidden());
+    EXPECT_TRUE(sheet.saveButton()->isEnabled());
+
+    row->valueField()->setText(QString(1001, 'a'));
+    emit row->valueField()->textEdited(row->valueField()->text());
+    EXPECT_FALSE(sheet.saveButton()->isEnabled());  // not before its check is in
+    waitFor([&] { return sheet.model().patternsChecked(); });
+    EXPECT_TRUE(row->slowLine()->isHidden());
+    EXPECT_EQ(row->errorLine()->text(), "The pattern is longer than 1000 characters.");
+    EXPECT_FALSE(sheet.saveButton()->isEnabled());
 }
 
 TEST_F(RulesWidgetsTest, ASwitchedRuleAsksAboutPastActivityAndTheWalkClearsTheBusyText) {
