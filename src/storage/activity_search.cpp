@@ -1,8 +1,11 @@
 #include "storage/activity_search.h"
 
+#include <sqlite3.h>
+
 #include "core/context_presentation.h"
 #include "core/text.h"
 #include "db/row.h"
+#include "storage/activity_search_index.h"
 #include "storage/rollups.h"
 #include "storage/segment_overlap.h"
 
@@ -33,35 +36,59 @@ std::string escapeLike(std::string_view text) {
     return out;
 }
 
-std::vector<SearchResult> search(db::Connection& db, std::string_view text, std::int64_t limit,
-                                 Date now) {
-    const std::string trimmed = text::trimmingWhitespaceAndNewlines(text);
-    if (trimmed.empty()) return {};
-    const std::string pattern = "%" + escapeLike(trimmed) + "%";
-    // Every live segment is read, so the test of each row is kept cheap: the app name is matched
-    // once per app rather than joined and matched per segment (an app without a row goes by its
-    // bundle identifier), and a window title equal to the context value is not matched twice.
-    auto st = db::prepare(
-        db,
-        "SELECT " + std::string(Rollups::dayExpression) +
-            " AS day, MIN(s.started_at) AS first_start, s.app_id,\n"
-            "       COALESCE(a.name, s.app_id) AS app_name, s.context_type, s.context_value, "
-            "s.window_title,\n"
-            "       SUM(" +
-            SegmentOverlap::clippedSeconds("s.started_at", ":now") +
-            ") AS seconds\n"
-            "FROM activity_segment s\n"
-            "LEFT JOIN app a ON a.id = s.app_id\n"
-            "WHERE s.deleted = 0\n"
-            "  AND (s.context_value LIKE :p ESCAPE '\\'\n"
-            "       OR (s.window_title IS NOT s.context_value AND s.window_title LIKE :p ESCAPE "
-            "'\\')\n"
-            "       OR s.app_id IN (SELECT id FROM app WHERE name LIKE :p ESCAPE '\\')\n"
-            "       OR (s.app_id LIKE :p ESCAPE '\\' AND s.app_id NOT IN (SELECT id FROM app)))\n"
-            "GROUP BY day, s.app_id, COALESCE(s.context_value, s.window_title, '')\n"
-            "ORDER BY day DESC, seconds DESC\n"
-            "LIMIT :limit",
-        db::NamedArguments{{":p", pattern}, {":limit", limit}, {":now", secondsSince1970(now)}});
+namespace {
+
+// Past this many candidates from the index, reading the newest segments first is cheaper.
+constexpr std::int64_t kCandidateLimit = 10000;
+// The first window of newest-first reading, and the widest before reading everything.
+constexpr double kFirstWindowSeconds = 2 * 86400.0;
+constexpr double kWidestWindowSeconds = 32 * 86400.0;
+
+// The segments of the apps whose name contains the text, or whose identifier does when they
+// have no row: the app identifiers are walked one index seek each.
+const std::string kAppRowids =
+    "SELECT rowid FROM activity_segment WHERE app_id IN (\n"
+    "  WITH RECURSIVE ids(id) AS (\n"
+    "    SELECT MIN(app_id) FROM activity_segment\n"
+    "    UNION ALL SELECT (SELECT MIN(app_id) FROM activity_segment WHERE app_id > ids.id)\n"
+    "    FROM ids WHERE ids.id IS NOT NULL)\n"
+    "  SELECT id FROM ids WHERE id IN (SELECT id FROM app WHERE name LIKE :p ESCAPE '\\')\n"
+    "    OR (id LIKE :p ESCAPE '\\' AND id NOT IN (SELECT id FROM app)))";
+
+const std::string kIndexRowids =
+    "SELECT rowid FROM segment_search WHERE segment_search MATCH :q";
+
+// The statement of every search; `rowids`, when given, a subquery that holds at least the
+// segments that match. Every row is still tested by LIKE, so the rows are the same either way;
+// the candidates are visited in rowid order, as a scan of the table visits them.
+std::string statement(const std::string& rowids) {
+    // The test of each row is kept cheap: the app name is matched once per app rather than
+    // joined and matched per segment (an app without a row goes by its bundle identifier), and
+    // a window title equal to the context value is not matched twice.
+    return "SELECT " + std::string(Rollups::dayExpression) +
+           " AS day, MIN(s.started_at) AS first_start, s.app_id,\n"
+           "       COALESCE(a.name, s.app_id) AS app_name, s.context_type, s.context_value, "
+           "s.window_title,\n"
+           "       SUM(" +
+           SegmentOverlap::clippedSeconds("s.started_at", ":now") +
+           ") AS seconds\n"
+           "FROM activity_segment s\n"
+           "LEFT JOIN app a ON a.id = s.app_id\n"
+           "WHERE s.deleted = 0\n" +
+           (rowids.empty() ? std::string() : "  AND s.rowid IN (" + rowids + ")\n") +
+           "  AND (s.context_value LIKE :p ESCAPE '\\'\n"
+           "       OR (s.window_title IS NOT s.context_value AND s.window_title LIKE :p ESCAPE "
+           "'\\')\n"
+           "       OR s.app_id IN (SELECT id FROM app WHERE name LIKE :p ESCAPE '\\')\n"
+           "       OR (s.app_id LIKE :p ESCAPE '\\' AND s.app_id NOT IN (SELECT id FROM app)))\n"
+           "GROUP BY day, s.app_id, COALESCE(s.context_value, s.window_title, '')\n"
+           "ORDER BY day DESC, seconds DESC\n"
+           "LIMIT :limit";
+}
+
+std::vector<SearchResult> results(db::Connection& db, const std::string& sql,
+                                  const db::NamedArguments& arguments) {
+    auto st = db::prepare(db, sql, arguments);
     std::vector<SearchResult> out;
     while (st.executeStep()) {
         const db::Row row(st);
@@ -78,6 +105,95 @@ std::vector<SearchResult> search(db::Connection& db, std::string_view text, std:
         });
     }
     return out;
+}
+
+struct Query {
+    std::string pattern;
+    std::int64_t limit;
+    double now;
+
+    db::NamedArguments arguments(db::NamedArguments more = {}) const {
+        more.insert(more.end(), {{":p", pattern}, {":limit", limit}, {":now", now}});
+        return more;
+    }
+};
+
+std::int64_t countUpTo(db::Connection& db, const std::string& rowids,
+                       const db::NamedArguments& arguments) {
+    return db::fetchOne<std::int64_t>(
+               db, "SELECT COUNT(*) FROM (" + rowids + " LIMIT " +
+                       std::to_string(kCandidateLimit) + ")",
+               arguments)
+        .value_or(0);
+}
+
+// The rows from the index's candidates (the app's segments included), unless there are too
+// many of them.
+std::optional<std::vector<SearchResult>> searchCandidates(db::Connection& db, const Query& query,
+                                                          const std::string& match) {
+    const std::int64_t texts = countUpTo(db, kIndexRowids, {{":q", match}});
+    if (texts >= kCandidateLimit) return std::nullopt;
+    const std::int64_t apps = countUpTo(db, kAppRowids, {{":p", query.pattern}});
+    if (texts + apps >= kCandidateLimit) return std::nullopt;
+    return results(db, statement(kIndexRowids + " UNION ALL " + kAppRowids),
+                   query.arguments({{":q", match}}));
+}
+
+// The rows from the newest segments, in windows of growing length, once the day of the last row
+// is certain to hold no segment from before the window: none starts before it and lies more
+// than kOffsetBound from UTC. Only when no segment lies further than that.
+std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db,
+                                                           const Query& query) {
+    auto newest = db::fetchOne<double>(
+        db,
+        "SELECT started_at FROM activity_segment WHERE started_at <= 1e308 "
+        "ORDER BY started_at DESC LIMIT 1");
+    if (!newest) return std::nullopt;
+    for (double window = kFirstWindowSeconds; window <= kWidestWindowSeconds; window *= 2) {
+        const double from = *newest - window;
+        auto rows = results(db,
+                            statement("SELECT rowid FROM activity_segment WHERE started_at >= "
+                                      ":from"),
+                            query.arguments({{":from", from}}));
+        if (static_cast<std::int64_t>(rows.size()) < query.limit) continue;
+        auto earliestUnsure = db::fetchOne<std::string>(
+            db, "SELECT strftime('%Y-%m-%d', ? + ?, 'unixepoch')", from,
+            ActivitySearchIndex::kOffsetBound);
+        if (earliestUnsure && rows.back().day > *earliestUnsure) return rows;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<SearchResult> scan(db::Connection& db, std::string_view text, std::int64_t limit,
+                               Date now) {
+    const std::string trimmed = text::trimmingWhitespaceAndNewlines(text);
+    if (trimmed.empty()) return {};
+    const Query query{"%" + escapeLike(trimmed) + "%", limit, secondsSince1970(now)};
+    return results(db, statement({}), query.arguments());
+}
+
+std::vector<SearchResult> search(db::Connection& db, std::string_view text, std::int64_t limit,
+                                 Date now) {
+    const std::string trimmed = text::trimmingWhitespaceAndNewlines(text);
+    if (trimmed.empty()) return {};
+    const Query query{"%" + escapeLike(trimmed) + "%", limit, secondsSince1970(now)};
+    const auto index = ActivitySearchIndex::status(db);
+    if (index.ready && limit > 0) {
+        // An overlong pattern is LIKE's error, which only a statement that tests a row raises.
+        const bool patternFits =
+            static_cast<int>(query.pattern.size()) <=
+            sqlite3_limit(db.getHandle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
+        const std::string match = ActivitySearchIndex::trigramQuery(trimmed);
+        if (patternFits && !match.empty()) {
+            if (auto rows = searchCandidates(db, query, match)) return std::move(*rows);
+        }
+        if (!index.unusualOffsets) {
+            if (auto rows = searchNewestFirst(db, query)) return std::move(*rows);
+        }
+    }
+    return results(db, statement({}), query.arguments());
 }
 
 }  // namespace kelto::ActivitySearch

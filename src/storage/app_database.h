@@ -10,6 +10,7 @@
 #include "core/hybrid_logical_clock.h"
 #include "db/pool.h"
 #include "platform/system_info.h"
+#include "storage/activity_search_index.h"
 #include "storage/deleted_segments.h"
 #include "storage/rule_cache.h"
 #include "storage/sync_writer.h"
@@ -89,6 +90,10 @@ public:
     void reloadRules();
     void reloadGates();
 
+    // Fills the search's text index of a database recorded before it existed; none once the
+    // index is complete at opening.
+    ActivitySearchIndex::Filler* searchIndexFiller() const { return searchIndexFiller_.get(); }
+
     // Checkpoints the write-ahead log in truncate mode; a failure is only logged.
     void truncateWAL() noexcept;
     // Keeps only the newest change-log entry of each record, unless a sync server is set up.
@@ -106,6 +111,8 @@ private:
     std::unique_ptr<GateCache> gates_;
     std::unique_ptr<DeletedSegments> deletedSegments_ = std::make_unique<DeletedSegments>();
     mutable std::mutex attributionMutex_;
+    // Last: stopped before anything it writes with goes.
+    std::unique_ptr<ActivitySearchIndex::Filler> searchIndexFiller_;
 };
 
 }  // namespace kelto
