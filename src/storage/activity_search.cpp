@@ -58,10 +58,12 @@ const std::string kAppRowids =
 const std::string kIndexRowids =
     "SELECT rowid FROM segment_search WHERE segment_search MATCH :q";
 
-// The statement of every search; `rowids`, when given, a subquery that holds at least the
-// segments that match. Every row is still tested by LIKE, so the rows are the same either way;
-// the candidates are visited in rowid order, as a scan of the table visits them.
-std::string statement(const std::string& rowids) {
+// The statement of every search; `segments`, when given, a condition that holds for at least
+// the segments that match. Every row is still tested by LIKE, so the rows are the same either
+// way. They are also visited in the same order, that of the scan (which walks
+// idx_segment_interval): a group's first segment among equal starts, and its sum of seconds,
+// depend on it.
+std::string statement(const std::string& segments) {
     // The test of each row is kept cheap: the app name is matched once per app rather than
     // joined and matched per segment (an app without a row goes by its bundle identifier), and
     // a window title equal to the context value is not matched twice.
@@ -72,10 +74,14 @@ std::string statement(const std::string& rowids) {
            "       SUM(" +
            SegmentOverlap::clippedSeconds("s.started_at", ":now") +
            ") AS seconds\n"
-           "FROM activity_segment s\n"
+           "FROM " +
+           (segments.empty()
+                ? std::string("activity_segment")
+                : "(SELECT * FROM activity_segment WHERE " + segments +
+                      "\n      ORDER BY started_at, ended_at, app_id, project_id, deleted, rowid)") +
+           " s\n"
            "LEFT JOIN app a ON a.id = s.app_id\n"
-           "WHERE s.deleted = 0\n" +
-           (rowids.empty() ? std::string() : "  AND s.rowid IN (" + rowids + ")\n") +
+           "WHERE s.deleted = 0\n"
            "  AND (s.context_value LIKE :p ESCAPE '\\'\n"
            "       OR (s.window_title IS NOT s.context_value AND s.window_title LIKE :p ESCAPE "
            "'\\')\n"
@@ -135,7 +141,7 @@ std::optional<std::vector<SearchResult>> searchCandidates(db::Connection& db, co
     if (texts >= kCandidateLimit) return std::nullopt;
     const std::int64_t apps = countUpTo(db, kAppRowids, {{":p", query.pattern}});
     if (texts + apps >= kCandidateLimit) return std::nullopt;
-    return results(db, statement(kIndexRowids + " UNION ALL " + kAppRowids),
+    return results(db, statement("rowid IN (" + kIndexRowids + " UNION ALL " + kAppRowids + ")"),
                    query.arguments({{":q", match}}));
 }
 
@@ -151,10 +157,7 @@ std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db,
     if (!newest) return std::nullopt;
     for (double window = kFirstWindowSeconds; window <= kWidestWindowSeconds; window *= 2) {
         const double from = *newest - window;
-        auto rows = results(db,
-                            statement("SELECT rowid FROM activity_segment WHERE started_at >= "
-                                      ":from"),
-                            query.arguments({{":from", from}}));
+        auto rows = results(db, statement("started_at >= :from"), query.arguments({{":from", from}}));
         if (static_cast<std::int64_t>(rows.size()) < query.limit) continue;
         auto earliestUnsure = db::fetchOne<std::string>(
             db, "SELECT strftime('%Y-%m-%d', ? + ?, 'unixepoch')", from,

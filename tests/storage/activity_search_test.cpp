@@ -235,7 +235,7 @@ TEST_F(ActivitySearchTest, TheIndexAndNewestFirstReadingGiveTheRowsOfTheScan) {
     const char* apps[] = {"com.mail", "com.code", "com.old", "org.rowless", "net.q_x\xff"};
     std::mt19937_64 random(7);
     database->writer().write([&](db::Connection& db) {
-        for (int i = 0; i < 1500; ++i) {
+        for (int i = 0; i < 800; ++i) {
             // Starts on whole minutes over 40 days, so that some share their start and length.
             const double start = kMarch10 + static_cast<double>(random() % (40 * 24 * 60)) * 60;
             const double seconds = static_cast<double>(random() % 4) * 30;
@@ -250,6 +250,18 @@ TEST_F(ActivitySearchTest, TheIndexAndNewestFirstReadingGiveTheRowsOfTheScan) {
             storeRaw(db, "s" + std::to_string(i), apps[random() % 5], start, seconds, offset,
                      value, title, random() % 12 == 0);
         }
+        // Groups whose segments share their start: which one's title shows, and the sum of
+        // their fractional lengths, depend on the order in which they are read.
+        for (int k = 0; k < 40; ++k) {
+            const double start = kMarch10 + k * 22 * 3600.0 + 0.37 * k;
+            const std::string value = "https://tie.example/" + std::to_string(k);
+            int n = 0;
+            for (double seconds : {0.7, 0.1, 0.2, 1e-7 * k}) {
+                storeRaw(db, "tie" + std::to_string(k) + "-" + std::to_string(n), "com.code", start,
+                         seconds, 0, value, "tie " + std::to_string(n), false);
+                ++n;
+            }
+        }
     });
     const Date now = dateFromSecondsSince1970(kMarch10 + 39 * kDay);
     const std::vector<std::string> queries = {
@@ -259,7 +271,7 @@ TEST_F(ActivitySearchTest, TheIndexAndNewestFirstReadingGiveTheRowsOfTheScan) {
         std::string("\x80\x80 b"), std::string("\xed\xa0\x80 s"), "\xef\xbf\xbd", "hidden",
         std::string("nul\0hid", 7), "nul", "yyy", "needle", std::string(400, 'y'), "QUARTERLY",
         "forecast review", "github.com/", "GITHUB", "\u65e5\u672c", "\u65e5\u672c\u8a9e", "x", "mail",
-        "Mail 1", "code_", "old q", "rowless", "q_x", "com.", "nothing at all"};
+        "Mail 1", "code_", "old q", "rowless", "q_x", "com.", "nothing at all", "tie", "tie 2", "ti"};
     auto compareAll = [&](const std::string& stage) {
         database.read([&](db::Connection& db) {
             for (const auto& query : queries) {
