@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "core/context_presentation.h"
 #include "core/text.h"
 #include "db/row.h"
@@ -38,11 +40,12 @@ std::string escapeLike(std::string_view text) {
 
 namespace {
 
-// Past this many candidates from the index, reading the newest segments first is cheaper.
+// Past this many candidates from the index, reading the newest segments first is tried first.
 constexpr std::int64_t kCandidateLimit = 10000;
-// The first window of newest-first reading, and the widest before reading everything.
+// The first window of newest-first reading, and the widest before reading all candidates (or
+// every segment).
 constexpr double kFirstWindowSeconds = 2 * 86400.0;
-constexpr double kWidestWindowSeconds = 32 * 86400.0;
+constexpr double kWidestWindowSeconds = 96 * 86400.0;
 
 // The segments of the apps whose name contains the text, or whose identifier does when they
 // have no row: the app identifiers are walked one index seek each.
@@ -133,14 +136,15 @@ std::int64_t countUpTo(db::Connection& db, const std::string& rowids,
         .value_or(0);
 }
 
-// The rows from the index's candidates (the app's segments included), unless there are too
-// many of them.
-std::optional<std::vector<SearchResult>> searchCandidates(db::Connection& db, const Query& query,
-                                                          const std::string& match) {
+bool fewCandidates(db::Connection& db, const Query& query, const std::string& match) {
     const std::int64_t texts = countUpTo(db, kIndexRowids, {{":q", match}});
-    if (texts >= kCandidateLimit) return std::nullopt;
-    const std::int64_t apps = countUpTo(db, kAppRowids, {{":p", query.pattern}});
-    if (texts + apps >= kCandidateLimit) return std::nullopt;
+    return texts < kCandidateLimit &&
+           texts + countUpTo(db, kAppRowids, {{":p", query.pattern}}) < kCandidateLimit;
+}
+
+// The rows from the index's candidates, the matching apps' segments included.
+std::vector<SearchResult> searchCandidates(db::Connection& db, const Query& query,
+                                           const std::string& match) {
     return results(db, statement("rowid IN (" + kIndexRowids + " UNION ALL " + kAppRowids + ")"),
                    query.arguments({{":q", match}}));
 }
@@ -155,16 +159,22 @@ std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db,
         "SELECT started_at FROM activity_segment WHERE started_at <= 1e308 "
         "ORDER BY started_at DESC LIMIT 1");
     if (!newest) return std::nullopt;
-    for (double window = kFirstWindowSeconds; window <= kWidestWindowSeconds; window *= 2) {
+    for (double window = kFirstWindowSeconds;;) {
         const double from = *newest - window;
         auto rows = results(db, statement("started_at >= :from"), query.arguments({{":from", from}}));
-        if (static_cast<std::int64_t>(rows.size()) < query.limit) continue;
-        auto earliestUnsure = db::fetchOne<std::string>(
-            db, "SELECT strftime('%Y-%m-%d', ? + ?, 'unixepoch')", from,
-            ActivitySearchIndex::kOffsetBound);
-        if (earliestUnsure && rows.back().day > *earliestUnsure) return rows;
+        const auto found = static_cast<std::int64_t>(rows.size());
+        if (found == query.limit) {
+            auto earliestUnsure = db::fetchOne<std::string>(
+                db, "SELECT strftime('%Y-%m-%d', ? + ?, 'unixepoch')", from,
+                ActivitySearchIndex::kOffsetBound);
+            if (earliestUnsure && rows.back().day > *earliestUnsure) return rows;
+        }
+        if (window >= kWidestWindowSeconds) return std::nullopt;
+        // Wide enough for the rows missing at the rate found so far, with some to spare.
+        const double growth =
+            found == 0 ? 8.0 : std::clamp(1.5 * static_cast<double>(query.limit) / found, 2.0, 8.0);
+        window = std::min(kWidestWindowSeconds, window * growth);
     }
-    return std::nullopt;
 }
 
 }  // namespace
@@ -188,13 +198,15 @@ std::vector<SearchResult> search(db::Connection& db, std::string_view text, std:
         const bool patternFits =
             static_cast<int>(query.pattern.size()) <=
             sqlite3_limit(db.getHandle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
-        const std::string match = ActivitySearchIndex::trigramQuery(trimmed);
-        if (patternFits && !match.empty()) {
-            if (auto rows = searchCandidates(db, query, match)) return std::move(*rows);
+        const std::string match =
+            patternFits ? ActivitySearchIndex::trigramQuery(trimmed) : std::string();
+        if (!match.empty() && fewCandidates(db, query, match)) {
+            return searchCandidates(db, query, match);
         }
         if (!index.unusualOffsets) {
             if (auto rows = searchNewestFirst(db, query)) return std::move(*rows);
         }
+        if (!match.empty()) return searchCandidates(db, query, match);
     }
     return results(db, statement({}), query.arguments());
 }

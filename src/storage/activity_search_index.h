@@ -44,8 +44,9 @@ bool fill(db::Connection& db, std::chrono::milliseconds budget);
 std::vector<std::size_t> characterBoundaries(std::string_view text);
 
 // An FTS5 query for the rows holding every trigram of `text` (at most `maximum` of them, spread
-// over the text), for a text of three characters or more without NUL; empty otherwise.
-std::string trigramQuery(std::string_view text, std::size_t maximum = 16);
+// over the text: each costs a walk of its list of rows), for a text of three characters or more
+// without NUL; empty otherwise.
+std::string trigramQuery(std::string_view text, std::size_t maximum = 6);
 
 // Fills the index of an older database on a thread of its own, in writes of about 40 ms, until
 // it is complete, an error stops it (logged; the search keeps reading every segment), or it is
