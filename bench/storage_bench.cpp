@@ -48,7 +48,7 @@ void fillSearchIndex(const fs::path& file) {
     for (bool done = false; !done; ++steps) {
         const auto start = std::chrono::steady_clock::now();
         done = pool->write([](db::Connection& db) {
-            return ActivitySearchIndex::fill(db, std::chrono::milliseconds(40));
+            return ActivitySearchIndex::fill(db, ActivitySearchIndex::kFillBudget);
         });
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)

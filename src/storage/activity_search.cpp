@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "core/context_presentation.h"
 #include "core/text.h"
@@ -40,8 +41,14 @@ std::string escapeLike(std::string_view text) {
 
 namespace {
 
-// Past this many candidates from the index, reading the newest segments first is tried first.
-constexpr std::int64_t kCandidateLimit = 10000;
+// Under this many candidates from the index, they are read at once; up to the limit, unless
+// reading the newest segments first foretells fewer rows. Past it, newest first.
+constexpr std::int64_t kFewCandidates = 2000;
+constexpr std::int64_t kCandidateLimit = 100000;
+constexpr std::int64_t kNoBudget = std::numeric_limits<std::int64_t>::max();
+// A candidate costs about as much as this many segments read in start order: its page is read
+// for it alone.
+constexpr std::int64_t kCandidateCost = 6;
 // The first window of newest-first reading, and the widest before reading all candidates (or
 // every segment).
 constexpr double kFirstWindowSeconds = 2 * 86400.0;
@@ -136,10 +143,11 @@ std::int64_t countUpTo(db::Connection& db, const std::string& rowids,
         .value_or(0);
 }
 
-bool fewCandidates(db::Connection& db, const Query& query, const std::string& match) {
+// The index's candidates and the matching apps' segments, up to kCandidateLimit.
+std::int64_t candidateCount(db::Connection& db, const Query& query, const std::string& match) {
     const std::int64_t texts = countUpTo(db, kIndexRowids, {{":q", match}});
-    return texts < kCandidateLimit &&
-           texts + countUpTo(db, kAppRowids, {{":p", query.pattern}}) < kCandidateLimit;
+    if (texts >= kCandidateLimit) return kCandidateLimit;
+    return std::min(kCandidateLimit, texts + countUpTo(db, kAppRowids, {{":p", query.pattern}}));
 }
 
 // The rows from the index's candidates, the matching apps' segments included.
@@ -151,9 +159,10 @@ std::vector<SearchResult> searchCandidates(db::Connection& db, const Query& quer
 
 // The rows from the newest segments, in windows of growing length, once the day of the last row
 // is certain to hold no segment from before the window: none starts before it and lies more
-// than kOffsetBound from UTC. Only when no segment lies further than that.
-std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db,
-                                                           const Query& query) {
+// than kOffsetBound from UTC. Only when no segment lies further than that. None either when
+// the rows found so far foretell a window of more than `budget` segments.
+std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db, const Query& query,
+                                                           std::int64_t budget) {
     auto newest = db::fetchOne<double>(
         db,
         "SELECT started_at FROM activity_segment WHERE started_at <= 1e308 "
@@ -171,9 +180,16 @@ std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db,
         }
         if (window >= kWidestWindowSeconds) return std::nullopt;
         // Wide enough for the rows missing at the rate found so far, with some to spare.
-        const double growth =
-            found == 0 ? 8.0 : std::clamp(1.5 * static_cast<double>(query.limit) / found, 2.0, 8.0);
-        window = std::min(kWidestWindowSeconds, window * growth);
+        const double needed = found == 0 ? 16.0 : 1.5 * static_cast<double>(query.limit) / found;
+        const double next = std::min(kWidestWindowSeconds, window * std::clamp(needed, 1.5, 16.0));
+        if (budget != kNoBudget) {
+            const double foretold = std::min(window * needed, 4 * kWidestWindowSeconds);
+            auto segments = db::fetchOne<std::int64_t>(
+                db, "SELECT COUNT(*) FROM activity_segment WHERE started_at >= ?",
+                *newest - foretold);
+            if (segments.value_or(0) > budget * kCandidateCost) return std::nullopt;
+        }
+        window = next;
     }
 }
 
@@ -200,13 +216,14 @@ std::vector<SearchResult> search(db::Connection& db, std::string_view text, std:
             sqlite3_limit(db.getHandle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
         const std::string match =
             patternFits ? ActivitySearchIndex::trigramQuery(trimmed) : std::string();
-        if (!match.empty() && fewCandidates(db, query, match)) {
-            return searchCandidates(db, query, match);
-        }
+        const std::int64_t candidates =
+            match.empty() ? kNoBudget : candidateCount(db, query, match);
+        if (candidates < kFewCandidates) return searchCandidates(db, query, match);
         if (!index.unusualOffsets) {
-            if (auto rows = searchNewestFirst(db, query)) return std::move(*rows);
+            const std::int64_t budget = candidates < kCandidateLimit ? candidates : kNoBudget;
+            if (auto rows = searchNewestFirst(db, query, budget)) return std::move(*rows);
         }
-        if (!match.empty()) return searchCandidates(db, query, match);
+        if (candidates < kCandidateLimit) return searchCandidates(db, query, match);
     }
     return results(db, statement({}), query.arguments());
 }

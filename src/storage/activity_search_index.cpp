@@ -10,7 +10,7 @@ namespace kelto::ActivitySearchIndex {
 namespace {
 
 constexpr std::int64_t kAllRowids = std::numeric_limits<std::int64_t>::max();
-constexpr int kPageRows = 500;
+constexpr int kPageRows = 250;
 
 std::string unusualOffset(const std::string& row) {
     return "NOT (" + row + ".tz_offset BETWEEN " + std::to_string(-kOffsetBound) + " AND " +
@@ -162,7 +162,7 @@ void Filler::run(db::Pool& pool) {
         while (!stopping_ && !complete) {
             lock.unlock();
             complete = pool.write(
-                [](db::Connection& db) { return fill(db, std::chrono::milliseconds(40)); });
+                [](db::Connection& db) { return fill(db, kFillBudget); });
             lock.lock();
             if (complete) break;
             // A pause between writes leaves the writer to the program's own saves.

@@ -36,7 +36,9 @@ struct Status {
 Status status(db::Connection& db);
 
 // Covers the next rowids in pages until about `budget` has passed or all are covered, in the
-// caller's write transaction; true when all are.
+// caller's write transaction; true when all are. The index writes what a page added at the
+// commit, which takes about as long again.
+inline constexpr std::chrono::milliseconds kFillBudget{15};
 bool fill(db::Connection& db, std::chrono::milliseconds budget);
 
 // The characters of `text` as the trigram tokenizer reads them (UTF-8, an invalid byte on its
@@ -48,7 +50,7 @@ std::vector<std::size_t> characterBoundaries(std::string_view text);
 // without NUL; empty otherwise.
 std::string trigramQuery(std::string_view text, std::size_t maximum = 6);
 
-// Fills the index of an older database on a thread of its own, in writes of about 40 ms, until
+// Fills the index of an older database on a thread of its own, in writes of kFillBudget, until
 // it is complete, an error stops it (logged; the search keeps reading every segment), or it is
 // destroyed (which waits for the write in progress only).
 class Filler {
