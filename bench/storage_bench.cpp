@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -22,10 +24,12 @@
 #include "platform/fake/fake_system_info.h"
 #include "storage/activity_queries.h"
 #include "storage/activity_search.h"
+#include "storage/activity_search_index.h"
 #include "storage/app_database.h"
 #include "storage/data_maintenance.h"
 #include "storage/parted_read.h"
 #include "storage/rollups.h"
+#include "storage/schema.h"
 
 namespace kelto {
 namespace {
@@ -34,7 +38,41 @@ namespace fs = std::filesystem;
 
 fs::path datasetPath;
 
+// An older file gains the search index here, in the steps the program takes in the background,
+// so that the searches below read it; the steps and the index's size go to the error output.
+void fillSearchIndex(const fs::path& file) {
+    auto pool = db::Pool::open(file, AppDatabase::configuration());
+    Schema::migrator().migrate(*pool);
+    double total = 0, longest = 0;
+    int steps = 0;
+    for (bool done = false; !done; ++steps) {
+        const auto start = std::chrono::steady_clock::now();
+        done = pool->write([](db::Connection& db) {
+            return ActivitySearchIndex::fill(db, ActivitySearchIndex::kFillBudget);
+        });
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        total += ms;
+        longest = std::max(longest, ms);
+    }
+    if (steps > 1) {
+        std::cerr << "search index filled in " << steps << " writes, " << total / 1000
+                  << " s, the longest " << longest << " ms\n";
+    }
+    pool->read([&](db::Connection& db) {
+        auto bytes = [&](const char* condition) {
+            return db::fetchOne<double>(db, std::string("SELECT SUM(pgsize) FROM dbstat WHERE ") +
+                                                condition)
+                .value_or(0);
+        };
+        std::cerr << "search index " << bytes("name LIKE 'segment_search%'") / 1e6
+                  << " MB of " << bytes("1") / 1e6 << " MB\n";
+    });
+}
+
 std::unique_ptr<AppDatabase> open(const fs::path& file) {
+    fillSearchIndex(file);
     return std::make_unique<AppDatabase>(db::Pool::open(file, AppDatabase::configuration()), file,
                                          "Bench Mac", platform::FakeSystemInfo("Bench Mac"));
 }
@@ -169,12 +207,14 @@ void BM_DailyTotalsYear(benchmark::State& state) {
     }
 }
 
-void BM_Search(benchmark::State& state, const char* text) {
+// `scan`: the statement over every live segment that the search falls back to.
+void BM_Search(benchmark::State& state, const char* text, bool scan) {
     const auto& d = dataset();
     std::size_t rows = 0;
     for (auto _ : state) {
-        auto results =
-            d.read([&](db::Connection& db) { return ActivitySearch::search(db, text, 300); });
+        auto results = d.read([&](db::Connection& db) {
+            return scan ? ActivitySearch::scan(db, text, 300) : ActivitySearch::search(db, text, 300);
+        });
         rows = results.size();
         benchmark::DoNotOptimize(results);
     }
@@ -280,8 +320,14 @@ BENCHMARK(BM_AppUsageWeekInterval)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TimelineLatestDay)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BusiestAppYear)->ArgName("grouped")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DailyTotalsYear)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Search, selective, "quarterly forecast")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Search, one_letter, "e")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, selective, "quarterly forecast", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, word, "github", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, two_letters, "gi", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, one_letter, "e", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, selective_scan, "quarterly forecast", true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, word_scan, "github", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, one_letter_scan, "e", true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RollupsRebuildTwoDays)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordDay)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteActivityMonth)->Iterations(3)->Unit(benchmark::kMillisecond);

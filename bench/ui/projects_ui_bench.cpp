@@ -81,6 +81,8 @@ const Registrar accept("projects-accept-suggestion", [](Run& run) {
                 const auto& state = s->model().state();
                 if (!*accepted && !state.data.suggestions.empty()) {
                     *accepted = true;
+                    // The time counts from the click, not from filling the fixture.
+                    run.measureTimeFromNow();
                     s->model().accept(state.data.suggestions.front());
                 } else if (*accepted && !state.busyMessage && state.selectedProject) {
                     run.complete();

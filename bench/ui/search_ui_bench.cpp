@@ -1,5 +1,6 @@
 // The Search section while a word is typed, one key every 40 ms (faster than the pause), then
-// until its hits are shown: the GUI thread must not stall on any keystroke or on the hits.
+// until its hits are shown: the GUI thread must not stall on any keystroke or on the hits. The
+// time runs from the last key to the hits shown (the 250 ms pause included).
 
 #include <QLineEdit>
 #include <QTimer>
@@ -17,9 +18,15 @@ const Registrar typing("search-typing", [](Run& run) {
     s->show();
     auto* keys = new QTimer(s);
     keys->setInterval(40);
-    QObject::connect(keys, &QTimer::timeout, s, [s, keys, word = QString("github"), at = 0]() mutable {
+    QObject::connect(keys, &QTimer::timeout, s,
+                     [&run, s, keys, word = QString("github"), at = 0]() mutable {
+        if (at + 1 == word.size()) {
+            // The time counts from the last key (the pause and the search); stalls from the
+            // set-up.
+            run.measureTimeFromNow();
+            keys->stop();
+        }
         s->field()->insert(word.mid(at++, 1));
-        if (at == word.size()) keys->stop();
     });
     QObject::connect(&s->model(), &SearchScreenModel::changed, s, [&run, s] {
         const auto& state = s->model().state();

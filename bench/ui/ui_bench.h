@@ -61,9 +61,13 @@ public:
     Context& context() { return context_; }
     // The screen shows its first complete state; later calls are ignored.
     void complete() {
-        if (!completed_) completedMs_ = clock_.nsecsElapsed() / 1e6;
+        if (completed_) return;
+        completedMs_ = clock_.nsecsElapsed() / 1e6;
         completed_ = true;
+        if (onComplete_) onComplete_();
     }
+    // Called at complete(), once.
+    void whenCompleted(std::function<void()> onComplete) { onComplete_ = std::move(onComplete); }
     bool completed() const { return completed_; }
     // The time from the setup's call (or the last measureTimeFromNow()) to complete().
     double completedMs() const { return completedMs_; }
@@ -90,6 +94,7 @@ private:
     bool stallsFromNow_ = false;
     QElapsedTimer clock_;
     double completedMs_ = 0;
+    std::function<void()> onComplete_;
     std::vector<std::shared_ptr<void>> kept_;
 };
 

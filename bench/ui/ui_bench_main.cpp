@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -33,10 +34,21 @@ struct Measurement {
     double longestGapMs = 0;
 };
 
+// Runs the event loop as the program's own does, asleep while nothing is pending, for
+// `milliseconds` or until `loop` is told to quit. (Polling processEvents() instead returns
+// whenever nothing is pending, so the GUI thread spins a core and the workers get less.)
+void runEventLoop(QEventLoop& loop, int milliseconds) {
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    deadline.start(milliseconds);
+    loop.exec();
+}
+
 void pump(int milliseconds) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    runEventLoop(loop, milliseconds);
 }
 
 Measurement measure(const Entry& entry, Context& context, int timeoutMs) {
@@ -58,13 +70,12 @@ Measurement measure(const Entry& entry, Context& context, int timeoutMs) {
     pump(20);
     m.longestGapMs = 0;
 
-    QElapsedTimer clock;
-    clock.start();
+    QEventLoop loop;
+    run.whenCompleted([&loop] { loop.quit(); });
     run.measureTimeFromNow();
     entry.setup(run);
-    while (!run.completed() && clock.elapsed() < timeoutMs) {
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
+    if (!run.completed()) runEventLoop(loop, timeoutMs);
+    run.whenCompleted({});
     if (run.completed()) m.firstStateMs = run.completedMs();
     // One more beat, so a stall that ended with the completion is seen.
     pump(15);

@@ -1,8 +1,14 @@
 #include "storage/activity_search.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <limits>
+
 #include "core/context_presentation.h"
 #include "core/text.h"
 #include "db/row.h"
+#include "storage/activity_search_index.h"
 #include "storage/rollups.h"
 #include "storage/segment_overlap.h"
 
@@ -33,35 +39,72 @@ std::string escapeLike(std::string_view text) {
     return out;
 }
 
-std::vector<SearchResult> search(db::Connection& db, std::string_view text, std::int64_t limit,
-                                 Date now) {
-    const std::string trimmed = text::trimmingWhitespaceAndNewlines(text);
-    if (trimmed.empty()) return {};
-    const std::string pattern = "%" + escapeLike(trimmed) + "%";
-    // Every live segment is read, so the test of each row is kept cheap: the app name is matched
-    // once per app rather than joined and matched per segment (an app without a row goes by its
-    // bundle identifier), and a window title equal to the context value is not matched twice.
-    auto st = db::prepare(
-        db,
-        "SELECT " + std::string(Rollups::dayExpression) +
-            " AS day, MIN(s.started_at) AS first_start, s.app_id,\n"
-            "       COALESCE(a.name, s.app_id) AS app_name, s.context_type, s.context_value, "
-            "s.window_title,\n"
-            "       SUM(" +
-            SegmentOverlap::clippedSeconds("s.started_at", ":now") +
-            ") AS seconds\n"
-            "FROM activity_segment s\n"
-            "LEFT JOIN app a ON a.id = s.app_id\n"
-            "WHERE s.deleted = 0\n"
-            "  AND (s.context_value LIKE :p ESCAPE '\\'\n"
-            "       OR (s.window_title IS NOT s.context_value AND s.window_title LIKE :p ESCAPE "
-            "'\\')\n"
-            "       OR s.app_id IN (SELECT id FROM app WHERE name LIKE :p ESCAPE '\\')\n"
-            "       OR (s.app_id LIKE :p ESCAPE '\\' AND s.app_id NOT IN (SELECT id FROM app)))\n"
-            "GROUP BY day, s.app_id, COALESCE(s.context_value, s.window_title, '')\n"
-            "ORDER BY day DESC, seconds DESC\n"
-            "LIMIT :limit",
-        db::NamedArguments{{":p", pattern}, {":limit", limit}, {":now", secondsSince1970(now)}});
+namespace {
+
+// Under this many candidates from the index, they are read at once; up to the limit, unless
+// reading the newest segments first foretells fewer rows. Past it, newest first.
+constexpr std::int64_t kFewCandidates = 2000;
+constexpr std::int64_t kCandidateLimit = 100000;
+constexpr std::int64_t kNoBudget = std::numeric_limits<std::int64_t>::max();
+// A candidate costs about as much as this many segments read in start order: its page is read
+// for it alone.
+constexpr std::int64_t kCandidateCost = 6;
+// The first window of newest-first reading, and the widest before reading all candidates (or
+// every segment).
+constexpr double kFirstWindowSeconds = 2 * 86400.0;
+constexpr double kWidestWindowSeconds = 96 * 86400.0;
+
+// The segments of the apps whose name contains the text, or whose identifier does when they
+// have no row: the app identifiers are walked one index seek each.
+const std::string kAppRowids =
+    "SELECT rowid FROM activity_segment WHERE app_id IN (\n"
+    "  WITH RECURSIVE ids(id) AS (\n"
+    "    SELECT MIN(app_id) FROM activity_segment\n"
+    "    UNION ALL SELECT (SELECT MIN(app_id) FROM activity_segment WHERE app_id > ids.id)\n"
+    "    FROM ids WHERE ids.id IS NOT NULL)\n"
+    "  SELECT id FROM ids WHERE id IN (SELECT id FROM app WHERE name LIKE :p ESCAPE '\\')\n"
+    "    OR (id LIKE :p ESCAPE '\\' AND id NOT IN (SELECT id FROM app)))";
+
+const std::string kIndexRowids =
+    "SELECT rowid FROM segment_search WHERE segment_search MATCH :q";
+
+// The statement of every search; `segments`, when given, a condition that holds for at least
+// the segments that match. Every row is still tested by LIKE, so the rows are the same either
+// way. They are also visited in the same order, that of the scan (which walks
+// idx_segment_interval): a group's first segment among equal starts, and its sum of seconds,
+// depend on it.
+std::string statement(const std::string& segments) {
+    // The test of each row is kept cheap: the app name is matched once per app rather than
+    // joined and matched per segment (an app without a row goes by its bundle identifier), and
+    // a window title equal to the context value is not matched twice.
+    return "SELECT " + std::string(Rollups::dayExpression) +
+           " AS day, MIN(s.started_at) AS first_start, s.app_id,\n"
+           "       COALESCE(a.name, s.app_id) AS app_name, s.context_type, s.context_value, "
+           "s.window_title,\n"
+           "       SUM(" +
+           SegmentOverlap::clippedSeconds("s.started_at", ":now") +
+           ") AS seconds\n"
+           "FROM " +
+           (segments.empty()
+                ? std::string("activity_segment")
+                : "(SELECT * FROM activity_segment WHERE " + segments +
+                      "\n      ORDER BY started_at, ended_at, app_id, project_id, deleted, rowid)") +
+           " s\n"
+           "LEFT JOIN app a ON a.id = s.app_id\n"
+           "WHERE s.deleted = 0\n"
+           "  AND (s.context_value LIKE :p ESCAPE '\\'\n"
+           "       OR (s.window_title IS NOT s.context_value AND s.window_title LIKE :p ESCAPE "
+           "'\\')\n"
+           "       OR s.app_id IN (SELECT id FROM app WHERE name LIKE :p ESCAPE '\\')\n"
+           "       OR (s.app_id LIKE :p ESCAPE '\\' AND s.app_id NOT IN (SELECT id FROM app)))\n"
+           "GROUP BY day, s.app_id, COALESCE(s.context_value, s.window_title, '')\n"
+           "ORDER BY day DESC, seconds DESC\n"
+           "LIMIT :limit";
+}
+
+std::vector<SearchResult> results(db::Connection& db, const std::string& sql,
+                                  const db::NamedArguments& arguments) {
+    auto st = db::prepare(db, sql, arguments);
     std::vector<SearchResult> out;
     while (st.executeStep()) {
         const db::Row row(st);
@@ -78,6 +121,111 @@ std::vector<SearchResult> search(db::Connection& db, std::string_view text, std:
         });
     }
     return out;
+}
+
+struct Query {
+    std::string pattern;
+    std::int64_t limit;
+    double now;
+
+    db::NamedArguments arguments(db::NamedArguments more = {}) const {
+        more.insert(more.end(), {{":p", pattern}, {":limit", limit}, {":now", now}});
+        return more;
+    }
+};
+
+std::int64_t countUpTo(db::Connection& db, const std::string& rowids,
+                       const db::NamedArguments& arguments) {
+    return db::fetchOne<std::int64_t>(
+               db, "SELECT COUNT(*) FROM (" + rowids + " LIMIT " +
+                       std::to_string(kCandidateLimit) + ")",
+               arguments)
+        .value_or(0);
+}
+
+// The index's candidates and the matching apps' segments, up to kCandidateLimit.
+std::int64_t candidateCount(db::Connection& db, const Query& query, const std::string& match) {
+    const std::int64_t texts = countUpTo(db, kIndexRowids, {{":q", match}});
+    if (texts >= kCandidateLimit) return kCandidateLimit;
+    return std::min(kCandidateLimit, texts + countUpTo(db, kAppRowids, {{":p", query.pattern}}));
+}
+
+// The rows from the index's candidates, the matching apps' segments included.
+std::vector<SearchResult> searchCandidates(db::Connection& db, const Query& query,
+                                           const std::string& match) {
+    return results(db, statement("rowid IN (" + kIndexRowids + " UNION ALL " + kAppRowids + ")"),
+                   query.arguments({{":q", match}}));
+}
+
+// The rows from the newest segments, in windows of growing length, once the day of the last row
+// is certain to hold no segment from before the window: none starts before it and lies more
+// than kOffsetBound from UTC. Only when no segment lies further than that. None either when
+// the rows found so far foretell a window of more than `budget` segments.
+std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db, const Query& query,
+                                                           std::int64_t budget) {
+    auto newest = db::fetchOne<double>(
+        db,
+        "SELECT started_at FROM activity_segment WHERE started_at <= 1e308 "
+        "ORDER BY started_at DESC LIMIT 1");
+    if (!newest) return std::nullopt;
+    for (double window = kFirstWindowSeconds;;) {
+        const double from = *newest - window;
+        auto rows = results(db, statement("started_at >= :from"), query.arguments({{":from", from}}));
+        const auto found = static_cast<std::int64_t>(rows.size());
+        if (found == query.limit) {
+            auto earliestUnsure = db::fetchOne<std::string>(
+                db, "SELECT strftime('%Y-%m-%d', ? + ?, 'unixepoch')", from,
+                ActivitySearchIndex::kOffsetBound);
+            if (earliestUnsure && rows.back().day > *earliestUnsure) return rows;
+        }
+        if (window >= kWidestWindowSeconds) return std::nullopt;
+        // Wide enough for the rows missing at the rate found so far, with some to spare.
+        const double needed = found == 0 ? 16.0 : 1.5 * static_cast<double>(query.limit) / found;
+        const double next = std::min(kWidestWindowSeconds, window * std::clamp(needed, 1.5, 16.0));
+        if (budget != kNoBudget) {
+            const double foretold = std::min(window * needed, 4 * kWidestWindowSeconds);
+            auto segments = db::fetchOne<std::int64_t>(
+                db, "SELECT COUNT(*) FROM activity_segment WHERE started_at >= ?",
+                *newest - foretold);
+            if (segments.value_or(0) > budget * kCandidateCost) return std::nullopt;
+        }
+        window = next;
+    }
+}
+
+}  // namespace
+
+std::vector<SearchResult> scan(db::Connection& db, std::string_view text, std::int64_t limit,
+                               Date now) {
+    const std::string trimmed = text::trimmingWhitespaceAndNewlines(text);
+    if (trimmed.empty()) return {};
+    const Query query{"%" + escapeLike(trimmed) + "%", limit, secondsSince1970(now)};
+    return results(db, statement({}), query.arguments());
+}
+
+std::vector<SearchResult> search(db::Connection& db, std::string_view text, std::int64_t limit,
+                                 Date now) {
+    const std::string trimmed = text::trimmingWhitespaceAndNewlines(text);
+    if (trimmed.empty()) return {};
+    const Query query{"%" + escapeLike(trimmed) + "%", limit, secondsSince1970(now)};
+    const auto index = ActivitySearchIndex::status(db);
+    if (index.ready && limit > 0) {
+        // An overlong pattern is LIKE's error, which only a statement that tests a row raises.
+        const bool patternFits =
+            static_cast<int>(query.pattern.size()) <=
+            sqlite3_limit(db.getHandle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
+        const std::string match =
+            patternFits ? ActivitySearchIndex::trigramQuery(trimmed) : std::string();
+        const std::int64_t candidates =
+            match.empty() ? kNoBudget : candidateCount(db, query, match);
+        if (candidates < kFewCandidates) return searchCandidates(db, query, match);
+        if (!index.unusualOffsets) {
+            const std::int64_t budget = candidates < kCandidateLimit ? candidates : kNoBudget;
+            if (auto rows = searchNewestFirst(db, query, budget)) return std::move(*rows);
+        }
+        if (candidates < kCandidateLimit) return searchCandidates(db, query, match);
+    }
+    return results(db, statement({}), query.arguments());
 }
 
 }  // namespace kelto::ActivitySearch

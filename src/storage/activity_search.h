@@ -40,9 +40,14 @@ namespace kelto::ActivitySearch {
 // Live segments whose context value, window title or app name contains the text (ASCII letters
 // in any case, everything else exactly), one row per local day, app and context: newest day
 // first, then most seconds (each segment's up to `now`, none below zero); at most `limit` rows.
-// Blank text gives no rows and runs nothing.
+// Blank text gives no rows and runs nothing. Reads the segments the text index names (texts of
+// three characters or more) or the newest segments first, and every segment only when neither
+// settles the rows (or the index is still being built); the rows are those of scan() either way.
 std::vector<SearchResult> search(db::Connection& db, std::string_view text, std::int64_t limit,
                                  Date now = currentDate());
+// The same rows from a test of every live segment.
+std::vector<SearchResult> scan(db::Connection& db, std::string_view text, std::int64_t limit,
+                               Date now = currentDate());
 
 // The text with "\", "%" and "_" escaped by a backslash, for LIKE ... ESCAPE '\'.
 std::string escapeLike(std::string_view text);

@@ -155,6 +155,9 @@ AppDatabase::AppDatabase(std::unique_ptr<db::Pool> pool, std::optional<fs::path>
                                                   HybridLogicalClock::systemMillis);
     reloadRules();
     reloadGates();
+    if (!pool_->read([](db::Connection& db) { return ActivitySearchIndex::status(db).ready; })) {
+        searchIndexFiller_ = std::make_unique<ActivitySearchIndex::Filler>(*pool_);
+    }
 }
 
 Device AppDatabase::registerLocalDevice(db::Connection& db, const std::string& name,

@@ -11,6 +11,7 @@
 #include "core/hybrid_logical_clock.h"
 #include "db/pool.h"
 #include "platform/system_info.h"
+#include "storage/activity_search_index.h"
 #include "storage/deleted_segments.h"
 #include "storage/rule_cache.h"
 #include "storage/sync_writer.h"
@@ -95,6 +96,10 @@ public:
     void reloadRules();
     void reloadGates();
 
+    // Fills the search's text index of a database recorded before it existed; none once the
+    // index is complete at opening.
+    ActivitySearchIndex::Filler* searchIndexFiller() const { return searchIndexFiller_.get(); }
+
     // Checkpoints the write-ahead log in truncate mode; a failure is only logged.
     void truncateWAL() noexcept;
     // Keeps only the newest change-log entry of each record, unless a sync server is set up; in
@@ -114,6 +119,8 @@ private:
     std::unique_ptr<DeletedSegments> deletedSegments_ = std::make_unique<DeletedSegments>();
     mutable std::mutex attributionMutex_;
     std::stop_source stop_;
+    // Last: stopped before anything it writes with goes.
+    std::unique_ptr<ActivitySearchIndex::Filler> searchIndexFiller_;
 };
 
 }  // namespace kelto

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "storage/activity_search_index.h"
 #include "storage/rollups.h"
 
 namespace kelto::Schema {
@@ -186,7 +187,8 @@ const db::Migrator& migrator() {
         db::Migrator()
             .registerMigration("v1", createInitialSchema)
             .registerMigration("v2-backfill-rollups", Rollups::rebuildAll)
-            .registerMigration("v3-segment-interval-index", createSegmentIntervalIndex);
+            .registerMigration("v3-segment-interval-index", createSegmentIntervalIndex)
+            .registerMigration("v4-activity-search-index", ActivitySearchIndex::create);
     return instance;
 }
 

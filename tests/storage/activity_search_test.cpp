@@ -192,6 +192,107 @@ TEST_F(ActivitySearchTest, TheCheaperRowTestFindsTheSameRows) {
     }
 }
 
+// Stores a segment's bytes exactly as given, whatever the record coding would make of them.
+void storeRaw(db::Connection& db, const std::string& id, const std::string& app, double start,
+              double seconds, std::int64_t offset, const std::optional<std::string>& value,
+              const std::optional<std::string>& title, bool deleted) {
+    db::execute(db,
+                "INSERT INTO activity_segment (id, app_id, started_at, ended_at, tz_offset, "
+                "context_type, context_value, window_title, device_id, created_at, updated_hlc, "
+                "deleted) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'dev', 0, '', ?)",
+                id, app, start, start + seconds, offset,
+                value ? std::optional<std::string>("url") : std::nullopt, value, title, deleted);
+}
+
+// The texts LIKE and the trigram index could read differently.
+const std::vector<std::string> kHostileTexts = {
+    "Load 100% done",
+    "a_b_c snake_case",
+    "C:\\Users\\me\\notes",
+    "it's \"quoted\" text",
+    "Cafe\u0301 menu",
+    "CAF\u00c9 Menu",
+    "\u05e9\u05dc\u05d5\u05dd report \u05e2\u05d5\u05dc\u05dd",
+    "\u202eevil\u202c name",
+    std::string("bad \xc3\x28 utf8 \xff\xfe end"),
+    std::string("lone \x80\x80 bytes \xed\xa0\x80 surrogate"),
+    std::string("nul\0hidden text", 15),
+    std::string(6000, 'y') + " needle " + std::string(3000, 'z'),
+    "Quarterly forecast review",
+    "https://github.com/kelto/issues",
+    "\u65e5\u672c\u8a9e\u306e\u30bf\u30a4\u30c8\u30eb",
+    "x",
+    "\u00e9",
+};
+
+// Every search of these texts must give the rows of scan(), in its order: over hostile texts,
+// ties of start and length, segments after `now`, deleted ones, and apps with and without rows.
+TEST_F(ActivitySearchTest, TheIndexAndNewestFirstReadingGiveTheRowsOfTheScan) {
+    database.exec(
+        "INSERT INTO app (id, name, first_seen, last_seen, device_id, created_at, updated_hlc, "
+        "deleted) VALUES ('com.mail', 'Mail 100%', 0, 0, 'd', 0, '', 0), "
+        "('com.code', 'Code_Edit', 0, 0, 'd', 0, '', 0), ('com.old', 'Old Q', 0, 0, 'd', 0, '', 1)");
+    const char* apps[] = {"com.mail", "com.code", "com.old", "org.rowless", "net.q_x\xff"};
+    std::mt19937_64 random(7);
+    database->writer().write([&](db::Connection& db) {
+        for (int i = 0; i < 800; ++i) {
+            // Starts on whole minutes over 40 days, so that some share their start and length.
+            const double start = kMarch10 + static_cast<double>(random() % (40 * 24 * 60)) * 60;
+            const double seconds = static_cast<double>(random() % 4) * 30;
+            const std::int64_t offset = (static_cast<std::int64_t>(random() % 53) - 24) * 1800;
+            auto pick = [&]() -> std::optional<std::string> {
+                if (random() % 6 == 0) return std::nullopt;
+                return kHostileTexts[random() % kHostileTexts.size()] + " " +
+                       std::to_string(random() % 3);
+            };
+            auto value = pick();
+            auto title = random() % 3 == 0 ? value : pick();
+            storeRaw(db, "s" + std::to_string(i), apps[random() % 5], start, seconds, offset,
+                     value, title, random() % 12 == 0);
+        }
+        // Groups whose segments share their start: which one's title shows, and the sum of
+        // their fractional lengths, depend on the order in which they are read.
+        for (int k = 0; k < 40; ++k) {
+            const double start = kMarch10 + k * 22 * 3600.0 + 0.37 * k;
+            const std::string value = "https://tie.example/" + std::to_string(k);
+            int n = 0;
+            for (double seconds : {0.7, 0.1, 0.2, 1e-7 * k}) {
+                storeRaw(db, "tie" + std::to_string(k) + "-" + std::to_string(n), "com.code", start,
+                         seconds, 0, value, "tie " + std::to_string(n), false);
+                ++n;
+            }
+        }
+    });
+    const Date now = dateFromSecondsSince1970(kMarch10 + 39 * kDay);
+    const std::vector<std::string> queries = {
+        "e", "E", "%", "_", "\\", "'", "\"", "\"quoted\"", "0", "1 ", "ab", "100%", "a_b", "b_c",
+        "s\\me", "e\u0301", "cafe", "CAFE", "caf\u00e9", "\u00c9 m", "\u05e9\u05dc\u05d5\u05dd",
+        "\u202e", "\u202eevil", std::string("\xc3\x28"), std::string("\xff"), std::string("\xff\xfe end"),
+        std::string("\x80\x80 b"), std::string("\xed\xa0\x80 s"), "\xef\xbf\xbd", "hidden",
+        std::string("nul\0hid", 7), "nul", "yyy", "needle", std::string(400, 'y'), "QUARTERLY",
+        "forecast review", "github.com/", "GITHUB", "\u65e5\u672c", "\u65e5\u672c\u8a9e", "x", "mail",
+        "Mail 1", "code_", "old q", "rowless", "q_x", "com.", "nothing at all", "tie", "tie 2", "ti"};
+    auto compareAll = [&](const std::string& stage) {
+        database.read([&](db::Connection& db) {
+            for (const auto& query : queries) {
+                for (std::int64_t limit : {1, 7, 300}) {
+                    EXPECT_EQ(ActivitySearch::search(db, query, limit, now),
+                              ActivitySearch::scan(db, query, limit, now))
+                        << stage << ": \"" << query << "\", limit " << limit;
+                }
+            }
+        });
+    };
+    compareAll("offsets within a day");
+    // An offset far beyond any zone puts an old segment on the newest day.
+    database->writer().write([&](db::Connection& db) {
+        storeRaw(db, "far", "com.code", kMarch10, 60, 100 * std::int64_t{86400}, "every letter e",
+                 std::nullopt, false);
+    });
+    compareAll("one offset of 100 days");
+    EXPECT_EQ(search("every letter", 1).at(0).day, "2024-06-18");
+}
+
 TEST_F(ActivitySearchTest, AnOverlongTextIsAClearError) {
     database.insert({titled("1", "com.a", kMarch10, 1, "x")});
     try {

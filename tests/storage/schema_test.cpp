@@ -75,7 +75,8 @@ TEST(Schema, TheBackfillFillsRollupsOfAVersionOneDatabaseAndRunsOnlyOnce) {
     EXPECT_EQ(rollups().size(), 2u);
     pool->read([](db::Connection& db) {
         EXPECT_EQ(db::Migrator::appliedIdentifiers(db),
-                  (std::vector<std::string>{"v1", "v2-backfill-rollups", "v3-segment-interval-index"}));
+                  (std::vector<std::string>{"v1", "v2-backfill-rollups", "v3-segment-interval-index",
+                                            "v4-activity-search-index"}));
     });
 }
 
@@ -94,7 +95,8 @@ TEST(Schema, TheBackfillSkipsAndLogsASegmentWithoutADay) {
                       db, "SELECT day || ' ' || app_id || ' ' || seconds FROM daily_rollup"),
                   std::vector<std::string>{"1970-01-02 com.a 90.0"});
         EXPECT_EQ(db::Migrator::appliedIdentifiers(db),
-                  (std::vector<std::string>{"v1", "v2-backfill-rollups", "v3-segment-interval-index"}));
+                  (std::vector<std::string>{"v1", "v2-backfill-rollups", "v3-segment-interval-index",
+                                            "v4-activity-search-index"}));
     });
     EXPECT_EQ(log.occurrences("far"), 1);
 }

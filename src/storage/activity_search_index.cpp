@@ -1,0 +1,180 @@
+#include "storage/activity_search_index.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/error_text.h"
+#include "core/log.h"
+
+namespace kelto::ActivitySearchIndex {
+namespace {
+
+constexpr std::int64_t kAllRowids = std::numeric_limits<std::int64_t>::max();
+constexpr int kPageRows = 250;
+
+std::string unusualOffset(const std::string& row) {
+    return "NOT (" + row + ".tz_offset BETWEEN " + std::to_string(-kOffsetBound) + " AND " +
+           std::to_string(kOffsetBound) + ")";
+}
+
+// Each trigger acts only on the rowids the index covers; the filler takes the others.
+const std::string kCovered = " <= (SELECT indexed_through FROM segment_search_state)";
+
+std::string indexNew() {
+    return "  INSERT INTO segment_search (rowid, context_value, window_title)\n"
+           "    SELECT new.rowid, new.context_value, new.window_title WHERE new.deleted = 0;\n";
+}
+
+std::string unindexOld() {
+    return "  INSERT INTO segment_search (segment_search, rowid, context_value, window_title)\n"
+           "    SELECT 'delete', old.rowid, old.context_value, old.window_title "
+           "WHERE old.deleted = 0;\n";
+}
+
+}  // namespace
+
+void create(db::Connection& db) {
+    // Contentless with rowids only (detail=none): the texts stay in the segments, and the
+    // search tests each candidate with its own LIKE.
+    db.exec(
+        "CREATE VIRTUAL TABLE segment_search USING fts5(context_value, window_title, "
+        "content='', columnsize=0, detail=none, tokenize='trigram')");
+    db.exec(
+        "CREATE TABLE segment_search_state (\n"
+        "  indexed_through INTEGER NOT NULL,\n"
+        "  unusual_offsets INTEGER NOT NULL\n"
+        ")");
+    const bool empty = !db::fetchOne<std::int64_t>(db, "SELECT 1 FROM activity_segment LIMIT 1");
+    db::execute(db, "INSERT INTO segment_search_state VALUES (?, 0)",
+                empty ? kAllRowids : std::int64_t{0});
+    db.exec("CREATE TRIGGER segment_search_insert AFTER INSERT ON activity_segment\n"
+            "WHEN new.rowid" + kCovered + "\nBEGIN\n" + indexNew() +
+            "  UPDATE segment_search_state SET unusual_offsets = unusual_offsets + 1 WHERE " +
+            unusualOffset("new") + ";\nEND");
+    db.exec("CREATE TRIGGER segment_search_update\n"
+            "AFTER UPDATE OF context_value, window_title, deleted, tz_offset ON activity_segment\n"
+            "WHEN old.rowid" + kCovered + "\n"
+            "  AND (old.context_value IS NOT new.context_value OR old.window_title IS NOT "
+            "new.window_title\n"
+            "       OR old.deleted IS NOT new.deleted OR old.tz_offset IS NOT new.tz_offset)\n"
+            "BEGIN\n" + unindexOld() + indexNew() +
+            "  UPDATE segment_search_state SET unusual_offsets = unusual_offsets - (" +
+            unusualOffset("old") + ") + (" + unusualOffset("new") + ");\nEND");
+    db.exec("CREATE TRIGGER segment_search_delete AFTER DELETE ON activity_segment\n"
+            "WHEN old.rowid" + kCovered + "\nBEGIN\n" + unindexOld() +
+            "  UPDATE segment_search_state SET unusual_offsets = unusual_offsets - 1 WHERE " +
+            unusualOffset("old") + ";\nEND");
+}
+
+Status status(db::Connection& db) {
+    auto st = db::prepare(db, "SELECT indexed_through, unusual_offsets FROM segment_search_state");
+    if (!st.executeStep()) return {};
+    return {.ready = st.getColumn(0).getInt64() == kAllRowids,
+            .unusualOffsets = st.getColumn(1).getInt64() != 0};
+}
+
+bool fill(db::Connection& db, std::chrono::milliseconds budget) {
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    auto from = db::fetchOne<std::int64_t>(db, "SELECT indexed_through FROM segment_search_state");
+    if (!from) throw db::Error("The search index has no state row");
+    while (*from != kAllRowids) {
+        auto last = db::fetchOne<std::int64_t>(
+            db, "SELECT rowid FROM activity_segment WHERE rowid > ? ORDER BY rowid LIMIT 1 OFFSET ?",
+            *from, kPageRows - 1);
+        const std::int64_t through = last.value_or(kAllRowids);
+        db::execute(db,
+                    "INSERT INTO segment_search (rowid, context_value, window_title)\n"
+                    "SELECT rowid, context_value, window_title FROM activity_segment\n"
+                    "WHERE rowid > ? AND rowid <= ? AND deleted = 0",
+                    *from, through);
+        db::execute(db,
+                    "UPDATE segment_search_state SET indexed_through = ?2,\n"
+                    "  unusual_offsets = unusual_offsets + (SELECT COUNT(*) FROM activity_segment "
+                    "s WHERE s.rowid > ?1 AND s.rowid <= ?2 AND " +
+                        unusualOffset("s") + ")",
+                    *from, through);
+        from = through;
+        if (std::chrono::steady_clock::now() >= deadline) break;
+    }
+    return *from == kAllRowids;
+}
+
+std::vector<std::size_t> characterBoundaries(std::string_view text) {
+    std::vector<std::size_t> out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        out.push_back(i);
+        const auto lead = static_cast<unsigned char>(text[i++]);
+        if (lead >= 0xc0) {
+            while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xc0) == 0x80) ++i;
+        }
+    }
+    out.push_back(text.size());
+    return out;
+}
+
+std::string trigramQuery(std::string_view text, std::size_t maximum) {
+    if (text.find('\0') != std::string_view::npos) return {};
+    const auto bounds = characterBoundaries(text);
+    if (bounds.size() < 4 || maximum == 0) return {};
+    std::vector<std::string> trigrams;
+    for (std::size_t i = 0; i + 3 < bounds.size(); ++i) {
+        std::string trigram(text.substr(bounds[i], bounds[i + 3] - bounds[i]));
+        if (std::find(trigrams.begin(), trigrams.end(), trigram) == trigrams.end()) {
+            trigrams.push_back(std::move(trigram));
+        }
+    }
+    std::string query;
+    const std::size_t count = std::min(maximum, trigrams.size());
+    for (std::size_t k = 0; k < count; ++k) {
+        // Spread over the text, first and last included.
+        const auto& trigram =
+            trigrams[count == 1 ? 0 : k * (trigrams.size() - 1) / (count - 1)];
+        if (!query.empty()) query += " AND ";
+        query += '"';
+        for (char c : trigram) query += c == '"' ? std::string("\"\"") : std::string(1, c);
+        query += '"';
+    }
+    return query;
+}
+
+Filler::Filler(db::Pool& pool) : thread_([this, &pool] { run(pool); }) {}
+
+Filler::~Filler() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+bool Filler::waitUntilDone() {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return finished_; });
+    return complete_;
+}
+
+void Filler::run(db::Pool& pool) {
+    bool complete = false;
+    try {
+        std::unique_lock lock(mutex_);
+        while (!stopping_ && !complete) {
+            lock.unlock();
+            complete = pool.write(
+                [](db::Connection& db) { return fill(db, kFillBudget); });
+            lock.lock();
+            if (complete) break;
+            // A pause between writes leaves the writer to the program's own saves.
+            wake_.wait_for(lock, std::chrono::milliseconds(20), [this] { return stopping_; });
+        }
+    } catch (...) {
+        log("database")->error("Could not build the search index: {}", currentErrorText());
+    }
+    std::lock_guard lock(mutex_);
+    finished_ = true;
+    complete_ = complete;
+    wake_.notify_all();
+}
+
+}  // namespace kelto::ActivitySearchIndex

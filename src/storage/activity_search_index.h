@@ -1,0 +1,77 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "db/pool.h"
+
+// The text index of the search: a trigram index (FTS5, contentless) of the context value and
+// window title of every live segment, keyed by the segment's rowid, which VACUUM keeps for a
+// table with indexes. Triggers on "activity_segment" keep it in step inside every write that
+// changes segments. A database that had segments before the index existed fills it in the
+// background, oldest rowids first; only the rowids up to "indexed_through" are covered, and the
+// search reads the index only once every rowid is.
+namespace kelto::ActivitySearchIndex {
+
+// Rows of the activity whose tz_offset lies beyond this many seconds (or is no number) are
+// counted: a search that reads the newest segments first may then miss the newest days.
+inline constexpr std::int64_t kOffsetBound = 86400;
+
+// The migration: the index, its state and the triggers. An empty activity table is covered at
+// once; otherwise nothing is, and fill() does the rest.
+void create(db::Connection& db);
+
+struct Status {
+    // Every segment is in the index.
+    bool ready = false;
+    // Some covered segment has an offset beyond kOffsetBound.
+    bool unusualOffsets = false;
+};
+Status status(db::Connection& db);
+
+// Covers the next rowids in pages until about `budget` has passed or all are covered, in the
+// caller's write transaction; true when all are. The index writes what a page added at the
+// commit, which takes about as long again.
+inline constexpr std::chrono::milliseconds kFillBudget{15};
+bool fill(db::Connection& db, std::chrono::milliseconds budget);
+
+// The characters of `text` as the trigram tokenizer reads them (UTF-8, an invalid byte on its
+// own), as byte offsets: one more than the characters, the last being the size.
+std::vector<std::size_t> characterBoundaries(std::string_view text);
+
+// An FTS5 query for the rows holding every trigram of `text` (at most `maximum` of them, spread
+// over the text: each costs a walk of its list of rows), for a text of three characters or more
+// without NUL; empty otherwise.
+std::string trigramQuery(std::string_view text, std::size_t maximum = 6);
+
+// Fills the index of an older database on a thread of its own, in writes of kFillBudget, until
+// it is complete, an error stops it (logged; the search keeps reading every segment), or it is
+// destroyed (which waits for the write in progress only).
+class Filler {
+public:
+    explicit Filler(db::Pool& pool);
+    ~Filler();
+    Filler(const Filler&) = delete;
+    Filler& operator=(const Filler&) = delete;
+
+    // Waits until the index is complete or the filler has stopped; true when complete. For tests.
+    bool waitUntilDone();
+
+private:
+    void run(db::Pool& pool);
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    bool finished_ = false;
+    bool complete_ = false;
+    std::thread thread_;
+};
+
+}  // namespace kelto::ActivitySearchIndex

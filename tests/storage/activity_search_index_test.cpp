@@ -1,0 +1,182 @@
+#include "storage/activity_search_index.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "activity_fixture.h"
+#include "db/records.h"
+#include "storage/activity_search.h"
+#include "storage/schema.h"
+
+namespace kelto {
+namespace {
+
+using testing::FileDatabase;
+using testing::TemporaryFolder;
+using testing::titled;
+
+constexpr double kMarch10 = 1710028800;
+
+TEST(ActivitySearchIndex, TrigramQueries) {
+    struct Case {
+        std::string text;
+        std::size_t maximum;
+        std::string query;
+    };
+    const std::vector<Case> cases = {
+        {"ab", 16, ""},
+        {"\u00e9\u00e9", 16, ""},
+        {"abc", 16, "\"abc\""},
+        {"abcabc", 16, "\"abc\" AND \"bca\" AND \"cab\""},
+        {"a\"bc", 16, "\"a\"\"b\" AND \"\"\"bc\""},
+        {"\u00e9t\u00e9", 16, "\"\u00e9t\u00e9\""},
+        // A byte that continues nothing is a character of its own, as the tokenizer reads it.
+        {"\x80\x80z", 16, "\"\x80\x80z\""},
+        {"\xc3(z", 16, "\"\xc3(z\""},
+        {std::string("ab\0cd", 5), 16, ""},
+        {"abcdefghij", 3, "\"abc\" AND \"def\" AND \"hij\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ActivitySearchIndex::trigramQuery(c.text, c.maximum), c.query) << c.text;
+    }
+}
+
+// The ids of the segments the index holds for `text`, and those whose value or title contains
+// it (ASCII texts, which both read alike).
+std::vector<std::string> indexed(db::Connection& db, const std::string& text) {
+    return db::fetchAll<std::string>(
+        db,
+        "SELECT s.id FROM segment_search JOIN activity_segment s ON s.rowid = segment_search.rowid "
+        "WHERE segment_search MATCH ? ORDER BY s.id",
+        ActivitySearchIndex::trigramQuery(text));
+}
+std::vector<std::string> containing(db::Connection& db, const std::string& text) {
+    return db::fetchAll<std::string>(
+        db,
+        "SELECT id FROM activity_segment WHERE deleted = 0 AND (context_value LIKE ?1 OR "
+        "window_title LIKE ?1) ORDER BY id",
+        "%" + text + "%");
+}
+
+void expectInStep(db::Connection& db, const std::string& stage) {
+    for (const char* text : {"needle", "hay", "Report", "eedle"}) {
+        EXPECT_EQ(indexed(db, text), containing(db, text)) << stage << ": " << text;
+    }
+}
+
+TEST(ActivitySearchIndex, EveryWriteOfSegmentsKeepsTheIndexInStep) {
+    FileDatabase database;
+    EXPECT_EQ(database->searchIndexFiller(), nullptr);
+    auto write = [&](const std::string& sql) {
+        database.exec(sql);
+        database.read([&](db::Connection& db) { expectInStep(db, sql); });
+    };
+    std::vector<ActivitySegment> segments;
+    for (int i = 0; i < 30; ++i) {
+        auto s = titled("s" + std::to_string(i), "com.a", kMarch10 + i * 60.0, 30,
+                        i % 3 == 0 ? "a needle here" : "hay stack");
+        if (i % 4 == 0) s.contextValue = "https://x.example/Report/" + std::to_string(i);
+        s.deleted = i % 7 == 0;
+        segments.push_back(s);
+    }
+    database.insert(segments);
+    database.read([&](db::Connection& db) { expectInStep(db, "inserted"); });
+    write("UPDATE activity_segment SET window_title = 'now a needle' WHERE id = 's1'");
+    write("UPDATE activity_segment SET context_value = NULL WHERE id = 's4'");
+    write("UPDATE activity_segment SET deleted = 1 WHERE id IN ('s3', 's8')");
+    write("UPDATE activity_segment SET deleted = 0 WHERE id = 's7'");
+    write("UPDATE activity_segment SET ended_at = ended_at + 5, project_id = 'p'");
+    write("DELETE FROM activity_segment WHERE id IN ('s6', 's9', 's14')");
+    write("DELETE FROM activity_segment WHERE started_at < " + std::to_string(kMarch10 + 600));
+    // VACUUM keeps the rowids of a table with indexes, which the index is keyed by.
+    database->writer().writeWithoutTransaction([](db::Connection& db) { db.exec("VACUUM"); });
+    database.read([&](db::Connection& db) { expectInStep(db, "vacuum"); });
+    write("UPDATE activity_segment SET window_title = 'needle again' WHERE id = 's29'");
+}
+
+TEST(ActivitySearchIndex, OffsetsBeyondADayAreCounted) {
+    FileDatabase database;
+    auto unusual = [&] {
+        return database.read(
+            [](db::Connection& db) { return ActivitySearchIndex::status(db).unusualOffsets; });
+    };
+    database.insert({titled("a", "com.a", kMarch10, 1, "t")});
+    EXPECT_FALSE(unusual());
+    database.insert({testing::segment("far", "com.a", kMarch10, 1, 86401)});
+    EXPECT_TRUE(unusual());
+    database.exec("UPDATE activity_segment SET tz_offset = -86400 WHERE id = 'far'");
+    EXPECT_FALSE(unusual());
+    database.exec("UPDATE activity_segment SET tz_offset = 'text' WHERE id = 'a'");
+    EXPECT_TRUE(unusual());
+    database.exec("DELETE FROM activity_segment WHERE id = 'a'");
+    EXPECT_FALSE(unusual());
+}
+
+// A file whose schema predates the index, holding `count` segments.
+void writeOlderDatabase(const std::filesystem::path& file, int count) {
+    auto pool = db::Pool::open(file, AppDatabase::configuration());
+    db::Migrator()
+        .registerMigration("v1", Schema::createInitialSchema)
+        .registerMigration("v2-backfill-rollups", [](db::Connection&) {})
+        .registerMigration("v3-segment-interval-index", [](db::Connection&) {})
+        .migrate(*pool);
+    pool->write([&](db::Connection& db) {
+        for (int i = 0; i < count; ++i) {
+            auto s = titled("s" + std::to_string(i), "com.a", kMarch10 + i * 60.0, 30,
+                            i % 5 == 0 ? "needle " + std::to_string(i) : "hay");
+            s.deviceID = "dev";
+            db::insert(db, s);
+        }
+    });
+}
+
+TEST(ActivitySearchIndex, AnOlderDatabaseIsIndexedInStepsWhileItIsWritten) {
+    TemporaryFolder folder;
+    const auto file = folder.path() / "kelto.sqlite";
+    writeOlderDatabase(file, 1200);
+    auto pool = db::Pool::open(file, AppDatabase::configuration());
+    Schema::migrator().migrate(*pool);
+    pool->read([](db::Connection& db) {
+        EXPECT_FALSE(ActivitySearchIndex::status(db).ready);
+        EXPECT_TRUE(indexed(db, "needle").empty());
+        EXPECT_EQ(ActivitySearch::search(db, "needle", 300), ActivitySearch::scan(db, "needle", 300));
+    });
+    // One page, then writes below, at and above what it covers.
+    EXPECT_FALSE(pool->write(
+        [](db::Connection& db) { return ActivitySearchIndex::fill(db, std::chrono::milliseconds(0)); }));
+    pool->write([](db::Connection& db) {
+        db.exec("UPDATE activity_segment SET window_title = 'needle 1' WHERE id = 's1'");
+        db.exec("UPDATE activity_segment SET deleted = 1 WHERE id IN ('s10', 's900')");
+        db.exec("DELETE FROM activity_segment WHERE id IN ('s20', 's1000')");
+        db.exec("UPDATE activity_segment SET window_title = 'a needle' WHERE id = 's1101'");
+        auto s = titled("new", "com.a", kMarch10 + 2000 * 60.0, 30, "new needle");
+        s.deviceID = "dev";
+        db::insert(db, s);
+    });
+    while (!pool->write([](db::Connection& db) {
+        return ActivitySearchIndex::fill(db, std::chrono::milliseconds(0));
+    })) {
+    }
+    pool->read([](db::Connection& db) {
+        EXPECT_TRUE(ActivitySearchIndex::status(db).ready);
+        expectInStep(db, "filled");
+    });
+}
+
+TEST(ActivitySearchIndex, AnOlderDatabaseOpensAndFillsItsIndexInTheBackground) {
+    TemporaryFolder folder;
+    const auto file = folder.path() / "kelto.sqlite";
+    writeOlderDatabase(file, 3000);
+    AppDatabase database(db::Pool::open(file, AppDatabase::configuration()), file, "Test Mac",
+                         platform::FakeSystemInfo("Test Mac", "Model1,1"));
+    ASSERT_NE(database.searchIndexFiller(), nullptr);
+    EXPECT_TRUE(database.searchIndexFiller()->waitUntilDone());
+    database.pool().read([](db::Connection& db) {
+        EXPECT_TRUE(ActivitySearchIndex::status(db).ready);
+        expectInStep(db, "filled");
+    });
+}
+
+}  // namespace
+}  // namespace kelto
