@@ -2,6 +2,7 @@
 // and with a text that matches nothing.
 
 #include <QLineEdit>
+#include <QListView>
 
 #include "mainwindow/search/search_screen.h"
 #include "shot.h"
@@ -23,8 +24,16 @@ Shot search(Context& c, const QString& text, bool expectsHits, bool expectsNotic
 }
 
 const Registrar results("search-results", [](Context& c) { return search(c, "git", true); });
-const Registrar notice("search-limit-notice",
-                       [](Context& c) { return search(c, "e", true, true); });
+// Scrolled to the end, where the notice stands.
+const Registrar notice("search-limit-notice", [](Context& c) {
+    Shot shot = search(c, "e", true, true);
+    shot.ready = [s = static_cast<SearchScreen*>(shot.widget.get()), ready = shot.ready] {
+        if (!ready()) return false;
+        s->results()->scrollToBottom();
+        return true;
+    };
+    return shot;
+});
 const Registrar none("search-no-results", [](Context& c) {
     return search(c, "quarterly <b>plan</b>", false);
 });
