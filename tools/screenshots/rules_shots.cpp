@@ -51,15 +51,17 @@ const Registrar editor("projects-rule-editor", [](Context& c) {
     return shot;
 });
 
-const Registrar order("projects-rule-order", [](Context& c) {
-    auto sheet = std::make_unique<RuleOrderSheet>(c.database, c.environment());
+Shot orderSheet(Context& c, AppDatabase& database) {
+    auto sheet = std::make_unique<RuleOrderSheet>(database, c.environment());
     RuleOrderSheet* s = sheet.get();
     Shot shot{std::move(sheet), {600, 420}, {}};
     shot.ready = [s] {
         return !s->model().state().busy && !s->model().state().entries.empty();
     };
     return shot;
-});
+}
+
+const Registrar order("projects-rule-order", [](Context& c) { return orderSheet(c, c.database); });
 
 // Rules of their own, so the fixture's projects keep theirs: one whose condition is a whole
 // paragraph, one switched off, and short ones around them.
@@ -96,13 +98,7 @@ AppDatabase& hostileRulesDatabase() {
 }
 
 const Registrar hostileOrder("projects-rule-order-long-and-disabled", [](Context& c) {
-    auto sheet = std::make_unique<RuleOrderSheet>(hostileRulesDatabase(), c.environment());
-    RuleOrderSheet* s = sheet.get();
-    Shot shot{std::move(sheet), {600, 420}, {}};
-    shot.ready = [s] {
-        return !s->model().state().busy && !s->model().state().entries.empty();
-    };
-    return shot;
+    return orderSheet(c, hostileRulesDatabase());
 });
 
 }  // namespace
