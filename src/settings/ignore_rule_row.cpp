@@ -119,24 +119,31 @@ void IgnoreRuleRow::setRule(const IgnoreRule& rule, const IgnoreRuleText& text,
     subtitle_->setFullText(text.subtitle);
 
     QStringList entries{kit::L("Always")};
+    // Screen readers hear the whole name.
+    QStringList names{entries.front()};
     int selected = 0;
     const int widest = when_->fontMetrics().averageCharWidth() * kWhenWidthInCharacters;
     for (std::size_t i = 0; i < schedules.size(); ++i) {
         const auto& name = schedules[i].name;
-        const QString full =
-            name ? kit::cappedText(kit::qtext(*name), kScheduleNameLimit) : kit::L("Untitled");
-        entries << when_->fontMetrics().elidedText(full, Qt::ElideRight, widest);
+        names << (name ? kit::cappedText(kit::qtext(*name), kScheduleNameLimit)
+                       : kit::L("Untitled"));
+        entries << when_->fontMetrics().elidedText(names.back(), Qt::ElideRight, widest);
         if (rule.scheduleID && *rule.scheduleID == schedules[i].id) {
             selected = static_cast<int>(i) + 1;
         }
     }
     QSignalBlocker block(when_);
     // Unchanged entries stay, so a redraw leaves an open list alone.
-    QStringList current;
-    for (int i = 0; i < when_->count(); ++i) current << when_->itemText(i);
-    if (current != entries) {
+    QStringList shownNames;
+    for (int i = 0; i < when_->count(); ++i) {
+        shownNames << when_->itemData(i, Qt::AccessibleTextRole).toString();
+    }
+    if (shownNames != names) {
         when_->clear();
         when_->addItems(entries);
+        for (int i = 0; i < names.size(); ++i) {
+            when_->setItemData(i, names[i], Qt::AccessibleTextRole);
+        }
     }
     when_->setCurrentIndex(selected);
     enabled_->setChecked(rule.enabled);

@@ -136,6 +136,7 @@ TEST(IgnoreRuleRow, ALongScheduleNameLeavesTheRuleItsName) {
     EXPECT_GE(title->width(), 150);
     auto* when = row.findChild<QComboBox*>();
     EXPECT_TRUE(when->currentText().endsWith(QChar(0x2026))) << when->currentText().size();
+    EXPECT_GT(when->itemData(1, Qt::AccessibleTextRole).toString().size(), 100);
 }
 
 }  // namespace
