@@ -75,7 +75,10 @@ private:
 
 KeltoApp::KeltoApp(const AppState::Platform& platform, platform::UserDefaults& defaults,
                    QObject* parent)
-    : QObject(parent), preferences_(defaults), state_(platform) {
+    : QObject(parent),
+      preferences_(defaults),
+      trackingAtStart_(TrackingValues::current(platform.defaults)),
+      state_(platform) {
     registerWindows();
     connect(&router_, &WindowRouter::opened, this, &KeltoApp::watchWindow);
 }
@@ -123,7 +126,8 @@ SettingsServices KeltoApp::settingsServices() {
             .workspace = &state_.workspace(),
             .runMaintenance = std::move(runMaintenance),
             .relaunch = relaunchProgram,
-            .calendarFolders = state_.calendarFolders()};
+            .calendarFolders = state_.calendarFolders(),
+            .trackingInForce = trackingAtStart_};
 }
 
 SettingsWindow::Panes KeltoApp::settingsPanes() {

@@ -42,6 +42,8 @@ private:
     void quit();
 
     kit::Preferences preferences_;
+    // Read from the store the state reads for its engine, just before it.
+    const TrackingValues trackingAtStart_;
     AppState state_;
     WindowRouter router_;
     ActivationPolicy policy_;

@@ -28,21 +28,6 @@ QString firstWeekdayName(const Calendar& calendar, Date now) {
 
 }  // namespace
 
-TrackingValues TrackingValues::current(const platform::UserDefaults& defaults) {
-    const auto configuration = TrackingPreferences::configuration(defaults);
-    return {.sampling = configuration.samplingInterval,
-            .idle = static_cast<std::int64_t>(configuration.idleThreshold) / 60,
-            .minimum = configuration.segments.minimumDuration};
-}
-
-TrackingValues TrackingValues::stored(const platform::UserDefaults& defaults) {
-    const TrackingValues fallback;
-    return {
-        .sampling = defaults.doubleValue(Keys::samplingIntervalKey).value_or(fallback.sampling),
-        .idle = defaults.integerValue(Keys::idleMinutesKey).value_or(fallback.idle),
-        .minimum = defaults.doubleValue(Keys::minimumSegmentSecondsKey).value_or(fallback.minimum)};
-}
-
 QString secondsText(double seconds) {
     if (seconds == 1) return L("1 second");
     const auto whole = std::isfinite(seconds) && std::abs(seconds) < 1e15
@@ -53,7 +38,7 @@ QString secondsText(double seconds) {
 
 GeneralSettingsModel::GeneralSettingsModel(SettingsServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {
-    state_.startedWith = TrackingValues::current(services_.preferences.defaults());
+    state_.startedWith = services_.trackingInForce;
     connect(&services_.preferences, &kit::Preferences::changed, this, [this] { read(); });
     connect(&services_.updates, &UpdateManager::changed, this, [this] { read(); });
     read();

@@ -9,28 +9,10 @@
 
 #include "platform/login_item.h"
 #include "settings/settings_services.h"
+#include "settings/tracking_values.h"
 #include "tracking/tracking_preferences.h"
 
 namespace kelto {
-
-namespace platform {
-class UserDefaults;
-}  // namespace platform
-
-// The three tracking preferences that take effect at the next start.
-struct TrackingValues {
-    double sampling = 2;
-    std::int64_t idle = 5;  // minutes
-    double minimum = 3;
-
-    bool operator==(const TrackingValues&) const = default;
-
-    // What a start now would use, after the range checks of the tracking preferences.
-    static TrackingValues current(const platform::UserDefaults& defaults);
-    // What the store holds as the pickers read it: an absent or unreadable value reads as the
-    // default.
-    static TrackingValues stored(const platform::UserDefaults& defaults);
-};
 
 // "1 second", else "%lld seconds" with the whole seconds.
 QString secondsText(double seconds);
@@ -56,7 +38,7 @@ public:
         std::string version;
         MenuBarFormat menuBarFormat = MenuBarFormat::icon;
         TrackingValues stored;
-        // Captured when the pane opened.
+        // The values this run started with, which the engine keeps until the next start.
         TrackingValues startedWith;
         QString firstWeekday;
 

@@ -21,8 +21,11 @@
 namespace kelto {
 namespace {
 
-// How much of a schedule's name its picker entry shows.
-constexpr qsizetype kScheduleNameLimit = 80;
+// How much of a schedule's name is read, before it is elided to the picker's width.
+constexpr qsizetype kScheduleNameLimit = 200;
+// The widest entry of the "When" picker, in average characters: however long a schedule's
+// name, the rule's own name keeps its room.
+constexpr int kWhenWidthInCharacters = 18;
 
 }  // namespace
 
@@ -115,16 +118,31 @@ void IgnoreRuleRow::setRule(const IgnoreRule& rule, const IgnoreRuleText& text,
     title_->setFullText(text.title);
     subtitle_->setFullText(text.subtitle);
 
-    QSignalBlocker block(when_);
-    when_->clear();
-    when_->addItem(kit::L("Always"));
+    QStringList entries{kit::L("Always")};
+    // Screen readers hear the whole name.
+    QStringList names{entries.front()};
     int selected = 0;
+    const int widest = when_->fontMetrics().averageCharWidth() * kWhenWidthInCharacters;
     for (std::size_t i = 0; i < schedules.size(); ++i) {
         const auto& name = schedules[i].name;
-        when_->addItem(name ? kit::cappedText(kit::qtext(*name), kScheduleNameLimit)
-                            : kit::L("Untitled"));
+        names << (name ? kit::cappedText(kit::qtext(*name), kScheduleNameLimit)
+                       : kit::L("Untitled"));
+        entries << when_->fontMetrics().elidedText(names.back(), Qt::ElideRight, widest);
         if (rule.scheduleID && *rule.scheduleID == schedules[i].id) {
             selected = static_cast<int>(i) + 1;
+        }
+    }
+    QSignalBlocker block(when_);
+    // Unchanged entries stay, so a redraw leaves an open list alone.
+    QStringList shownNames;
+    for (int i = 0; i < when_->count(); ++i) {
+        shownNames << when_->itemData(i, Qt::AccessibleTextRole).toString();
+    }
+    if (shownNames != names) {
+        when_->clear();
+        when_->addItems(entries);
+        for (int i = 0; i < names.size(); ++i) {
+            when_->setItemData(i, names[i], Qt::AccessibleTextRole);
         }
     }
     when_->setCurrentIndex(selected);

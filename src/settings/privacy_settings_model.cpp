@@ -48,8 +48,9 @@ void PrivacySettingsModel::apply(State next) {
 
 void PrivacySettingsModel::read() {
     State next = state_;
+    // As the recorder reads it at start-up, so the box never says otherwise.
     next.stripQueries =
-        services_.preferences.boolValue(TrackingPreferences::stripURLQueriesKey, true);
+        TrackingPreferences::contextOptions(services_.preferences.defaults()).stripURLQueries;
     next.retentionDays = services_.preferences.integerValue(kRetentionKey, 0);
     apply(std::move(next));
 }

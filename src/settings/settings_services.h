@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/tracking_values.h"
 #include "shell/kit/environment.h"
 
 namespace kelto {
@@ -42,6 +43,9 @@ struct SettingsServices {
     std::function<void()> relaunch = {};
     // Where the calendar files are read from, for the user to put theirs.
     std::vector<std::string> calendarFolders = {};
+    // The tracking values read when the program started: the engine keeps them until the next
+    // start, however often the preferences change or Settings opens.
+    TrackingValues trackingInForce = {};
     kit::Environment environment = {};
 };
 

@@ -81,9 +81,52 @@ Windows settingField(const Windows& windows, std::size_t position, Field which,
 }
 
 QString rangeNote(const Window& window) {
+    if (!hasValidTimes(window)) return {};
     if (window.startMinute == window.endMinute) return kit::L("all day");
     if (window.startMinute > window.endMinute) return kit::L("next day");
     return {};
+}
+
+bool hasValidTimes(const Window& window) {
+    return window.startMinute >= 0 && window.startMinute < 1440 && window.endMinute >= 0 &&
+           window.endMinute <= 1440;
+}
+
+QString invalidNote(const Window& window) {
+    return hasValidTimes(window) ? QString() : kit::L("not a valid time");
+}
+
+bool hasValidWeekday(const Window& window) {
+    return window.weekday >= 1 && window.weekday <= 7;
+}
+
+Windows removingInvalidWeekdays(const Windows& windows) {
+    Windows next;
+    std::copy_if(windows.begin(), windows.end(), std::back_inserter(next), hasValidWeekday);
+    return next;
+}
+
+std::vector<std::optional<std::size_t>> sameRanges(const Windows& previous, const Windows& next) {
+    std::vector<std::optional<std::size_t>> same(next.size());
+    if (next.size() == previous.size()) {
+        std::iota(same.begin(), same.end(), std::size_t{0});
+        return same;
+    }
+    if (next.size() < previous.size()) {
+        std::size_t from = 0;
+        for (std::size_t i = 0; i < next.size(); ++i) {
+            while (from < previous.size() && previous[from] != next[i]) ++from;
+            if (from == previous.size()) break;
+            same[i] = from++;
+        }
+        if (next.empty() || same.back()) return same;
+        same.assign(next.size(), std::nullopt);
+    }
+    for (std::size_t i = 0; i < std::min(next.size(), previous.size()) && previous[i] == next[i];
+         ++i) {
+        same[i] = i;
+    }
+    return same;
 }
 
 HourMinute shownTime(std::int64_t minute) {

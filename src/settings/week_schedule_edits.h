@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/calendar.h"
@@ -39,8 +40,24 @@ Windows settingField(const Windows& windows, std::size_t position, Field which,
                      std::int64_t minute);
 
 // "all day" for a window whose start equals its end, "next day" when it runs past midnight,
-// else empty.
+// else empty; empty too for a window whose times are not valid (see `invalidNote`).
 QString rangeNote(const Window& window);
+
+// Whether a stored window's times are ones the editor could have made: a start in 0...1439 and an
+// end in 0...1440 (1440 is the midnight that ends a day). Other stored minutes still count from
+// midnight, so a field showing them modulo a day would tell a different time.
+bool hasValidTimes(const Window& window);
+// "not a valid time" for a window without valid times, else empty.
+QString invalidNote(const Window& window);
+// Whether the window names a weekday (1...7); one that does not has no row and is never used.
+bool hasValidWeekday(const Window& window);
+Windows removingInvalidWeekdays(const Windows& windows);
+
+// For each window of `next`, the position in `previous` of the same range, so that a view can
+// keep a range's row (and its focus) through an edit: a list of the same length keeps every
+// position (an edit in place), a shorter one holding the others in order keeps theirs (a
+// removal); otherwise the windows up to the first difference keep theirs and the rest are new.
+std::vector<std::optional<std::size_t>> sameRanges(const Windows& previous, const Windows& next);
 
 // The hour and minute a time field shows for a stored minute (any whole number, modulo a day),
 // and the minute a picked time stores (always 0...1439: midnight is 0, never 1440).

@@ -17,30 +17,43 @@ void write(platform::UserDefaults& defaults, const Writes& writes) {
 }
 
 // The restart is offered exactly while the stored tracking preferences differ from what this
-// run started with, as a start would read them (range checks included).
+// run started with, as the start read them (range checks included), however often Settings
+// opened since.
 TEST(GeneralSettingsModel, OffersARestartWhileTheTrackingPreferencesDifferFromTheStart) {
     const struct {
         const char* name;
+        Writes beforeStart;
         Writes beforeOpening;
         Writes afterOpening;
         bool needsRelaunch;
     } cases[] = {
-        {"nothing stored", {}, {}, false},
-        {"sampling changed", {}, {{Keys::samplingIntervalKey, 10.0}}, true},
+        {"nothing stored", {}, {}, {}, false},
+        {"sampling changed", {}, {}, {{Keys::samplingIntervalKey, 10.0}}, true},
         {"changed back",
+         {},
          {},
          {{Keys::samplingIntervalKey, 10.0}, {Keys::samplingIntervalKey, 2.0}},
          false},
-        {"away minutes changed", {}, {{Keys::idleMinutesKey, std::int64_t{30}}}, true},
-        {"shortest activity changed", {}, {{Keys::minimumSegmentSecondsKey, 30.0}}, true},
-        {"tray format only", {}, {{Keys::menuBarFormatKey, std::string("project")}}, false},
-        {"in range but no option", {{Keys::samplingIntervalKey, 3.0}}, {}, false},
-        {"out of range", {{Keys::samplingIntervalKey, 45.0}}, {}, true},
-        {"zero away minutes", {{Keys::idleMinutesKey, std::int64_t{0}}}, {}, true},
-        {"unreadable text", {{Keys::samplingIntervalKey, std::string("abc")}}, {}, false},
+        {"away minutes changed", {}, {}, {{Keys::idleMinutesKey, std::int64_t{30}}}, true},
+        {"shortest activity changed", {}, {}, {{Keys::minimumSegmentSecondsKey, 30.0}}, true},
+        {"tray format only", {}, {}, {{Keys::menuBarFormatKey, std::string("project")}}, false},
+        {"in range but no option", {{Keys::samplingIntervalKey, 3.0}}, {}, {}, false},
+        {"out of range", {{Keys::samplingIntervalKey, 45.0}}, {}, {}, true},
+        {"zero away minutes", {{Keys::idleMinutesKey, std::int64_t{0}}}, {}, {}, true},
+        {"unreadable text", {{Keys::samplingIntervalKey, std::string("abc")}}, {}, {}, false},
+        {"changed while Settings was closed", {}, {{Keys::samplingIntervalKey, 10.0}}, {}, true},
+        {"changed back while Settings was closed",
+         {{Keys::idleMinutesKey, std::int64_t{30}}},
+         {{Keys::idleMinutesKey, std::int64_t{10}}, {Keys::idleMinutesKey, std::int64_t{30}}},
+         {},
+         false},
     };
     for (const auto& c : cases) {
         testing::SettingsFixture f;
+        write(f.defaults, c.beforeStart);
+        f.trackingInForce = TrackingValues::current(f.defaults);
+        // Settings opened and closed again: its own reading changes nothing.
+        { GeneralSettingsModel earlier(f.services()); }
         write(f.defaults, c.beforeOpening);
         GeneralSettingsModel model(f.services());
         write(f.defaults, c.afterOpening);

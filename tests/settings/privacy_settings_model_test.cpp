@@ -3,6 +3,7 @@
 #include "settings/privacy_settings_model.h"
 #include "settings_fixture.h"
 #include "storage/maintenance_scheduler.h"
+#include "tracking/tracking_preferences.h"
 
 namespace kelto {
 namespace {
@@ -119,6 +120,34 @@ TEST_F(PrivacySettingsTest, DeletingEverythingReportsTheCountOrTheFailureAsOne) 
     ASSERT_TRUE(model.state().result);
     EXPECT_TRUE(model.state().result->failed);
     EXPECT_TRUE(model.state().result->text.contains("the disk said no"));
+}
+
+// The box shows what the recorder does with the stored value: absent is on, and a value that
+// does not read as true (damaged text included) is off for both.
+TEST_F(PrivacySettingsTest, QueryStrippingReadsAsTheRecorderReadsIt) {
+    using platform::DefaultsValue;
+    const struct {
+        std::optional<DefaultsValue> stored;
+        bool shown;
+    } cases[] = {
+        {std::nullopt, true},
+        {true, true},
+        {false, false},
+        {std::string("yes"), true},
+        {std::string("abc"), false},
+        {std::string(""), false},
+        {std::int64_t{0}, false},
+        {2.5, true},
+    };
+    for (const auto& c : cases) {
+        f.defaults.remove(TrackingPreferences::stripURLQueriesKey);
+        if (c.stored) f.defaults.set(TrackingPreferences::stripURLQueriesKey, *c.stored);
+        PrivacySettingsModel model(f.services());
+        EXPECT_EQ(model.state().stripQueries, c.shown) << (&c - cases);
+        EXPECT_EQ(model.state().stripQueries,
+                  TrackingPreferences::contextOptions(f.defaults).stripURLQueries)
+            << (&c - cases);
+    }
 }
 
 TEST(RetentionTitle, NamesTheChoices) {

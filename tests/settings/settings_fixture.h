@@ -42,6 +42,8 @@ struct SettingsFixture {
     Date now = calendar.date(2025, 12, 10, 15, 20);
     int maintenancePasses = 0;
     bool withDatabase = true;
+    // What this run started with; tests that store values "before the start" set it from them.
+    TrackingValues trackingInForce;
 
     SettingsServices services() {
         return {.permissions = permissions,
@@ -55,6 +57,7 @@ struct SettingsFixture {
                                       ? std::function<void()>([this] { ++maintenancePasses; })
                                       : std::function<void()>(),
                 .calendarFolders = {"/home/u/.local/share/Kelto/Calendars"},
+                .trackingInForce = trackingInForce,
                 .environment = {[this] { return now; }, [this] { return calendar; }, &pool}};
     }
 

@@ -1,13 +1,20 @@
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeEdit>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "settings/ignore_rule_row.h"
 #include "settings/schedule_editor_sheet.h"
 #include "settings/website_sheet.h"
 #include "settings/week_schedule_editor.h"
+#include "shell/kit/elided_label.h"
+#include "shell/kit/inline_error.h"
 
 namespace kelto {
 namespace {
@@ -63,6 +70,73 @@ TEST(WeekScheduleEditor, OneEditPerActionInTheLocalesDayOrder) {
     ASSERT_EQ(edited.count(), 1);
     EXPECT_EQ(editor.windows(),
               (std::vector<WeeklySchedule::Window>{{2, 540, 1020}, {3, 540, 1020}}));
+}
+
+// An edit that moves a range past the next one leaves the field on the range it edits: the
+// next change through the same field changes the same range.
+TEST(WeekScheduleEditor, AFieldStaysOnItsRangeWhenTheRangeMovesPastAnother) {
+    using Windows = std::vector<WeeklySchedule::Window>;
+    WeekScheduleEditor editor(Calendar("UTC", "en_GB"), QStringLiteral("Off"));
+    editor.setWindows({{2, 540, 720}, {2, 780, 1020}});
+    QObject::connect(&editor, &WeekScheduleEditor::windowsEdited, &editor,
+                     [&](const Windows& windows) { editor.setWindows(windows); });
+    auto fields = editor.findChildren<QTimeEdit*>();
+    ASSERT_GE(fields.size(), 2);
+    QTimeEdit* firstStart = fields.at(0);
+    ASSERT_EQ(firstStart->time(), QTime(9, 0));
+
+    firstStart->setTime(QTime(14, 0));
+    EXPECT_EQ(editor.windows(), (Windows{{2, 840, 720}, {2, 780, 1020}}));
+    EXPECT_EQ(firstStart->time(), QTime(14, 0));
+    firstStart->setTime(QTime(15, 0));
+    EXPECT_EQ(editor.windows(), (Windows{{2, 900, 720}, {2, 780, 1020}}));
+}
+
+TEST(WeekScheduleEditor, ShowsStoredRangesItCouldNotMakeAsNotValid) {
+    using Windows = std::vector<WeeklySchedule::Window>;
+    WeekScheduleEditor editor(Calendar("UTC", "en_GB"), QStringLiteral("Off"));
+    const auto shownErrors = [&] {
+        QStringList texts;
+        for (auto* error : editor.findChildren<kit::InlineError*>()) {
+            if (error->isVisibleTo(&editor)) texts << error->text();
+        }
+        return texts;
+    };
+    editor.setWindows({{2, 540, 1020}});
+    EXPECT_EQ(shownErrors(), QStringList());
+
+    editor.setWindows({{2, 2000, 1020}, {9, 540, 1020}});
+    const QStringList errors = shownErrors();
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors.contains(QStringLiteral("not a valid time")));
+    QSignalSpy edited(&editor, &WeekScheduleEditor::windowsEdited);
+    for (auto* button : editor.findChildren<QToolButton*>()) {
+        if (button->text() == QStringLiteral("Remove Them")) button->click();
+    }
+    ASSERT_EQ(edited.count(), 1);
+    EXPECT_EQ(editor.windows(), (Windows{{2, 2000, 1020}}));
+}
+
+// However long a schedule's name, the "When" picker stays narrow enough for the rule's name.
+TEST(IgnoreRuleRow, ALongScheduleNameLeavesTheRuleItsName) {
+    Schedule schedule;
+    schedule.id = "s";
+    schedule.name = std::string(1000, 'W');
+    IgnoreRule rule;
+    rule.kind = IgnoreKind::domain;
+    rule.value = "example.com";
+    rule.scheduleID = "s";
+    IgnoreRuleRow row;
+    row.setRule(rule, {QStringLiteral("example.com"), QStringLiteral("And its subdomains")},
+                {schedule});
+    row.resize(520, row.sizeHint().height());
+    row.show();
+    QApplication::processEvents();
+    auto* title = row.findChildren<kit::ElidedLabel*>().at(0);
+    EXPECT_GE(title->width(), 150);
+    auto* when = row.findChild<QComboBox*>();
+    EXPECT_TRUE(when->currentText().endsWith(QChar(0x2026))) << when->currentText().size();
+    EXPECT_GT(when->itemData(1, Qt::AccessibleTextRole).toString().size(), 100);
 }
 
 }  // namespace

@@ -72,6 +72,52 @@ TEST(WeekScheduleEdits, PositionsAndFieldsKeepTheListOrder) {
     EXPECT_EQ(Edits::removingRange(windows, 4), windows);
 }
 
+// A range is the same range through an edit in place, a removal and an addition; a list that
+// is not one of those keeps only its unchanged beginning.
+TEST(WeekScheduleEdits, RangesKeepTheirIdentityThroughEachKindOfEdit) {
+    using Same = std::vector<std::optional<std::size_t>>;
+    const Windows before{{2, 540, 720}, {2, 780, 1020}, {3, 540, 1020}};
+    const struct {
+        const char* name;
+        Windows after;
+        Same same;
+    } cases[] = {
+        {"a time changed", {{2, 900, 720}, {2, 780, 1020}, {3, 540, 1020}}, {0, 1, 2}},
+        {"a range removed", {{2, 540, 720}, {3, 540, 1020}}, {0, 2}},
+        {"a day turned off", {{3, 540, 1020}}, {2}},
+        {"a range added",
+         {{2, 540, 720}, {2, 780, 1020}, {3, 540, 1020}, {3, 1080, 1200}},
+         {0, 1, 2, std::nullopt}},
+        {"another list", {{4, 0, 60}, {2, 540, 720}}, {std::nullopt, std::nullopt}},
+        {"everything removed", {}, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Edits::sameRanges(before, c.after), c.same) << c.name;
+    }
+}
+
+// Stored minutes outside the day and weekdays outside the week are said to be not valid rather
+// than shown as another time or left out.
+TEST(WeekScheduleEdits, StoredRangesTheEditorCouldNotMakeAreNotValid) {
+    const struct {
+        Window window;
+        bool validTimes;
+        bool validWeekday;
+    } cases[] = {
+        {{2, 0, 1440}, true, true},  {{2, 1439, 0}, true, true},   {{2, 1440, 60}, false, true},
+        {{2, -30, 60}, false, true}, {{2, 60, 1441}, false, true}, {{0, 60, 120}, true, false},
+        {{8, 60, 120}, true, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Edits::hasValidTimes(c.window), c.validTimes) << (&c - cases);
+        EXPECT_EQ(Edits::invalidNote(c.window).isEmpty(), c.validTimes) << (&c - cases);
+        EXPECT_EQ(Edits::hasValidWeekday(c.window), c.validWeekday) << (&c - cases);
+    }
+    EXPECT_EQ(Edits::rangeNote({2, 2000, 60}), QString());
+    EXPECT_EQ(Edits::removingInvalidWeekdays({{9, 1, 2}, {2, 3, 4}, {0, 5, 6}}),
+              (Windows{{2, 3, 4}}));
+}
+
 TEST(WeekScheduleEdits, TimeFieldsShowAnyMinuteAndStoreOneOfTheDay) {
     EXPECT_EQ(Edits::shownTime(1440), (Edits::HourMinute{0, 0}));
     EXPECT_EQ(Edits::shownTime(-30), (Edits::HourMinute{23, 30}));

@@ -1,5 +1,6 @@
 // The Today and Reports sections over the fixture: Today, a week, a month and a year with
-// meetings counted (the caption under the report), and a week before anything was recorded.
+// meetings counted (the caption under the report), a year in a narrow window, and a week before
+// anything was recorded.
 
 #include "calendar/calendar_service.h"
 #include "mainwindow/reports/reports_screen.h"
@@ -25,7 +26,7 @@ CalendarService* calendarWithMeeting(Context& c, QObject* owner) {
     return new CalendarService(c.database, store, owner);
 }
 
-Shot report(Context& c, PeriodSelection selection, bool meetings) {
+Shot report(Context& c, PeriodSelection selection, bool meetings, QSize size = {1100, 720}) {
     c.defaults.set(UIPreferences::countMeetings.key, meetings);
     auto holder = std::make_unique<QObject>();
     CalendarService* calendar = meetings ? calendarWithMeeting(c, holder.get()) : nullptr;
@@ -34,7 +35,7 @@ Shot report(Context& c, PeriodSelection selection, bool meetings) {
     holder->setParent(screen.get());
     holder.release();
     ReportsScreen* s = screen.get();
-    Shot shot{std::move(screen), {1100, 720}, {}};
+    Shot shot{std::move(screen), size, {}};
     shot.ready = [s, meetings] {
         const auto& data = s->model().state().data;
         return data.isLoaded && data.meetingAdjustment.has_value() == meetings;
@@ -53,6 +54,9 @@ const Registrar month("reports-month", [](Context& c) {
 });
 const Registrar year("reports-year", [](Context& c) {
     return report(c, {Period::year, c.now}, true);
+});
+const Registrar narrowYear("reports-year-narrow", [](Context& c) {
+    return report(c, {Period::year, c.now}, true, {760, 720});
 });
 const Registrar empty("reports-empty-week", [](Context& c) {
     return report(c, {Period::week, c.calendar.adding(CalendarUnit::year, -5, c.now)}, false);

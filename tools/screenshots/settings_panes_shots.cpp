@@ -75,6 +75,33 @@ AppDatabase& filledDatabase() {
     return *database;
 }
 
+// A schedule named with a thousand characters, chosen by most rules.
+AppDatabase& longScheduleDatabase() {
+    static AppDatabase* database = [] {
+        auto* db = AppDatabase::inMemory("Studio", platform::FakeSystemInfo("Studio", "Model1,1"))
+                       .release();
+        ScheduleStore store(*db);
+        const Date created = dateFromSecondsSince1970(1764000000);
+        std::string name = "Evenings after the client calls, except when ";
+        while (name.size() < 1000) name += "the quarterly review runs late and ";
+        name.resize(1000);
+        Schedule longName{"0190a1b2-0000-7000-8000-000000000003", name, ScheduleKind::ignore,
+                          std::nullopt, "", created, "", false};
+        store.saveSchedule(longName, {{2, 1080, 0}, {3, 1080, 0}, {4, 1080, 0}});
+        const auto rule = [&](std::string id, IgnoreKind kind, std::string value,
+                              std::optional<std::string> schedule, bool enabled) {
+            store.saveIgnoreRule(IgnoreRule{std::move(id), kind, std::move(value),
+                                            std::move(schedule), std::nullopt, enabled, "",
+                                            created, "", false});
+        };
+        rule("r1", IgnoreKind::app, "com.slack.Slack", longName.id, true);
+        rule("r2", IgnoreKind::domain, "bank.example.com", longName.id, true);
+        rule("r3", IgnoreKind::path, "~/Private/Tax Returns 2025", std::nullopt, false);
+        return db;
+    }();
+    return *database;
+}
+
 Shot workHours(Context& c, AppDatabase& database) {
     auto pane = std::make_unique<WorkHoursPane>(&database, [] {}, c.environment());
     pane->setAutoFillBackground(true);
@@ -114,6 +141,10 @@ const Registrar ignoreFilled("settings-ignore",
 const Registrar ignoreEmpty("settings-ignore-empty",
                            [](Context& c) { return ignore(c, emptyDatabase(), false); });
 
+const Registrar ignoreLongSchedule("settings-ignore-long-schedule-name", [](Context& c) {
+    return ignore(c, longScheduleDatabase(), true);
+});
+
 const Registrar websiteSheet("settings-ignore-website-sheet", [](Context&) {
     auto sheet = std::make_unique<WebsiteSheet>();
     sheet->field()->setText(QStringLiteral("https://www.news.example.com/today?ref=home"));
@@ -131,6 +162,14 @@ const Registrar scheduleSheet("settings-ignore-schedule-sheet", [](Context& c) {
     draft.schedule.name = "Evenings";
     draft.windows = {{2, 1080, 0}, {3, 1080, 0}, {4, 1080, 0}, {5, 1080, 0}, {6, 1080, 0},
                      {6, 360, 480}, {7, 600, 600}};
+    return Shot{std::make_unique<ScheduleEditorSheet>(draft, c.calendar), {560, 520}, {}};
+});
+
+// Stored ranges the editor could not have made: minutes past the day, a weekday past the week.
+const Registrar scheduleSheetInvalid("settings-ignore-schedule-sheet-invalid", [](Context& c) {
+    ScheduleDraft draft;
+    draft.schedule.name = "Imported";
+    draft.windows = {{2, 540, 1020}, {3, 2000, 2400}, {4, -30, 600}, {9, 540, 1020}};
     return Shot{std::make_unique<ScheduleEditorSheet>(draft, c.calendar), {560, 520}, {}};
 });
 

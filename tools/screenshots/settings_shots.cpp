@@ -74,6 +74,8 @@ SettingsServices settingsServices(Context& c, bool withDatabase) {
         .runMaintenance = [] {},
         .relaunch = [] {},
         .calendarFolders = {"~/.local/share/Kelto/calendars", "~/.local/share/evolution/calendar"},
+        // As if the program had started with what is stored now.
+        .trackingInForce = TrackingValues::current(c.defaults),
         .environment = c.environment()};
 }
 
