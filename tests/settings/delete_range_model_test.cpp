@@ -110,7 +110,7 @@ TEST_F(DeleteRangeTest, AFailureStaysInTheSheetAndALaterSuccessCloses) {
     model.deleteRange();
     f.pool.settle();
     ASSERT_EQ(finished.count(), 1);
-    EXPECT_EQ(finished.at(0).at(0).toString(), "Deleted 1 segments.");
+    EXPECT_EQ(finished.at(0).at(0).toString(), "Deleted 1 segment.");
 }
 
 }  // namespace
