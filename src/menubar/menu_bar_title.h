@@ -39,8 +39,6 @@ public:
 
     // None: the icon alone.
     const std::optional<QString>& text() const { return text_; }
-    // The format of the latest refresh; the icon alone before the first.
-    MenuBarFormat format() const { return format_.value_or(MenuBarFormat::icon); }
     // Arms the three triggers and refreshes at once; a second call does nothing.
     void start();
     // Recomputes the text for the current format; the database read runs off this thread.

@@ -7,14 +7,12 @@
 #include "menubar/menu_bar_title.h"
 #include "menubar/next_event_model.h"
 #include "menubar/pause_menu_model.h"
-#include "menubar/today_figures.h"
 #include "menubar/today_summary_model.h"
 #include "menubar/tracking_notice_model.h"
 #include "shell/browser_restart_notice.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/preferences.h"
 #include "shell/kit/publish.h"
-#include "shell/kit/qt_text.h"
 #include "shell/permissions_manager.h"
 #include "shell/ui_preferences.h"
 #include "shell/update_manager.h"
@@ -39,7 +37,6 @@ PopoverModel::PopoverModel(Services services, kit::Preferences& preferences,
         pause_ = std::make_unique<PauseMenuModel>(*tracking, environment_);
         if (AppDatabase* database = services_.database) {
             today_ = std::make_unique<TodaySummaryModel>(*database, *tracking, environment_);
-            follow(today_.get(), &TodaySummaryModel::changed);
         }
         follow(tracking, &TrackingEngine::currentChanged);
         follow(tracking, &TrackingEngine::browserToRestartChanged);
@@ -67,7 +64,8 @@ void PopoverModel::setShown(bool shown) {
         // The popover is kept between openings: each opening starts from the present.
         if (notice_) notice_->refresh();
         if (pause_) pause_->collapse();
-        // The tray's title reads again with the Today section.
+        // The title reads the database again as the Today section does, so the heading and
+        // Today agree whatever changed the stored activity meanwhile.
         if (services_.title) services_.title->refresh();
     }
     if (activity_) activity_->setActive(shown);
@@ -139,14 +137,7 @@ void PopoverModel::update() {
     for (PopoverItem item : popoverItems(facts)) {
         if (!isEmpty(item)) next.items.push_back(item);
     }
-    if (MenuBarTitle* title = services_.title) {
-        next.heading = title->text();
-        // While shown, today's total is the Today section's own figure, so the two agree.
-        if (shown_ && today_ && title->format() == MenuBarFormat::todayTotal) {
-            const auto total = todayTotalTitle(today_->state().totalSeconds);
-            next.heading = total ? std::optional(kit::qtext(*total)) : std::nullopt;
-        }
-    }
+    if (services_.title) next.heading = services_.title->text();
     if (services_.startupError) {
         next.startupError = L("Can't open the database: %@", *services_.startupError);
     }
