@@ -39,6 +39,13 @@ std::function<std::vector<std::string>()> browsersToRestart(const AppState& stat
 }
 
 // Ends this copy and starts a new one.
+// The first calendar folder is the program's own, where the user puts .ics files.
+std::optional<std::string> programCalendars(const AppState& state) {
+    const auto& folders = state.calendarFolders();
+    if (folders.empty()) return std::nullopt;
+    return folders.front();
+}
+
 void relaunchProgram() {
     AppRelauncher::relaunch([] { QCoreApplication::quit(); });
 }
@@ -103,7 +110,9 @@ void KeltoApp::registerWindows() {
                                          .database = state_.database(),
                                          .tracking = state_.tracking(),
                                          .calendar = state_.calendar(),
-                                         .browsersToRestart = browsersToRestart(state_)},
+                                         .browsersToRestart = browsersToRestart(state_),
+                                         .workspace = &state_.workspace(),
+                                         .calendarFolder = programCalendars(state_)},
                                         relaunchProgram);
         view->setAttribute(Qt::WA_DeleteOnClose);
         return view;

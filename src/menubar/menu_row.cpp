@@ -62,11 +62,6 @@ void MenuRow::setTrailingText(const QString& text) {
     update();
 }
 
-void MenuRow::setSecondary(bool secondary) {
-    secondary_ = secondary;
-    update();
-}
-
 QSize MenuRow::sizeHint() const {
     const QFontMetrics metrics(font());
     int width = 2 * kHorizontalPadding + metrics.horizontalAdvance(title_);
@@ -86,8 +81,7 @@ void MenuRow::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const bool highlighted = isEnabled() && (underMouse() || isDown());
     const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
-    QColor textColor =
-        palette().color(group, secondary_ ? QPalette::PlaceholderText : QPalette::WindowText);
+    QColor textColor = palette().color(group, QPalette::WindowText);
     if (highlighted) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(palette().color(QPalette::Active, QPalette::Highlight));

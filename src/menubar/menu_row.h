@@ -29,8 +29,6 @@ public:
     bool isTrailingSymbolTurned() const { return trailingTurned_; }
     // A text at the trailing edge in the secondary colour, such as the row's shortcut.
     void setTrailingText(const QString& text);
-    // Draws the title in the secondary colour while not highlighted.
-    void setSecondary(bool secondary);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -45,7 +43,6 @@ private:
     std::string symbol_;
     std::string trailing_;
     bool trailingTurned_ = false;
-    bool secondary_ = false;
     QString trailingText_;
 };
 

@@ -30,7 +30,6 @@ PauseMenuView::PauseMenuView(PauseMenuModel& model, QWidget* parent)
     rows->setSpacing(6);
     for (PauseChoice choice : kPauseChoices) {
         auto* row = new MenuRow(L(title(choice)), {}, list_);
-        row->setSecondary(true);
         connect(row, &MenuRow::clicked, &model_, [this, choice] { model_.pause(choice); });
         rows->addWidget(row);
         choices_.push_back(row);

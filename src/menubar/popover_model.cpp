@@ -65,6 +65,9 @@ void PopoverModel::setShown(bool shown) {
         // The popover is kept between openings: each opening starts from the present.
         if (notice_) notice_->refresh();
         if (pause_) pause_->collapse();
+        // The title reads the database again as the Today section does, so the heading and
+        // Today agree whatever changed the stored activity meanwhile.
+        if (services_.title) services_.title->refresh();
     }
     if (activity_) activity_->setActive(shown);
     if (today_) today_->setActive(shown);

@@ -1,7 +1,10 @@
 #include "platform/file_reveal.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
 #include <QDBusPendingCallWatcher>
+#include <QProcess>
 
 #include <filesystem>
 #include <system_error>
@@ -28,6 +31,26 @@ std::optional<std::string> nearestExistingFolder(std::string_view path) {
         if (fs::is_directory(folder, ec)) return folder.string();
         if (folder == folder.root_path()) return std::nullopt;
     }
+}
+
+bool desktopShowsFolders(const QDBusConnection& bus) {
+    if (const auto* daemon = bus.isConnected() ? bus.interface() : nullptr) {
+        if (daemon->isServiceRegistered(kService).value()) return true;
+        const QDBusReply<QStringList> activatable = bus.call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListActivatableNames")));
+        if (activatable.isValid() && activatable.value().contains(kService)) return true;
+    }
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"),
+                {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("inode/directory")});
+    if (!query.waitForFinished(3000)) {
+        query.kill();
+        query.waitForFinished(500);
+        return false;
+    }
+    return query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0 &&
+           !query.readAllStandardOutput().trimmed().isEmpty();
 }
 
 void revealInFileManager(const std::string& path, const QDBusConnection& bus,

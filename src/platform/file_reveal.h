@@ -23,4 +23,8 @@ std::optional<std::string> nearestExistingFolder(std::string_view path);
 void revealInFileManager(const std::string& path, const QDBusConnection& bus,
                          std::function<void(const QUrl& folder)> openFolder);
 
+// Whether a file manager answers on `bus` (running or started by the bus) or the desktop names
+// a handler for folders (xdg-mime). Blocks: call it off the GUI thread.
+bool desktopShowsFolders(const QDBusConnection& bus);
+
 }  // namespace kelto::platform

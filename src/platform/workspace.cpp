@@ -21,4 +21,6 @@ void Workspace::revealFile(const std::string& absolutePath) {
                         [](const QUrl& folder) { QDesktopServices::openUrl(folder); });
 }
 
+bool Workspace::showsFolders() const { return desktopShowsFolders(QDBusConnection::sessionBus()); }
+
 }  // namespace kelto::platform

@@ -42,6 +42,11 @@ public:
     // the nearest existing folder above it; never opens or runs the item. Returns at once; only
     // paths that isRevealablePath() accepts are revealed.
     virtual void revealFile(const std::string& absolutePath);
+    // Whether anything on the desktop shows folders: a file manager on the session bus, or the
+    // desktop's handler for folders. A plain desktop may have neither, and then revealing and
+    // opening folders does nothing. Blocks on the bus and a helper program: call it off the GUI
+    // thread.
+    virtual bool showsFolders() const;
 
 signals:
     // Some application became the active one.

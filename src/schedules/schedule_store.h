@@ -33,14 +33,17 @@ public:
         bool operator==(const IgnoreSchedule&) const = default;
     };
 
-    // Password managers, ignored from the first start on.
-    static constexpr std::array<std::string_view, 14> defaultIgnoredApps{
-        "com.1password.1password", "com.agilebits.onepassword7", "com.bitwarden.desktop",
-        "com.apple.keychainaccess", "com.apple.Passwords",
-        // Their Linux counterparts, by desktop-file id and by window class.
-        "org.keepassxc.KeePassXC", "keepassxc", "bitwarden", "1password",
-        "org.kde.kwalletmanager5", "org.kde.kwalletmanager", "kwalletmanager5",
-        "org.gnome.seahorse.Application", "seahorse"};
+    // Password managers, ignored from the first start on, by the desktop-file ids of their
+    // packages and Flatpaks: 1Password, Bitwarden, KeePassXC, and the desktops' keyrings (GNOME's
+    // Passwords and Keys, KDE's Wallet Manager).
+    static constexpr std::array<std::string_view, 7> defaultIgnoredApps{
+        "1password",
+        "bitwarden",
+        "com.bitwarden.desktop",
+        "org.keepassxc.KeePassXC",
+        "org.gnome.seahorse.Application",
+        "org.kde.kwalletmanager5",
+        "org.kde.kwalletmanager"};
 
     explicit ScheduleStore(AppDatabase& database) : database_(database) {}
 

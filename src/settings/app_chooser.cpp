@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "settings/sheet_buttons.h"
+#include "shell/kit/sheet_buttons.h"
 #include "shell/kit/app_icon_view.h"
 #include "shell/kit/capped_text.h"
 #include "shell/kit/localization.h"
@@ -42,7 +42,7 @@ AppChooser::AppChooser(std::vector<platform::InstalledApplication> applications,
     }
     layout->addWidget(list_, 1);
 
-    ignore_ = addSheetButtons(this, layout, kit::L("Ignore"));
+    ignore_ = kit::addSheetButtons(this, layout, kit::L("Ignore"));
     connect(ignore_, &QPushButton::clicked, this, &AppChooser::choose);
     connect(list_, &QListWidget::itemActivated, this, &AppChooser::choose);
     connect(filter_, &QLineEdit::textChanged, this, &AppChooser::filter);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 
 namespace kelto::ApplicationOrder {
 namespace {
@@ -32,10 +33,12 @@ void sortByName(std::vector<T>& items, const std::string& locale, Name name) {
 
 std::vector<platform::RunningApplication> runningApps(
     std::vector<platform::RunningApplication> running, std::string_view ownAppID,
-    const std::string& locale) {
+    std::int64_t ownPid, const std::string& locale) {
+    // Our own windows may carry a window class rather than our id.
+    std::unordered_set<std::string> seen{std::string(ownAppID)};
     std::erase_if(running, [&](const platform::RunningApplication& app) {
         return !app.bundleIdentifier || app.bundleIdentifier->empty() ||
-               *app.bundleIdentifier == ownAppID;
+               (ownPid > 0 && app.pid == ownPid) || !seen.insert(*app.bundleIdentifier).second;
     });
     sortByName(running, locale, [](const platform::RunningApplication& app) {
         return app.localizedName.value_or(std::string());

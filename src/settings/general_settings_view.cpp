@@ -101,7 +101,12 @@ GeneralSettingsView::GeneralSettingsView(SettingsServices services, QWidget* par
     }
     menuBarFormat_ = picker(formats, this);
     menuBarFormat_->setObjectName("menuBarFormat");
-    formIn(form->addSection(L("Tray")))->addRow(L("Show next to the icon"), menuBarFormat_);
+    auto* tray = form->addSection(L("Tray"));
+    formIn(tray)->addRow(L("Show next to the icon"), menuBarFormat_);
+    // The desktop's trays take no text beside an icon, only its tooltip.
+    trayTextNote_ = settings::note(L("This tray shows it in the icon's tooltip only."), this);
+    trayTextNote_->setObjectName("trayTextNote");
+    tray->addWidget(trayTextNote_);
     connect(menuBarFormat_, &QComboBox::activated, this, [this] {
         model_.setMenuBarFormat(static_cast<MenuBarFormat>(menuBarFormat_->currentData().toInt()));
     });
@@ -173,6 +178,7 @@ void GeneralSettingsView::render() {
     checkNow_->setEnabled(state.canCheckForUpdates);
 
     select(menuBarFormat_, static_cast<int>(state.menuBarFormat));
+    trayTextNote_->setVisible(state.menuBarFormat != MenuBarFormat::icon);
     select(sampling_, state.stored.sampling);
     select(idle_, static_cast<qlonglong>(state.stored.idle));
     select(minimum_, state.stored.minimum);

@@ -40,6 +40,7 @@ private:
     QLabel* version_;
     QPushButton* checkNow_;
     QComboBox* menuBarFormat_;
+    QLabel* trayTextNote_;
     QComboBox* sampling_;
     QComboBox* idle_;
     QComboBox* minimum_;

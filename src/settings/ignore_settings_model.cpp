@@ -1,5 +1,7 @@
 #include "settings/ignore_settings_model.h"
 
+#include <QCoreApplication>
+
 #include "core/log.h"
 #include "core/text.h"
 #include "core/uuid_v7.h"
@@ -95,7 +97,8 @@ void IgnoreSettingsModel::loadRunningApps() {
         this, inputs_.environment.threadPool(),
         [workspace = inputs_.workspace,
          own = inputs_.ownAppID, locale = inputs_.environment.calendar().locale()] {
-            return ApplicationOrder::runningApps(workspace->runningApplications(), own, locale);
+            return ApplicationOrder::runningApps(workspace->runningApplications(), own,
+                                                 QCoreApplication::applicationPid(), locale);
         },
         [this](std::vector<platform::RunningApplication> apps) {
             State next = state_;

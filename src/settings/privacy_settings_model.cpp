@@ -1,5 +1,7 @@
 #include "settings/privacy_settings_model.h"
 
+#include <filesystem>
+
 #include "platform/workspace.h"
 #include "settings/delete_range_task.h"
 #include "shell/kit/localization.h"
@@ -152,9 +154,20 @@ void PrivacySettingsModel::showResult(const QString& text, bool failed) {
 }
 
 void PrivacySettingsModel::revealDatabase() {
-    if (services_.workspace && state_.databasePath) {
-        services_.workspace->revealFile(*state_.databasePath);
-    }
+    if (!services_.workspace || !state_.databasePath) return;
+    kit::runInBackground(
+        this, services_.environment.threadPool(),
+        [workspace = services_.workspace] { return workspace->showsFolders(); },
+        [this, path = *state_.databasePath](bool shows) {
+            State next = state_;
+            next.unopenedFolder.reset();
+            if (shows) {
+                services_.workspace->revealFile(path);
+            } else {
+                next.unopenedFolder = std::filesystem::path(path).parent_path().string();
+            }
+            apply(std::move(next));
+        });
 }
 
 }  // namespace kelto

@@ -51,6 +51,8 @@ public:
         std::optional<std::string> databasePath;
         bool deletingAll = false;
         std::optional<Result> result;
+        // The database's folder, once "Show in File Manager" found nothing that shows folders.
+        std::optional<std::string> unopenedFolder;
 
         bool operator==(const State&) const = default;
     };
@@ -69,6 +71,7 @@ public:
     void deleteAll();
     // The outcome of a deletion of a range of days.
     void showResult(const QString& text, bool failed = false);
+    // Reveals the database file, or names its folder where the desktop shows no folders.
     void revealDatabase();
 
 signals:

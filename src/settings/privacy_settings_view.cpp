@@ -21,6 +21,7 @@
 #include "shell/kit/plain_text.h"
 #include "shell/kit/qt_text.h"
 #include "shell/kit/text_style.h"
+#include "shell/kit/unopened_folder_line.h"
 #include "shell/permissions_manager.h"
 
 namespace kelto {
@@ -93,8 +94,11 @@ PrivacySettingsView::PrivacySettingsView(SettingsServices services, ExportOpener
             row->addWidget(file, 1);
             data->addLayout(row);
             auto* reveal = settings::button(L("Show in File Manager"), this);
+            reveal->setObjectName("revealDatabase");
             connect(reveal, &QPushButton::clicked, &model_, &PrivacySettingsModel::revealDatabase);
             data->addWidget(reveal);
+            unopenedFolder_ = new kit::UnopenedFolderLine(this);
+            data->addWidget(unopenedFolder_);
         }
         if (openExport_) {
             auto* exportAll = settings::button(L("Export Everything…"), this);
@@ -176,6 +180,7 @@ void PrivacySettingsView::render() {
              .destructive = true},
             [this] { model_.confirmRetention(); }, [this] { model_.cancelRetention(); });
     }
+    if (unopenedFolder_) unopenedFolder_->setFolder(state.unopenedFolder);
     if (result_) {
         // A failure reads as one, not like a count.
         const bool failed = state.result && state.result->failed;

@@ -18,6 +18,7 @@ namespace kelto {
 
 namespace kit {
 class InlineError;
+class UnopenedFolderLine;
 }
 
 // The Privacy & Data tab.
@@ -45,6 +46,7 @@ private:
     QComboBox* retention_;
     QLabel* result_ = nullptr;
     kit::InlineError* resultError_ = nullptr;
+    kit::UnopenedFolderLine* unopenedFolder_ = nullptr;
     QPointer<DeleteRangeSheet> deleteRange_;
     QPointer<QDialog> export_;
     QPointer<QMessageBox> question_;

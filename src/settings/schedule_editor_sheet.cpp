@@ -8,7 +8,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "settings/sheet_buttons.h"
+#include "shell/kit/sheet_buttons.h"
 #include "settings/week_schedule_editor.h"
 #include "shell/kit/localization.h"
 
@@ -45,7 +45,7 @@ ScheduleEditorSheet::ScheduleEditorSheet(ScheduleDraft draft, const Calendar& ca
     scroll->setFrameShape(QFrame::NoFrame);
     layout->addWidget(scroll, 1);
 
-    save_ = addSheetButtons(this, layout, kit::L("Save"), QMargins(20, 12, 20, 0));
+    save_ = kit::addSheetButtons(this, layout, kit::L("Save"), QMargins(20, 12, 20, 0));
     connect(save_, &QPushButton::clicked, this, &ScheduleEditorSheet::save);
     connect(name_, &QLineEdit::returnPressed, this, &ScheduleEditorSheet::save);
     connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {

@@ -1,5 +1,6 @@
 #include "settings/settings_window.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -48,6 +49,13 @@ SettingsWindow::SettingsWindow(SettingsServices services, Panes panes, QWidget* 
                   kit::symbolIcon("lock.shield"), kit::mnemonicSafe(L("Privacy & Data")));
     tabs_->setCurrentIndex(0);
     layout->addWidget(tabs_);
+
+    // Escape closes the window as its close keys do; a sheet or an open list takes it first.
+    auto* close = new QAction(this);
+    close->setShortcut(Qt::Key_Escape);
+    close->setShortcutContext(Qt::WindowShortcut);
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    addAction(close);
 }
 
 }  // namespace kelto

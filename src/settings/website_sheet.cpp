@@ -6,10 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "settings/sheet_buttons.h"
 #include "settings/website_entry.h"
+#include "shell/kit/inline_error.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
+#include "shell/kit/sheet_buttons.h"
 #include "shell/kit/text_style.h"
 
 namespace kelto {
@@ -28,13 +29,16 @@ WebsiteSheet::WebsiteSheet(QWidget* parent) : QDialog(parent) {
     field_ = new QLineEdit(this);
     field_->setPlaceholderText(QStringLiteral("example.com"));
     layout->addWidget(field_);
+    error_ = new kit::InlineError(this);
+    error_->setObjectName("refusal");
+    layout->addWidget(error_);
     hint_ = kit::plainLabel({}, this);
     hint_->setWordWrap(true);
     kit::setTextStyle(hint_, kit::TextStyle::caption);
     kit::setSecondary(hint_);
     layout->addWidget(hint_);
 
-    add_ = addSheetButtons(this, layout, kit::L("Add"));
+    add_ = kit::addSheetButtons(this, layout, kit::L("Add"));
     connect(add_, &QPushButton::clicked, this, &WebsiteSheet::add);
     connect(field_, &QLineEdit::returnPressed, this, &WebsiteSheet::add);
     connect(field_, &QLineEdit::textChanged, this, &WebsiteSheet::render);
@@ -50,7 +54,10 @@ void WebsiteSheet::add() {
 
 void WebsiteSheet::render() {
     const std::string text = field_->text().toStdString();
+    const QString refusal = WebsiteEntry::refusal(text);
     hint_->setText(WebsiteEntry::hint(text));
+    hint_->setVisible(refusal.isEmpty());
+    error_->setError(refusal);
     add_->setEnabled(WebsiteEntry::isValid(WebsiteEntry::domain(text)));
 }
 

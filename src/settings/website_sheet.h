@@ -9,6 +9,9 @@ class QLineEdit;
 class QPushButton;
 
 namespace kelto {
+namespace kit {
+class InlineError;
+}
 
 // Asks for a website to ignore. "Add" (and Return) hands the bare host to websiteAdded() and
 // closes the sheet, only while the entry is a valid domain; "Cancel" closes it without a word.
@@ -29,6 +32,7 @@ private:
 
     QLineEdit* field_ = nullptr;
     QLabel* hint_ = nullptr;
+    kit::InlineError* error_ = nullptr;
     QPushButton* add_ = nullptr;
 };
 

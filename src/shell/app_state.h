@@ -63,7 +63,8 @@ public:
             {};
         // Starting the program at login; none: this desktop has no such place.
         std::shared_ptr<platform::LoginItem> loginItem = {};
-        // The folders calendar files are read from, shown to the user.
+        // The folders calendar files are read from, shown to the user; the program's own, where
+        // the user puts files, first.
         std::vector<std::string> calendarFolders = {};
         // The installed applications, offered to ignore.
         std::shared_ptr<const platform::ApplicationCatalogue> applications = {};

@@ -90,7 +90,8 @@ TEST_P(PoolTest, TryReadRunsOnlyOnAReaderThatIsFree) {
     EXPECT_EQ(pool->tryRead(count), onDisk ? std::optional<std::int64_t>(1) : std::nullopt);
     if (!onDisk) return;
 
-    auto single = Pool::open(folder.path() / "test.sqlite", {.maximumReaderCount = 1});
+    auto single =
+        Pool::open(folder.path() / "test.sqlite", {.prepare = {}, .maximumReaderCount = 1});
     auto fromAnotherThread = [&] {
         return std::async(std::launch::async, [&] { return single->tryRead(count); }).get();
     };

@@ -4,7 +4,9 @@
 #include <QTest>
 
 #include "menu_bar_fixture.h"
+#include "menubar/menu_bar_title.h"
 #include "menubar/next_event_model.h"
+#include "menubar/today_summary_model.h"
 #include "menubar/pause_menu_model.h"
 #include "menubar/tracking_notice_model.h"
 
@@ -67,6 +69,34 @@ TEST_F(PopoverModelTest, EachOpeningWorksTheNoticeOutAnewAndClosesThePauseChoice
     EXPECT_EQ(model->notice()->state().sentence.toStdString(),
               "Outside work hours. Tracking starts at 9:00\u202FAM.");
     EXPECT_FALSE(model->pause()->state().expanded);
+}
+
+// Activity deleted behind the engine's back, as a range delete does: the heading, which the
+// tray's title gave, agrees with the Today section as soon as the popover opens.
+TEST_F(PopoverModelTest, TheHeadingFollowsTodayAfterActivityIsDeleted) {
+    defaults.set("menuBar.format", std::string("todayTotal"));
+    store({earlier("s1", "org.mail", 180)});
+    passAt(0);
+    clock = kBase + 30;
+    MenuBarTitle title(*database, *engine, defaults, modelClock());
+    title.refresh();
+    settleReads();
+    ASSERT_EQ(title.text(), QStringLiteral("3m"));
+    auto withTitle = services();
+    withTitle.title = &title;
+    model = std::make_unique<PopoverModel>(withTitle, preferences, modelClock());
+    EXPECT_EQ(model->state().heading, QStringLiteral("3m"));
+
+    database->pool().write(
+        [](db::Connection& db) { db::execute(db, "DELETE FROM activity_segment"); });
+    model->setShown(true);
+    settleReads();
+    settlePopover();
+    EXPECT_EQ(model->today()->state().totalSeconds, 30);
+    EXPECT_EQ(model->state().heading, std::nullopt);
+    model->setShown(false);
+    EXPECT_EQ(model->state().heading, std::nullopt);
+    model.reset();
 }
 
 TEST_F(PopoverModelTest, AReopenedPopoverShowsTheNextEventOfItsOwnTimeBeforeTheFetchReturns) {

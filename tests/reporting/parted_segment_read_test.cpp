@@ -16,7 +16,7 @@ namespace {
 // project, and ones before and after the month.
 std::unique_ptr<db::Pool> monthOfSegments(const std::filesystem::path& file, int readers,
                                           const DateInterval& month) {
-    auto pool = db::Pool::open(file, {.maximumReaderCount = readers});
+    auto pool = db::Pool::open(file, {.prepare = {}, .maximumReaderCount = readers});
     Schema::migrator().migrate(*pool);
     pool->write([&](db::Connection& db) {
         const double first = secondsSince1970(month.start) - 7200;

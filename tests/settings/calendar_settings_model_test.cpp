@@ -7,7 +7,7 @@ namespace kelto {
 namespace {
 
 CalendarInfo info(std::string id, std::string account) {
-    return {.id = std::move(id), .title = "t", .sourceTitle = std::move(account)};
+    return {.id = std::move(id), .title = "t", .sourceTitle = std::move(account), .colorHex = {}};
 }
 
 // Accounts in code-point order, capitals first; calendars keep the service's order.

@@ -115,7 +115,7 @@ TEST_F(DeleteRangeTest, AFailureStaysInTheSheetAndALaterSuccessCloses) {
     model.deleteRange();
     f.pool.settle();
     ASSERT_EQ(finished.count(), 1);
-    EXPECT_EQ(finished.at(0).at(0).toString(), "Deleted 1 segments.");
+    EXPECT_EQ(finished.at(0).at(0).toString(), "Deleted 1 segment.");
 }
 
 // Closed while its deletion runs (Escape, the window's close button), the sheet's deletion

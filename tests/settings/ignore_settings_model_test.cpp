@@ -31,7 +31,9 @@ TEST(WebsiteEntry, KeepsTheBareHostOfWhatIsTyped) {
         {"exa mple.com", "exa mple.com", false},
         {"[::1]:443", "[::1]", false},
         {"b\u00fccher.de", "b\u00fccher.de", true},
-        {"localhost", "localhost", false},
+        {"localhost", "localhost", true},
+        {"http://localhost:8080/app", "localhost", true},
+        {"intranet", "intranet", false},
         {"  news.example.org/today ", "news.example.org", true},
     };
     for (const Case& c : cases) {
@@ -39,6 +41,25 @@ TEST(WebsiteEntry, KeepsTheBareHostOfWhatIsTyped) {
         EXPECT_EQ(WebsiteEntry::domain(c.typed), c.domain);
         EXPECT_EQ(WebsiteEntry::isValid(WebsiteEntry::domain(c.typed)), c.valid);
     }
+    struct Refusal {
+        const char* typed;
+        QString why;
+    };
+    const Refusal refusals[] = {
+        {"", ""},
+        {"  ", ""},
+        {"example.com", ""},
+        {"localhost", ""},
+        {"exa mple.com", "A domain has no spaces."},
+        {"https://", "This address has no domain."},
+        {"intranet",
+         "A domain needs a dot between names, as in example.com; localhost is the one name "
+         "without."},
+        {".com",
+         "A domain needs a dot between names, as in example.com; localhost is the one name "
+         "without."},
+    };
+    for (const Refusal& r : refusals) EXPECT_EQ(WebsiteEntry::refusal(r.typed), r.why) << r.typed;
     EXPECT_EQ(WebsiteEntry::hint(""), QStringLiteral("Enter a domain or paste an address."));
     EXPECT_EQ(WebsiteEntry::hint("https://www.example.com/x"),
               QStringLiteral("Ignores \u2068example.com\u2069 and its subdomains."));
@@ -52,15 +73,16 @@ TEST(ScheduleName, BlankIsSpacesAndTabsOnly) {
     EXPECT_FALSE(isBlankScheduleName("  Late  "));
 }
 
-TEST(ApplicationOrder, OffersNamedAppsButOurOwnInFileManagerOrder) {
+TEST(ApplicationOrder, OffersNamedAppsOnceButOurOwnInFileManagerOrder) {
     using platform::RunningApplication;
+    // Two windows of app2, and ours (pid 42) known by its window class.
     const std::vector<RunningApplication> running{
         {1, "app10", "App 10"}, {2, "kelto", "Kelto"},   {3, std::nullopt, "No Id"},
         {4, "app2", "app 2"},   {5, "nameless", std::nullopt}, {6, "", "Empty Id"},
-        {7, "zeta", "Zeta"},
+        {7, "zeta", "Zeta"},    {8, "app2", "app 2"},    {42, "Kelto", "Kelto"},
     };
     std::vector<std::string> ids;
-    for (const auto& app : ApplicationOrder::runningApps(running, "kelto", "en_US")) {
+    for (const auto& app : ApplicationOrder::runningApps(running, "kelto", 42, "en_US")) {
         ids.push_back(*app.bundleIdentifier);
     }
     EXPECT_EQ(ids, (std::vector<std::string>{"nameless", "app2", "app10", "zeta"}));

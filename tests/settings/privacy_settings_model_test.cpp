@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
+#include <filesystem>
+
+#include "platform/fake/fake_system_info.h"
 #include "settings/privacy_settings_model.h"
 #include "settings_fixture.h"
 #include "storage/maintenance_scheduler.h"
@@ -147,6 +152,30 @@ TEST_F(PrivacySettingsTest, QueryStrippingReadsAsTheRecorderReadsIt) {
         EXPECT_EQ(model.state().stripQueries,
                   TrackingPreferences::contextOptions(f.defaults).stripURLQueries)
             << (&c - cases);
+    }
+}
+
+// "Show in File Manager" reveals the file where something shows folders, else names the
+// database's folder.
+TEST(PrivacySettings, RevealingNamesTheFolderWhereNothingShowsFolders) {
+    QTemporaryDir folder;
+    const std::filesystem::path file = (folder.path() + "/kelto.sqlite").toStdString();
+    for (bool folderViewer : {true, false}) {
+        SCOPED_TRACE(folderViewer);
+        testing::SettingsFixture f;
+        f.database = std::make_unique<AppDatabase>(db::Pool::open(file, AppDatabase::configuration()),
+                                                   file, "Test", platform::FakeSystemInfo());
+        f.workspace.folderViewer = folderViewer;
+        PrivacySettingsModel model(f.services());
+        model.revealDatabase();
+        f.pool.settle();
+        if (folderViewer) {
+            EXPECT_EQ(f.workspace.revealedFiles, std::vector<std::string>{file.string()});
+            EXPECT_EQ(model.state().unopenedFolder, std::nullopt);
+        } else {
+            EXPECT_TRUE(f.workspace.revealedFiles.empty());
+            EXPECT_EQ(model.state().unopenedFolder, folder.path().toStdString());
+        }
     }
 }
 

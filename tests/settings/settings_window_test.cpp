@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QWheelEvent>
 
 #include "settings/delete_range_sheet.h"
@@ -37,6 +38,17 @@ TEST(SettingsWindow, OpensOnGeneralAtItsSizeWithEveryTabWithOrWithoutADatabase) 
         EXPECT_EQ(window.findChild<QPushButton*>("deleteAll") != nullptr, withDatabase);
         f.pool.settle();
     }
+}
+
+TEST(SettingsWindow, EscapeClosesIt) {
+    testing::SettingsFixture f;
+    SettingsWindow window(f.services(), {});
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    f.pool.settle();
 }
 
 // The retention picker is destructive: a wheel passing over it changes nothing.

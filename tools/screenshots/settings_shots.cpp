@@ -1,5 +1,6 @@
 // The settings window, every tab with and without a database, and its sheets.
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -93,7 +94,8 @@ Shot tab(Context& c, int index, bool withDatabase) {
                 {database, [] {}, &c.workspace,
                  std::make_shared<platform::FakeApplicationCatalogue>(), "kelto", c.environment()},
                 parent);
-        }};
+        },
+        .openExport = {}};
     if (database) {
         panes.openExport = [database, &c](QWidget* parent) {
             return ExportSheet::factory(c.preferences)({*database, {Period::day, c.now}, true},
@@ -123,6 +125,22 @@ struct TabShots {
     std::vector<Registrar> registrars;
 };
 const TabShots tabShots;
+
+// "Show in File Manager" on a desktop where nothing shows folders: the folder is named.
+const Registrar noFileManager("settings-5-privacy-no-file-manager", [](Context& c) {
+    c.workspace.folderViewer = false;
+    Shot shot = tab(c, 4, true);
+    QWidget* window = shot.widget.get();
+    shot.ready = [window, clicked = false]() mutable {
+        if (!clicked) {
+            if (auto* reveal = window->findChild<QPushButton*>("revealDatabase")) reveal->click();
+            clicked = true;
+        }
+        auto* line = window->findChild<QLabel*>("unopenedFolder");
+        return line && line->isVisibleTo(window);
+    };
+    return shot;
+});
 
 const Registrar deleteRange("settings-sheet-delete-range", [](Context& c) {
     auto sheet = std::make_unique<DeleteRangeSheet>(c.database, nullptr, c.environment());

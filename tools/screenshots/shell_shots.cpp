@@ -29,20 +29,22 @@ const Registrar relaunchHint("shell-relaunch-hint", [](Context&) {
 // The services the setup reads: the accessibility bus still off, the calendar files readable
 // as on every Linux desktop. One set for the whole run.
 struct SetupServices {
-    explicit SetupServices(AppDatabase& database)
+    explicit SetupServices(AppDatabase& database, bool calendarFound = true)
         : permissions(std::make_shared<AutomationAccess>(
                           std::make_shared<platform::FakeAutomationScripts>()),
                       {untrusted(), nullptr, [](const std::string&) { return false; }}),
-          calendar(database, calendarFiles()) {}
+          calendar(database, calendarFiles(calendarFound)) {}
 
     static std::shared_ptr<platform::Accessibility> untrusted() {
         auto accessibility = std::make_shared<platform::FakeAccessibility>();
         accessibility->setTrusted(false);
         return accessibility;
     }
-    static std::shared_ptr<platform::EventStore> calendarFiles() {
+    // Without a calendar file the setup offers to open the folder for one.
+    static std::shared_ptr<platform::EventStore> calendarFiles(bool found) {
         auto store = std::make_shared<platform::FakeEventStore>();
-        store->setAuthorization(platform::CalendarAuthorization::granted);
+        store->setAuthorization(found ? platform::CalendarAuthorization::granted
+                                      : platform::CalendarAuthorization::denied);
         return store;
     }
 
@@ -58,12 +60,33 @@ Shot onboardingPage(Context& c, OnboardingModel::Step page) {
             .permissions = services->permissions,
             .preferences = c.preferences,
             .calendar = &services->calendar,
-            .browsersToRestart = [] { return std::vector<std::string>{"Chromium"}; }},
+            .browsersToRestart = [] { return std::vector<std::string>{"Chromium"}; },
+            .workspace = &c.workspace,
+            .calendarFolder = "/home/sam/.local/share/Kelto/calendars"},
         [] {});
     while (view->model().state().step != page) view->model().advance();
     const OnboardingModel* model = &view->model();
     return Shot{std::move(view), {OnboardingView::kWidth, OnboardingView::kHeight},
                 [model] { return !model->state().browsersToRestart.empty(); }};
+}
+
+// No calendar file yet and nothing on the desktop that shows folders: "Open Settings" names
+// the folder instead.
+Shot calendarWithoutFileManager(Context& c) {
+    static SetupServices* services = new SetupServices(c.database, false);
+    c.workspace.folderViewer = false;
+    auto view = std::make_unique<OnboardingView>(
+        OnboardingModel::Services{.permissions = services->permissions,
+                                  .preferences = c.preferences,
+                                  .calendar = &services->calendar,
+                                  .workspace = &c.workspace,
+                                  .calendarFolder = "/home/sam/.local/share/Kelto/calendars"},
+        [] {});
+    while (view->model().state().step != OnboardingModel::Step::calendar) view->model().advance();
+    OnboardingModel* model = &view->model();
+    model->openCalendarSettings();
+    return Shot{std::move(view), {OnboardingView::kWidth, OnboardingView::kHeight},
+                [model] { return model->state().unopenedFolder.has_value(); }};
 }
 
 // No app here takes scripted commands: there is no automation page.
@@ -76,6 +99,8 @@ const Registrar workHours("shell-onboarding-3-work-hours",
                           [](Context& c) { return onboardingPage(c, Step::workHours); });
 const Registrar calendar("shell-onboarding-4-calendar",
                          [](Context& c) { return onboardingPage(c, Step::calendar); });
+const Registrar calendarUnopened("shell-onboarding-4-calendar-no-file-manager",
+                                 calendarWithoutFileManager);
 const Registrar done("shell-onboarding-5-done",
                      [](Context& c) { return onboardingPage(c, Step::done); });
 

@@ -24,10 +24,11 @@ struct Setup {
     bool inspector = false;
     bool events = false;
     // Hours after midnight to scroll to once loaded; the screen's own place when absent.
-    std::optional<double> scrollTo;
+    std::optional<double> scrollTo = std::nullopt;
     // A browser window title recorded alone on an otherwise empty day, forty days back, shown
     // selected with the tooltip of its block.
-    std::optional<std::string> lonelyTitle;
+    std::optional<std::string> lonelyTitle = std::nullopt;
+    QSize size = {1100, 720};
 };
 
 // Stores 45 minutes of the browser at 10:00 on the day forty days before now, with `title`.
@@ -114,7 +115,7 @@ Shot timeline(Context& c, const Setup& setup) {
     const std::optional<Date> scrollTo =
         setup.scrollTo ? std::optional(c.calendar.startOfDay(c.now) + *setup.scrollTo * 3600)
                        : std::nullopt;
-    Shot shot{std::move(screen), {1100, 720}, {}};
+    Shot shot{std::move(screen), setup.size, {}};
     shot.ready = [s, wantsInspector, wantsEvents, wantsToolTip, scrollTo, scrolled = false,
                   tipShown = false]() mutable {
         const auto& state = s->model().state();
@@ -155,6 +156,17 @@ const Registrar zoomedOut("timeline-day-zoomed-out", [](Context& c) {
 });
 const Registrar zoomedIn("timeline-day-zoomed-in", [](Context& c) {
     return timeline(c, {.hourHeight = 1440, .scrollTo = 14.0});
+});
+// Opened at the highest zoom: now, and an hour label, in view.
+const Registrar zoomedInOpened("timeline-day-zoomed-in-opened", [](Context& c) {
+    return timeline(c, {.hourHeight = 1440});
+});
+// A narrow window with the inspector open: the calendar lane gives way to the activity.
+const Registrar narrow("timeline-day-narrow", [](Context& c) {
+    return timeline(c, {.inspector = true, .events = true, .size = {800, 700}});
+});
+const Registrar narrowest("timeline-day-narrowest", [](Context& c) {
+    return timeline(c, {.grouping = "byApp", .inspector = true, .events = true, .size = {640, 500}});
 });
 const Registrar inspector("timeline-inspector", [](Context& c) {
     return timeline(c, {.inspector = true});

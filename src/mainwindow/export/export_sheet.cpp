@@ -3,7 +3,9 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -141,7 +143,9 @@ ExportSheet::SavePanel ExportSheet::fileDialog() {
     return [](QWidget* parent, const QString& suggestedName, ExportFormat format,
               std::function<void(std::optional<QString>)> done) {
         const QString extension = kit::qtext(fileExtension(format));
-        auto* dialog = new QFileDialog(parent, kit::L("Export Activity"));
+        // The folder of the last export, else home; never the program's working folder.
+        static QString lastFolder = QDir::homePath();
+        auto* dialog = new QFileDialog(parent, kit::L("Export Activity"), lastFolder);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
@@ -153,6 +157,7 @@ ExportSheet::SavePanel ExportSheet::fileDialog() {
         QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
                          [done, answered](const QString& path) {
                              *answered = true;
+                             lastFolder = QFileInfo(path).absolutePath();
                              done(path);
                          });
         QObject::connect(dialog, &QDialog::finished, dialog, [done, answered](int) {

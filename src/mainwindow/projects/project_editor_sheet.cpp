@@ -17,6 +17,7 @@
 #include "shell/kit/plain_text.h"
 #include "shell/kit/project_swatch.h"
 #include "shell/kit/qt_text.h"
+#include "shell/kit/sheet_buttons.h"
 #include "shell/kit/symbols.h"
 
 namespace kelto {
@@ -65,9 +66,9 @@ ProjectEditorSheet::ProjectEditorSheet(const ProjectEditorSetup& setup,
       draft_(setup.draft),
       onSave_(std::move(onSave)),
       name_(new QLineEdit),
-      custom_(plainButton(this)),
-      parent_(new QComboBox),
-      save_(new QPushButton(kit::L("Save"))) {
+      // Parented by the layout, after the name field: the sheet opens with the name focused.
+      custom_(plainButton(nullptr)),
+      parent_(new QComboBox) {
     setWindowModality(Qt::WindowModal);
     setFixedWidth(520);
     auto* column = new QVBoxLayout(this);
@@ -82,18 +83,22 @@ ProjectEditorSheet::ProjectEditorSheet(const ProjectEditorSetup& setup,
     });
     form->addRow(kit::L("Name"), name_);
 
-    auto* colors = new QHBoxLayout;
-    colors->setSpacing(6);
+    // Two rows, so that the sheet's width leaves the label its room.
+    auto* colors = new QGridLayout;
+    colors->setHorizontalSpacing(6);
+    colors->setVerticalSpacing(2);
+    constexpr int kPerRow = static_cast<int>(ProjectPalette::colors.size() + 1) / 2;
     for (std::string_view hex : ProjectPalette::colors) {
-        auto* b = plainButton(this);
+        auto* b = plainButton(nullptr);
         b->setAccessibleName(kit::L("Colour %@", hex));
         b->setIconSize(QSize(kDot + 2 * (kRing + kRingGap), kDot + 2 * (kRing + kRingGap)));
         connect(b, &QToolButton::clicked, this, [this, hex] {
             draft_.colorHex = std::string(hex);
             render();
         });
+        const int i = static_cast<int>(swatches_.size());
         swatches_.push_back(b);
-        colors->addWidget(b);
+        colors->addWidget(b, i / kPerRow, i % kPerRow);
     }
     custom_->setAccessibleName(kit::L("Custom colour"));
     kit::setPlainToolTip(custom_, kit::L("Custom colour"));
@@ -107,9 +112,11 @@ ProjectEditorSheet::ProjectEditorSheet(const ProjectEditorSetup& setup,
                 [this](const QColor& color) { pickCustomColor(color); });
         dialog->open();
     });
-    colors->addWidget(custom_);
-    colors->addStretch(1);
-    form->addRow(kit::L("Colour"), colors);
+    colors->addWidget(custom_, 0, kPerRow);
+    auto* colorsBox = new QHBoxLayout;
+    colorsBox->addLayout(colors);
+    colorsBox->addStretch(1);
+    form->addRow(kit::L("Colour"), colorsBox);
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(6);
@@ -117,7 +124,7 @@ ProjectEditorSheet::ProjectEditorSheet(const ProjectEditorSetup& setup,
     std::vector<std::optional<std::string>> cells{std::nullopt};
     for (std::string_view icon : ProjectEditor::icons) cells.emplace_back(std::string(icon));
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        auto* b = plainButton(this);
+        auto* b = plainButton(nullptr);
         b->setCheckable(true);
         b->setFixedSize(kCell + 4, kCell + 4);
         b->setIconSize(QSize(kCell - 6, kCell - 6));
@@ -152,22 +159,15 @@ ProjectEditorSheet::ProjectEditorSheet(const ProjectEditorSetup& setup,
     form->addRow(kit::L("Inside"), parent_);
     column->addLayout(form);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(kit::L("Cancel"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    save_->setDefault(true);
+    save_ = kit::addSheetButtons(this, column, kit::L("Save"));
     connect(save_, &QPushButton::clicked, this, [this] {
         if (!ProjectEditor::canSave(draft_)) return;
         onSave_(ProjectEditor::finished(draft_));
         accept();
     });
-    buttons->addWidget(cancel);
-    buttons->addWidget(save_);
-    column->addLayout(buttons);
 
     setSetup(setup);
+    name_->setFocus();
 }
 
 void ProjectEditorSheet::setSetup(const ProjectEditorSetup& setup) {

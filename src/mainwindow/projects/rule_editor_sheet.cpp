@@ -1,7 +1,6 @@
 #include "mainwindow/projects/rule_editor_sheet.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -20,6 +19,7 @@
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
 #include "shell/kit/qt_text.h"
+#include "shell/kit/sheet_buttons.h"
 #include "shell/kit/symbols.h"
 #include "shell/kit/text_style.h"
 
@@ -119,25 +119,19 @@ RuleEditorSheet::RuleEditorSheet(AppDatabase& database, const Project& project,
     calendarNote_->setWordWrap(true);
     previewColumn->addWidget(calendarNote_);
 
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(kit::mnemonicSafe(kit::L("Cancel")), QDialogButtonBox::RejectRole);
-    save_ = buttons->addButton(kit::mnemonicSafe(kit::L("Save Rule")), QDialogButtonBox::AcceptRole);
-    save_->setDefault(true);
-
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(16);
     column->addLayout(header);
     column->addLayout(conditionsColumn);
     column->addWidget(preview);
-    column->addWidget(buttons);
+    save_ = kit::addSheetButtons(this, column, kit::L("Save Rule"));
 
     connect(match_, &QComboBox::activated, this, [this](int index) {
         model_->setMatchMode(static_cast<RuleMatchMode>(match_->itemData(index).toInt()));
     });
     connect(add_, &QPushButton::clicked, model_.get(), &RuleEditorModel::addCondition);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+    connect(save_, &QPushButton::clicked, this, [this] {
         if (!model_->state().valid) return;
         auto [rule, conditions] = model_->result();
         if (onSave_) onSave_(rule, conditions);

@@ -113,9 +113,10 @@ void TimelineCanvas::placeInitialScroll() {
     if (scrollPlaced_ || !isVisible()) return;
     scrollPlaced_ = true;
     fitScrollRange();
-    // The day being recorded opens at its end, where now is; other days at their start.
-    QScrollBar* bar = scroll_->verticalScrollBar();
-    bar->setValue(lanes_->layout().nowY ? bar->maximum() : bar->minimum());
+    const TimelineCanvasLayout& layout = lanes_->layout();
+    const double value =
+        layout.initialScroll(layout.openingFocus(), scroll_->viewport()->height());
+    scroll_->verticalScrollBar()->setValue(static_cast<int>(std::lround(value)));
 }
 
 bool TimelineCanvas::zoom(QEvent* event) {

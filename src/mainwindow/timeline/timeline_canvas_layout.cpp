@@ -38,6 +38,43 @@ double TimelineCanvasLayout::contentHeightOf(const DateInterval& range, double h
     return rangeHeight(range, clampedHourHeight(hourHeight)) + 2 * kVerticalMargin;
 }
 
+double TimelineCanvasLayout::calendarWidthFor(double width) {
+    const double room = width - kAxisWidth - 8 - 16 - kMinimumActivityWidth;
+    return room < kMinimumCalendarWidth ? 0 : std::min(kCalendarWidth, room);
+}
+
+Date TimelineCanvasLayout::openingFocus() const {
+    if (nowY) return dateAt(*nowY);
+    std::optional<Date> latest;
+    auto consider = [&](Date end) { latest = latest ? std::max(*latest, end) : end; };
+    for (const auto& placed : blocks) consider(placed.block.end());
+    for (const auto& placed : events) consider(placed.event.end);
+    return latest ? std::clamp(*latest, range.start, range.end) : range.start;
+}
+
+double TimelineCanvasLayout::initialScroll(Date focus, double viewportHeight) const {
+    const double maximum = std::max(0.0, contentHeight - viewportHeight);
+    // An hour label reaches about 6 points above and below its line.
+    constexpr double kLabelReach = 8;
+    constexpr double kFocusRoom = 24;
+    const double focusY = y(focus);
+    // The scroll values that keep the focus in view; the lowest puts it near the bottom.
+    const double lowest = std::clamp(focusY + kFocusRoom - viewportHeight, 0.0, maximum);
+    const double highest = std::clamp(focusY - kFocusRoom, lowest, maximum);
+    const double lastHour = std::floor(range.duration() / 3600);
+    std::optional<double> best;
+    for (double k = 0; k <= lastHour; ++k) {
+        const double line = kVerticalMargin + k * hourHeight;
+        const double from = std::max(lowest, line + kLabelReach - viewportHeight);
+        const double to = std::min(highest, line - kLabelReach);
+        if (from <= to && (!best || from - lowest < *best - lowest)) best = from;
+    }
+    if (best) return *best;
+    // Too low a viewport for both: the focus stays in view, as near its nearest label as it can.
+    const double k = std::clamp(std::round((focusY - kVerticalMargin) / hourHeight), 0.0, lastHour);
+    return std::clamp(kVerticalMargin + k * hourHeight - viewportHeight / 2, lowest, highest);
+}
+
 TimelineCanvasLayout TimelineCanvasLayout::make(const TimelineCanvasInput& input, double width,
                                                 Date now, const Calendar& calendar) {
     TimelineCanvasLayout out;
@@ -48,13 +85,14 @@ TimelineCanvasLayout TimelineCanvasLayout::make(const TimelineCanvasInput& input
     out.contentHeight = contentHeightOf(out.range, out.hourHeight);
 
     out.axis = QRectF(0, kVerticalMargin, kAxisWidth, rangeHeight);
-    const double rightInset = input.showsCalendar ? 8 : 16;
-    const double calendarSpace = input.showsCalendar ? kCalendarWidth + 16 : 0;
+    const double calendarWidth = input.showsCalendar ? calendarWidthFor(width) : 0;
+    const double rightInset = calendarWidth > 0 ? 8 : 16;
+    const double calendarSpace = calendarWidth > 0 ? calendarWidth + 16 : 0;
     const double lanesWidth = std::max(0.0, width - kAxisWidth - rightInset - calendarSpace);
     out.lanesArea = QRectF(kAxisWidth, kVerticalMargin, lanesWidth, rangeHeight);
-    if (input.showsCalendar) {
+    if (calendarWidth > 0) {
         out.calendarLane = QRectF(out.lanesArea.right() + rightInset, kVerticalMargin,
-                                  kCalendarWidth, rangeHeight);
+                                  calendarWidth, rangeHeight);
     }
 
     auto height = [&](Date start, Date end) {

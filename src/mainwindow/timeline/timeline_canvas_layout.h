@@ -45,6 +45,10 @@ struct TimelineCanvasLayout {
     static constexpr double kAxisWidth = 56;
     static constexpr double kVerticalMargin = 12;
     static constexpr double kCalendarWidth = 160;
+    // A narrow canvas takes the calendar lane down to its minimum, then drops it, before the
+    // activity lanes get under their minimum.
+    static constexpr double kMinimumCalendarWidth = 60;
+    static constexpr double kMinimumActivityWidth = 120;
     static constexpr double kColumnSpacing = 6;
     static constexpr int kColumnLimit = 6;
 
@@ -89,6 +93,14 @@ struct TimelineCanvasLayout {
     static DateInterval visibleRange(const TimelineCanvasInput& input, Date now,
                                      const Calendar& calendar);
     static double contentHeightOf(const DateInterval& range, double hourHeight);
+    // The calendar lane's width on a canvas of `width`; 0 where it gives way to the activity.
+    static double calendarWidthFor(double width);
+    // What the lanes open on: now on the day being recorded, else the end of the day's latest
+    // block or event, else the range's start.
+    Date openingFocus() const;
+    // Where a viewport of `viewportHeight` first scrolls to: `focus` in view near the bottom,
+    // with at least one hour label in view wherever the viewport can hold both.
+    double initialScroll(Date focus, double viewportHeight) const;
 
     double y(Date date) const;
     // The time at a height of the lanes: the inverse of y.

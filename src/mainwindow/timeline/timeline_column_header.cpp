@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "mainwindow/timeline/timeline_canvas_layout.h"
 #include "mainwindow/timeline/timeline_style.h"
 #include "shell/kit/app_icon_view.h"
 #include "shell/kit/bidi_isolate.h"
@@ -50,7 +51,10 @@ void TimelineColumnHeader::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const TimelineStyle style = TimelineStyle::from(palette());
     const QRectF row = QRectF(rect()).adjusted(6, 6, -16, -6);
-    const double calendarWidth = showsCalendar_ ? 160 + kSpacing : 0;
+    // The calendar heading narrows and goes as the calendar lane does.
+    const double calendarLane =
+        showsCalendar_ ? TimelineCanvasLayout::calendarWidthFor(width()) : 0;
+    const double calendarWidth = calendarLane > 0 ? calendarLane + kSpacing : 0;
     double x = row.left() + 50 + kSpacing;
     const double n = static_cast<double>(headings_.size());
     const double share =
@@ -76,14 +80,15 @@ void TimelineColumnHeader::paintEvent(QPaintEvent*) {
                          Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, h.total);
         x += share + kSpacing;
     }
-    if (showsCalendar_) {
-        const QRectF box(row.right() - 160, row.top(), 160, row.height());
+    if (calendarLane > 0) {
+        const QRectF box(row.right() - calendarLane, row.top(), calendarLane, row.height());
         kit::symbolIcon("calendar", style.secondary)
             .paint(&painter, QRectF(box.left(), box.center().y() - 7, 14, 14).toAlignedRect());
         painter.setFont(style.caption);
         painter.setPen(style.secondary);
-        painter.drawText(box.adjusted(14 + kSpacing, 0, 0, 0),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, kit::L("Calendar"));
+        const QRectF text = box.adjusted(14 + kSpacing, 0, 0, 0);
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         fm.elidedText(kit::L("Calendar"), Qt::ElideRight, text.width()));
     }
 }
 

@@ -19,6 +19,7 @@ namespace kelto {
 
 OnboardingModel::OnboardingModel(Services services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {
+    state_.calendarFolder = services_.calendarFolder;
     read();
     lookForBrowsersToRestart();
     connect(&services_.permissions, &PermissionsManager::changed, this, [this] {
@@ -58,7 +59,7 @@ void OnboardingModel::lookForBrowsersToRestart() {
             next.browsersToRestart = std::move(browsers);
             kit::publish(state_, std::move(next), [this] { emit changed(); });
         },
-        {.message = "Could not list the running browsers", .category = "tracking"});
+        {.message = "Could not list the running browsers", .category = "tracking", .handler = {}});
 }
 
 std::vector<OnboardingModel::Step> OnboardingModel::State::steps() const {
@@ -104,7 +105,18 @@ void OnboardingModel::requestCalendarAccess() {
 }
 
 void OnboardingModel::openCalendarSettings() {
-    if (services_.calendar) services_.calendar->openSettings();
+    if (!services_.calendar) return;
+    // Opening also makes the folder, so the one named is there either way.
+    services_.calendar->openSettings();
+    if (!services_.workspace || !services_.calendarFolder) return;
+    kit::runInBackground(
+        this, services_.environment.threadPool(),
+        [workspace = services_.workspace] { return workspace->showsFolders(); },
+        [this](bool shows) {
+            State next = state_;
+            next.unopenedFolder = shows ? std::nullopt : services_.calendarFolder;
+            kit::publish(state_, std::move(next), [this] { emit changed(); });
+        });
 }
 
 void OnboardingModel::saveWorkHours() {
@@ -124,7 +136,7 @@ void OnboardingModel::saveWorkHours() {
         [tracking = QPointer<TrackingEngine>(services_.tracking)] {
             if (tracking) tracking->refresh();
         },
-        {.message = "Could not save the work hours", .category = "database"});
+        {.message = "Could not save the work hours", .category = "database", .handler = {}});
 }
 
 }  // namespace kelto

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calendar/calendar_service.h"
+#include "platform/workspace.h"
 #include "shell/automation_target.h"
 #include "shell/kit/environment.h"
 
@@ -42,6 +43,10 @@ public:
         std::optional<CalendarAccess> calendarAccess;
         // Running browsers whose web pages are recorded only once they are started again.
         std::vector<std::string> browsersToRestart;
+        // The folder where calendar files (.ics) go, as the calendar page names it.
+        std::optional<std::string> calendarFolder;
+        // That folder, once "Open Settings" found nothing on the desktop that shows folders.
+        std::optional<std::string> unopenedFolder;
 
         // The pages in their order.
         std::vector<Step> steps() const;
@@ -66,6 +71,9 @@ public:
         std::function<std::vector<std::string>()> browsersToRestart = {};
         // The work-hours preset is saved on its pool.
         kit::Environment environment = {};
+        // Asked whether anything shows folders; none asks nothing.
+        platform::Workspace* workspace = nullptr;
+        std::optional<std::string> calendarFolder = {};
     };
 
     explicit OnboardingModel(Services services, QObject* parent = nullptr);

@@ -23,6 +23,7 @@
 #include "shell/kit/symbol_sentence.h"
 #include "shell/kit/symbols.h"
 #include "shell/kit/text_style.h"
+#include "shell/kit/unopened_folder_line.h"
 
 namespace kelto {
 namespace {
@@ -240,6 +241,10 @@ QWidget* OnboardingView::calendarPage() {
                               "calendar apps; there is nothing to allow."),
                             calendarAllowed_, true));
     layout->addWidget(calendarAllowed_);
+    calendarFolder_ = text({}, page, true);
+    calendarFolder_->setObjectName("calendarFolder");
+    calendarFolder_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    layout->addWidget(calendarFolder_);
     calendarRequest_ = new QPushButton(L("Allow Calendar Access…"), page);
     calendarRequest_->setAutoDefault(false);
     calendarRequest_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -252,6 +257,8 @@ QWidget* OnboardingView::calendarPage() {
     connect(calendarSettings_, &QPushButton::clicked, &model_,
             &OnboardingModel::openCalendarSettings);
     layout->addWidget(calendarSettings_);
+    unopenedFolder_ = new kit::UnopenedFolderLine(page);
+    layout->addWidget(unopenedFolder_);
     return page;
 }
 
@@ -305,8 +312,16 @@ void OnboardingView::render() {
     const auto access = state.calendarAccess;
     calendarAllowed_->setVisible(access == CalendarAccess::granted);
     calendarRequest_->setVisible(access == CalendarAccess::notDetermined);
-    calendarSettings_->setVisible(access == CalendarAccess::denied ||
-                                  access == CalendarAccess::restricted);
+    const bool offersSettings =
+        access == CalendarAccess::denied || access == CalendarAccess::restricted;
+    calendarSettings_->setVisible(offersSettings);
+    calendarFolder_->setText(
+        state.calendarFolder
+            ? L("Kelto also reads the calendar files (.ics) you put in this folder:") + '\n' +
+                  kit::qtext(*state.calendarFolder)
+            : QString());
+    calendarFolder_->setVisible(state.calendarFolder.has_value());
+    unopenedFolder_->setFolder(offersSettings ? state.unopenedFolder : std::nullopt);
 }
 
 }  // namespace kelto

@@ -17,6 +17,9 @@ class QVBoxLayout;
 namespace kelto {
 
 class AccessibilityRelaunchHint;
+namespace kit {
+class UnopenedFolderLine;
+}
 
 // The window "Welcome to Kelto": the current page, a divider and the bar with the progress,
 // "Skip" and "Continue" (Return). 520 by 440, fixed. Closes itself when the model finishes.
@@ -58,6 +61,8 @@ private:
     QWidget* calendarAllowed_ = nullptr;
     QPushButton* calendarRequest_ = nullptr;
     QPushButton* calendarSettings_ = nullptr;
+    QLabel* calendarFolder_ = nullptr;
+    kit::UnopenedFolderLine* unopenedFolder_ = nullptr;
 };
 
 }  // namespace kelto

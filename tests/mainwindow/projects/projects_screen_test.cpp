@@ -1,4 +1,7 @@
 #include <QAction>
+#include <QApplication>
+#include <QColorDialog>
+#include <QLabel>
 #include <QInputMethodEvent>
 #include <QComboBox>
 #include <QLineEdit>
@@ -167,6 +170,35 @@ TEST_F(ProjectsScreenTest, NewProjectShortcutOpensTheEditorWhoseSaveNeedsAName) 
     EXPECT_EQ(created.name, "Site");
     EXPECT_EQ(created.colorHex, "#E5484D");
     EXPECT_EQ(created.icon, "folder");
+}
+
+// Typed straight away, a name goes into the Name field, its spaces too; nothing else opens.
+TEST_F(ProjectsScreenTest, TheEditorOpensOnItsNameAndShowsItsLabelsWhole) {
+    auto& s = open();
+    QTest::keyClick(&s, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    ProjectEditorSheet* sheet = s.editorSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    ASSERT_EQ(sheet->focusWidget(), sheet->nameField());
+    QTest::keyClicks(sheet->focusWidget(), "Deep work");
+    EXPECT_EQ(sheet->nameField()->text(), QStringLiteral("Deep work"));
+    EXPECT_FALSE(sheet->findChild<QColorDialog*>());
+    EXPECT_TRUE(sheet->saveButton()->isEnabled());
+
+    for (auto* label : sheet->findChildren<QLabel*>()) {
+        if (!label->isVisible()) continue;
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+    }
+    // Cancel, then the sheet's action, as in every sheet.
+    QPushButton* cancel = nullptr;
+    for (auto* b : sheet->findChildren<QPushButton*>()) {
+        if (b->text() == QStringLiteral("Cancel")) cancel = b;
+    }
+    ASSERT_TRUE(cancel);
+    EXPECT_LT(cancel->x(), sheet->saveButton()->x());
+    EXPECT_EQ(cancel->y(), sheet->saveButton()->y());
+    sheet->reject();
+    settleScreen();
 }
 
 TEST_F(ProjectsScreenTest, EscapeClosesTheEditorWithoutSaving) {

@@ -117,5 +117,95 @@ TEST(TimelineCanvasLayout, NowMarkerAndHitTesting) {
     EXPECT_FALSE(layout.inLane({20, layout.y(day.at(9, 30))}));  // the hour axis
 }
 
+
+TEST(TimelineCanvasLayout, OpensWithItsFocusAndAnHourLabelInViewAtEveryZoom) {
+    // A day recorded from 08:10; the viewport is that of a 1920x1080 window.
+    const double viewport = 860;
+    struct Case {
+        const char* name;
+        Date now;
+        std::optional<Date> focus;  // none: now
+    } cases[] = {
+        {"today, just after the hour", day.at(13, 1), std::nullopt},
+        {"today, half past", day.at(13, 30), std::nullopt},
+        {"today, just before the hour", day.at(13, 59), std::nullopt},
+        {"an earlier day ends at its latest activity", past, day.at(12, 40)},
+    };
+    for (double zoom : {40.0, 180.0, 600.0, 1440.0}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.name << " at " << zoom << " points per hour");
+            auto layout = TimelineCanvasLayout::make(
+                input({segment("a", "Mail", day.at(8, 10), day.at(12, 40))}, zoom), 800, c.now,
+                day.calendar);
+            const Date focus = layout.openingFocus();
+            EXPECT_NEAR(secondsBetween(c.focus.value_or(c.now), focus), 0, 0.01);
+            const double top = layout.initialScroll(focus, viewport);
+            EXPECT_GE(top, 0);
+            EXPECT_LE(top, std::max(0.0, layout.contentHeight - viewport));
+            const double focusY = layout.y(focus);
+            EXPECT_GT(focusY, top);
+            EXPECT_LT(focusY, top + viewport);
+            bool labelShown = false;
+            for (Date hour = layout.range.start; hour <= layout.range.end; hour = hour + 3600) {
+                labelShown |= layout.y(hour) - 6 >= top && layout.y(hour) + 6 <= top + viewport;
+            }
+            EXPECT_TRUE(labelShown);
+            // Where there is room, the focus sits in the lower part, the past above it.
+            if (layout.contentHeight > viewport && zoom <= 180) {
+                EXPECT_GT(focusY - top, viewport / 2);
+            }
+        }
+    }
+}
+
+TEST(TimelineCanvasLayout, ALowViewportKeepsTheFocusInView) {
+    // 200 points cannot hold half past and a label 720 points away: half past stays in view.
+    auto layout = TimelineCanvasLayout::make(
+        input({segment("a", "Mail", day.at(8), day.at(9))}, 1440), 800, day.at(13, 30),
+        day.calendar);
+    const double top = layout.initialScroll(layout.openingFocus(), 200);
+    EXPECT_GT(layout.y(day.at(13, 30)), top);
+    EXPECT_LT(layout.y(day.at(13, 30)), top + 200);
+}
+
+TEST(TimelineCanvasLayout, TheCalendarLaneGivesWayToTheActivityLanes) {
+    struct Case {
+        double width;
+        double calendar;  // 0: no calendar lane
+        double activity;
+    } cases[] = {
+        {800, 160, 800 - 56 - 8 - 160 - 16},
+        {400, 160, 400 - 56 - 8 - 160 - 16},
+        {330, 130, 120},
+        {260, 60, 120},
+        {259, 0, 259 - 56 - 16},
+        {150, 0, 150 - 56 - 16},
+        {60, 0, 0},
+    };
+    for (const auto grouping : {TimelineGrouping::chronological, TimelineGrouping::byApp}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.width << " points wide");
+            auto in = input({segment("a", "Mail", day.at(9), day.at(10)),
+                             segment("b", "Web", day.at(10), day.at(11))});
+            in.grouping = grouping;
+            in.showsCalendar = true;
+            in.events = {event("x", day.at(9), day.at(10))};
+            auto layout = TimelineCanvasLayout::make(in, c.width, past, day.calendar);
+            EXPECT_EQ(TimelineCanvasLayout::calendarWidthFor(c.width), c.calendar);
+            EXPECT_DOUBLE_EQ(layout.lanesArea.width(), c.activity);
+            if (c.calendar > 0) {
+                ASSERT_TRUE(layout.calendarLane);
+                EXPECT_EQ(layout.calendarLane->width(), c.calendar);
+                EXPECT_EQ(layout.calendarLane->right() + 16, c.width);
+                EXPECT_EQ(layout.events.size(), 1u);
+            } else {
+                EXPECT_FALSE(layout.calendarLane);
+                EXPECT_TRUE(layout.events.empty());
+            }
+            EXPECT_LE(layout.lanesArea.right(), c.width);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kelto

@@ -119,22 +119,32 @@ TEST_F(TimelineCanvasTest, ClicksSelectBlocksAndClearOnEmptyLane) {
     EXPECT_EQ(selections, 4);
 }
 
-TEST_F(TimelineCanvasTest, ADayBeingRecordedOpensAtItsEndOthersAtTheirStart) {
+// The day being recorded opens with now in view, other days with their latest activity.
+TEST_F(TimelineCanvasTest, ADayOpensWithNowOrItsLatestActivityInView) {
     struct Case {
         const char* what;
         Date now;
-        bool atEnd;
-    } cases[] = {{"today", day.at(16), true}, {"a past day", day.at(24 * 10), false}};
+        Date focus;
+        double hourHeight;
+    } cases[] = {{"today", day.at(16), day.at(16), 180},
+                 {"today, zoomed in", day.at(16, 40), day.at(16, 40), 1440},
+                 {"a past day", day.at(24 * 10), day.at(11), 180}};
     for (const auto& c : cases) {
         TimelineCanvas shown{kit::Environment{[&] { return c.now; }, [] { return day.calendar; }}};
-        shown.setInput(in);
+        auto zoomed = in;
+        zoomed.hourHeight = c.hourHeight;
+        shown.setInput(zoomed);
         shown.resize(900, 300);
         shown.show();
         QCoreApplication::processEvents();  // the first position is placed after the show
         QScrollBar* bar = shown.scrollArea()->verticalScrollBar();
         ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }, 5000)) << c.what;
-        const int expected = c.atEnd ? bar->maximum() : bar->minimum();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == expected; }, 5000)) << c.what;
+        const double focus = shown.lanes()->layout().y(c.focus);
+        const int height = shown.scrollArea()->viewport()->height();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return bar->value() > 0 && focus > bar->value() && focus < bar->value() + height; },
+            5000))
+            << c.what << " at " << bar->value();
         // Once placed, it stays: the canvas never scrolls by itself.
         bar->setValue(bar->maximum() / 2);
         shown.followClock();

@@ -28,5 +28,36 @@ TEST(LocalizationTest, FillsPlaceholdersInOrder) {
     for (const auto& c : cases) EXPECT_EQ(c.text, c.expected);
 }
 
+TEST(LocalizationTest, CountsTakeTheirPluralForms) {
+    struct Case {
+        QString text;
+        QString expected;
+    };
+    const Case cases[] = {
+        {L("%lld active days", 1), "1 active day"},
+        {L("%lld active days", 0), "0 active days"},
+        {L("%lld active days", 2), "2 active days"},
+        {L("%lld days", 1), "1 day"},
+        {L("%lld days", 1234), "1,234 days"},
+        {L("%lld segments from %lld apps", 5, 1), "5 segments from 1 app"},
+        {L("%lld segments from %lld apps", 1, 3), "1 segment from 3 apps"},
+        {L("%@ unassigned over %lld days", "{0} 1h", 1), "{0} 1h unassigned over 1 day"},
+        {L("Deleted %lld segments.", 1), "Deleted 1 segment."},
+        {L("Deleted %lld segments.", 0), "Deleted 0 segments."},
+        {L("%lld seconds", 1), "1 second"},
+        {L("Matches %lld segments, %@, in the last 30 days.", 1, "5m"),
+         "Matches 1 segment, 5m, in the last 30 days."},
+        {L("%lld recorded segments older than this are removed now. Daily totals are kept. This "
+           "can't be undone.",
+           1),
+         "1 recorded segment older than this is removed now. Daily totals are kept. This can't "
+         "be undone."},
+        // Arguments that do not fit the text are filled in as ever.
+        {L("%lld days", "many"), "many days"},
+        {L("%lld segments from %lld apps", 1), "1 segments from %lld apps"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.text, c.expected);
+}
+
 }  // namespace
 }  // namespace kelto::kit

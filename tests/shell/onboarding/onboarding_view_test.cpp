@@ -12,6 +12,9 @@
 
 #include "platform/fake/fake_accessibility.h"
 #include "platform/fake/fake_automation_scripts.h"
+#include "platform/fake/fake_event_store.h"
+#include "platform/fake/fake_workspace.h"
+#include "calendar/calendar_service.h"
 #include "platform/fake/fake_privacy_settings.h"
 #include "shell/kit/environment.h"
 #include "support/held_pool.h"
@@ -279,6 +282,54 @@ TEST_F(Onboarding, LeavingTheWorkHoursPageStoresTheChosenPreset) {
         auto stored = storedWorkHours();
         EXPECT_TRUE(stored.enabled);
         EXPECT_EQ(stored.windows, *c.windows);
+    }
+}
+
+// Without a calendar file the page offers "Open Settings"; where nothing shows folders, the
+// page says so with the folder, which it names either way.
+TEST_F(Onboarding, OpenSettingsNamesTheFolderWhereNothingShowsFolders) {
+    const std::string folder = "/home/sam/.local/share/Kelto/calendars";
+    for (bool folderViewer : {true, false}) {
+        SCOPED_TRACE(folderViewer);
+        auto store = std::make_shared<platform::FakeEventStore>();
+        store->setAuthorization(platform::CalendarAuthorization::denied);
+        CalendarService calendar(*database, store);
+        platform::FakeWorkspace workspace;
+        workspace.folderViewer = folderViewer;
+        view = std::make_unique<OnboardingView>(
+            OnboardingModel::Services{.permissions = permissions,
+                                      .preferences = preferences,
+                                      .database = database.get(),
+                                      .calendar = &calendar,
+                                      .workspace = &workspace,
+                                      .calendarFolder = folder},
+            [] {});
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        goTo(Step::calendar);
+        auto* named = view->findChild<QLabel*>("calendarFolder");
+        ASSERT_TRUE(named);
+        EXPECT_TRUE(named->isVisible());
+        EXPECT_TRUE(named->text().contains(QString::fromStdString(folder)));
+        QPushButton* openSettings = nullptr;
+        for (auto* b : view->findChildren<QPushButton*>()) {
+            if (b->text() == QStringLiteral("Open Settings")) openSettings = b;
+        }
+        ASSERT_TRUE(openSettings && openSettings->isVisible());
+        openSettings->click();
+        EXPECT_EQ(store->settingsOpened, 1);
+        auto* line = view->findChild<QLabel*>("unopenedFolder");
+        ASSERT_TRUE(line);
+        if (folderViewer) {
+            kit::backgroundPool().waitForDone();
+            QApplication::processEvents();
+            EXPECT_FALSE(line->isVisible());
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return line->isVisible(); }, 5000));
+            EXPECT_TRUE(line->text().endsWith(QString::fromStdString("\n" + folder)));
+            EXPECT_TRUE(line->textInteractionFlags() & Qt::TextSelectableByMouse);
+        }
+        view.reset();
     }
 }
 

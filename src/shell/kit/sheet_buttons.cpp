@@ -1,4 +1,4 @@
-#include "settings/sheet_buttons.h"
+#include "shell/kit/sheet_buttons.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -6,14 +6,14 @@
 
 #include "shell/kit/localization.h"
 
-namespace kelto {
+namespace kelto::kit {
 
 QPushButton* addSheetButtons(QDialog* sheet, QBoxLayout* layout, const QString& actionTitle,
                              const QMargins& margins) {
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(margins);
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(kit::L("Cancel"), sheet);
+    auto* cancel = new QPushButton(L("Cancel"), sheet);
     auto* action = new QPushButton(actionTitle, sheet);
     action->setDefault(true);
     buttons->addWidget(cancel);
@@ -23,4 +23,4 @@ QPushButton* addSheetButtons(QDialog* sheet, QBoxLayout* layout, const QString& 
     return action;
 }
 
-}  // namespace kelto
+}  // namespace kelto::kit

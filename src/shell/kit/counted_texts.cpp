@@ -1,0 +1,42 @@
+#include "shell/kit/counted_texts.h"
+
+#include <unordered_map>
+
+namespace kelto::kit {
+
+std::optional<std::string_view> countedPattern(std::string_view key) {
+    // The English forms; a translation brings its own, with its language's categories.
+    static const std::unordered_map<std::string_view, std::string_view> patterns{
+        {"%@ unassigned over %lld days",
+         "{0} unassigned over {1, plural, one {# day} other {# days}}"},
+        {"%lld active days", "{0, plural, one {# active day} other {# active days}}"},
+        {"%lld days", "{0, plural, one {# day} other {# days}}"},
+        {"%lld minutes", "{0, plural, one {# minute} other {# minutes}}"},
+        {"%lld seconds", "{0, plural, one {# second} other {# seconds}}"},
+        {"%lld of these are currently in other projects. Rules higher in the order, and manual "
+         "assignments, still take precedence.",
+         "{0, plural, one {# of these is currently in another project} other {# of these are "
+         "currently in other projects}}. Rules higher in the order, and manual assignments, "
+         "still take precedence."},
+        {"%lld recorded segments older than this are removed now. Daily totals are kept. This "
+         "can't be undone.",
+         "{0, plural, one {# recorded segment older than this is} other {# recorded segments "
+         "older than this are}} removed now. Daily totals are kept. This can''t be undone."},
+        {"%lld segments from %lld apps",
+         "{0, plural, one {# segment} other {# segments}} from "
+         "{1, plural, one {# app} other {# apps}}"},
+        {"Deleted %lld segments.", "Deleted {0, plural, one {# segment} other {# segments}}."},
+        {"Matches %lld segments, %@, in the last 30 days.",
+         "Matches {0, plural, one {# segment} other {# segments}}, {1}, in the last 30 days."},
+        {"Showing the most recent %lld matches. Narrow the search to see more.",
+         "Showing the most recent {0, plural, one {match} other {# matches}}. Narrow the search "
+         "to see more."},
+        {"Time per project, %lld periods",
+         "Time per project, {0, plural, one {# period} other {# periods}}"},
+    };
+    auto found = patterns.find(key);
+    if (found == patterns.end()) return std::nullopt;
+    return found->second;
+}
+
+}  // namespace kelto::kit
