@@ -66,7 +66,7 @@ void create(db::Connection& db) {
             unusualOffset("old") + ";\nEND");
 }
 
-Status status(db::Connection& db) {
+IndexState status(db::Connection& db) {
     auto st = db::prepare(db, "SELECT indexed_through, unusual_offsets FROM segment_search_state");
     if (!st.executeStep()) return {};
     return {.ready = st.getColumn(0).getInt64() == kAllRowids,

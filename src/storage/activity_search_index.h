@@ -27,13 +27,13 @@ inline constexpr std::int64_t kOffsetBound = 86400;
 // once; otherwise nothing is, and fill() does the rest.
 void create(db::Connection& db);
 
-struct Status {
+struct IndexState {
     // Every segment is in the index.
     bool ready = false;
     // Some covered segment has an offset beyond kOffsetBound.
     bool unusualOffsets = false;
 };
-Status status(db::Connection& db);
+IndexState status(db::Connection& db);
 
 // Covers the next rowids in pages until about `budget` has passed or all are covered, in the
 // caller's write transaction; true when all are. The index writes what a page added at the
