@@ -40,6 +40,20 @@ protected:
         condition.value = app;
         return store->saveRule(rule, {condition});
     }
+    // The inputs of a project's detail, as the projects screen hands them.
+    ProjectPaneInputs paneInputs(const Project& shown,
+                                 std::function<void(const std::optional<std::string>&)> onBusy,
+                                 std::function<void(const std::string&)> onError) {
+        ProjectPaneInputs inputs;
+        inputs.database = database.get();
+        inputs.environment = environment();
+        inputs.project = shown;
+        inputs.allProjects = allProjects();
+        inputs.selection = {Period::week, now};
+        inputs.onBusy = std::move(onBusy);
+        inputs.onError = std::move(onError);
+        return inputs;
+    }
     template <class Done>
     void waitFor(Done done) {
         ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -142,15 +156,9 @@ TEST_F(RulesWidgetsTest, ASwitchedRuleAsksAboutPastActivityAndTheWalkClearsTheBu
     const Project acme = project("Acme");
     storedRule(acme, "com.a", 1);
     std::vector<std::optional<std::string>> busy;
-    ProjectPaneInputs inputs;
-    inputs.database = database.get();
-    inputs.environment = environment();
-    inputs.project = acme;
-    inputs.allProjects = allProjects();
-    inputs.selection = {Period::week, now};
-    inputs.onBusy = [&](const std::optional<std::string>& text) { busy.push_back(text); };
-    inputs.onError = [](const std::string&) {};
-    ProjectDetailView pane(inputs);
+    ProjectDetailView pane(paneInputs(
+        acme, [&](const std::optional<std::string>& text) { busy.push_back(text); },
+        [](const std::string&) {}));
     pane.show();
     settle(pane.model());
     auto rows = pane.rules()->rows();
@@ -173,14 +181,8 @@ TEST_F(RulesWidgetsTest, AFailedSwitchShowsTheStoredValueAndTheError) {
                "'switching is refused'); END");
     });
     std::vector<std::string> errors;
-    ProjectPaneInputs inputs;
-    inputs.database = database.get();
-    inputs.environment = environment();
-    inputs.project = acme;
-    inputs.allProjects = allProjects();
-    inputs.selection = {Period::week, now};
-    inputs.onError = [&](const std::string& text) { errors.push_back(text); };
-    ProjectDetailView pane(inputs);
+    ProjectDetailView pane(
+        paneInputs(acme, {}, [&](const std::string& text) { errors.push_back(text); }));
     settle(pane.model());
     auto* toggle = pane.rules()->rows().at(0)->enabledSwitch();
     ASSERT_TRUE(toggle->isChecked());
@@ -236,15 +238,9 @@ TEST_F(RulesWidgetsTest, EachAnswerAboutPastActivityReachesBackAsFarAsItSays) {
             c.exec("UPDATE activity_segment SET project_id = NULL, rule_id = NULL");
         });
         std::vector<std::optional<std::string>> busy;
-        ProjectPaneInputs inputs;
-        inputs.database = database.get();
-        inputs.environment = environment();
-        inputs.project = acme;
-        inputs.allProjects = allProjects();
-        inputs.selection = {Period::week, now};
-        inputs.onBusy = [&](const std::optional<std::string>& text) { busy.push_back(text); };
-        inputs.onError = [](const std::string&) {};
-        ProjectDetailView pane(inputs);
+        ProjectDetailView pane(paneInputs(
+            acme, [&](const std::optional<std::string>& text) { busy.push_back(text); },
+            [](const std::string&) {}));
         pane.show();
         settle(pane.model());
         ASSERT_EQ(pane.rules()->rows().size(), 1u);
