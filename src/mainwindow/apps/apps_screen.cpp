@@ -101,8 +101,9 @@ AppsScreen::AppsScreen(AppDatabase& database, platform::Workspace& workspace,
          .accessory =
              [this](QPainter& painter, const QRect& box, const QModelIndex& index) {
                  const AppUsageRow& r = rows_->row(index.row());
+                 const bool selected = list_->selectionModel()->isSelected(index);
                  paintSparkline(painter, box, r.trend, r.unit, environment_.calendar(),
-                                environment_.now(), list_->palette().color(QPalette::Highlight));
+                                environment_.now(), sparklineColor(list_->palette(), selected));
              }},
         list_));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -169,7 +169,7 @@ ExportSheet::SavePanel ExportSheet::fileDialog() {
 
 void ExportSheet::askWhereToSave() {
     QPointer<ExportSheet> self = this;
-    savePanel_(this, kit::qtext(model_.state().fileName), model_.state().format,
+    savePanel_(this, kit::qtext(model_.state().fileName), model_.state().fileFormat,
                [self](std::optional<QString> path) {
                    // A cancelled panel leaves the sheet as it is.
                    if (self && path) self->model_.saveTo(*path);
@@ -204,6 +204,12 @@ void ExportSheet::render() {
         content_->setCurrentIndex(static_cast<int>(s.content));
     }
     format_->button(static_cast<int>(s.format))->setChecked(true);
+    // The choices are the file's while it is made and saved.
+    for (QWidget* choice : {static_cast<QWidget*>(range_), static_cast<QWidget*>(from_),
+                            static_cast<QWidget*>(to_), static_cast<QWidget*>(content_)}) {
+        choice->setEnabled(!s.isWorking);
+    }
+    for (QAbstractButton* button : format_->buttons()) button->setEnabled(!s.isWorking);
     note_->setText(kit::L(s.note));
     error_->setError(s.errorMessage ? kit::qtext(*s.errorMessage) : QString());
     progress_->setVisible(s.isWorking);

@@ -158,10 +158,11 @@ void ExportSheetModel::prepare() {
             });
             return prepared;
         },
-        [this, content, calendar](Prepared prepared) {
+        [this, content, format, calendar](Prepared prepared) {
             file_ = std::move(prepared.file);
             State next = state_;
             next.fileName = Exporter::defaultFileName(content, prepared.interval, calendar);
+            next.fileFormat = format;
             ++next.saverRequests;
             next.isWorking = false;
             update(std::move(next));

@@ -43,8 +43,10 @@ public:
         ExportFormat format = ExportFormat::csv;
         bool isWorking = false;
         std::optional<std::string> errorMessage;
-        // The suggested name of the prepared file, without extension.
+        // The suggested name of the prepared file, without extension, and its format (the one
+        // chosen when it was asked for, whatever the choice is now).
         std::string fileName;
+        ExportFormat fileFormat = ExportFormat::csv;
         // Counts the prepared files; each new one asks for the save panel.
         std::int64_t saverRequests = 0;
         // Saved: the sheet closes.

@@ -169,7 +169,7 @@ void ConditionRow::setInputs(const DraftCondition& draft, const std::vector<Trac
         app_->addItem(kit::L("Choose an app"), QString());
         bool known = false;
         for (const auto& app : apps) {
-            app_->addItem(kit::mnemonicSafe(kit::qtext(app.name)), kit::qtext(app.id));
+            app_->addItem(kit::qtext(app.name), kit::qtext(app.id));
             known = known || app.id == draft.value;
         }
         if (!draft.value.empty() && !known) {

@@ -107,29 +107,45 @@ void ProjectDetailBreakdownView::render(const ProjectDetailModel::State& state) 
         apps_[i].seconds->setText(kit::format::duration(app.seconds));
     }
     std::vector<ContextGroup> shown;
+    std::set<std::string> stillShown;
     for (std::size_t i = 0; i < groups_.size(); ++i) {
         GroupRow& row = groups_[i];
         const bool used = i < state.groups.size();
-        // A group is known by its key: another group in this place starts collapsed.
-        if (!used || i >= current_.size() || current_[i].key != state.groups[i].group.key) {
-            setExpanded(i, false);
-        }
         row.widget->setVisible(used);
-        if (!used) continue;
+        if (!used) {
+            showExpanded(row, false);
+            continue;
+        }
         const auto& group = state.groups[i];
         row.label->setFullText(kit::qtext(group.label));
         row.seconds->setText(kit::format::duration(group.group.seconds));
         shown.push_back(group.group);
-        if (!row.items->isHidden()) renderItems(row, group.group.items);
+        // A group is known by its key: it stays open wherever it now stands.
+        const bool open = expanded_.contains(group.group.id());
+        if (open) stillShown.insert(group.group.id());
+        showExpanded(row, open);
+        if (open) renderItems(row, group.group.items);
     }
+    expanded_ = std::move(stillShown);
     current_ = std::move(shown);
 }
 
 void ProjectDetailBreakdownView::setExpanded(std::size_t index, bool expanded) {
     GroupRow& row = groups_.at(index);
+    if (index < current_.size()) {
+        if (expanded) {
+            expanded_.insert(current_[index].id());
+        } else {
+            expanded_.erase(current_[index].id());
+        }
+    }
+    showExpanded(row, expanded);
+    if (expanded && index < current_.size()) renderItems(row, current_[index].items);
+}
+
+void ProjectDetailBreakdownView::showExpanded(GroupRow& row, bool expanded) {
     row.disclosure->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     row.items->setVisible(expanded);
-    if (expanded && index < current_.size()) renderItems(row, current_[index].items);
 }
 
 void ProjectDetailBreakdownView::renderItems(GroupRow& group, const std::vector<ContextItem>& items) {

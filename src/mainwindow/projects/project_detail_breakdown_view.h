@@ -3,6 +3,8 @@
 #include <QWidget>
 
 #include <array>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "mainwindow/projects/project_detail_model.h"
@@ -35,7 +37,7 @@ public:
     bool showsEmptyText() const;
     std::vector<QString> appTexts() const;
     std::vector<QString> groupTexts() const;
-    // Opens or closes a group, as a click on its label does.
+    // Opens or closes the group shown in place `group`, as a click on its label does.
     void setExpanded(std::size_t group, bool expanded);
     const std::vector<ContextItemRow*>& itemRows(std::size_t group) const;
 
@@ -57,6 +59,7 @@ private:
     };
 
     void renderItems(GroupRow& group, const std::vector<ContextItem>& items);
+    void showExpanded(GroupRow& row, bool expanded);
 
     platform::Workspace* workspace_;
     QLabel* empty_;
@@ -64,6 +67,8 @@ private:
     std::array<AppRow, ProjectDetail::kShownApps> apps_;
     std::array<GroupRow, ProjectDetail::kShownGroups> groups_;
     std::vector<ContextGroup> current_;
+    // The keys of the open groups: a group stays open when it moves to another place.
+    std::set<std::string> expanded_;
 };
 
 }  // namespace kelto

@@ -114,6 +114,19 @@ private:
     ProjectListModel* model_;
 };
 
+// Rows that cannot be selected (headers, "Unassigned", suggestions) take the current row when
+// clicked or arrowed onto, and leave the selected project as it is.
+class ProjectTree : public QTreeView {
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override {
+        if (index.isValid() && !(index.flags() & Qt::ItemIsSelectable)) {
+            return QItemSelectionModel::NoUpdate;
+        }
+        return QTreeView::selectionCommand(index, event);
+    }
+};
+
 // A rounded capsule in the window colour, drawn behind its children.
 class Capsule : public QWidget {
 public:
@@ -136,7 +149,7 @@ ProjectListView::ProjectListView(Actions actions, QWidget* parent)
     : QWidget(parent),
       actions_(std::move(actions)),
       model_(new ProjectListModel(this)),
-      tree_(new QTreeView),
+      tree_(new ProjectTree),
       capsule_(new Capsule(this)),
       busyText_(kit::plainLabel(QString())) {
     auto* column = new QVBoxLayout(this);

@@ -14,6 +14,7 @@
 #include "mainwindow/projects/rule_presentation.h"
 #include "shell/kit/colors.h"
 #include "shell/kit/dialog_presenter.h"
+#include "shell/kit/elided_lines_label.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
 #include "shell/kit/symbols.h"
@@ -24,13 +25,11 @@ namespace kelto {
 ProjectRuleRow::ProjectRuleRow(QWidget* parent)
     : QWidget(parent),
       enabled_(new QCheckBox(this)),
-      summary_(kit::plainLabel({}, this)),
+      summary_(new kit::ElidedLinesLabel(2, this)),
       edit_(new QPushButton(kit::mnemonicSafe(kit::L("Edit…")), this)),
       delete_(new QToolButton(this)) {
     enabled_->setAccessibleName(kit::L("Enabled"));
     enabled_->setToolTip(kit::L("Enabled"));
-    summary_->setWordWrap(true);
-    summary_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     delete_->setIcon(kit::symbolIcon("trash"));
     delete_->setAutoRaise(true);
     delete_->setToolTip(kit::L("Delete"));
@@ -53,10 +52,7 @@ void ProjectRuleRow::render(const ProjectRule& rule, const QString& summary) {
         enabled_->setChecked(rule.enabled);
     }
     // Two lines at most: the rest of a long rule is in the tooltip.
-    const QFontMetrics metrics(summary_->font());
-    summary_->setMaximumHeight(metrics.lineSpacing() * 2);
-    kit::setPlainText(summary_, kit::wrappableText(summary));
-    kit::setPlainToolTip(summary_, summary);
+    summary_->setFullText(summary);
     if (rule.enabled) {
         summary_->setForegroundRole(QPalette::WindowText);
     } else {

@@ -24,6 +24,10 @@ namespace kelto {
 class AppDatabase;
 class ProjectRuleRow;
 
+namespace kit {
+class ElidedLinesLabel;
+}
+
 // The last section of a project's detail: its rules, one row each with its switch, summary,
 // "Edit…" and delete, and "Add Rule". A stored save or switch asks whether past activity should
 // follow the rules now.
@@ -80,7 +84,7 @@ public:
     QCheckBox* enabledSwitch() const { return enabled_; }
     QPushButton* editButton() const { return edit_; }
     QToolButton* deleteButton() const { return delete_; }
-    QLabel* summary() const { return summary_; }
+    kit::ElidedLinesLabel* summary() const { return summary_; }
 
 signals:
     void toggled(bool enabled);
@@ -92,7 +96,7 @@ protected:
 
 private:
     QCheckBox* enabled_;
-    QLabel* summary_;
+    kit::ElidedLinesLabel* summary_;
     QPushButton* edit_;
     QToolButton* delete_;
 };

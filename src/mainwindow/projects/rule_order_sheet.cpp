@@ -52,10 +52,11 @@ public:
             default: return {};
         }
     }
+    // Drops go between rows only: a row that took drops would read a drop on its lower half as
+    // "before it", and a rule dragged onto the next row would stay where it was.
     Qt::ItemFlags flags(const QModelIndex& index) const override {
-        Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsDropEnabled;
-        if (index.isValid()) flags |= Qt::ItemIsDragEnabled | Qt::ItemIsSelectable;
-        return flags;
+        if (!index.isValid()) return Qt::ItemIsEnabled | Qt::ItemIsDropEnabled;
+        return Qt::ItemIsEnabled | Qt::ItemIsDragEnabled | Qt::ItemIsSelectable;
     }
     Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
     QStringList mimeTypes() const override { return {kRowMime}; }
@@ -136,9 +137,12 @@ public:
         }
         painter->restore();
     }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        return {size.width(), std::max(size.height(), option.fontMetrics.height() + 12)};
+    // As wide as the view, whatever the rule's length: the summary is cut to it and "Off" stays
+    // in view.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        const QFont nameFont = kit::font(kit::TextStyle::body, kit::Weight::medium, option.font);
+        const int line = std::max(QFontMetrics(nameFont).height(), option.fontMetrics.height());
+        return {0, line + 12};
     }
 
 private:
@@ -167,6 +171,7 @@ RuleOrderSheet::RuleOrderSheet(AppDatabase& database, kit::Environment environme
     list_->setModel(rows_);
     list_->setItemDelegate(new RuleOrderDelegate(*rows_, list_));
     list_->setMinimumHeight(260);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setDragEnabled(true);
     list_->setAcceptDrops(true);

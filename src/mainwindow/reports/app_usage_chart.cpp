@@ -75,7 +75,14 @@ kit::PaintedItem AppUsageLines::accessibleItem(int index) const {
 
 AppUsageBars::AppUsageBars(QWidget* parent)
     : AppUsageLines(std::max(kIcon, std::ceil(QFontMetricsF(bodyFont()).height())), kBarsSpacing, 400,
-                    parent) {}
+                    parent) {
+    // Icons are read off this thread: the placeholder drawn until then is replaced.
+    connect(&kit::AppIcons::loader(), &kit::AppIconLoader::loaded, this, [this](const std::string& appID) {
+        const bool shown = std::ranges::any_of(
+            rows_, [&](const AppChartRow& row) { return !row.isOther && row.appID == appID; });
+        if (shown) update();
+    });
+}
 
 std::vector<QString> AppUsageBars::figures(const std::vector<AppChartRow>& rows) const {
     std::vector<QString> out;

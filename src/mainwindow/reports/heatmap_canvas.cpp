@@ -115,6 +115,7 @@ void HeatmapCanvas::keyPressEvent(QKeyEvent* event) {
             const long long next = focused_ ? (long long)(*focused_) + step(event->key()) : 0;
             if (next >= 0 && next < (long long)cells_.size()) focused_ = std::size_t(next);
             update();
+            if (focused_) emit focusMoved(cellRect(*focused_));
             return;
         }
         case Qt::Key_Space:

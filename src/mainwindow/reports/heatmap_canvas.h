@@ -39,6 +39,10 @@ public:
     kit::PaintedItem accessibleItem(int index) const override;
     void pressAccessibleItem(int index) override { select(std::size_t(index)); }
 
+signals:
+    // The keyboard's day moved to `rect`: an area showing part of the canvas brings it into view.
+    void focusMoved(const QRectF& rect);
+
 protected:
     // The rectangle of every cell, in cell order, for the current size.
     virtual std::vector<QRectF> place() const = 0;

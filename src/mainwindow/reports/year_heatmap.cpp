@@ -1,8 +1,12 @@
 #include "mainwindow/reports/year_heatmap.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 #include "mainwindow/reports/heatmap_grid.h"
@@ -118,6 +122,33 @@ YearHeatmap::YearHeatmap(QWidget* parent) : QScrollArea(parent), grid_(new YearH
     grid_->resize(grid_->sizeHint());
     setFixedHeight(grid_->sizeHint().height());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(grid_, &HeatmapCanvas::focusMoved, this, [this](const QRectF& cell) {
+        const QPointF center = cell.center();
+        ensureVisible(int(center.x()), int(center.y()), int(std::ceil(kColumn)), 0);
+    });
+}
+
+void YearHeatmap::wheelEvent(QWheelEvent* event) {
+    QScrollBar* bar = horizontalScrollBar();
+    // A wheel that turns one way only (a mouse's) scrolls the weeks; past either end it is left
+    // to the page around, which then scrolls.
+    const QPoint pixels = event->pixelDelta();
+    const QPoint angle = event->angleDelta();
+    const bool sideways = std::abs(angle.x()) > std::abs(angle.y());
+    double delta = 0;
+    if (!pixels.isNull()) {
+        delta = sideways ? pixels.x() : pixels.y();
+    } else {
+        const double notches = (sideways ? angle.x() : angle.y()) / 120.0;
+        delta = notches * QApplication::wheelScrollLines() * kColumn;
+    }
+    const int target = std::clamp(bar->value() - int(std::lround(delta)), bar->minimum(), bar->maximum());
+    if (target == bar->value()) {
+        event->ignore();
+        return;
+    }
+    bar->setValue(target);
+    event->accept();
 }
 
 void YearHeatmap::setCells(std::vector<HeatmapCell> cells, const Calendar& calendar) {

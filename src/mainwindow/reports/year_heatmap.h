@@ -32,7 +32,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// The year grid in an area that scrolls sideways without showing scroll bars.
+// The year grid in an area that scrolls sideways without showing scroll bars: in a narrow
+// window the wheel (either way) moves through the weeks, and the keyboard's day is kept in view.
 class YearHeatmap : public QScrollArea {
     Q_OBJECT
 public:
@@ -41,6 +42,9 @@ public:
     void setCells(std::vector<HeatmapCell> cells, const Calendar& calendar);
     void setOnSelectDay(std::function<void(Date)> onSelectDay);
     YearHeatmapGrid* grid() const { return grid_; }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     YearHeatmapGrid* grid_;

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QListView>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -21,6 +22,7 @@
 #include "shell/kit/plain_text.h"
 #include "shell/kit/qt_text.h"
 #include "shell/kit/symbols.h"
+#include "shell/kit/text_style.h"
 
 namespace kelto {
 
@@ -30,11 +32,15 @@ struct SearchRow {
     QString text;
     std::optional<SearchResult> hit;
     bool heading = false;
+    bool notice = false;
     bool operator==(const SearchRow&) const = default;
 };
 
 class SearchResultsModel : public kit::KeyedListModel<SearchRow> {
 public:
+    // bool: the notice after the last day.
+    static constexpr int noticeRole = Qt::UserRole + 1;
+
     explicit SearchResultsModel(QObject* parent)
         : KeyedListModel([](const SearchRow& row) { return row.key; }, parent) {}
 
@@ -60,6 +66,8 @@ public:
                 return r.hit ? kit::qtext(r.hit->appID) : QVariant();
             case kit::IconRowDelegate::headingRole:
                 return r.heading;
+            case noticeRole:
+                return r.notice;
             default:
                 return {};
         }
@@ -86,10 +94,43 @@ std::vector<SearchRow> rowsOf(const SearchScreenModel::State& s, const Calendar&
         rows.push_back({"notice",
                         kit::L("Showing the most recent %lld matches. Narrow the search to see more.",
                                SearchScreenModel::kLimit),
-                        std::nullopt, false});
+                        std::nullopt, false, true});
     }
     return rows;
 }
+
+// The hits' rows, and the notice as a line of caption text in the secondary colour: no icon,
+// no hover, cut at its end.
+class SearchRowDelegate : public kit::IconRowDelegate {
+public:
+    using IconRowDelegate::IconRowDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (!index.data(SearchResultsModel::noticeRole).toBool()) {
+            return IconRowDelegate::paint(painter, option, index);
+        }
+        const QFont caption = kit::font(kit::TextStyle::caption, option.font);
+        const QRect box = option.rect.adjusted(6, kPadding, -6, -kPadding);
+        painter->save();
+        painter->setFont(caption);
+        painter->setPen(option.palette.color(QPalette::PlaceholderText));
+        painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(caption).elidedText(index.data().toString(), Qt::ElideRight,
+                                                           box.width()));
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (!index.data(SearchResultsModel::noticeRole).toBool()) {
+            return IconRowDelegate::sizeHint(option, index);
+        }
+        return {0, QFontMetrics(kit::font(kit::TextStyle::caption, option.font)).height() +
+                       2 * kPadding};
+    }
+
+    static constexpr int kPadding = 8;
+};
 
 }  // namespace
 
@@ -132,7 +173,7 @@ SearchScreen::SearchScreen(AppDatabase& database, kit::Environment environment,
 
     list_->setModel(rows_);
     kit::useCachedScrollBars(list_);
-    list_->setItemDelegate(new kit::IconRowDelegate({.iconSize = 16,
+    list_->setItemDelegate(new SearchRowDelegate({.iconSize = 16,
                                                      .spacing = 8,
                                                      .lineSpacing = 1,
                                                      .primaryElide = Qt::ElideMiddle},

@@ -101,14 +101,15 @@ TimelineInspector::TimelineInspector(kit::Environment environment, QWidget* pare
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(6);
-    auto addRow = [&](int row, const char* label, QWidget* value) {
+    auto addRow = [&](int row, const char* label, QWidget* value, Qt::Alignment alignment) {
         QLabel* name = kit::plainLabel(kit::L(label));
         kit::setSecondary(name);
         grid->addWidget(name, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
-        grid->addWidget(value, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
+        grid->addWidget(value, row, 1, alignment);
     };
-    addRow(0, "Time", time_);
-    addRow(1, "Recorded", recorded_);
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    addRow(0, "Time", time_, left);
+    addRow(1, "Recorded", recorded_, left);
     auto* projectRow = new QHBoxLayout(project_);
     projectRow->setContentsMargins(0, 0, 0, 0);
     projectRow->setSpacing(6);
@@ -121,8 +122,10 @@ TimelineInspector::TimelineInspector(kit::Environment environment, QWidget* pare
     for (QWidget* w : {static_cast<QWidget*>(several_), project_, static_cast<QWidget*>(unassigned_)}) {
         projectStack->addWidget(w);
     }
-    addRow(2, "Project", projectValue);
-    grid->setColumnStretch(2, 1);
+    // The name takes the column's width (it asks for none, so that a long one elides): aligned
+    // left, the value would shrink to the dot.
+    addRow(2, "Project", projectValue, Qt::AlignVCenter);
+    grid->setColumnStretch(1, 1);
     column->addLayout(grid);
 
     // Assign and delete.

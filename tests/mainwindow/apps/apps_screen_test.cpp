@@ -77,6 +77,41 @@ TEST_F(AppsScreenTest, ListsAppsShowsTheSelectedOnesDetailAndDeletesAfterConfirm
     EXPECT_FALSE(screen.model().state().appToDelete);
 }
 
+TEST_F(AppsScreenTest, TheSelectedRowsSparklineIsDrawnInTheSelectionsTextColour) {
+    for (int hour = 0; hour < 12; ++hour) {
+        addSegment("s" + std::to_string(hour), "mail", calendar.date(2024, 5, 14, hour), 3600);
+    }
+    AppsScreen screen(*database, workspace, environment(), {Period::day, now});
+    screen.resize(1000, 600);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.list()->model()->rowCount() == 1; }, 10000));
+    const QModelIndex row = screen.list()->model()->index(0, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.list()->selectionModel()->isSelected(row); }, 10000));
+
+    const QImage image = screen.list()->viewport()->grab().toImage();
+    const QRect rect = screen.list()->visualRect(row);
+    const QPalette palette = screen.list()->palette();
+    // The bars: the selection's text colour at 0.7 over the selection's fill.
+    const QColor fill = image.pixelColor(rect.center().x(), rect.top() + 1);
+    const QColor ink = palette.color(QPalette::HighlightedText);
+    auto mix = [](int over, int under) { return over * 0.7 + under * 0.3; };
+    const QColor bar = QColor::fromRgbF(float(mix(ink.red(), fill.red()) / 255),
+                                        float(mix(ink.green(), fill.green()) / 255),
+                                        float(mix(ink.blue(), fill.blue()) / 255));
+    int barPixels = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - bar.red()) <= 2 && std::abs(c.green() - bar.green()) <= 2 &&
+                std::abs(c.blue() - bar.blue()) <= 2) {
+                ++barPixels;
+            }
+        }
+    }
+    EXPECT_NE(fill.rgb(), bar.rgb());
+    EXPECT_GE(barPixels, 100);
+}
+
 TEST_F(AppsScreenTest, TheTrendStaysATableAcrossAPeriodChangeAndAnotherAppShowsItsChart) {
     addSegment("t1", "tag", calendar.date(2024, 5, 14, 9), 7200);
     addSegment("r1", "rd", calendar.date(2024, 5, 14, 11), 600);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "mainwindow/screen_database.h"
 #include "platform/fake/fake_user_defaults.h"
@@ -27,8 +28,9 @@ protected:
         auto* sheet = new ExportSheet(
             ExportSheetInputs{*database, {Period::day, now}, allTime, environment()}, preferences,
             nullptr,
-            [this, answer](QWidget*, const QString& name, ExportFormat, auto done) {
+            [this, answer](QWidget*, const QString& name, ExportFormat format, auto done) {
                 asked.push_back(name);
+                askedFormats.push_back(format);
                 done(answer);
             });
         sheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -43,6 +45,7 @@ protected:
     platform::FakeUserDefaults defaults;
     kit::Preferences preferences{defaults};
     std::vector<QString> asked;
+    std::vector<ExportFormat> askedFormats;
 };
 
 TEST_F(ExportSheetTest, CancelledFailedAndSavedSaves) {
@@ -89,6 +92,33 @@ TEST_F(ExportSheetTest, ReturnTwiceExportsOnceAndEscapeCloses) {
     EXPECT_EQ(asked.size(), 1u);
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull() || !sheet->isVisible(); }));
+    delete sheet;
+}
+
+TEST_F(ExportSheetTest, TheFileIsSavedInTheFormatItWasMadeInWhateverIsChosenMeanwhile) {
+    addSegment("a", "editor", calendar.date(2024, 5, 14, 9), 600);
+    const auto target = folder.path() / "out.csv";
+    QPointer<ExportSheet> sheet = open(QString::fromStdString(target.string()));
+    ASSERT_EQ(sheet->model().state().format, ExportFormat::csv);
+    pool.hold();
+    QTest::mouseClick(sheet->exportButton(), Qt::LeftButton);
+    auto* json = sheet->formatPicker()->button(static_cast<int>(ExportFormat::json));
+    // The choices wait while the file is made; a choice made elsewhere is kept for the next.
+    EXPECT_FALSE(json->isEnabled());
+    EXPECT_FALSE(sheet->contentPicker()->isEnabled());
+    QTest::mouseClick(json, Qt::LeftButton);
+    EXPECT_EQ(sheet->model().state().format, ExportFormat::csv);
+    sheet->model().setFormat(ExportFormat::json);
+    EXPECT_EQ(sheet->model().state().format, ExportFormat::json);
+    pool.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull() || sheet->model().state().isDone; }, 10000));
+    EXPECT_EQ(askedFormats, std::vector<ExportFormat>{ExportFormat::csv});
+    std::ifstream saved(target);
+    std::string firstLine;
+    std::getline(saved, firstLine);
+    ASSERT_FALSE(firstLine.empty());
+    EXPECT_NE(firstLine.front(), '[');
+    EXPECT_NE(firstLine.front(), '{');
     delete sheet;
 }
 

@@ -107,5 +107,44 @@ TEST_F(ProjectDetailViewTest, SectionsFollowTheToggleAndOpenGroups) {
     EXPECT_EQ(pane.breakdown()->appTexts().size(), 1u);
 }
 
+TEST(ProjectDetailBreakdownView, AnOpenGroupStaysOpenWhenItMovesToAnotherPlace) {
+    auto group = [](std::string key, double seconds) {
+        ProjectDetailModel::Group g;
+        g.group.key = key;
+        g.group.seconds = seconds;
+        g.group.items = {ContextItem{ContextType::title, "Item of " + key, std::nullopt, seconds}};
+        g.label = key;
+        return g;
+    };
+    ProjectDetailModel::State state;
+    state.hasActivity = true;
+    state.groups = {group("~/a", 600), group("~/b", 300)};
+    ProjectDetailBreakdownView view(nullptr);
+    view.render(state);
+    view.show();
+    view.setExpanded(1, true);
+    auto openItem = [&](std::size_t place) -> std::string {
+        const auto& rows = view.itemRows(place);
+        // New rows show in the next turn.
+        QCoreApplication::processEvents();
+        if (rows.empty() || !rows.front()->isVisibleTo(&view)) return "";
+        return rows.front()->item().value;
+    };
+    EXPECT_EQ(openItem(1), "Item of ~/b");
+
+    // "~/b" takes the lead: it is open in first place, "~/a" below it closed.
+    state.groups = {group("~/b", 900), group("~/a", 600)};
+    view.render(state);
+    EXPECT_EQ(openItem(0), "Item of ~/b");
+    EXPECT_EQ(openItem(1), "");
+
+    // Gone and back: it starts closed.
+    state.groups = {group("~/a", 600)};
+    view.render(state);
+    state.groups = {group("~/a", 600), group("~/b", 300)};
+    view.render(state);
+    EXPECT_EQ(openItem(1), "");
+}
+
 }  // namespace
 }  // namespace kelto::testing

@@ -113,6 +113,49 @@ TEST_F(ProjectsScreenTest, TheListSelectsProjectRowsOnlyAndShowsTheSelectedProje
     EXPECT_EQ(built, (std::vector<std::string>{"old", "a"}));
 }
 
+TEST_F(ProjectsScreenTest, ARowThatCannotBeSelectedKeepsTheSelectedProject) {
+    addProject("a", "Alpha");
+    addProject("b", "Beta");
+    work("u", 1, 600);
+    work("s1", 1, 1000, "~/Code/site");
+    work("s2", 2, 1000, "~/Code/site");
+    auto& s = open();
+    ASSERT_TRUE(s.list()->suggestionRow("~/Code/site"));
+    s.model().select("a");
+    ASSERT_EQ(s.model().state().selectedProjectID, "a");
+
+    const QModelIndex suggestion = rows()->indexOfKey("suggestion:~/Code/site");
+    ASSERT_TRUE(suggestion.isValid());
+    const QRect blank = tree()->visualRect(suggestion);
+    struct Click {
+        const char* what;
+        QPoint at;
+    } clicks[] = {
+        {"the section header", tree()->visualRect(rows()->indexOfKey("header:Projects")).center()},
+        {"Unassigned", tree()->visualRect(rows()->indexOfKey("unassigned")).center()},
+        // Past the suggestion's texts and buttons: the row's own blank area.
+        {"a suggestion's blank area", QPoint(blank.right() - 2, blank.top() + 2)},
+    };
+    for (const auto& click : clicks) {
+        QWidget* target = tree()->viewport()->childAt(click.at);
+        const QPoint at = target ? target->mapFrom(tree()->viewport(), click.at) : click.at;
+        QTest::mouseClick(target ? target : tree()->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(s.model().state().selectedProjectID, "a") << click.what;
+        EXPECT_EQ(tree()->selectionModel()->selectedRows().value(0), rows()->indexOfProject("a"))
+            << click.what;
+    }
+
+    // Arrowing up from the first project passes over the header without clearing.
+    tree()->setFocus();
+    tree()->setCurrentIndex(rows()->indexOfProject("a"));
+    QTest::keyClick(tree(), Qt::Key_Up);
+    EXPECT_EQ(tree()->currentIndex(), rows()->indexOfKey("header:Projects"));
+    EXPECT_EQ(s.model().state().selectedProjectID, "a");
+    QTest::keyClick(tree(), Qt::Key_Down);
+    QTest::keyClick(tree(), Qt::Key_Down);
+    EXPECT_EQ(s.model().state().selectedProjectID, "b");
+}
+
 TEST_F(ProjectsScreenTest, SuggestionButtonsCreateAndDismiss) {
     work("s1", 1, 1000, "~/Code/site");
     work("s2", 2, 1000, "~/Code/site");

@@ -161,5 +161,32 @@ TEST(RulePresentation, OffersOperatorsPerField) {
     EXPECT_EQ(RulePresentation::editableFields.front(), RuleField::path);
 }
 
+// The picker's field order and each field's operators, whole and in the order shown: the first
+// is what a condition falls back to when its field changes.
+TEST(RulePresentation, TheFieldOrderAndEachFieldsOperatorsInOrder) {
+    using F = RuleField;
+    using O = RuleOperator;
+    EXPECT_EQ(std::vector<F>(RulePresentation::editableFields.begin(),
+                             RulePresentation::editableFields.end()),
+              (std::vector<F>{F::path, F::folderRoot, F::domain, F::url, F::app, F::windowTitle,
+                              F::calendarEventTitle}));
+    const std::vector<O> paths = {O::isUnder, O::equals, O::contains, O::matchesRegex};
+    const std::vector<O> titles = {O::contains, O::equals, O::startsWith, O::endsWith,
+                                   O::matchesRegex};
+    const std::pair<F, std::vector<O>> cases[] = {
+        {F::app, {O::equals}},
+        {F::path, paths},
+        {F::folderRoot, paths},
+        {F::url, {O::contains, O::startsWith, O::equals, O::matchesRegex}},
+        {F::domain, {O::isUnder, O::equals, O::endsWith, O::contains}},
+        {F::windowTitle, titles},
+        {F::calendarEventTitle, titles},
+    };
+    for (const auto& [field, expected] : cases) {
+        EXPECT_EQ(RulePresentation::operators(field), expected)
+            << RulePresentation::title(field).toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace kelto

@@ -5,6 +5,7 @@
 #include <QListView>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -20,6 +21,7 @@
 #include "mainwindow/projects/rule_presentation.h"
 #include "project_detail_fixture.h"
 #include "shell/kit/dialog_presenter.h"
+#include "shell/kit/elided_lines_label.h"
 
 namespace kelto::testing {
 namespace {
@@ -37,6 +39,20 @@ protected:
         condition.op = RuleOperator::equals;
         condition.value = app;
         return store->saveRule(rule, {condition});
+    }
+    // The inputs of a project's detail, as the projects screen hands them.
+    ProjectPaneInputs paneInputs(const Project& shown,
+                                 std::function<void(const std::optional<std::string>&)> onBusy,
+                                 std::function<void(const std::string&)> onError) {
+        ProjectPaneInputs inputs;
+        inputs.database = database.get();
+        inputs.environment = environment();
+        inputs.project = shown;
+        inputs.allProjects = allProjects();
+        inputs.selection = {Period::week, now};
+        inputs.onBusy = std::move(onBusy);
+        inputs.onError = std::move(onError);
+        return inputs;
     }
     template <class Done>
     void waitFor(Done done) {
@@ -185,15 +201,9 @@ TEST_F(RulesWidgetsTest, ASwitchedRuleAsksAboutPastActivityAndTheWalkClearsTheBu
     const Project acme = project("Acme");
     storedRule(acme, "com.a", 1);
     std::vector<std::optional<std::string>> busy;
-    ProjectPaneInputs inputs;
-    inputs.database = database.get();
-    inputs.environment = environment();
-    inputs.project = acme;
-    inputs.allProjects = allProjects();
-    inputs.selection = {Period::week, now};
-    inputs.onBusy = [&](const std::optional<std::string>& text) { busy.push_back(text); };
-    inputs.onError = [](const std::string&) {};
-    ProjectDetailView pane(inputs);
+    ProjectDetailView pane(paneInputs(
+        acme, [&](const std::optional<std::string>& text) { busy.push_back(text); },
+        [](const std::string&) {}));
     pane.show();
     settle(pane.model());
     auto rows = pane.rules()->rows();
@@ -216,14 +226,8 @@ TEST_F(RulesWidgetsTest, AFailedSwitchShowsTheStoredValueAndTheError) {
                "'switching is refused'); END");
     });
     std::vector<std::string> errors;
-    ProjectPaneInputs inputs;
-    inputs.database = database.get();
-    inputs.environment = environment();
-    inputs.project = acme;
-    inputs.allProjects = allProjects();
-    inputs.selection = {Period::week, now};
-    inputs.onError = [&](const std::string& text) { errors.push_back(text); };
-    ProjectDetailView pane(inputs);
+    ProjectDetailView pane(
+        paneInputs(acme, {}, [&](const std::string& text) { errors.push_back(text); }));
     settle(pane.model());
     auto* toggle = pane.rules()->rows().at(0)->enabledSwitch();
     ASSERT_TRUE(toggle->isChecked());
@@ -249,6 +253,109 @@ TEST_F(RulesWidgetsTest, ADropIsAMoveThroughTheStoreNotALocalReorder) {
     EXPECT_EQ(rows->index(0, 0).data().toString().contains("com.a"), true);
     waitFor([&] { return !sheet.model().state().busy; });
     EXPECT_TRUE(rows->index(0, 0).data().toString().contains("com.b"));
+}
+
+TEST_F(RulesWidgetsTest, TheAppPickerShowsNamesAsTheyAre) {
+    ConditionRow row;
+    DraftCondition app{.id = "a", .field = RuleField::app, .op = RuleOperator::equals,
+                       .value = "org.tools"};
+    row.setInputs(app, {TrackedApp{.id = "org.tools", .name = "Tools & Utilities"}}, true);
+    EXPECT_EQ(row.appPicker()->currentText(), "Tools & Utilities");
+}
+
+TEST_F(RulesWidgetsTest, EachAnswerAboutPastActivityReachesBackAsFarAsItSays) {
+    const Project acme = project("Acme");
+    const ProjectRule rule = storedRule(acme, "com.a", 1);
+    add({segment("today", "com.a", at(5, 15, 9), 600, std::nullopt),
+         segment("tenDaysAgo", "com.a", at(5, 5, 9), 600, std::nullopt),
+         segment("twoMonthsAgo", "com.a", at(3, 15, 9), 600, std::nullopt)});
+    using S = std::set<std::string>;
+    const std::pair<const char*, S> cases[] = {
+        {"Only New Activity", {}},
+        {"Last 7 Days", {"today"}},
+        {"Last 30 Days", {"today", "tenDaysAgo"}},
+        {"All History", {"today", "tenDaysAgo", "twoMonthsAgo"}},
+    };
+    for (const auto& [answer, assigned] : cases) {
+        SCOPED_TRACE(answer);
+        store->setRuleEnabled(rule, false);
+        database->writer().write([](db::Connection& c) {
+            c.exec("UPDATE activity_segment SET project_id = NULL, rule_id = NULL");
+        });
+        std::vector<std::optional<std::string>> busy;
+        ProjectDetailView pane(paneInputs(
+            acme, [&](const std::optional<std::string>& text) { busy.push_back(text); },
+            [](const std::string&) {}));
+        pane.show();
+        settle(pane.model());
+        ASSERT_EQ(pane.rules()->rows().size(), 1u);
+        ASSERT_FALSE(pane.rules()->rows()[0]->enabledSwitch()->isChecked());
+        pane.rules()->rows()[0]->enabledSwitch()->click();
+        waitFor([] { return !kit::DialogPresenter::openDialogs().empty(); });
+        ASSERT_TRUE(kit::DialogPresenter::answer(QString::fromUtf8(answer)));
+        if (!assigned.empty()) waitFor([&] { return busy.size() == 2; });
+        pool.settle();
+        const auto ids = database->pool().read([](db::Connection& c) {
+            return db::fetchAll<std::string>(c, "SELECT id FROM activity_segment WHERE project_id IS NOT NULL");
+        });
+        const S stored(ids.begin(), ids.end());
+        EXPECT_EQ(stored, assigned);
+        EXPECT_EQ(busy.empty(), assigned.empty());
+    }
+}
+
+TEST_F(RulesWidgetsTest, ALongRulesSummaryStopsAfterTwoLinesWithAnEllipsis) {
+    ProjectRuleRow row;
+    ProjectRule rule;
+    rule.enabled = true;
+    row.resize(420, 200);
+    row.show();
+    QString longSummary;
+    for (int i = 0; i < 40; ++i) longSummary += QStringLiteral("Window title contains word%1 or ").arg(i);
+    const struct {
+        const char* what;
+        QString summary;
+        int lines;
+        bool cut;
+    } cases[] = {
+        {"short", "App is Mail", 1, false},
+        {"long", longSummary, 2, true},
+        {"one unbroken run", QString(400, u'x'), 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        row.render(rule, c.summary);
+        QCoreApplication::processEvents();
+        auto* summary = row.summary();
+        const QStringList lines = summary->text().split(u'\n');
+        EXPECT_EQ(lines.size(), c.lines);
+        EXPECT_EQ(summary->isElided(), c.cut);
+        EXPECT_EQ(lines.back().endsWith(QChar(0x2026)), c.cut);
+        const QFontMetrics metrics(summary->font());
+        for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), summary->contentsRect().width());
+        EXPECT_GE(summary->height(), c.lines * metrics.lineSpacing());
+        EXPECT_EQ(summary->toolTip().isEmpty(), !c.cut);
+    }
+}
+
+TEST_F(RulesWidgetsTest, TheOrderSheetsRowsFitItsWidthAndTakeDropsOnlyBetweenThem) {
+    const Project acme = project("Acme");
+    storedRule(acme, "com.a", 1);
+    ProjectRule off = storedRule(acme, std::string(2000, 'b'), 2);
+    store->setRuleEnabled(off, false);
+    RuleOrderSheet sheet(*database, environment());
+    sheet.show();
+    waitFor([&] { return sheet.list()->model()->rowCount() == 2; });
+    QListView* list = sheet.list();
+    auto* rows = list->model();
+    for (int i = 0; i < rows->rowCount(); ++i) {
+        const QModelIndex row = rows->index(i, 0);
+        EXPECT_LE(list->visualRect(row).right(), list->viewport()->width()) << i;
+        EXPECT_FALSE(rows->flags(row) & Qt::ItemIsDropEnabled) << i;
+        EXPECT_TRUE(rows->flags(row) & Qt::ItemIsDragEnabled) << i;
+    }
+    EXPECT_TRUE(rows->flags(QModelIndex()) & Qt::ItemIsDropEnabled);
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
 }
 
 }  // namespace

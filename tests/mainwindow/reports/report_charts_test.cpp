@@ -20,6 +20,14 @@
 #include "shell/kit/preferences.h"
 #include "shell/kit/segmented_control.h"
 #include "shell/ui_preferences.h"
+#include "platform/fake/fake_application_icons.h"
+#include "shell/kit/app_icon_view.h"
+#include "shell/kit/background_pool.h"
+#include "support/event_watch.h"
+
+#include <QScrollBar>
+#include <QThreadPool>
+#include <QWheelEvent>
 
 namespace kelto {
 namespace {
@@ -98,6 +106,37 @@ TEST(AppUsageChart, OneStyleForEveryChartAndAnEmptyPeriodKeepsTheControl) {
     }
 }
 
+TEST(AppUsageChart, TheBarsShowAnIconOnceItIsRead) {
+    auto source = std::make_shared<platform::FakeApplicationIcons>();
+    QImage red(64, 64, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    source->images = {{"app.red", red}};
+    kit::AppIcons::setSource(source);
+    AppUsageBars bars;
+    bars.setRows({AppChartRow{"app.red", "Red", 600, false}});
+    bars.resize(400, 40);
+    int paints = 0;
+    testing::RunOnEvent counted(&bars, QEvent::Paint, [&] { ++paints; });
+    std::optional<int> paintsAtLoad;
+    QObject::connect(&kit::AppIcons::loader(), &kit::AppIconLoader::loaded, &bars,
+                     [&](const std::string& id) {
+                         if (id == "app.red" && !paintsAtLoad) paintsAtLoad = paints;
+                     });
+    bars.show();
+    // The first paint asks for the icon; its read ends off this thread.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paintsAtLoad.has_value(); }, 5000));
+    EXPECT_GT(*paintsAtLoad, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints > *paintsAtLoad; }, 1000));
+    paints = 0;
+    emit kit::AppIcons::loader().loaded("app.other");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints, 0) << "an app not shown repaints nothing";
+    emit kit::AppIcons::loader().loaded("app.red");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints > 0; }, 1000));
+    kit::backgroundPool().waitForDone();
+    kit::AppIcons::setSource(nullptr);
+}
+
 TEST(HourlyChart, GroupingControlRedrawsEveryHourlyChart) {
     platform::FakeUserDefaults defaults;
     kit::Preferences preferences(defaults);
@@ -157,6 +196,43 @@ TEST(Heatmaps, ClicksKeysAndPressActionsSelectTheDay) {
     // Wednesday the 1st, weeks from Sunday: three empty places before it.
     EXPECT_NEAR(month.cellRect(0).left(), 3 * (month.cellRect(1).width() + MonthHeatmap::kSpacing), 0.01);
     EXPECT_EQ(year.grid()->cellRect(0).top(), year.grid()->cellRect(1).top() - 13);
+}
+
+TEST(Heatmaps, ANarrowYearScrollsToItsLastWeeksByWheelAndKeys) {
+    const Calendar calendar("Europe/Berlin", "en_US");
+    const auto cells = HeatmapLayout::cells({calendar.date(2024, 1, 1), calendar.date(2025, 1, 1)},
+                                            {{"2024-12-20", 3600}}, calendar);
+    YearHeatmap year;
+    year.setCells(cells, calendar);
+    year.resize(300, year.height());
+    year.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&year));
+    QScrollBar* weeks = year.horizontalScrollBar();
+    ASSERT_GT(weeks->maximum(), 0);
+
+    // A mouse's wheel turns one way: down goes to later weeks, up back.
+    auto turn = [&](int angle) {
+        const QPointF at(year.viewport()->rect().center());
+        QWheelEvent wheel(at, year.viewport()->mapToGlobal(at), QPoint(), QPoint(0, angle),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(year.viewport(), &wheel);
+        return wheel.isAccepted();
+    };
+    EXPECT_TRUE(turn(-120));
+    const int afterOne = weeks->value();
+    EXPECT_GT(afterOne, 0);
+    EXPECT_TRUE(turn(120));
+    EXPECT_EQ(weeks->value(), 0);
+    // At the start there is nothing to go back to: the page around scrolls instead.
+    EXPECT_FALSE(turn(120));
+
+    // The keyboard's day stays in view: Right from the first day walks to the last week.
+    year.grid()->setFocus();
+    for (int i = 0; i < 60; ++i) QTest::keyClick(year.grid(), Qt::Key_Right);
+    EXPECT_EQ(weeks->value(), weeks->maximum());
+    const QRect shown(QPoint(weeks->value(), 0), year.viewport()->size());
+    const QRectF last = year.grid()->cellRect(cells.size() - 1);
+    EXPECT_TRUE(shown.intersects(last.toAlignedRect()));
 }
 
 TEST(Heatmaps, ShadesAndNumberColours) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <QPointer>
 
 #include "mainwindow/reports/app_usage_chart.h"
 #include "mainwindow/reports/busiest_periods.h"
@@ -13,11 +14,13 @@
 #include "mainwindow/reports/project_day_table.h"
 #include "mainwindow/reports/project_stack_chart.h"
 #include "mainwindow/reports/project_totals_list.h"
+#include "mainwindow/reports/report_section.h"
 #include "mainwindow/reports/reports_screen.h"
 #include "mainwindow/reports/reports_screen_fixture.h"
 #include "mainwindow/reports/stat_card.h"
 #include "mainwindow/reports/stats_strip.h"
 #include "mainwindow/reports/year_heatmap.h"
+#include "shell/kit/elided_label.h"
 
 namespace kelto {
 namespace {
@@ -84,6 +87,84 @@ TEST_F(ReportsScreenTest, AWeekShowsItsTableWhoseDaysOpenTheirReport) {
     ASSERT_TRUE(s.projectTotals());
     EXPECT_TRUE(s.caption()->isVisible());
     EXPECT_EQ(s.statsStrip()->cards()[1]->title(), "In Projects");
+}
+
+// The sections a page shows, top to bottom and leading to trailing in a row: their titles, and
+// "(busiest periods)" for the cards that have none.
+std::vector<std::string> sectionsOf(ReportsScreen& screen) {
+    struct Placed {
+        QPoint at;
+        std::string title;
+    };
+    std::vector<Placed> placed;
+    for (auto* section : screen.findChildren<ReportSection*>()) {
+        if (!section->isVisibleTo(&screen)) continue;
+        placed.push_back({section->mapTo(&screen, QPoint()), section->titleLabel()->text().toStdString()});
+    }
+    if (QWidget* busiest = screen.busiestPeriods()) {
+        placed.push_back({busiest->mapTo(&screen, QPoint()), "(busiest periods)"});
+    }
+    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return std::pair(a.at.y(), a.at.x()) < std::pair(b.at.y(), b.at.x());
+    });
+    std::vector<std::string> out;
+    for (const auto& p : placed) out.push_back(p.title);
+    return out;
+}
+
+TEST_F(ReportsScreenTest, EachPeriodShowsItsSectionsInOrder) {
+    addProject("p", "Project");
+    addSegment("a", "mail", day.at(9), 1800, "p");
+    using L = std::vector<std::string>;
+    const std::pair<Period, L> cases[] = {
+        {Period::day, {"Time per App", "Time per Project", "By Hour"}},
+        {Period::week, {"Each Day", "Projects by Day", "Time per App", "By Hour of Day"}},
+        {Period::month, {"Each Day", "Time per Project", "Each Week", "Time per App"}},
+        {Period::year,
+         {"Each Day", "Each Month", "(busiest periods)", "Project Leaderboard", "Time per App"}},
+    };
+    for (const auto& [period, expected] : cases) {
+        auto& s = show(period);
+        settleScreen();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sectionsOf(s).size() == expected.size(); }, 2000))
+            << sectionsOf(s).size();
+        EXPECT_EQ(sectionsOf(s), expected) << static_cast<int>(period);
+    }
+}
+
+TEST_F(ReportsScreenTest, TheWeeksTableKeepsFocusAndItsWidgetsAcrossANewValue) {
+    addProject("p", "Project");
+    addSegment("a", "mail", day.at(9), 1800, "p");
+    auto& s = show(Period::week);
+    settleScreen();
+    ProjectDayTable* table = s.projectDayTable();
+    ASSERT_TRUE(table);
+    QPointer<QWidget> tuesday = table->dayButton(1);
+    ASSERT_TRUE(tuesday);
+    tuesday->setFocus();
+    ASSERT_EQ(s.focusWidget(), tuesday.data());
+    const auto names = table->findChildren<kit::ElidedLabel*>();
+    ASSERT_EQ(names.size(), 1u);
+    QPointer<kit::ElidedLabel> name = names.front();
+
+    // A save while tracking: more time for the project, and a second row.
+    addSegment("b", "mail", day.at(10), 600, "p");
+    addSegment("c", "mail", day.at(11), 600);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->data().rows.size() == 2; }, 10000));
+    EXPECT_EQ(table->dayButton(1), tuesday.data());
+    EXPECT_EQ(s.focusWidget(), tuesday.data());
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->fullText(), "Project");
+    auto texts = [&] {
+        std::vector<std::string> out;
+        for (auto* label : table->findChildren<QLabel*>()) {
+            if (label->isVisibleTo(table) && label->text() == "40m") out.push_back("40m");
+        }
+        return out;
+    };
+    EXPECT_FALSE(texts().empty()) << "the project's total follows the new value";
+    QTest::mouseClick(tuesday, Qt::LeftButton);
+    EXPECT_EQ(opened, (std::vector<Date>{day.at(0)}));
 }
 
 TEST_F(ReportsScreenTest, EveryRowOfANewPageShowsThoughThePeriodChangesWhileItFillsIn) {

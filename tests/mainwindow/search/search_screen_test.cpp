@@ -9,6 +9,7 @@
 
 #include "mainwindow/screen_database.h"
 #include "shell/kit/content_unavailable.h"
+#include "shell/kit/text_style.h"
 
 namespace kelto {
 namespace {
@@ -47,6 +48,32 @@ TEST_F(SearchScreenTest, TypingListsHitsByDayAndAClickOpensTheDay) {
     QTest::mouseClick(screen.clearButton(), Qt::LeftButton);
     EXPECT_TRUE(screen.field()->text().isEmpty());
     EXPECT_NE(screen.shownContent(), screen.results());
+}
+
+TEST_F(SearchScreenTest, TheLimitNoticeIsALineOfCaptionTextAfterTheLastDay) {
+    std::vector<ActivitySegment> segments;
+    for (int i = 0; i < SearchScreenModel::kLimit; ++i) {
+        ActivitySegment s = segment("s" + std::to_string(i), "editor",
+                                    calendar.date(2024, 5, 13, 9) + i * 60.0, 30);
+        s.contextValue = "Budget " + std::to_string(i);
+        segments.push_back(s);
+    }
+    store(segments);
+    SearchScreen screen(*database, environment(), {});
+    screen.resize(600, 400);
+    screen.show();
+    QTest::keyClicks(screen.field(), "budget");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.model().state().showsLimitNotice; }, 5000));
+    QListView* list = screen.results();
+    auto* rows = list->model();
+    const QModelIndex notice = rows->index(rows->rowCount() - 1, 0);
+    EXPECT_EQ(notice.data().toString(),
+              "Showing the most recent 300 matches. Narrow the search to see more.");
+    EXPECT_FALSE(rows->flags(notice) & Qt::ItemIsSelectable);
+    // A caption line with its padding, lower than a hit's row of icon and two lines.
+    const QFont caption = kit::font(kit::TextStyle::caption, list->font());
+    EXPECT_EQ(list->visualRect(notice).height(), QFontMetrics(caption).height() + 16);
+    EXPECT_LT(list->visualRect(notice).height(), list->visualRect(rows->index(1, 0)).height());
 }
 
 TEST_F(SearchScreenTest, NoHitsShowTheQueryAsTyped) {

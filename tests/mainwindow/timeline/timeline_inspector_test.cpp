@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "shell/kit/app_icon_view.h"
+#include "shell/kit/elided_label.h"
 
 #include "mainwindow/timeline/timeline_fixture.h"
 #include "mainwindow/timeline/timeline_inspector.h"
@@ -102,6 +103,26 @@ TEST(TimelineInspector, ControlsStayInViewWhateverTheNamesLength) {
         EXPECT_LE(label->mapTo(&inspector, QPoint(label->width(), 0)).x(), view.width())
             << label->metaObject()->className();
     }
+}
+
+TEST(TimelineInspector, TheProjectRowShowsTheProjectsNameBesideItsDot) {
+    Project client;
+    client.id = "p1";
+    client.name = "Client";
+    const std::map<std::string, Project> projects = {{"p1", client}};
+    TimelineInspector inspector;
+    inspector.resize(320, 600);
+    inspector.show();
+    inspector.render(TimelineSelectionSummary::of({segment("a", "Mail", day.at(9), day.at(9, 30), "p1")},
+                                                  projects, day.at(12)));
+    QCoreApplication::processEvents();
+    const auto labels = inspector.findChildren<kit::ElidedLabel*>();
+    const auto name = std::find_if(labels.begin(), labels.end(),
+                                   [](auto* label) { return label->fullText() == "Client"; });
+    ASSERT_NE(name, labels.end());
+    EXPECT_TRUE((*name)->isVisibleTo(&inspector));
+    EXPECT_EQ((*name)->text().toStdString(), "Client");
+    EXPECT_GE((*name)->width(), (*name)->sizeHint().width());
 }
 
 TEST(ProjectMenuItems, FourSpacesPerLevel) {
