@@ -5,8 +5,11 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QSystemTrayIcon>
+#include <QThreadPool>
 
 #include "app/tray.h"
+#include "core/log.h"
+#include "core/quit_token.h"
 #include "mainwindow/export/export_sheet.h"
 #include "mainwindow/main_window_scene.h"
 #include "menubar/menu_bar_view.h"
@@ -16,6 +19,7 @@
 #include "settings/settings_window.h"
 #include "settings/work_hours_pane.h"
 #include "shell/app_relauncher.h"
+#include "shell/kit/background_pool.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
 #include "shell/kit/preferences.h"
@@ -81,10 +85,16 @@ KeltoApp::KeltoApp(const AppState::Platform& platform, platform::UserDefaults& d
 }
 
 KeltoApp::~KeltoApp() {
+    closeWindows();
+}
+
+void KeltoApp::closeWindows() {
     // The windows read the state and report to the policy: they go before both.
-    for (const QString& id : {WindowRouter::main, WindowRouter::settings, WindowRouter::onboarding}) {
+    for (const QString& id :
+         {WindowRouter::main, WindowRouter::settings, WindowRouter::onboarding}) {
         delete router_.window(id);
     }
+    tray_.reset();
 }
 
 void KeltoApp::registerWindows() {
@@ -155,27 +165,27 @@ SettingsWindow::Panes KeltoApp::settingsPanes() {
 }
 
 void KeltoApp::start() {
-    actions_ = std::make_unique<ProgramActions>(ProgramActions::Services{
-        .router = router_,
-        .preferences = preferences_,
-        .updates = &state_.updates(),
-        .tracking = state_.tracking(),
-        .quit = [this] { quit(); }});
-    tray_ = std::make_unique<Tray>(
-        state_, *actions_,
-        Tray::Actions{.makePopover = [this] {
-            return new MenuBarView(state_, router_, preferences_, *actions_);
-        }});
+    actions_ =
+        std::make_unique<ProgramActions>(ProgramActions::Services{.router = router_,
+                                                                  .preferences = preferences_,
+                                                                  .updates = &state_.updates(),
+                                                                  .tracking = state_.tracking(),
+                                                                  .quit = [this] { quit(); }});
+    tray_ =
+        std::make_unique<Tray>(state_, *actions_, Tray::Actions{.makePopover = [this] {
+                                   return new MenuBarView(state_, router_, preferences_, *actions_);
+                               }});
     // The icon docks by itself when a tray host appears later.
     tray_->show();
     if (!QSystemTrayIcon::isSystemTrayAvailable()) showMainWindow();
-    if (!preferences_.value(UIPreferences::onboardingCompleted) &&
-        !AppState::isRunningTests()) {
+    if (!preferences_.value(UIPreferences::onboardingCompleted) && !AppState::isRunningTests()) {
         router_.open(WindowRouter::onboarding);
     }
 }
 
-void KeltoApp::showMainWindow() { router_.open(WindowRouter::main); }
+void KeltoApp::showMainWindow() {
+    router_.open(WindowRouter::main);
+}
 
 void KeltoApp::watchWindow(const QString& id, QWidget* window) {
     if (window->property("keltoWatched").toBool()) return;
@@ -210,6 +220,20 @@ void KeltoApp::addProgramMenu(QWidget* mainWindow) {
     });
 }
 
-void KeltoApp::quit() { QCoreApplication::quit(); }
+void KeltoApp::quit() {
+    QCoreApplication::quit();
+}
+
+bool KeltoApp::finishQuitting(std::chrono::milliseconds limit) {
+    // The models queue their last writes as their windows go: those run before the wait ends,
+    // and nothing is queued after it.
+    closeWindows();
+    // Long work ends at its next step; the short writes just queued still run.
+    requestQuit();
+    if (kit::backgroundPool().waitForDone(static_cast<int>(limit.count()))) return true;
+    log("app")->warn("Background work did not end within {} ms of quitting",
+                     static_cast<long long>(limit.count()));
+    return false;
+}
 
 }  // namespace kelto

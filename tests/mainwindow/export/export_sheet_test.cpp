@@ -26,8 +26,7 @@ protected:
     ExportSheet* open(std::optional<QString> answer, bool allTime = false) {
         auto* sheet = new ExportSheet(
             ExportSheetInputs{*database, {Period::day, now}, allTime, environment()}, preferences,
-            nullptr,
-            [this, answer](QWidget*, const QString& name, ExportFormat, auto done) {
+            nullptr, [this, answer](QWidget*, const QString& name, ExportFormat, auto done) {
                 asked.push_back(name);
                 done(answer);
             });
@@ -36,8 +35,10 @@ protected:
         return sheet;
     }
 
-    void waitIdle(ExportSheet* sheet) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->model().state().isWorking; }, 10000));
+    // A sheet that closes after saving deletes itself: that counts as idle too.
+    void waitIdle(const QPointer<ExportSheet>& sheet) {
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !sheet || !sheet->model().state().isWorking; }, 10000));
     }
 
     platform::FakeUserDefaults defaults;
@@ -55,7 +56,8 @@ TEST_F(ExportSheetTest, CancelledFailedAndSavedSaves) {
         bool showsError;
     } cases[] = {
         {"cancelled", std::nullopt, true, false},
-        {"failed", QString::fromStdString((folder.path() / "missing" / "out.csv").string()), true, true},
+        {"failed", QString::fromStdString((folder.path() / "missing" / "out.csv").string()), true,
+         true},
         {"saved", saved, false, false},
     };
     for (const auto& c : cases) {
@@ -64,7 +66,6 @@ TEST_F(ExportSheetTest, CancelledFailedAndSavedSaves) {
         QPointer<ExportSheet> sheet = open(c.answer);
         QTest::mouseClick(sheet->exportButton(), Qt::LeftButton);
         waitIdle(sheet);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->model().state().isWorking; }));
         EXPECT_EQ(asked, std::vector<QString>{"kelto-activity-2024-05-14"});
         EXPECT_EQ(!sheet.isNull() && sheet->isVisible(), c.staysOpen);
         if (sheet) {
