@@ -84,14 +84,11 @@ KeltoApp::KeltoApp(const AppState::Platform& platform, platform::UserDefaults& d
     connect(&router_, &WindowRouter::opened, this, &KeltoApp::watchWindow);
 }
 
-KeltoApp::~KeltoApp() {
-    closeWindows();
-}
+KeltoApp::~KeltoApp() { closeWindows(); }
 
 void KeltoApp::closeWindows() {
     // The windows read the state and report to the policy: they go before both.
-    for (const QString& id :
-         {WindowRouter::main, WindowRouter::settings, WindowRouter::onboarding}) {
+    for (const QString& id : {WindowRouter::main, WindowRouter::settings, WindowRouter::onboarding}) {
         delete router_.window(id);
     }
     tray_.reset();
@@ -165,27 +162,27 @@ SettingsWindow::Panes KeltoApp::settingsPanes() {
 }
 
 void KeltoApp::start() {
-    actions_ =
-        std::make_unique<ProgramActions>(ProgramActions::Services{.router = router_,
-                                                                  .preferences = preferences_,
-                                                                  .updates = &state_.updates(),
-                                                                  .tracking = state_.tracking(),
-                                                                  .quit = [this] { quit(); }});
-    tray_ =
-        std::make_unique<Tray>(state_, *actions_, Tray::Actions{.makePopover = [this] {
-                                   return new MenuBarView(state_, router_, preferences_, *actions_);
-                               }});
+    actions_ = std::make_unique<ProgramActions>(ProgramActions::Services{
+        .router = router_,
+        .preferences = preferences_,
+        .updates = &state_.updates(),
+        .tracking = state_.tracking(),
+        .quit = [this] { quit(); }});
+    tray_ = std::make_unique<Tray>(
+        state_, *actions_,
+        Tray::Actions{.makePopover = [this] {
+            return new MenuBarView(state_, router_, preferences_, *actions_);
+        }});
     // The icon docks by itself when a tray host appears later.
     tray_->show();
     if (!QSystemTrayIcon::isSystemTrayAvailable()) showMainWindow();
-    if (!preferences_.value(UIPreferences::onboardingCompleted) && !AppState::isRunningTests()) {
+    if (!preferences_.value(UIPreferences::onboardingCompleted) &&
+        !AppState::isRunningTests()) {
         router_.open(WindowRouter::onboarding);
     }
 }
 
-void KeltoApp::showMainWindow() {
-    router_.open(WindowRouter::main);
-}
+void KeltoApp::showMainWindow() { router_.open(WindowRouter::main); }
 
 void KeltoApp::watchWindow(const QString& id, QWidget* window) {
     if (window->property("keltoWatched").toBool()) return;
@@ -220,9 +217,7 @@ void KeltoApp::addProgramMenu(QWidget* mainWindow) {
     });
 }
 
-void KeltoApp::quit() {
-    QCoreApplication::quit();
-}
+void KeltoApp::quit() { QCoreApplication::quit(); }
 
 bool KeltoApp::finishQuitting(std::chrono::milliseconds limit) {
     // The models queue their last writes as their windows go: those run before the wait ends,

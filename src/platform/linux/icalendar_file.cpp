@@ -120,6 +120,7 @@ Length lengthOf(icalcomponent* root, icalcomponent* event, const icaltimetype& s
     return start.is_date ? Length{1, 0} : Length{};
 }
 
+
 // Stops an expansion at the limits of its budget, asking the clock only now and then.
 class Spending {
 public:

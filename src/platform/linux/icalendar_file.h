@@ -37,8 +37,7 @@ public:
         // Text held by the occurrences handed out (each copies its event's texts).
         std::size_t textBytes = 64 * 1024 * 1024;
         // When reading this file must end.
-        std::chrono::steady_clock::time_point deadline =
-            std::chrono::steady_clock::time_point::max();
+        std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
         std::stop_token stop;
         // The occurrences handed on, by day and in all; made for the first file's interval
         // when not given.

@@ -26,7 +26,8 @@ protected:
     ExportSheet* open(std::optional<QString> answer, bool allTime = false) {
         auto* sheet = new ExportSheet(
             ExportSheetInputs{*database, {Period::day, now}, allTime, environment()}, preferences,
-            nullptr, [this, answer](QWidget*, const QString& name, ExportFormat, auto done) {
+            nullptr,
+            [this, answer](QWidget*, const QString& name, ExportFormat, auto done) {
                 asked.push_back(name);
                 done(answer);
             });
@@ -56,8 +57,7 @@ TEST_F(ExportSheetTest, CancelledFailedAndSavedSaves) {
         bool showsError;
     } cases[] = {
         {"cancelled", std::nullopt, true, false},
-        {"failed", QString::fromStdString((folder.path() / "missing" / "out.csv").string()), true,
-         true},
+        {"failed", QString::fromStdString((folder.path() / "missing" / "out.csv").string()), true, true},
         {"saved", saved, false, false},
     };
     for (const auto& c : cases) {
