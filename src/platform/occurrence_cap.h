@@ -10,15 +10,16 @@
 
 namespace kelto::platform {
 
-// How many calendar occurrences one read hands on: a series that repeats every minute or
-// second would otherwise put tens of thousands on one day. Occurrences count on the local day
-// they start on (those that started before the read, on its first day). What does not fit is
-// left out, and the first reason for that is kept to be logged.
+// A few hundred a day is plenty; tens of thousands would stall any screen showing them.
 struct OccurrenceLimits {
     std::size_t perDay = 300;
     std::size_t perRead = 3000;
 };
 
+// How many calendar occurrences one read hands on: a series that repeats every minute or
+// second would otherwise put tens of thousands on one day. Occurrences count on the local day
+// they start on (those that started before the read, on its first day). What does not fit is
+// left out, and the first reason for that is kept to be logged.
 class OccurrenceCap {
 public:
     OccurrenceCap(Calendar local, Date readStart, OccurrenceLimits limits = {});
