@@ -5,8 +5,11 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QSystemTrayIcon>
+#include <QThreadPool>
 
 #include "app/tray.h"
+#include "core/log.h"
+#include "core/quit_token.h"
 #include "mainwindow/export/export_sheet.h"
 #include "mainwindow/main_window_scene.h"
 #include "menubar/menu_bar_view.h"
@@ -16,6 +19,7 @@
 #include "settings/settings_window.h"
 #include "settings/work_hours_pane.h"
 #include "shell/app_relauncher.h"
+#include "shell/kit/background_pool.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
 #include "shell/kit/preferences.h"
@@ -90,11 +94,14 @@ KeltoApp::KeltoApp(const AppState::Platform& platform, platform::UserDefaults& d
     connect(&router_, &WindowRouter::opened, this, &KeltoApp::watchWindow);
 }
 
-KeltoApp::~KeltoApp() {
+KeltoApp::~KeltoApp() { closeWindows(); }
+
+void KeltoApp::closeWindows() {
     // The windows read the state and report to the policy: they go before both.
     for (const QString& id : {WindowRouter::main, WindowRouter::settings, WindowRouter::onboarding}) {
         delete router_.window(id);
     }
+    tray_.reset();
 }
 
 void KeltoApp::registerWindows() {
@@ -224,5 +231,17 @@ void KeltoApp::addProgramMenu(QWidget* mainWindow) {
 }
 
 void KeltoApp::quit() { QCoreApplication::quit(); }
+
+bool KeltoApp::finishQuitting(std::chrono::milliseconds limit) {
+    // The models queue their last writes as their windows go: those run before the wait ends,
+    // and nothing is queued after it.
+    closeWindows();
+    // Long work ends at its next step; the short writes just queued still run.
+    requestQuit();
+    if (kit::backgroundPool().waitForDone(static_cast<int>(limit.count()))) return true;
+    log("app")->warn("Background work did not end within {} ms of quitting",
+                     static_cast<long long>(limit.count()));
+    return false;
+}
 
 }  // namespace kelto

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <memory>
 
 #include "app/activation_policy.h"
@@ -29,6 +30,11 @@ public:
     void start();
     // Brings the main window up, as a second start asks.
     void showMainWindow();
+    // Once the event loop has ended, before this object goes: the windows close (queuing their
+    // last writes), long background work is asked to stop, and the background pool gets at most
+    // `limit` to finish. False when work still runs: the state must then not be destroyed under
+    // it.
+    bool finishQuitting(std::chrono::milliseconds limit);
 
     AppState& state() { return state_; }
     WindowRouter& router() { return router_; }
@@ -40,6 +46,8 @@ private:
     void watchWindow(const QString& id, QWidget* window);
     void addProgramMenu(QWidget* mainWindow);
     void quit();
+    // Also the popover, whose models read the state too.
+    void closeWindows();
 
     kit::Preferences preferences_;
     // Read from the store the state reads for its engine, just before it.

@@ -1,7 +1,8 @@
 #include <QApplication>
-#include <QThreadPool>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <variant>
@@ -14,11 +15,14 @@
 #include "shell/instance_channel.h"
 #include "shell/instance_lock.h"
 #include "shell/kit/app_icon_view.h"
-#include "shell/kit/background_pool.h"
 #include "shell/quit_signals.h"
 #include "storage/app_database.h"
 
 namespace {
+
+// How long quitting waits for background work, which stops at its next step once asked: the
+// program is gone within two seconds whatever runs.
+constexpr std::chrono::milliseconds kQuitWait{1500};
 
 // The data folder, created when missing; none when it cannot be, in which case the database
 // cannot be opened either and the start-up reports that.
@@ -87,9 +91,12 @@ int main(int argc, char* argv[]) {
     }
     keltoApp.start();
     const int status = app.exec();
-    // Screens' reads still queued or running on the background pool use the database, which
-    // goes with the state below: drop the queued ones and let the running ones end first.
-    kelto::kit::backgroundPool().clear();
-    kelto::kit::backgroundPool().waitForDone();
+    // Work on the background pool uses the database, which goes with the program object.
+    if (!keltoApp.finishQuitting(kQuitWait)) {
+        // Closing the database under work still running would crash; ending the process
+        // leaves the database as its last commit (the write-ahead log keeps it whole).
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     return status;
 }

@@ -9,6 +9,7 @@
 
 #include "core/log.h"
 #include "db/row.h"
+#include "platform/occurrence_cap.h"
 
 namespace kelto {
 
@@ -180,8 +181,13 @@ void CalendarService::events(const DateInterval& interval, QObject* context, Eve
     const bool guarded = context != nullptr;
     QPointer<QObject> receiver(context);
     QPointer<CalendarService> self(this);
-    auto deliver = [=, done = std::move(done)](const std::vector<CalendarEvent>& result) {
+    auto deliver = [=, done = std::move(done)](const Fetched& fetched) {
         if (!self) return;
+        if (fetched.leftOut && !self->reportedLeftOut_) {
+            self->reportedLeftOut_ = true;
+            log("calendar")->warn("Left out calendar events: {}", *fetched.leftOut);
+        }
+        const std::vector<CalendarEvent>& result = fetched.events;
         // A list read before a change would outlive the change in the cache.
         if (self->revision_ == noted) {
             if (self->cache_.size() >= kMaxCachedIntervals) self->cache_.clear();
@@ -193,7 +199,7 @@ void CalendarService::events(const DateInterval& interval, QObject* context, Eve
     // quits: a slow read must not hold quitting up.
     std::thread([store = store_, ids, interval, stop = reads_.get_token(),
                  deliver = std::move(deliver)]() mutable {
-        std::vector<CalendarEvent> result;
+        Fetched result;
         try {
             result = fetch(*store, ids, interval, stop);
         } catch (const std::exception& e) {
@@ -210,10 +216,10 @@ void CalendarService::events(const DateInterval& interval, QObject* context, Eve
     }).detach();
 }
 
-std::vector<CalendarEvent> CalendarService::fetch(const platform::EventStore& store,
-                                                  const std::set<std::string>& calendarIDs,
-                                                  const DateInterval& interval,
-                                                  std::stop_token stop) {
+CalendarService::Fetched CalendarService::fetch(const platform::EventStore& store,
+                                                const std::set<std::string>& calendarIDs,
+                                                const DateInterval& interval,
+                                                std::stop_token stop) {
     std::map<std::string, std::optional<std::string>> colors;
     std::vector<std::string> chosen;
     for (const auto& calendar : store.calendars()) {
@@ -243,7 +249,10 @@ std::vector<CalendarEvent> CalendarService::fetch(const platform::EventStore& st
     std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
         return std::tie(a.start, a.id) < std::tie(b.start, b.id);
     });
-    return out;
+    // Whatever the store handed over: the first that start are kept, in order.
+    platform::OccurrenceCap cap(Calendar::current(), interval.start);
+    std::erase_if(out, [&](const CalendarEvent& event) { return !cap.admit(event.start); });
+    return {std::move(out), cap.leftOut()};
 }
 
 std::optional<std::string> CalendarService::hex(const Rgb& color) {

@@ -71,7 +71,9 @@ public:
 
     // The events of the interval, sorted by start, then id, handed to `done` on the GUI thread:
     // at once when nothing needs reading, else when the read is done and only while `context`
-    // (when given) still exists. Never fails: read errors give an empty list.
+    // (when given) still exists. Never fails: read errors give an empty list. The read runs on
+    // a thread of its own and hands on at most a few hundred events a day and a few thousand in
+    // all (the first that start); what is left out is logged once.
     void events(const DateInterval& interval, QObject* context, EventsHandler done);
 
     // "#RRGGBB" of an sRGB colour, channels clamped to 0...1; none for a channel that is no
@@ -92,9 +94,14 @@ private:
     bool isAuthorizedForReload() const { return currentAccess() == CalendarAccess::granted; }
     void storeChanged();
     void raiseRevision();
-    static std::vector<CalendarEvent> fetch(const platform::EventStore& store,
-                                            const std::set<std::string>& calendarIDs,
-                                            const DateInterval& interval, std::stop_token stop);
+    struct Fetched {
+        std::vector<CalendarEvent> events;
+        // Why events were left out; none when none were.
+        std::optional<std::string> leftOut;
+    };
+    static Fetched fetch(const platform::EventStore& store,
+                         const std::set<std::string>& calendarIDs, const DateInterval& interval,
+                         std::stop_token stop);
 
     AppDatabase& database_;
     std::shared_ptr<platform::EventStore> store_;
@@ -104,6 +111,7 @@ private:
     std::map<std::string, bool> selection_;
     std::map<IntervalKey, std::vector<CalendarEvent>> cache_;
     std::stop_source reads_;
+    bool reportedLeftOut_ = false;
 };
 
 }  // namespace kelto

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,8 @@ struct SettingsServices {
     PermissionsManager& permissions;
     UpdateManager& updates;
     kit::Preferences& preferences;
-    // None: this desktop has no login item.
-    platform::LoginItem* loginItem = nullptr;
+    // None: this desktop has no login item. Shared, so work on the pool keeps it alive.
+    std::shared_ptr<platform::LoginItem> loginItem = {};
     AppDatabase* database = nullptr;
     TrackingEngine* tracking = nullptr;
     CalendarService* calendar = nullptr;

@@ -2,8 +2,8 @@
 
 #include <QObject>
 
-#include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "shell/kit/environment.h"
@@ -12,6 +12,10 @@ namespace kelto {
 
 class AppDatabase;
 class ScheduleStore;
+
+namespace kit {
+class QueuedDelivery;
+}
 
 // A settings pane's writes through the schedule store: run on the pool one after another in
 // the order asked, so a quick second click never overtakes the first. Each success is handed
@@ -25,25 +29,22 @@ public:
 
     StoreWrites(AppDatabase* database, std::function<void()> refresh, kit::Environment environment,
                 std::function<void(const std::string& error)> failed, QObject* parent = nullptr);
-    // Writes still waiting are started on the pool: a pane that closes keeps its last edit.
+    // Writes still waiting run in their order all the same (a pane that closes keeps its last
+    // edit); what they would report is dropped.
     ~StoreWrites() override;
 
     void perform(Action action, std::function<void()> done = {});
     bool hasDatabase() const { return database_ != nullptr; }
 
 private:
-    struct Write {
-        Action action;
-        std::function<void()> done;
-    };
-    void next();
+    class Lane;
 
     AppDatabase* database_;
     std::function<void()> refresh_;
     kit::Environment environment_;
     std::function<void(const std::string&)> failed_;
-    std::deque<Write> queue_;
-    bool running_ = false;
+    std::shared_ptr<kit::QueuedDelivery> delivery_;
+    std::shared_ptr<Lane> lane_;
 };
 
 }  // namespace kelto

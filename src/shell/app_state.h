@@ -93,7 +93,7 @@ public:
     CalendarService* calendar() const { return calendar_.get(); }
     MenuBarTitle* menuBarTitle() const { return menuBarTitle_.get(); }
     MaintenanceScheduler* maintenance() const { return maintenance_.get(); }
-    platform::LoginItem* loginItem() const { return loginItem_.get(); }
+    const std::shared_ptr<platform::LoginItem>& loginItem() const { return loginItem_; }
     const std::vector<std::string>& calendarFolders() const { return calendarFolders_; }
     const std::shared_ptr<const platform::ApplicationCatalogue>& applications() const {
         return applications_;

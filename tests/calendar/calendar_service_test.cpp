@@ -12,6 +12,7 @@
 #include "platform/fake/fake_event_store.h"
 #include "platform/qt_application.h"
 #include "storage/storage_test_support.h"
+#include "support/log_capture.h"
 
 namespace kelto {
 namespace {
@@ -181,6 +182,24 @@ TEST_F(CalendarServiceTest, EventsAreMadeSortedAndCached) {
     // Asked again: answered from the cache.
     EXPECT_TRUE(answersAtOnce(*service, day_));
     EXPECT_EQ(store_->eventReads, 1);
+}
+
+// Whatever a store hands over, the screens get a few hundred events a day: the first that
+// start, the rest logged once and left out.
+TEST_F(CalendarServiceTest, AStoreFullOfEventsHandsOnTheFirstFewHundredOfADay) {
+    std::vector<StoredEvent> many;
+    for (int i = 999; i >= 0; --i)
+        many.push_back(event("e" + std::to_string(i), "work", 1700000000 + i));
+    store_->setEvents(many);
+    store_->setAuthorization(CalendarAuthorization::granted);
+    testing::LogCapture log("calendar");
+    auto service = makeService();
+    auto events = eventsIn(*service, day_);
+    ASSERT_EQ(events.size(), 300u);
+    EXPECT_EQ(events.front().start, dateFromSecondsSince1970(1700000000));
+    EXPECT_EQ(events.back().start, dateFromSecondsSince1970(1700000299));
+    eventsIn(*service, {day_.start, day_.end + 1});
+    EXPECT_EQ(log.occurrences("Left out calendar events: more than 300 occurrences a day"), 1);
 }
 
 TEST_F(CalendarServiceTest, AChoiceThatCannotBeSavedIsReportedAndNotKept) {

@@ -192,8 +192,9 @@ TEST_F(LinuxEventStoreTest, OccurrencesOfALongRunningSeriesAndManyEvents) {
     LinuxEventStore store(folders_, "UTC");
     Calendar utc("UTC");
     auto events = store.events({utc.date(2024, 2, 5), utc.date(2024, 2, 6)}, {"kelto:big.ics"});
-    // 10000 events over 28 days: days 1...4 of the cycle hold 358, the others 357.
-    EXPECT_EQ(events.size(), 357u + 1u);
+    // 10000 events over 28 days: days 1...4 of the cycle hold 358, the others 357; a day hands
+    // on its first 300 in the file's order.
+    EXPECT_EQ(events.size(), 300u);
     EXPECT_EQ(std::count_if(events.begin(), events.end(),
                             [&](const auto& e) { return e.start == utc.date(2024, 2, 5, 7); }),
               1);
@@ -263,41 +264,87 @@ protected:
     DateInterval day_{utc_.date(2024, 3, 10), utc_.date(2024, 3, 11)};
 };
 
-// Each series is walked from the query on, not from its start, so none is cut by a step limit.
-TEST_F(BoundedICalendarTest, FastSeriesAreCountedExactlyFarFromTheirStart) {
+// Each series is walked from the query on, not from its start, so none is cut by a step limit;
+// a day that is full is left at once, so a series every second costs a few thousand steps, not
+// the day's 86 400. What is kept are the day's first occurrences.
+TEST_F(BoundedICalendarTest, FastSeriesKeepTheFirstFewHundredOfADayAndWalkNoFurther) {
     struct Case {
         std::string start;
         std::string rule;
         std::size_t expected;
     };
     const Case cases[] = {
-        {"20240301T000000Z", "FREQ=SECONDLY", 86400},
-        {"20240301T000000Z", "FREQ=MINUTELY", 1440},
-        {"20240310T020000Z", "FREQ=SECONDLY", 22 * 3600},
+        {"20240301T000000Z", "FREQ=SECONDLY", 300},
+        {"20240301T000000Z", "FREQ=MINUTELY", 300},
+        {"20240310T020000Z", "FREQ=SECONDLY", 300},
         {"19700101T000000Z", "FREQ=MINUTELY;INTERVAL=7", 206},
         {"20240301T000000Z", "FREQ=SECONDLY;UNTIL=20240310T000010Z", 11},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(read(event("s", c.start, c.rule)).size(), c.expected) << c.rule;
+        SCOPED_TRACE(c.rule);
+        ICalendarFile::Budget budget;
+        auto events = read(event("s", c.start, c.rule), budget);
+        ASSERT_EQ(events.size(), c.expected);
+        EXPECT_EQ(budget.cutShort, std::nullopt);
+        EXPECT_EQ(budget.kept->leftOut().has_value(), c.expected == 300);
+        EXPECT_LT(ICalendarFile::Budget{}.occurrences - budget.occurrences, 5000u);
+        EXPECT_TRUE(std::is_sorted(events.begin(), events.end(),
+                                   [](const auto& a, const auto& b) { return a.start < b.start; }));
     }
+    EXPECT_EQ(read(event("s", "20240310T020000Z", "FREQ=SECONDLY")).back().start,
+              utc_.date(2024, 3, 10, 2, 4, 59));
 }
 
-TEST_F(BoundedICalendarTest, OneQueryStopsAtItsLimitsAcrossAllEvents) {
+// The cap holds for all events and files of a read together: so many a day, so many in all.
+TEST_F(BoundedICalendarTest, OneReadKeepsAFewHundredADayAndAFewThousandInAll) {
     std::string hundred;
     for (int i = 0; i < 100; ++i) {
         hundred += event("e" + std::to_string(i), "20240301T000000Z", "FREQ=SECONDLY");
     }
-    const std::string longTitle = "SUMMARY:" + std::string(20 * 1024, 't') + "\n";
+    struct Case {
+        std::string name;
+        std::string body;
+        int days;
+        std::vector<std::size_t> perDay;
+    };
+    const std::string everySecond = event("s", "20240301T000000Z", "FREQ=SECONDLY");
+    const Case cases[] = {
+        {"100 per-second events", hundred, 1, {300}},
+        {"a week every second", everySecond, 7, std::vector<std::size_t>(7, 300)},
+        {"a month every second", everySecond, 30,
+         [] {
+             std::vector<std::size_t> days(30, 0);
+             std::fill_n(days.begin(), 10, 300);
+             return days;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DateInterval interval{day_.start, utc_.adding(CalendarUnit::day, c.days, day_.start)};
+        ICalendarFile::Budget budget;
+        auto events = ICalendarFile::parse(calendar(c.body)).events(interval, "c", utc_, budget);
+        std::vector<std::size_t> perDay(static_cast<std::size_t>(c.days), 0);
+        for (const auto& e : events) {
+            ++perDay.at(static_cast<std::size_t>(secondsBetween(day_.start, e.start) / 86400));
+        }
+        EXPECT_EQ(perDay, c.perDay);
+        EXPECT_EQ(budget.cutShort, std::nullopt);
+        EXPECT_EQ(budget.kept->leftOut(), "more than 300 occurrences a day");
+        EXPECT_LT(ICalendarFile::Budget{}.occurrences - budget.occurrences, 20000u);
+    }
+}
+
+TEST_F(BoundedICalendarTest, OneQueryStopsAtItsLimitsAcrossAllEvents) {
+    const std::string longTitle = "SUMMARY:" + std::string(256 * 1024, 't') + "\n";
     struct Case {
         std::string name;
         std::string body;
         std::string why;
     };
     const Case cases[] = {
-        {"100 per-second events", hundred, "more occurrences than one read may expand"},
         {"a huge count from 1970", event("c", "19700101T000000Z", "FREQ=SECONDLY;COUNT=2147483647"),
          "more occurrences than one read may expand"},
-        {"a 20 KB title every second", event("t", "20240301T000000Z", "FREQ=SECONDLY", longTitle),
+        {"a 256 KB title every second", event("t", "20240301T000000Z", "FREQ=SECONDLY", longTitle),
          "more event text than one read may hold"},
     };
     for (const auto& c : cases) {

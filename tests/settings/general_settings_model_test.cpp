@@ -84,15 +84,15 @@ TEST(GeneralSettingsModel, TheLoginSwitchFollowsTheLoginItemAndShowsARefusal) {
     f.pool.settle();
     EXPECT_FALSE(model.state().launchAtLogin());
 
-    f.loginItem.failure = "Could not create /home/u/.config/autostart: Permission denied";
+    f.loginItem->failure = "Could not create /home/u/.config/autostart: Permission denied";
     model.setLaunchAtLogin(true);
     EXPECT_TRUE(model.state().launchBusy);
     f.pool.settle();
     EXPECT_FALSE(model.state().launchAtLogin());
-    EXPECT_EQ(model.state().launchError, f.loginItem.failure);
+    EXPECT_EQ(model.state().launchError, f.loginItem->failure);
 
-    f.loginItem.failure.reset();
-    f.loginItem.registering = Status::requiresApproval;
+    f.loginItem->failure.reset();
+    f.loginItem->registering = Status::requiresApproval;
     model.setLaunchAtLogin(true);
     f.pool.settle();
     EXPECT_TRUE(model.state().launchAtLogin());
@@ -100,7 +100,7 @@ TEST(GeneralSettingsModel, TheLoginSwitchFollowsTheLoginItemAndShowsARefusal) {
     EXPECT_EQ(model.state().launchError, std::nullopt);
 
     // A change made elsewhere shows when the pane is shown again.
-    f.loginItem.setStatus(Status::notRegistered);
+    f.loginItem->setStatus(Status::notRegistered);
     model.refreshLaunchStatus();
     f.pool.settle();
     EXPECT_FALSE(model.state().launchAtLogin());

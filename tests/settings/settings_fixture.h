@@ -33,7 +33,8 @@ struct SettingsFixture {
         kit::Environment{.pool = &pool}};
     UpdateManager updates{false, std::make_shared<platform::NoUpdater>(), nullptr};
     std::unique_ptr<AppDatabase> database = memoryDatabase();
-    platform::FakeLoginItem loginItem;
+    std::shared_ptr<platform::FakeLoginItem> loginItem =
+        std::make_shared<platform::FakeLoginItem>();
     platform::FakeWorkspace workspace;
     std::shared_ptr<platform::FakeEventStore> eventStore =
         std::make_shared<platform::FakeEventStore>();
@@ -49,7 +50,7 @@ struct SettingsFixture {
         return {.permissions = permissions,
                 .updates = updates,
                 .preferences = preferences,
-                .loginItem = &loginItem,
+                .loginItem = loginItem,
                 .database = withDatabase ? database.get() : nullptr,
                 .calendar = calendarService.get(),
                 .workspace = &workspace,

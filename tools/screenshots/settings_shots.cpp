@@ -32,7 +32,7 @@ struct Services {
                       {untrusted(), nullptr, [](const std::string&) { return false; }}),
           updates(false, std::make_shared<platform::NoUpdater>(), nullptr),
           calendar(database, calendarFiles()) {
-        loginItem.setStatus(platform::LoginItem::Status::enabled);
+        loginItem->setStatus(platform::LoginItem::Status::enabled);
     }
 
     static std::shared_ptr<platform::Accessibility> untrusted() {
@@ -54,7 +54,8 @@ struct Services {
     PermissionsManager permissions;
     UpdateManager updates;
     CalendarService calendar;
-    platform::FakeLoginItem loginItem;
+    std::shared_ptr<platform::FakeLoginItem> loginItem =
+        std::make_shared<platform::FakeLoginItem>();
 };
 
 Services& services(Context& c) {
@@ -68,7 +69,7 @@ SettingsServices settingsServices(Context& c, bool withDatabase) {
         .permissions = s.permissions,
         .updates = s.updates,
         .preferences = c.preferences,
-        .loginItem = &s.loginItem,
+        .loginItem = s.loginItem,
         .database = withDatabase ? &c.database : nullptr,
         .calendar = withDatabase ? &s.calendar : nullptr,
         .workspace = &c.workspace,

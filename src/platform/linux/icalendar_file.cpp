@@ -163,11 +163,20 @@ private:
 
 using RecurrenceWalk = std::unique_ptr<icalrecur_iterator, decltype(&icalrecur_iterator_free)>;
 
-// The starts of one rule's occurrences from `from` (where the rule allows starting there; a
-// rule with COUNT must be counted from its first occurrence) up to `until`.
+// The starts of one rule's occurrences that overlap the interval (`overlaps`), walked from
+// `from` (where the rule allows starting there; a rule with COUNT must be counted from its first
+// occurrence) up to `until`, as many as the cap has room for. A day without room is left at once
+// where the rule allows, so a series every second costs a few hundred steps a day, not 86 400.
+template <class Overlaps>
 void walkRule(const icalrecurrencetype& rule, const icaltimetype& start, Date first, Date from,
-              Date until, const Calendar& local, Spending& spending, std::vector<Date>& starts) {
+              Date until, const Calendar& local, const Overlaps& overlaps, Spending& spending,
+              OccurrenceCap& cap, std::vector<Date>& starts) {
     RecurrenceWalk walk(nullptr, &icalrecur_iterator_free);
+    if (rule.count == 0) {
+        // Days already full are not walked at all.
+        while (from < until && cap.roomOn(from) == 0) from = cap.endOfDay(from);
+        if (from >= until) return;
+    }
     if (rule.count == 0 && from > first) {
         if (auto wall = wallTime(from, start, local)) {
             walk.reset(icalrecur_iterator_new(rule, start));
@@ -176,6 +185,9 @@ void walkRule(const icalrecurrencetype& rule, const icaltimetype& start, Date fi
     }
     if (!walk) walk.reset(icalrecur_iterator_new(rule, start));
     if (!walk) return;
+    std::size_t walked = 0;
+    std::optional<Date> dayEnd;
+    std::size_t room = 0;
     while (spending.visit()) {
         icaltimetype t = icalrecur_iterator_next(walk.get());
         if (icaltime_is_null_time(t)) break;
@@ -183,7 +195,27 @@ void walkRule(const icalrecurrencetype& rule, const icaltimetype& start, Date fi
         t.is_date = start.is_date;
         Date d = instant(t, local);
         if (d >= until) break;
-        if (d >= from) starts.push_back(d);
+        if (d < from || !overlaps(d)) continue;
+        if (walked >= cap.roomLeft()) {
+            cap.refuse();
+            break;
+        }
+        if (!dayEnd || d >= *dayEnd) {
+            dayEnd = cap.endOfDay(d);
+            room = cap.roomOn(d);
+        }
+        if (room == 0) {
+            cap.refuse();
+            if (rule.count == 0) {
+                if (auto wall = wallTime(*dayEnd, start, local)) {
+                    icalrecur_iterator_set_start(walk.get(), *wall);
+                }
+            }
+            continue;
+        }
+        --room;
+        ++walked;
+        starts.push_back(d);
     }
 }
 
@@ -193,6 +225,7 @@ struct Expansion {
     const DateInterval& interval;
     const Calendar& local;
     ICalendarFile::Budget& budget;
+    OccurrenceCap& cap;
     Spending spending{budget};
 
     void expand(icalcomponent* c, const std::string& calendarID, std::size_t index,
@@ -213,16 +246,26 @@ struct Expansion {
             std::erase_if(starts, [&](Date d) { return excluded.contains(secondsSince1970(d)); });
         }
         for (Date s : starts) {
-            Date e = length.days > 0 ? local.adding(CalendarUnit::day, length.days, s)
-                                     : s + length.seconds;
-            bool overlaps =
-                s < interval.end && (e > interval.start || (e == s && s >= interval.start));
-            if (!overlaps) continue;
+            if (!overlaps(s, length)) continue;
+            if (!cap.admit(s)) {
+                if (cap.isFull()) return;
+                continue;
+            }
             event.start = s;
-            event.end = e;
+            event.end = endOf(s, length);
             if (!spending.keep(event)) return;
             out.push_back(event);
         }
+    }
+
+    Date endOf(Date s, const Length& length) const {
+        return length.days > 0 ? local.adding(CalendarUnit::day, length.days, s)
+                               : s + length.seconds;
+    }
+
+    bool overlaps(Date s, const Length& length) const {
+        const Date e = endOf(s, length);
+        return s < interval.end && (e > interval.start || (e == s && s >= interval.start));
     }
 
     StoredEvent describe(icalcomponent* c, const std::string& calendarID, std::size_t index,
@@ -257,8 +300,9 @@ struct Expansion {
         if (first >= from) starts.push_back(first);
         for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY);
              p != nullptr; p = icalcomponent_get_next_property(c, ICAL_RRULE_PROPERTY)) {
-            walkRule(icalproperty_get_rrule(p), start, first, from, interval.end, local, spending,
-                     starts);
+            walkRule(
+                icalproperty_get_rrule(p), start, first, from, interval.end, local,
+                [&](Date d) { return overlaps(d, length); }, spending, cap, starts);
         }
         for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY);
              p != nullptr; p = icalcomponent_get_next_property(c, ICAL_RDATE_PROPERTY)) {
@@ -417,8 +461,8 @@ std::optional<Rgb> ICalendarFile::color() const {
 }
 
 std::vector<StoredEvent> ICalendarFile::events(const DateInterval& interval,
-                                               const std::string& calendarID,
-                                               const Calendar& local, Budget& budget) const {
+                                               const std::string& calendarID, const Calendar& local,
+                                               Budget& budget) const {
     icalcomponent* root = root_.get();
     std::vector<icalcomponent*> components;
     for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT);
@@ -428,7 +472,8 @@ std::vector<StoredEvent> ICalendarFile::events(const DateInterval& interval,
     const auto replaced = replacedOccurrences(root, components, local);
 
     budget.cutShort.reset();
-    Expansion expansion{root, interval, local, budget};
+    if (!budget.kept) budget.kept.emplace(local, interval.start);
+    Expansion expansion{root, interval, local, budget, *budget.kept};
     std::vector<StoredEvent> out;
     for (std::size_t index = 0; index < components.size() && !budget.cutShort; ++index) {
         expansion.expand(components[index], calendarID, index, replaced, out);

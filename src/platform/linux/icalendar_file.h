@@ -5,13 +5,14 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <string>
 #include <stop_token>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/calendar.h"
 #include "platform/event_store.h"
+#include "platform/occurrence_cap.h"
 
 struct icalcomponent_impl;
 
@@ -23,7 +24,8 @@ namespace kelto::platform {
 // The files come from the user and other programs, so reading one is bounded: files over
 // kMaxFileBytes are refused, time-zone rules that change more often than daily are replaced by
 // the system's zone of that name or the zone's fixed offset (expanding them takes minutes),
-// and expanding events stops at the limits of the query (`Budget`).
+// and expanding events stops at the limits of the query (`Budget`): a series that repeats faster
+// than its days can hold is walked only as far as the occurrences it may still hand on.
 class ICalendarFile {
 public:
     static constexpr std::uintmax_t kMaxFileBytes = 32 * 1024 * 1024;
@@ -37,6 +39,9 @@ public:
         // When reading this file must end.
         std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
         std::stop_token stop;
+        // The occurrences handed on, by day and in all; made for the first file's interval
+        // when not given.
+        std::optional<OccurrenceCap> kept;
         // Why the last expansion stopped early; none when it did not.
         std::optional<std::string> cutShort;
     };
@@ -51,7 +56,8 @@ public:
     std::optional<std::string> name() const;
     std::optional<Rgb> color() const;
     // Every occurrence overlapping the interval, repeating events expanded from the interval
-    // on, as far as the budget reaches (then `budget.cutShort` says why).
+    // on, as far as the budget reaches (then `budget.cutShort` says why) and as many as its
+    // cap keeps (then `budget.kept->leftOut()` says why).
     std::vector<StoredEvent> events(const DateInterval& interval, const std::string& calendarID,
                                     const Calendar& local, Budget& budget) const;
     std::vector<StoredEvent> events(const DateInterval& interval, const std::string& calendarID,

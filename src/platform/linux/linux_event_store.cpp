@@ -193,8 +193,12 @@ std::vector<StoredEvent> LinuxEventStore::events(const DateInterval& interval,
             // From the end of the parse, whose own cost the file size bounds: a slow parse must
             // not leave an ordinary file no time at all.
             budget.deadline = std::chrono::steady_clock::now() + kFileReadBudget;
+            const bool hadLeftOut = budget.kept && budget.kept->leftOut();
             auto events = file.events(interval, source.calendar.id, local, budget);
             if (budget.cutShort) cutShort(source.file, *budget.cutShort);
+            if (!hadLeftOut && budget.kept->leftOut()) {
+                leftOut(source.file, *budget.kept->leftOut());
+            }
             out.insert(out.end(), std::make_move_iterator(events.begin()),
                        std::make_move_iterator(events.end()));
         } catch (const std::exception& e) {
@@ -215,6 +219,13 @@ void LinuxEventStore::cutShort(const fs::path& file, const std::string& reason) 
     std::lock_guard lock(mutex_);
     if (reported_.insert("cut:" + file.string()).second) {
         log("calendar")->warn("Read only part of the events of {}: {}", file.string(), reason);
+    }
+}
+
+void LinuxEventStore::leftOut(const fs::path& file, const std::string& reason) const {
+    std::lock_guard lock(mutex_);
+    if (reported_.insert("left:" + file.string()).second) {
+        log("calendar")->warn("Left out occurrences of {}: {}", file.string(), reason);
     }
 }
 

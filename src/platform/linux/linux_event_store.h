@@ -67,6 +67,8 @@ private:
     void readable(const std::filesystem::path& file) const;
     // Logs a read that stopped at its limits, once per file.
     void cutShort(const std::filesystem::path& file, const std::string& reason) const;
+    // Logs occurrences left out at the cap, once per file.
+    void leftOut(const std::filesystem::path& file, const std::string& reason) const;
     // The calendar files present, in the order read.
     std::vector<std::filesystem::path> calendarFiles() const;
     std::vector<FileState> snapshot() const;

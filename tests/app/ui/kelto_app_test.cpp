@@ -2,19 +2,27 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QScreen>
-#include <QTest>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTest>
 #include <QTextDocument>
+#include <QThreadPool>
 
 #include "app/activation_policy.h"
 #include "app/kelto_app.h"
 #include "app/tray.h"
+#include "core/quit_token.h"
 #include "menubar/program_actions.h"
+#include "schedules/schedule_store.h"
+#include "settings/settings_window.h"
+#include "settings/work_hours_pane.h"
+#include "shell/kit/background_pool.h"
+#include "shell/kit/plain_text.h"
 #include "shell/kit/preferences.h"
 #include "shell/window_router.h"
-#include "shell/kit/plain_text.h"
+#include "storage/app_database.h"
 #include "support/app_state_fakes.h"
 #include "support/scoped_environment.h"
 
@@ -32,6 +40,7 @@ struct Program : testing::AppStateFakes {
     ~Program() {
         for (auto* window : QApplication::topLevelWidgets()) window->close();
         QApplication::processEvents();
+        resetQuitForTesting();
     }
     bool isOpen(const QString& id) {
         auto* window = app->router().window(id);
@@ -81,6 +90,37 @@ TEST(KeltoApp, TheSetupOpensAtStartUntilItIsFinished) {
         program.start();
         EXPECT_EQ(program.isOpen(WindowRouter::onboarding), c.opens);
     }
+}
+
+// Quitting right after an edit of the work hours: the pane's pending save is made before the
+// background work is waited for, and nothing is left to run once the program is gone (it would
+// write through a closed database).
+TEST(KeltoApp, QuittingSavesAPendingEditBeforeTheBackgroundWorkIsWaitedFor) {
+    Program program;
+    program.defaults.set("onboarding.completed", true);
+    program.start();
+    program.app->router().open(WindowRouter::settings);
+    auto* window =
+        qobject_cast<SettingsWindow*>(program.app->router().window(WindowRouter::settings));
+    ASSERT_NE(window, nullptr);
+    auto* pane = window->findChild<WorkHoursPane*>();
+    ASSERT_NE(pane, nullptr);
+    WorkHoursModel& model = pane->model();
+    model.appear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().isLoaded; }));
+    const std::vector<WeeklySchedule::Window> hours{{2, 8 * 60, 12 * 60}};
+    model.setWindows(hours);
+    ASSERT_TRUE(model.hasPendingSave());
+
+    EXPECT_TRUE(program.app->finishQuitting(std::chrono::seconds(10)));
+    program.app.reset();
+    EXPECT_EQ(kit::backgroundPool().activeThreadCount(), 0);
+    kit::backgroundPool().waitForDone();
+
+    auto database = AppDatabase::openOnDisk(program.systemInfo);
+    auto stored = database->pool().read(
+        [&](db::Connection& c) { return ScheduleStore::workHours(c, database->localDevice().id); });
+    EXPECT_EQ(stored.windows, hours);
 }
 
 TEST(ActivationPolicy, TheLastCountedWindowToCloseMakesTheProgramTrayOnly) {

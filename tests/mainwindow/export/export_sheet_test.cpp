@@ -38,8 +38,10 @@ protected:
         return sheet;
     }
 
-    void waitIdle(ExportSheet* sheet) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->model().state().isWorking; }, 10000));
+    // A sheet that closes after saving deletes itself: that counts as idle too.
+    void waitIdle(const QPointer<ExportSheet>& sheet) {
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !sheet || !sheet->model().state().isWorking; }, 10000));
     }
 
     platform::FakeUserDefaults defaults;
@@ -67,7 +69,6 @@ TEST_F(ExportSheetTest, CancelledFailedAndSavedSaves) {
         QPointer<ExportSheet> sheet = open(c.answer);
         QTest::mouseClick(sheet->exportButton(), Qt::LeftButton);
         waitIdle(sheet);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->model().state().isWorking; }));
         EXPECT_EQ(asked, std::vector<QString>{"kelto-activity-2024-05-14"});
         EXPECT_EQ(!sheet.isNull() && sheet->isVisible(), c.staysOpen);
         if (sheet) {

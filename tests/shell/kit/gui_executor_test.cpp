@@ -22,9 +22,13 @@ TEST(GuiExecutorTest, DeliversOnTheContextsThreadUntilTheContextIsGone) {
     std::vector<std::int64_t> values;
     bool onGuiThread = true;
     auto observation = pool->observe(
-        [](db::Connection& db) { return *db::fetchOne<std::int64_t>(db, "SELECT COUNT(*) FROM a"); },
-        guiExecutor(context.get()), [&](const std::int64_t& v) {
-            onGuiThread = onGuiThread && QThread::currentThread() == qApp->thread();
+        [](db::Connection& db) {
+            return *db::fetchOne<std::int64_t>(db, "SELECT COUNT(*) FROM a");
+        },
+        guiExecutor(context.get()),
+        [&](const std::int64_t& v) {
+            onGuiThread =
+                onGuiThread && QThread::currentThread() == QCoreApplication::instance()->thread();
             values.push_back(v);
         });
     ASSERT_TRUE(QTest::qWaitFor([&] { return values.size() == 1; }));
