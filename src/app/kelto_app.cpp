@@ -7,6 +7,9 @@
 #include <QSystemTrayIcon>
 #include <QThreadPool>
 
+#include <algorithm>
+#include <chrono>
+
 #include "app/tray.h"
 #include "core/log.h"
 #include "core/quit_token.h"
@@ -238,7 +241,18 @@ bool KeltoApp::finishQuitting(std::chrono::milliseconds limit) {
     closeWindows();
     // Long work ends at its next step; the short writes just queued still run.
     requestQuit();
-    if (kit::backgroundPool().waitForDone(static_cast<int>(limit.count()))) return true;
+    if (AppDatabase* database = state_.database()) database->requestStop();
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    // The segment closed as the program quit is saved on the recorder's thread.
+    if (TrackingEngine* tracking = state_.tracking(); tracking && !tracking->waitUntilSaved(limit)) {
+        log("app")->warn("The last activity was not saved within {} ms of quitting",
+                         static_cast<long long>(limit.count()));
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (kit::backgroundPool().waitForDone(static_cast<int>(std::max<long long>(left.count(), 1)))) {
+        return true;
+    }
     log("app")->warn("Background work did not end within {} ms of quitting",
                      static_cast<long long>(limit.count()));
     return false;

@@ -39,7 +39,7 @@ TEST(RulePreview, CountsTimeAndOtherProjectsOfTheMatchedSegments) {
     EXPECT_EQ(preview.elsewhere, 1);
     EXPECT_EQ(RulePreviewText::mainLine(preview), "Matches 3 segments, 2m, in the last 30 days.");
     EXPECT_EQ(RulePreviewText::elsewhereLine(preview),
-              "1 of these are currently in other projects. Rules higher in the order, and manual "
+              "1 of these is currently in another project. Rules higher in the order, and manual "
               "assignments, still take precedence.");
 
     mine.projectID = std::nullopt;
