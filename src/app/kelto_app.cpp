@@ -13,6 +13,7 @@
 #include "app/tray.h"
 #include "core/log.h"
 #include "core/quit_token.h"
+#include "db/lock_waits.h"
 #include "mainwindow/export/export_sheet.h"
 #include "mainwindow/main_window_scene.h"
 #include "menubar/menu_bar_view.h"
@@ -247,6 +248,8 @@ bool KeltoApp::finishQuitting(std::chrono::milliseconds limit) {
     if (TrackingEngine* tracking = state_.tracking(); tracking && !tracking->waitUntilSaved(limit)) {
         log("app")->warn("The last activity was not saved within {} ms of quitting",
                          static_cast<long long>(limit.count()));
+        // A lock held by another process: what waits for it fails now rather than later.
+        db::stopWaitingForLocks();
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());

@@ -35,4 +35,8 @@ void stopWaitingForLocks() {
     stopped.store(true, std::memory_order_relaxed);
 }
 
+bool stoppedWaitingForLocks() {
+    return stopped.load(std::memory_order_relaxed);
+}
+
 }  // namespace kelto::db

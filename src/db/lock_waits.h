@@ -9,5 +9,6 @@ void waitForLocks(void* sqliteHandle, int timeoutMs);
 
 // From now on, for every connection of this process, a lock held elsewhere is an error at once.
 void stopWaitingForLocks();
+bool stoppedWaitingForLocks();
 
 }  // namespace kelto::db

@@ -29,10 +29,12 @@ RecordingWriter::RecordingWriter(AppDatabase& database, std::function<void(const
 RecordingWriter::~RecordingWriter() {
     std::unique_lock lock(mutex_);
     stopping_ = true;
+    // Once quitting has given up on locks held elsewhere, what is left gets one more try.
+    finishBy_ = Clock::now() + (db::stoppedWaitingForLocks() ? Clock::duration::zero()
+                                                             : configuration_.finishTimeout);
     wake_.notify_all();
     // A save waiting for a lock another process holds would outlast the time to quit.
-    if (!idle_.wait_for(lock, configuration_.finishTimeout + kFinishRetry,
-                        [&] { return finished_; })) {
+    if (!idle_.wait_until(lock, *finishBy_ + kFinishRetry, [&] { return finished_; })) {
         db::stopWaitingForLocks();
     }
     lock.unlock();
@@ -102,7 +104,7 @@ void RecordingWriter::loop() {
             wake_.wait(lock, ready);
         }
         if (stopping_ && !deadline) {
-            deadline = Clock::now() + configuration_.finishTimeout;
+            deadline = finishBy_;
             // What failed before gets one more try at once.
             if (!recorder_.unsaved().empty()) retryAt_ = Clock::now();
         }

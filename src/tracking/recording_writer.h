@@ -93,6 +93,8 @@ private:
     bool busy_ = false;
     bool stopping_ = false;
     bool finished_ = false;
+    // Set with `stopping_`: when saving what is left gives up.
+    std::optional<Clock::time_point> finishBy_;
     std::optional<Clock::time_point> retryAt_;
     std::thread thread_;
 };
