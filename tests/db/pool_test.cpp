@@ -134,7 +134,8 @@ TEST(PoolOnDisk, AWriteWaitsForALockHeldElsewhereUntilQuitting) {
     EXPECT_EXIT(
         {
             TemporaryFolder folder;
-            auto pool = Pool::open(folder.path() / "test.sqlite", {.busyTimeoutMs = 60000});
+            auto pool =
+                Pool::open(folder.path() / "test.sqlite", {.prepare = {}, .busyTimeoutMs = 60000});
             pool->write([](Connection& db) { db.exec("CREATE TABLE t (x INTEGER)"); });
             SQLite::Database other((folder.path() / "test.sqlite").string(),
                                    SQLite::OPEN_READWRITE);
