@@ -166,7 +166,8 @@ SettingsWindow::Panes KeltoApp::settingsPanes() {
                                                            .ownAppID = AppState::kOwnAppID,
                                                            .environment = {}},
                                                           parent);
-                                }};
+                                },
+                                .openExport = {}};
     if (state_.database()) {
         panes.openExport = [this, factory = ExportSheet::factory(preferences_)](QWidget* parent) {
             return factory({.database = *state_.database(),

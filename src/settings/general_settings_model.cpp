@@ -73,7 +73,7 @@ void GeneralSettingsModel::refreshLaunchStatus() {
             next.launchStatus = status;
             kit::publish(state_, std::move(next), [this] { emit changed(); });
         },
-        {.message = "Could not read the login item"});
+        {.message = "Could not read the login item", .handler = {}});
 }
 
 void GeneralSettingsModel::setLaunchAtLogin(bool on) {

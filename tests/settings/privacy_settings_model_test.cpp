@@ -80,7 +80,9 @@ TEST_F(PrivacySettingsTest, WhatRemovesNothingIsStoredAtOnceAndApplied) {
         f.pool.settle();
         EXPECT_EQ(model.state().question.has_value(), c.asks) << c.name;
         EXPECT_EQ(f.maintenancePasses, c.asks ? 0 : 1) << c.name;
-        if (!c.asks) EXPECT_EQ(f.defaults.integerValue(kRetention), c.chosen) << c.name;
+        if (!c.asks) {
+            EXPECT_EQ(f.defaults.integerValue(kRetention), c.chosen) << c.name;
+        }
     }
 }
 

@@ -67,7 +67,9 @@ TEST(WindowRouterTest, ANewWindowOpensWholeOnScreenAndCtrlWClosesIt) {
         std::unique_ptr<QWidget> window(router.open(id));
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(screen.contains(window->geometry()));
-        if (id == WindowRouter::main) EXPECT_EQ(window->geometry().topLeft(), restored);
+        if (id == WindowRouter::main) {
+            EXPECT_EQ(window->geometry().topLeft(), restored);
+        }
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier);
         EXPECT_FALSE(window->isVisible());

@@ -9,7 +9,7 @@
 namespace kelto {
 
 DraftCondition DraftCondition::make(Date now) {
-    return {.id = KeltoID::make(now), .createdAt = now};
+    return {.id = KeltoID::make(now), .value = {}, .createdAt = now};
 }
 
 DraftCondition DraftCondition::from(const RuleCondition& condition) {

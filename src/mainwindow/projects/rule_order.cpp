@@ -35,7 +35,7 @@ std::optional<Placement> placement(const std::vector<Entry>& entries, std::size_
     std::size_t index = source < destination ? destination - 1 : destination;
     order.insert(order.begin() + static_cast<std::ptrdiff_t>(index), moved);
 
-    Placement out{.rule = *moved};
+    Placement out{.rule = *moved, .after = {}, .before = {}};
     if (index > 0) out.after = *order[index - 1];
     if (index + 1 < order.size()) out.before = *order[index + 1];
     return out;

@@ -29,10 +29,10 @@ ReportsScreenModel::ReportsScreenModel(AppDatabase& database, CalendarService* c
                   [selection = key.selection, calendar = environment_.calendar(),
                    numbers = UserLocale::numbers(), now = environment_.now,
                    pool = &database_.pool()](db::Connection& db) {
-                      Loaded loaded{ReportQueries::load(db, selection, now(), calendar, pool)};
-                      loaded.prepared =
-                          PreparedReport::make(loaded.data, selection, calendar, numbers);
-                      return loaded;
+                      ReportData data = ReportQueries::load(db, selection, now(), calendar, pool);
+                      PreparedReport prepared =
+                          PreparedReport::make(data, selection, calendar, numbers);
+                      return Loaded{.data = std::move(data), .prepared = std::move(prepared)};
                   },
                   kit::guiExecutor(this), [deliver](const Loaded& loaded) { deliver(loaded); },
                   fail));

@@ -174,10 +174,12 @@ SearchScreen::SearchScreen(AppDatabase& database, kit::Environment environment,
     list_->setModel(rows_);
     kit::useCachedScrollBars(list_);
     list_->setItemDelegate(new SearchRowDelegate({.iconSize = 16,
-                                                     .spacing = 8,
-                                                     .lineSpacing = 1,
-                                                     .primaryElide = Qt::ElideMiddle},
-                                                    list_));
+                                                  .spacing = 8,
+                                                  .lineSpacing = 1,
+                                                  .primaryElide = Qt::ElideMiddle,
+                                                  .accessorySize = {},
+                                                  .accessory = {}},
+                                                 list_));
     list_->setUniformItemSizes(false);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);

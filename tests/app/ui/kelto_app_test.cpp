@@ -143,7 +143,7 @@ TEST(Tray, ThePopoverKeepsToItsAnchorAsItGrows) {
     AppState state(fakes.platform());
     WindowRouter router;
     kit::Preferences preferences(fakes.defaults);
-    ProgramActions actions({.router = router, .preferences = preferences});
+    ProgramActions actions({.router = router, .preferences = preferences, .quit = {}});
     QWidget* content = nullptr;
     Tray tray(state, actions, {.makePopover = [&] {
                   content = new QWidget;

@@ -50,7 +50,9 @@ TEST(AppDetailModelRules, AKeyHitKeepsTheWholeGroupAnItemHitOnlyItsItems) {
         // Totals stay the unfiltered ones.
         for (const auto& g : filtered) {
             for (const auto& original : breakdown) {
-                if (original.key == g.key) EXPECT_EQ(g.seconds, original.seconds);
+                if (original.key == g.key) {
+                    EXPECT_EQ(g.seconds, original.seconds);
+                }
             }
         }
     }

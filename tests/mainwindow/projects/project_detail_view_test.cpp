@@ -67,7 +67,7 @@ TEST_F(ProjectDetailViewTest, HeaderShowsTheProjectAndCallsTheScreen) {
     EXPECT_FALSE(pane.trend()->titleText().isEmpty());
 
     header->archiveAction()->trigger();
-    for (QAction* action : header->archiveAction()->parentWidget()->actions()) {
+    for (QAction* action : qobject_cast<QWidget*>(header->archiveAction()->parent())->actions()) {
         if (action->text() == "New Sub-project…" || action->text() == "Delete…") action->trigger();
     }
     EXPECT_EQ(calls, (std::vector<std::string>{"archive", "add", "delete"}));

@@ -6,7 +6,11 @@ namespace kelto {
 namespace {
 
 DraftCondition draft(std::string value, RuleOperator op = RuleOperator::contains) {
-    return {.id = "d", .field = RuleField::windowTitle, .op = op, .value = std::move(value)};
+    return {.id = "d",
+            .field = RuleField::windowTitle,
+            .op = op,
+            .value = std::move(value),
+            .createdAt = {}};
 }
 
 // Each pattern draft's check, made as the editor makes it (on the pool).
@@ -115,13 +119,23 @@ TEST(RuleDraft, SavingChangesOnlyTheMatchModeAndRemovingKeepsTheOthersInOrder) {
 }
 
 TEST(RuleDraft, SwitchingTheFieldKeepsWhatTheNewFieldCanUse) {
-    DraftCondition path{.field = RuleField::path,
+    DraftCondition path{.id = {},
+                        .field = RuleField::path,
                         .op = RuleOperator::isUnder,
                         .value = "~/Code/acme",
-                        .negate = true};
-    DraftCondition app{.field = RuleField::app, .op = RuleOperator::equals, .value = "com.a"};
+                        .negate = true,
+                        .createdAt = {}};
+    DraftCondition app{.id = {},
+                       .field = RuleField::app,
+                       .op = RuleOperator::equals,
+                       .value = "com.a",
+                       .createdAt = {}};
     // A stored condition can carry an operator its field does not offer.
-    DraftCondition odd{.field = RuleField::app, .op = RuleOperator::isUnder, .value = "com.a"};
+    DraftCondition odd{.id = {},
+                       .field = RuleField::app,
+                       .op = RuleOperator::isUnder,
+                       .value = "com.a",
+                       .createdAt = {}};
     struct Case {
         const char* name;
         DraftCondition from;

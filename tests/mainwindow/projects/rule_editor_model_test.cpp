@@ -52,7 +52,7 @@ TEST_F(RuleEditorModelTest, LoadsTheLastThirtyDaysOnceAndPreviewsTheRuleAsEdited
     addSegments({segment("old", "com.a", kNow - 2'592'001, 60),
                  segment("recent", "com.a", kNow - 2'592'000, 60),
                  segment("other", "com.b", kNow - 10, 60)});
-    auto m = model({.pause = std::chrono::milliseconds(0)});
+    auto m = model({.pause = std::chrono::milliseconds(0), .compute = {}});
     // Until the activity is read nothing is previewed, not even an edit: a result over no
     // segments would say the rule matches nothing.
     pool_.hold();
@@ -81,7 +81,7 @@ TEST_F(RuleEditorModelTest, LoadsTheLastThirtyDaysOnceAndPreviewsTheRuleAsEdited
 }
 
 TEST_F(RuleEditorModelTest, ABurstOfEditsGivesOneRunWithTheLastEdit) {
-    auto m = model({.pause = std::chrono::milliseconds(200)});
+    auto m = model({.pause = std::chrono::milliseconds(200), .compute = {}});
     m->load();
     settle(*m, 1);
     int before = m->previewRuns();
@@ -114,7 +114,8 @@ TEST_F(RuleEditorModelTest, AnOlderSlowerRunNeverReplacesANewerResult) {
             } else if (call == 2) {
                 fastSuperseded = job.superseded();
             }
-            return RulePreview{.matchCount = static_cast<int>(job.conditions.front().value.size())};
+            return RulePreview{.matchCount = static_cast<int>(job.conditions.front().value.size()),
+                               .examples = {}};
         }};
     Project project;
     ProjectRule rule;
@@ -169,7 +170,7 @@ TEST_F(RuleEditorModelTest, AClosedEditorStopsItsPreviewRun) {
 // Patterns are compiled and tried on the pool, never on the GUI thread: until its check is in,
 // a pattern cannot be saved; a slow one may be, with its warning; a long one may not.
 TEST_F(RuleEditorModelTest, PatternsAreCheckedOnThePool) {
-    auto m = model({.pause = std::chrono::milliseconds(0)});
+    auto m = model({.pause = std::chrono::milliseconds(0), .compute = {}});
     const std::string id = m->state().drafts.front().id;
     pool_.hold();
     DraftCondition draft = m->state().drafts.front();

@@ -150,7 +150,9 @@ TEST(RulePresentation, OffersOperatorsPerField) {
     EXPECT_EQ(RulePresentation::operators(RuleField::url).front(), O::contains);
     for (RuleField field : RulePresentation::editableFields) {
         const auto& ops = RulePresentation::operators(field);
-        if (field != RuleField::app) EXPECT_GE(ops.size(), 4u);
+        if (field != RuleField::app) {
+            EXPECT_GE(ops.size(), 4u);
+        }
         EXPECT_EQ(std::set<O>(ops.begin(), ops.end()).size(), ops.size());
         EXPECT_FALSE(RulePresentation::placeholder(field).isEmpty());
     }

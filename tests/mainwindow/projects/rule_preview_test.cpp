@@ -90,8 +90,10 @@ TEST(RulePreview, ExamplesAreTheFiveLabelsWithMostTime) {
 }
 
 TEST(RulePreview, TheCalendarNoteFollowsAnyCalendarCondition) {
-    DraftCondition title{.field = RuleField::windowTitle};
-    DraftCondition meeting{.field = RuleField::calendarEventTitle};
+    DraftCondition title;
+    title.field = RuleField::windowTitle;
+    DraftCondition meeting;
+    meeting.field = RuleField::calendarEventTitle;
     EXPECT_EQ(RulePreviewText::calendarNote({title}), std::nullopt);
     EXPECT_NE(RulePreviewText::calendarNote({title, meeting}), std::nullopt);
 }

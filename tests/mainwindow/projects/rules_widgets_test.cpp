@@ -26,6 +26,14 @@
 namespace kelto::testing {
 namespace {
 
+// An app as the app picker lists it: only its id and name count.
+TrackedApp namedApp(std::string id, std::string name) {
+    TrackedApp app;
+    app.id = std::move(id);
+    app.name = std::move(name);
+    return app;
+}
+
 class RulesWidgetsTest : public ProjectDetailFixture {
 protected:
     ProjectRule storedRule(const Project& owner, const std::string& app, double priority) {
@@ -68,21 +76,27 @@ TEST_F(RulesWidgetsTest, ConditionRowShowsAppsUnknownIdsPatternErrorsAndHomeFold
     std::vector<DraftCondition> edits;
     QObject::connect(&row, &ConditionRow::edited,
                      [&](const DraftCondition& d) { edits.push_back(d); });
-    TrackedApp editor{.id = "org.editor", .name = "Editor"};
+    const TrackedApp editor = namedApp("org.editor", "Editor");
 
-    DraftCondition app{.id = "a", .field = RuleField::app, .op = RuleOperator::equals,
-                       .value = "com.gone"};
+    DraftCondition app{.id = "a",
+                       .field = RuleField::app,
+                       .op = RuleOperator::equals,
+                       .value = "com.gone",
+                       .createdAt = {}};
     row.setInputs(app, {editor}, false);
     EXPECT_FALSE(row.removeButton()->isEnabled());
     ASSERT_EQ(row.appPicker()->count(), 3);  // "Choose an app", Editor, the unknown id
     EXPECT_EQ(row.appPicker()->currentText(), "com.gone");
-    row.setInputs(app, {editor, TrackedApp{.id = "com.gone", .name = "Gone"}}, true);
+    row.setInputs(app, {editor, namedApp("com.gone", "Gone")}, true);
     EXPECT_EQ(row.appPicker()->count(), 3);
     EXPECT_EQ(row.appPicker()->currentText(), "Gone");
     EXPECT_TRUE(edits.empty());  // showing what the editor holds is no edit
 
-    DraftCondition pattern{.id = "p", .field = RuleField::windowTitle,
-                           .op = RuleOperator::matchesRegex, .value = "("};
+    DraftCondition pattern{.id = "p",
+                           .field = RuleField::windowTitle,
+                           .op = RuleOperator::matchesRegex,
+                           .value = "(",
+                           .createdAt = {}};
     const PatternNote invalid{"(", RuleSet::checkPattern("(")};
     row.setInputs(pattern, {}, true, &invalid);
     EXPECT_FALSE(row.errorLine()->isHidden());
@@ -112,7 +126,11 @@ TEST_F(RulesWidgetsTest, ConditionRowShowsAppsUnknownIdsPatternErrorsAndHomeFold
     EXPECT_EQ(row.operatorPicker()->count(), operatorCount(RuleField::app));
     EXPECT_EQ(row.appPicker()->currentText(), "com.gone");
 
-    DraftCondition path{.id = "f", .field = RuleField::path, .op = RuleOperator::isUnder};
+    DraftCondition path{.id = "f",
+                        .field = RuleField::path,
+                        .op = RuleOperator::isUnder,
+                        .value = {},
+                        .createdAt = {}};
     row.setInputs(path, {}, true);
     row.setFolderChooser([](QWidget*, std::function<void(QString)> chosen) {
         chosen(QDir::homePath() + "/Code/acme/");
@@ -257,9 +275,12 @@ TEST_F(RulesWidgetsTest, ADropIsAMoveThroughTheStoreNotALocalReorder) {
 
 TEST_F(RulesWidgetsTest, TheAppPickerShowsNamesAsTheyAre) {
     ConditionRow row;
-    DraftCondition app{.id = "a", .field = RuleField::app, .op = RuleOperator::equals,
-                       .value = "org.tools"};
-    row.setInputs(app, {TrackedApp{.id = "org.tools", .name = "Tools & Utilities"}}, true);
+    DraftCondition app{.id = "a",
+                       .field = RuleField::app,
+                       .op = RuleOperator::equals,
+                       .value = "org.tools",
+                       .createdAt = {}};
+    row.setInputs(app, {namedApp("org.tools", "Tools & Utilities")}, true);
     EXPECT_EQ(row.appPicker()->currentText(), "Tools & Utilities");
 }
 

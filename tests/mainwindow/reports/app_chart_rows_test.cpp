@@ -37,7 +37,9 @@ TEST(AppChartRows, OtherAppsFoldsTheRestBehindTheLimit) {
         EXPECT_TRUE(rows.back().isOther);
         EXPECT_EQ(rows.back().name, "Other apps");
         EXPECT_EQ(rows.back().appID, "");
-        if (c.other > 0) EXPECT_DOUBLE_EQ(rows.back().seconds, c.other);
+        if (c.other > 0) {
+            EXPECT_DOUBLE_EQ(rows.back().seconds, c.other);
+        }
         for (std::size_t i = 0; i + 1 < rows.size(); ++i) EXPECT_EQ(rows[i].appID, "app" + std::to_string(i));
     }
     // Five hundred apps: seven shown, the other 493 summed.

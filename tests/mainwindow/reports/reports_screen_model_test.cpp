@@ -120,11 +120,13 @@ TEST_F(ReportsScreenModelTest, AFailedActivityReadGivesNoAdjustmentAndIsLogged) 
         c.exec("ALTER TABLE activity_segment RENAME TO activity_segment_gone");
     });
     kelto::testing::LogCapture log("database");
-    const auto adjustment = ReportsScreenModel::adjustment(
-        *database,
-        {CalendarEvent{
-            .id = "standup", .title = "Standup", .start = day.at(10), .end = day.at(10, 30)}},
-        day.interval(), calendar, now);
+    const auto adjustment = ReportsScreenModel::adjustment(*database,
+                                                           {CalendarEvent{.id = "standup",
+                                                                          .calendarID = {},
+                                                                          .title = "Standup",
+                                                                          .start = day.at(10),
+                                                                          .end = day.at(10, 30)}},
+                                                           day.interval(), calendar, now);
     EXPECT_FALSE(adjustment);
     EXPECT_EQ(log.occurrences("Could not read the activity for the meeting adjustment"), 1);
 }

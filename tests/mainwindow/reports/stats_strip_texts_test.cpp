@@ -54,7 +54,9 @@ TEST(StatsStripTexts, ChangePercentAndRateFollowTheLocale) {
         stats.switches = r.switches;
         const auto text = switchRate(stats, r.locale);
         ASSERT_EQ(text.has_value(), r.expected.has_value()) << r.tracked;
-        if (text) EXPECT_EQ(*text, u(*r.expected));
+        if (text) {
+            EXPECT_EQ(*text, u(*r.expected));
+        }
     }
 }
 

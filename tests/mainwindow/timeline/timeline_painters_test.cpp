@@ -201,7 +201,9 @@ TEST(HatchedRectangle, HatchesOnlyTheVisiblePartWithRisingLines) {
             // Lines run from bottom left to top right through x + y = 0 (mod 8) of the gap;
             // a pixel's centre lies half a point in from its corner.
             const int offset = (x + y + 1 + 10000) % 8;
-            if (ink) EXPECT_TRUE(offset <= 1 || offset == 7) << x << "," << y;
+            if (ink) {
+                EXPECT_TRUE(offset <= 1 || offset == 7) << x << "," << y;
+            }
         }
         // Every 8-point stretch of a row has ink.
         EXPECT_LT(longestBlank, 9) << y;

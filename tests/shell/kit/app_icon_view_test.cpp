@@ -62,7 +62,9 @@ TEST_F(AppIconsTest, IconsAreReadOffTheGuiThreadOncePerAppId) {
     }
     settle();
     for (const auto& c : cases) {
-        if (*c.appID) EXPECT_EQ(source->imageLookups[c.appID], 1) << c.appID;
+        if (*c.appID) {
+            EXPECT_EQ(source->imageLookups[c.appID], 1) << c.appID;
+        }
     }
     EXPECT_EQ(source->imageLookups.count(""), 0u);
     ASSERT_EQ(loaded.count(), 1);

@@ -195,9 +195,11 @@ TEST(KitWidgetsTest, BarChartStacksSegmentsOnWholePixelsWithoutBlendedSeams) {
     const QColor red(255, 0, 0), blue(0, 0, 255);
     BarChart chart;
     // Odd values and widths put the edges between pixels.
-    chart.setData({.columns = {{.segments = {{1.3, red}, {2.9, blue}}},
-                               {.segments = {{0.7, blue}, {3.1, red}}},
-                               {.segments = {{2.2, red}}}}});
+    chart.setData({.columns = {{.label = {}, .segments = {{1.3, red}, {2.9, blue}}},
+                               {.label = {}, .segments = {{0.7, blue}, {3.1, red}}},
+                               {.label = {}, .segments = {{2.2, red}}}},
+                   .legend = {},
+                   .valueTitle = {}});
     chart.setPlotHeight(97);
     chart.resize(203, chart.heightForWidth(203));
     QImage picture(chart.size(), QImage::Format_ARGB32);

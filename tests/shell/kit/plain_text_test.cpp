@@ -52,7 +52,9 @@ TEST(PlainTextTest, TooltipsAreCappedAndShortLinesStayWhole) {
         const QString shown = renderedToolTip(tooltipText(c.text));
         EXPECT_EQ(shown.size(), c.shownLength);
         EXPECT_FALSE(shown.back().isHighSurrogate());
-        if (c.text.size() > kTooltipLimit) EXPECT_EQ(shown.back(), QChar(0x2026));
+        if (c.text.size() > kTooltipLimit) {
+            EXPECT_EQ(shown.back(), QChar(0x2026));
+        }
     }
 
     // A tooltip as a block of the timeline shows it: one line, not broken inside its times.
