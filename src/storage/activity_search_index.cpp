@@ -173,7 +173,7 @@ bool Filler::waitUntilDone() {
     return complete_;
 }
 
-bool Filler::stopping() {
+bool Filler::pauseThenShouldStop() {
     // A pause between writes leaves the writer to the program's own saves.
     std::unique_lock lock(mutex_);
     wake_.wait_for(lock, std::chrono::milliseconds(20), [this] { return stopping_; });
@@ -199,7 +199,7 @@ void Filler::run(db::Pool& pool, const Options& options) {
         bool stopped = false;
         while (!complete && !stopped) {
             complete = write(Step::fill, [&](db::Connection& db) { return fill(db, options.budget); });
-            while (!(stopped = stopping()) &&
+            while (!(stopped = pauseThenShouldStop()) &&
                    write(Step::merge, [](db::Connection& db) { return merge(db); })) {
             }
         }

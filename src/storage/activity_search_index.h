@@ -84,7 +84,7 @@ public:
 
 private:
     void run(db::Pool& pool, const Options& options);
-    bool stopping();
+    bool pauseThenShouldStop();
 
     std::mutex mutex_;
     std::condition_variable wake_;
