@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <limits>
 
+#include <sqlite3.h>
+
 #include "core/error_text.h"
 #include "core/log.h"
+#include "core/quit_token.h"
 
 namespace kelto::ActivitySearchIndex {
 namespace {
@@ -99,6 +102,19 @@ bool fill(db::Connection& db, std::chrono::milliseconds budget) {
     return *from == kAllRowids;
 }
 
+void setAutomerge(db::Connection& db, int value) {
+    db::execute(db, "INSERT INTO segment_search (segment_search, rank) VALUES ('automerge', ?)",
+                value);
+}
+
+bool merge(db::Connection& db, int pages) {
+    // FTS5's own test for a merge that found nothing to do.
+    const auto before = sqlite3_total_changes64(db.getHandle());
+    db::execute(db, "INSERT INTO segment_search (segment_search, rank) VALUES ('merge', ?)",
+                pages);
+    return sqlite3_total_changes64(db.getHandle()) - before >= 2;
+}
+
 std::vector<std::size_t> characterBoundaries(std::string_view text) {
     std::vector<std::size_t> out;
     std::size_t i = 0;
@@ -138,7 +154,9 @@ std::string trigramQuery(std::string_view text, std::size_t maximum) {
     return query;
 }
 
-Filler::Filler(db::Pool& pool) : thread_([this, &pool] { run(pool); }) {}
+Filler::Filler(db::Pool& pool, Options options)
+    : stop_(options.stop),
+      thread_([this, &pool, options = std::move(options)] { run(pool, options); }) {}
 
 Filler::~Filler() {
     {
@@ -155,19 +173,38 @@ bool Filler::waitUntilDone() {
     return complete_;
 }
 
-void Filler::run(db::Pool& pool) {
+bool Filler::pauseThenShouldStop() {
+    // A pause between writes leaves the writer to the program's own saves.
+    std::unique_lock lock(mutex_);
+    wake_.wait_for(lock, std::chrono::milliseconds(20), [this] { return stopping_; });
+    return stopping_ || stop_.stop_requested() || isQuitting();
+}
+
+void Filler::run(db::Pool& pool, const Options& options) {
+    auto write = [&](Step step, auto body) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool result = pool.write(body);
+        if (options.onWrite) options.onWrite(step, std::chrono::steady_clock::now() - start);
+        return result;
+    };
+    auto automerge = [&](int value) {
+        write(Step::automerge, [value](db::Connection& db) {
+            setAutomerge(db, value);
+            return true;
+        });
+    };
     bool complete = false;
     try {
-        std::unique_lock lock(mutex_);
-        while (!stopping_ && !complete) {
-            lock.unlock();
-            complete = pool.write(
-                [](db::Connection& db) { return fill(db, kFillBudget); });
-            lock.lock();
-            if (complete) break;
-            // A pause between writes leaves the writer to the program's own saves.
-            wake_.wait_for(lock, std::chrono::milliseconds(20), [this] { return stopping_; });
+        automerge(0);
+        bool stopped = false;
+        while (!complete && !stopped) {
+            complete = write(Step::fill, [&](db::Connection& db) { return fill(db, options.budget); });
+            while (!(stopped = pauseThenShouldStop()) &&
+                   write(Step::merge, [](db::Connection& db) { return merge(db); })) {
+            }
         }
+        // Also when stopped: the file is not left without merges until the fill goes on.
+        automerge(kAutomerge);
     } catch (...) {
         log("database")->error("Could not build the search index: {}", currentErrorText());
     }

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cstdint>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -38,8 +40,19 @@ IndexState status(db::Connection& db);
 // Covers the next rowids in pages until about `budget` has passed or all are covered, in the
 // caller's write transaction; true when all are. The index writes what a page added at the
 // commit, which takes about as long again.
-inline constexpr std::chrono::milliseconds kFillBudget{15};
+inline constexpr std::chrono::milliseconds kFillBudget{10};
 bool fill(db::Connection& db, std::chrono::milliseconds budget);
+
+// FTS5 merges the index's segments at the commit of every write that added to it ("automerge"),
+// as much work as that write added and unbounded when a level fills up: while filling, a
+// commit took several times its own budget. The fill turns that off and merges in writes of
+// their own instead, each writing at most kMergePages pages, and turns it back on at the end.
+inline constexpr int kAutomerge = 4;
+inline constexpr int kMergePages = 16;
+void setAutomerge(db::Connection& db, int value);
+// One bounded merge in the caller's write transaction; true when it found work to do (so a
+// further step may find more).
+bool merge(db::Connection& db, int pages = kMergePages);
 
 // The characters of `text` as the trigram tokenizer reads them (UTF-8, an invalid byte on its
 // own), as byte offsets: one more than the characters, the last being the size.
@@ -50,12 +63,18 @@ std::vector<std::size_t> characterBoundaries(std::string_view text);
 // without NUL; empty otherwise.
 std::string trigramQuery(std::string_view text, std::size_t maximum = 6);
 
-// Fills the index of an older database on a thread of its own, in writes of kFillBudget, until
-// it is complete, an error stops it (logged; the search keeps reading every segment), or it is
-// destroyed (which waits for the write in progress only).
+// Fills the index of an older database on a thread of its own, in writes of a fill budget each
+// followed by the merges it calls for, until it is complete, an error stops it (logged; the
+// search keeps reading every segment), its stop or the program's quit is asked (seen between
+// writes), or it is destroyed (which waits for the write in progress only).
 class Filler {
 public:
-    explicit Filler(db::Pool& pool);
+    // What a write did and how long it held the writer. For measurements and tests.
+    enum class Step { automerge, fill, merge };
+    using OnWrite = std::function<void(Step, std::chrono::steady_clock::duration)>;
+    struct Options;
+
+    Filler(db::Pool& pool, Options options);
     ~Filler();
     Filler(const Filler&) = delete;
     Filler& operator=(const Filler&) = delete;
@@ -64,14 +83,22 @@ public:
     bool waitUntilDone();
 
 private:
-    void run(db::Pool& pool);
+    void run(db::Pool& pool, const Options& options);
+    bool pauseThenShouldStop();
 
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
     bool finished_ = false;
     bool complete_ = false;
+    std::stop_token stop_;
     std::thread thread_;
+};
+
+struct Filler::Options {
+    std::stop_token stop;
+    OnWrite onWrite;
+    std::chrono::milliseconds budget = kFillBudget;
 };
 
 }  // namespace kelto::ActivitySearchIndex

@@ -156,7 +156,8 @@ AppDatabase::AppDatabase(std::unique_ptr<db::Pool> pool, std::optional<fs::path>
     reloadRules();
     reloadGates();
     if (!pool_->read([](db::Connection& db) { return ActivitySearchIndex::status(db).ready; })) {
-        searchIndexFiller_ = std::make_unique<ActivitySearchIndex::Filler>(*pool_);
+        searchIndexFiller_ = std::make_unique<ActivitySearchIndex::Filler>(
+            *pool_, ActivitySearchIndex::Filler::Options{.stop = stop_.get_token()});
     }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "activity_fixture.h"
+#include "core/quit_token.h"
 #include "db/records.h"
 #include "storage/activity_search.h"
 #include "storage/schema.h"
@@ -176,6 +177,111 @@ TEST(ActivitySearchIndex, AnOlderDatabaseOpensAndFillsItsIndexInTheBackground) {
         EXPECT_TRUE(ActivitySearchIndex::status(db).ready);
         expectInStep(db, "filled");
     });
+}
+
+// An older file of `count` segments with the index's schema, not yet filled.
+std::unique_ptr<db::Pool> openOlderDatabase(const std::filesystem::path& file, int count) {
+    writeOlderDatabase(file, count);
+    auto pool = db::Pool::open(file, AppDatabase::configuration());
+    Schema::migrator().migrate(*pool);
+    return pool;
+}
+
+std::optional<std::int64_t> automerge(db::Pool& pool) {
+    return pool.read([](db::Connection& db) {
+        return db::fetchOne<std::int64_t>(
+            db, "SELECT v FROM segment_search_config WHERE k = 'automerge'");
+    });
+}
+
+TEST(ActivitySearchIndex, WithoutAutomergeTheFillMergesInBoundedWritesOfItsOwn) {
+    TemporaryFolder folder;
+    auto pool = openOlderDatabase(folder.path() / "kelto.sqlite", 3000);
+    pool->write([](db::Connection& db) { ActivitySearchIndex::setAutomerge(db, 0); });
+    // One page a write: a segment of the index each, which no commit merges.
+    int fills = 1;
+    while (!pool->write([](db::Connection& db) {
+        return ActivitySearchIndex::fill(db, std::chrono::milliseconds(0));
+    })) {
+        ++fills;
+    }
+    EXPECT_GE(fills, 12);
+    int merges = 0;
+    while (merges < 10000 &&
+           pool->write([](db::Connection& db) { return ActivitySearchIndex::merge(db, 1); })) {
+        ++merges;
+    }
+    EXPECT_GE(merges, 2);
+    EXPECT_LT(merges, 10000);
+    EXPECT_FALSE(pool->write([](db::Connection& db) { return ActivitySearchIndex::merge(db, 1); }))
+        << "nothing left to merge";
+    pool->read([](db::Connection& db) {
+        EXPECT_TRUE(ActivitySearchIndex::status(db).ready);
+        expectInStep(db, "merged");
+        for (const char* text : {"needle", "hay", "needle 1"}) {
+            EXPECT_EQ(ActivitySearch::search(db, text, 300), ActivitySearch::scan(db, text, 300))
+                << text;
+        }
+    });
+}
+
+TEST(ActivitySearchIndex, TheFillerTurnsAutomergeOffWhileItWritesAndBackOnAfter) {
+    TemporaryFolder folder;
+    auto pool = openOlderDatabase(folder.path() / "kelto.sqlite", 3000);
+    using Step = ActivitySearchIndex::Filler::Step;
+    std::vector<Step> steps;
+    std::optional<std::int64_t> automergeWhileFilling;
+    {
+        auto onWrite = [&](Step step, auto) {
+            steps.push_back(step);
+            if (step == Step::fill && !automergeWhileFilling) automergeWhileFilling = automerge(*pool);
+        };
+        // One page of 250 rows a write.
+        ActivitySearchIndex::Filler filler(*pool, {.onWrite = onWrite, .budget = {}});
+        EXPECT_TRUE(filler.waitUntilDone());
+    }
+    EXPECT_EQ(automergeWhileFilling, 0);
+    EXPECT_EQ(automerge(*pool), ActivitySearchIndex::kAutomerge);
+    ASSERT_GE(steps.size(), 3u);
+    EXPECT_EQ(steps.front(), Step::automerge);
+    EXPECT_EQ(steps[1], Step::fill);
+    // Twelve full pages, then the write that finds no more rows.
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), Step::fill), 13);
+    EXPECT_GE(std::count(steps.begin(), steps.end(), Step::merge), 1);
+    EXPECT_EQ(steps.back(), Step::automerge);
+    EXPECT_FALSE(pool->write([](db::Connection& db) { return ActivitySearchIndex::merge(db); }))
+        << "merged before it ended";
+    pool->read([](db::Connection& db) {
+        EXPECT_TRUE(ActivitySearchIndex::status(db).ready);
+        expectInStep(db, "filled");
+    });
+}
+
+TEST(ActivitySearchIndex, TheFillerEndsAfterItsWriteWhenStoppedOrQuitting) {
+    for (const bool quit : {false, true}) {
+        TemporaryFolder folder;
+        auto pool = openOlderDatabase(folder.path() / "kelto.sqlite", 3000);
+        std::stop_source stop;
+        using Step = ActivitySearchIndex::Filler::Step;
+        std::vector<Step> steps;
+        {
+            auto onWrite = [&](Step step, auto) {
+                steps.push_back(step);
+                if (step != Step::fill) return;
+                if (quit) {
+                    requestQuit();
+                } else {
+                    stop.request_stop();
+                }
+            };
+            ActivitySearchIndex::Filler filler(
+                *pool, {.stop = stop.get_token(), .onWrite = onWrite, .budget = {}});
+            EXPECT_FALSE(filler.waitUntilDone()) << quit;
+        }
+        resetQuitForTesting();
+        EXPECT_EQ(steps, (std::vector{Step::automerge, Step::fill, Step::automerge})) << quit;
+        EXPECT_EQ(automerge(*pool), ActivitySearchIndex::kAutomerge) << quit;
+    }
 }
 
 }  // namespace
