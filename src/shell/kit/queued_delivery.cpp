@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include "shell/kit/sanitizer_hand_over.h"
+
 namespace kelto::kit {
 namespace {
 
@@ -20,6 +22,7 @@ public:
 class Runner : public QObject {
 protected:
     bool event(QEvent* e) override {
+        handedOver(e);
         if (e->type() != callEventType()) return QObject::event(e);
         static_cast<CallEvent*>(e)->call();
         return true;
@@ -57,7 +60,9 @@ bool QueuedDelivery::post(std::function<void()> call) {
     std::lock_guard lock(mutex_);
     if (!runner_) return false;
     // Repaints are posted at low priority too; equal priorities keep their order.
-    QCoreApplication::postEvent(runner_, new CallEvent(std::move(call)), Qt::LowEventPriority);
+    auto* event = new CallEvent(std::move(call));
+    handingOver(event);
+    QCoreApplication::postEvent(runner_, event, Qt::LowEventPriority);
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "core/error_text.h"
 #include "core/log.h"
 #include "shell/kit/queued_delivery.h"
+#include "shell/kit/sanitizer_hand_over.h"
 
 namespace kelto::kit {
 
@@ -29,6 +30,24 @@ struct Failure {
     std::function<void(const std::string& error)> handler;
 };
 
+namespace detail {
+
+// A pool's task that marks its start as the end of its hand-over (see sanitizer_hand_over.h).
+template <class F>
+class HandedOverTask : public QRunnable {
+public:
+    explicit HandedOverTask(F task) : task_(std::move(task)) {}
+    void run() override {
+        handedOver(this);
+        task_();
+    }
+
+private:
+    F task_;
+};
+
+}  // namespace detail
+
 // Runs `work` (a write through a store, a slow read of the desktop) on `pool` and hands its
 // result to `done` on the receiver's thread; a failure goes to `failure`. Nothing is delivered
 // once the receiver is gone, so a model may be destroyed while its work runs; the work must own
@@ -38,8 +57,8 @@ void runInBackground(QObject* receiver, QThreadPool& pool, Work work, Done done,
                      Failure failure = {}) {
     using Result = std::invoke_result_t<Work&>;
     using Stored = std::conditional_t<std::is_void_v<Result>, std::monostate, Result>;
-    pool.start([delivery = QueuedDelivery::to(receiver), work = std::move(work),
-                done = std::move(done), failure = std::move(failure)]() mutable {
+    auto task = [delivery = QueuedDelivery::to(receiver), work = std::move(work),
+                 done = std::move(done), failure = std::move(failure)]() mutable {
         std::optional<Stored> result;
         std::string error;
         try {
@@ -63,7 +82,10 @@ void runInBackground(QObject* receiver, QThreadPool& pool, Work work, Done done,
                 done(std::move(*result));
             }
         });
-    });
+    };
+    auto* runnable = new detail::HandedOverTask<decltype(task)>(std::move(task));
+    handingOver(runnable);
+    pool.start(runnable);
 }
 
 }  // namespace kelto::kit
