@@ -157,7 +157,9 @@ AppDatabase::AppDatabase(std::unique_ptr<db::Pool> pool, std::optional<fs::path>
     reloadGates();
     if (!pool_->read([](db::Connection& db) { return ActivitySearchIndex::status(db).ready; })) {
         searchIndexFiller_ = std::make_unique<ActivitySearchIndex::Filler>(
-            *pool_, ActivitySearchIndex::Filler::Options{.stop = stop_.get_token()});
+            *pool_, ActivitySearchIndex::Filler::Options{.stop = stop_.get_token(),
+                                                  .onWrite = {},
+                                                  .budget = ActivitySearchIndex::kFillBudget});
     }
 }
 

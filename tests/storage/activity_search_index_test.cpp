@@ -237,7 +237,7 @@ TEST(ActivitySearchIndex, TheFillerTurnsAutomergeOffWhileItWritesAndBackOnAfter)
             if (step == Step::fill && !automergeWhileFilling) automergeWhileFilling = automerge(*pool);
         };
         // One page of 250 rows a write.
-        ActivitySearchIndex::Filler filler(*pool, {.onWrite = onWrite, .budget = {}});
+        ActivitySearchIndex::Filler filler(*pool, {.stop = {}, .onWrite = onWrite, .budget = {}});
         EXPECT_TRUE(filler.waitUntilDone());
     }
     EXPECT_EQ(automergeWhileFilling, 0);
