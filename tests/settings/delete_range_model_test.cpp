@@ -1,3 +1,4 @@
+#include <chrono>
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -145,6 +146,9 @@ TEST_F(DeleteRangeTest, ClosedWhileDeletingTheEngineIsStillToldAndTheOutcomeKept
             QCoreApplication::processEvents();
             fetches.waitForDone();
         }
+        // The recorder saves on a thread of its own.
+        ASSERT_TRUE(engine.waitUntilSaved(std::chrono::seconds(30)));
+        QCoreApplication::processEvents();
     };
     f.save({segment("earlier", "a", secondsSince1970(f.now) - 3600, 60)});
     passAt(f.now - 60.0, "org.editor");
