@@ -1,9 +1,9 @@
-#include <chrono>
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
 #include <QThreadPool>
 
+#include <chrono>
 #include <functional>
 
 #include "platform/fake/fake_system_event_source.h"
