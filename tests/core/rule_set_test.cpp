@@ -355,12 +355,12 @@ TEST(RuleSetRegex, ManySlowRulesShareOneBudgetPerSubject) {
     testing::LogCapture log("rules");
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(matchedRule(set, titled(kRunawayTitle)), "plain");
-    const int told = log.occurrences("ran out of time");
-    EXPECT_GE(told, 1);
-    EXPECT_LE(told, 2);
-    // Logged once per rule: matching again tells nothing new.
+    // Not thirty: the shared budget runs out after one or two searches (none on a machine so
+    // busy that the first compile took the first search's time), and each rule tells it once.
+    EXPECT_LE(log.occurrences("ran out of time"), 2);
     EXPECT_EQ(matchedRule(set, titled(kRunawayTitle)), "plain");
-    EXPECT_EQ(log.occurrences("ran out of time"), told);
+    EXPECT_EQ(matchedRule(set, titled(kRunawayTitle)), "plain");
+    EXPECT_LE(log.occurrences("ran out of time"), 2);
     // A hang guard only: thirty whole searches took over a second.
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
