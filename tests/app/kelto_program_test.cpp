@@ -40,6 +40,18 @@ std::string contents(const std::string& file) {
     return s.str();
 }
 
+// A home of its own under `root` whose settings sample every second and keep segments from one
+// second on; the environment to start the program in.
+std::vector<std::string> sampleEverySecond(const std::string& root, const std::string& display) {
+    std::filesystem::create_directories(root + "/config/Kelto");
+    std::ofstream(root + "/config/Kelto/Kelto.conf")
+        << "[General]\ntracking.samplingInterval=1\ntracking.minimumSegmentSeconds=1\n";
+    return {"HOME=" + root, "DISPLAY=" + display, "XDG_DATA_HOME=" + root + "/data",
+            "XDG_CONFIG_HOME=" + root + "/config", "XDG_RUNTIME_DIR=" + root,
+            // No bus of its own for the desktop's services.
+            "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"};
+}
+
 // The end of the only segment in the database; none until there is one.
 std::optional<double> segmentEnd(const std::string& database) {
     try {
@@ -97,16 +109,9 @@ TEST(KeltoProgram, SigtermSavesTheOpenSegment) {
     desktop.activate(desktop.create({"Notes", {{"notes", "Notes"}}}));
 
     QTemporaryDir home;
-    auto root = home.path().toStdString();
-    std::filesystem::create_directories(root + "/config/Kelto");
-    std::ofstream(root + "/config/Kelto/Kelto.conf")
-        << "[General]\ntracking.samplingInterval=1\ntracking.minimumSegmentSeconds=1\n";
-    std::vector<std::string> environment{
-        "HOME=" + root, "DISPLAY=" + server.display(), "XDG_DATA_HOME=" + root + "/data",
-        "XDG_CONFIG_HOME=" + root + "/config", "XDG_RUNTIME_DIR=" + root,
-        // No bus of its own for the desktop's services.
-        "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"};
-    auto database = root + "/data/Kelto/kelto.sqlite";
+    const auto root = home.path().toStdString();
+    const auto environment = sampleEverySecond(root, server.display());
+    const auto database = root + "/data/Kelto/kelto.sqlite";
 
     Program first(environment, root + "/first-errors");
     ASSERT_TRUE(first.started());
@@ -181,15 +186,9 @@ TEST(KeltoProgram, ALockHeldElsewhereNeverStallsTheWindowNorTheQuit) {
     desktop.activate(notes);
 
     QTemporaryDir home;
-    auto root = home.path().toStdString();
-    std::filesystem::create_directories(root + "/config/Kelto");
-    std::ofstream(root + "/config/Kelto/Kelto.conf")
-        << "[General]\ntracking.samplingInterval=1\ntracking.minimumSegmentSeconds=1\n";
-    std::vector<std::string> environment{
-        "HOME=" + root, "DISPLAY=" + server.display(), "XDG_DATA_HOME=" + root + "/data",
-        "XDG_CONFIG_HOME=" + root + "/config", "XDG_RUNTIME_DIR=" + root,
-        "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"};
-    auto database = root + "/data/Kelto/kelto.sqlite";
+    const auto root = home.path().toStdString();
+    const auto environment = sampleEverySecond(root, server.display());
+    const auto database = root + "/data/Kelto/kelto.sqlite";
 
     Program kelto(environment, root + "/errors");
     ASSERT_TRUE(kelto.started());
