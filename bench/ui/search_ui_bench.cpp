@@ -1,6 +1,7 @@
 // The Search section while a word is typed, one key every 40 ms (faster than the pause), then
 // until its hits are shown: the GUI thread must not stall on any keystroke or on the hits. The
-// time runs from the last key to the hits shown (the 250 ms pause included).
+// time runs from the last key to the hits shown (the 250 ms pause included), the stalls from
+// the first key (the screen's construction and first show before it are not typing).
 
 #include <QLineEdit>
 #include <QTimer>
@@ -20,9 +21,9 @@ const Registrar typing("search-typing", [](Run& run) {
     keys->setInterval(40);
     QObject::connect(keys, &QTimer::timeout, s,
                      [&run, s, keys, word = QString("github"), at = 0]() mutable {
+        if (at == 0) run.measureStallsFromNow();
         if (at + 1 == word.size()) {
-            // The time counts from the last key (the pause and the search); stalls from the
-            // set-up.
+            // The time counts from the last key (the pause and the search).
             run.measureTimeFromNow();
             keys->stop();
         }

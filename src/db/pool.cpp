@@ -1,6 +1,9 @@
 #include "db/pool.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <string>
 
 #include "db/connection_hooks.h"
 #include "db/lock_waits.h"
@@ -143,7 +146,14 @@ Pool::Access::Access(Pool& pool, Kind kind, std::set<std::string>* readTables, W
             // The in-memory connection also writes: make this access read-only like a reader.
             if (pool_.isInMemory()) db.exec("PRAGMA query_only = 1");
             db.exec("BEGIN DEFERRED");
-        } else if (kind_ == Kind::write) {
+        } else if (kind_ == Kind::write || kind_ == Kind::writeUnflushed) {
+            if (kind_ == Kind::writeUnflushed) {
+                auto current = fetchOne<std::int64_t>(db, "PRAGMA synchronous");
+                if (current && *current > 1) {
+                    synchronous_ = current;
+                    db.exec("PRAGMA synchronous = NORMAL");
+                }
+            }
             db.exec("BEGIN IMMEDIATE");
         }
     } catch (...) {
@@ -161,6 +171,8 @@ void Pool::Access::release() noexcept {
     if (slot_) {
         auto& db = *slot_->db;
         if (inTransaction(db)) db.tryExec("ROLLBACK");
+        if (synchronous_) db.tryExec("PRAGMA synchronous = " + std::to_string(*synchronous_));
+        synchronous_.reset();
         if (kind_ == Kind::read && pool_.isInMemory()) db.tryExec("PRAGMA query_only = 0");
         slot_->hooks->trackReads(nullptr);
         committed = slot_->hooks->takeCommittedChanges();
@@ -183,6 +195,20 @@ Connection& Pool::Access::connection() {
 void Pool::Access::finish() {
     auto& db = *slot_->db;
     if (kind_ != Kind::writeWithoutTransaction) db.exec("COMMIT");
+}
+
+void Pool::checkpointBesideWriter(std::stop_token stop) {
+    if (!file_ || stop.stop_requested()) return;
+    std::lock_guard lock(checkpointerMutex_);
+    if (!checkpointer_) checkpointer_ = openSlot(true);
+    sqlite3* handle = checkpointer_->db->getHandle();
+    // The copy looks for an interrupt between pages.
+    std::stop_callback interrupt(stop, [handle] { sqlite3_interrupt(handle); });
+    const int rc = sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                             nullptr);
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_INTERRUPT) {
+        throw SQLite::Exception(checkpointer_->db->getHandle(), rc);
+    }
 }
 
 void Pool::trackedRead(const std::function<void(Connection&)>& body,

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -55,6 +56,19 @@ public:
     auto write(F&& body) -> std::invoke_result_t<F&, Connection&> {
         return run(Kind::write, body);
     }
+    // The same for data that can be made again: the commit does not wait for the disk to hold
+    // the log ("synchronous = NORMAL" for this transaction alone). A crash may lose this write,
+    // never one committed before it; the next flushed commit or checkpoint flushes it too.
+    template <class F>
+    auto writeUnflushed(F&& body) -> std::invoke_result_t<F&, Connection&> {
+        return run(Kind::writeUnflushed, body);
+    }
+    // A passive checkpoint on a connection of its own: copies what the write-ahead log holds
+    // into the database without holding the writer, so writes go on meanwhile (and the
+    // writer's own checkpoints, run at the commit that fills the log, find less to copy). Does
+    // nothing in memory or while another checkpoint runs. A stop ends it at once, so quitting
+    // never waits for a long copy (what was copied stays).
+    void checkpointBesideWriter(std::stop_token stop = {});
     // Runs `body` on the writer outside any transaction (checkpoints, VACUUM).
     template <class F>
     auto writeWithoutTransaction(F&& body) -> std::invoke_result_t<F&, Connection&> {
@@ -93,7 +107,7 @@ public:
     }
 
 private:
-    enum class Kind { write, writeWithoutTransaction, read };
+    enum class Kind { write, writeUnflushed, writeWithoutTransaction, read };
     struct Slot;
     class Access;
 
@@ -134,6 +148,8 @@ private:
         bool entered_ = false;
         Slot* slot_ = nullptr;
         std::unique_lock<std::mutex> writerLock_;
+        // The connection's "synchronous" to restore after an unflushed write.
+        std::optional<std::int64_t> synchronous_;
     };
 
     std::unique_ptr<Slot> openSlot(bool writer);
@@ -148,6 +164,8 @@ private:
     const int maximumReaders_;
     std::unique_ptr<Slot> writer_;
     std::mutex writerMutex_;
+    std::unique_ptr<Slot> checkpointer_;
+    std::mutex checkpointerMutex_;
     std::mutex readersMutex_;
     std::condition_variable readerFreed_;
     std::vector<std::unique_ptr<Slot>> readerSlots_;

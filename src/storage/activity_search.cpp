@@ -68,6 +68,18 @@ const std::string kAppRowids =
 const std::string kIndexRowids =
     "SELECT rowid FROM segment_search WHERE segment_search MATCH :q";
 
+// The segments from :from on that the index or an app's name says may match. Both tests read
+// only the entries of idx_segment_interval (rowid, app_id), so of a window only these segments'
+// rows are read; "+" keeps SQLite walking that index instead of looking up every candidate,
+// and the index gives only the candidates from the window's first rowid on.
+const std::string kWindowCandidates =
+    "started_at >= :from\n"
+    "      AND (+rowid IN (SELECT rowid FROM segment_search WHERE segment_search MATCH :q\n"
+    "                      AND rowid >= (SELECT MIN(+rowid) FROM activity_segment\n"
+    "                                    WHERE started_at >= :from))\n"
+    "           OR +app_id IN (SELECT id FROM app WHERE name LIKE :p ESCAPE '\\')\n"
+    "           OR (+app_id LIKE :p ESCAPE '\\' AND app_id NOT IN (SELECT id FROM app)))";
+
 // The statement of every search; `segments`, when given, a condition that holds for at least
 // the segments that match. Every row is still tested by LIKE, so the rows are the same either
 // way. They are also visited in the same order, that of the scan (which walks
@@ -87,8 +99,12 @@ std::string statement(const std::string& segments) {
            "FROM " +
            (segments.empty()
                 ? std::string("activity_segment")
+                // The LIMIT keeps the outer "deleted = 0" out of the subquery: given it,
+                // SQLite no longer sees that idx_segment_interval yields this order and sorts
+                // every row it reads.
                 : "(SELECT * FROM activity_segment WHERE " + segments +
-                      "\n      ORDER BY started_at, ended_at, app_id, project_id, deleted, rowid)") +
+                      "\n      ORDER BY started_at, ended_at, app_id, project_id, deleted, rowid"
+                      " LIMIT -1)") +
            " s\n"
            "LEFT JOIN app a ON a.id = s.app_id\n"
            "WHERE s.deleted = 0\n"
@@ -160,8 +176,10 @@ std::vector<SearchResult> searchCandidates(db::Connection& db, const Query& quer
 // The rows from the newest segments, in windows of growing length, once the day of the last row
 // is certain to hold no segment from before the window: none starts before it and lies more
 // than kOffsetBound from UTC. Only when no segment lies further than that. None either when
-// the rows found so far foretell a window of more than `budget` segments.
+// the rows found so far foretell a window of more than `budget` segments. With `match`, a
+// window reads only the segments the index or an app's name gives.
 std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db, const Query& query,
+                                                           const std::string& match,
                                                            std::int64_t budget) {
     auto newest = db::fetchOne<double>(
         db,
@@ -170,7 +188,11 @@ std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db, c
     if (!newest) return std::nullopt;
     for (double window = kFirstWindowSeconds;;) {
         const double from = *newest - window;
-        auto rows = results(db, statement("started_at >= :from"), query.arguments({{":from", from}}));
+        auto rows = match.empty()
+                        ? results(db, statement("started_at >= :from"),
+                                  query.arguments({{":from", from}}))
+                        : results(db, statement(kWindowCandidates),
+                                  query.arguments({{":from", from}, {":q", match}}));
         const auto found = static_cast<std::int64_t>(rows.size());
         if (found == query.limit) {
             auto earliestUnsure = db::fetchOne<std::string>(
@@ -221,7 +243,7 @@ std::vector<SearchResult> search(db::Connection& db, std::string_view text, std:
         if (candidates < kFewCandidates) return searchCandidates(db, query, match);
         if (!index.unusualOffsets) {
             const std::int64_t budget = candidates < kCandidateLimit ? candidates : kNoBudget;
-            if (auto rows = searchNewestFirst(db, query, budget)) return std::move(*rows);
+            if (auto rows = searchNewestFirst(db, query, match, budget)) return std::move(*rows);
         }
         if (candidates < kCandidateLimit) return searchCandidates(db, query, match);
     }

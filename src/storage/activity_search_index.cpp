@@ -163,6 +163,7 @@ Filler::~Filler() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
+    halt_.request_stop();
     wake_.notify_all();
     thread_.join();
 }
@@ -181,11 +182,35 @@ bool Filler::pauseThenShouldStop() {
 }
 
 void Filler::run(db::Pool& pool, const Options& options) {
-    auto write = [&](Step step, auto body) {
+    const auto halt = [this] { halt_.request_stop(); };
+    std::stop_callback onStop(options.stop, halt);
+    std::stop_callback onQuit(quitToken(), halt);
+    auto timed = [&](Step step, auto work) {
         const auto start = std::chrono::steady_clock::now();
-        const bool result = pool.write(body);
+        const bool result = work();
         if (options.onWrite) options.onWrite(step, std::chrono::steady_clock::now() - start);
         return result;
+    };
+    // Pages the writer wrote to the log since the last checkpoint, counted at the start of
+    // each write (so the program's own saves count too).
+    std::int64_t logged = 0;
+    auto write = [&](Step step, auto body) {
+        return timed(step, [&] {
+            return pool.writeUnflushed([&](db::Connection& db) {
+                int pages = 0, highest = 0;
+                sqlite3_db_status(db.getHandle(), SQLITE_DBSTATUS_CACHE_WRITE, &pages, &highest, 1);
+                logged += pages;
+                return body(db);
+            });
+        });
+    };
+    auto checkpointWhenDue = [&] {
+        if (logged < options.checkpointPages) return;
+        logged = 0;
+        timed(Step::checkpoint, [&] {
+            pool.checkpointBesideWriter(halt_.get_token());
+            return true;
+        });
     };
     auto automerge = [&](int value) {
         write(Step::automerge, [value](db::Connection& db) {
@@ -199,8 +224,10 @@ void Filler::run(db::Pool& pool, const Options& options) {
         bool stopped = false;
         while (!complete && !stopped) {
             complete = write(Step::fill, [&](db::Connection& db) { return fill(db, options.budget); });
+            checkpointWhenDue();
             while (!(stopped = pauseThenShouldStop()) &&
                    write(Step::merge, [](db::Connection& db) { return merge(db); })) {
+                checkpointWhenDue();
             }
         }
         // Also when stopped: the file is not left without merges until the fill goes on.

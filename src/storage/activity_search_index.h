@@ -63,14 +63,25 @@ std::vector<std::size_t> characterBoundaries(std::string_view text);
 // without NUL; empty otherwise.
 std::string trigramQuery(std::string_view text, std::size_t maximum = 6);
 
+// The pages the writer writes to the log before the filler copies the log into the file: a
+// quarter of what makes a commit copy it (1 000).
+inline constexpr int kCheckpointPages = 250;
+
 // Fills the index of an older database on a thread of its own, in writes of a fill budget each
 // followed by the merges it calls for, until it is complete, an error stops it (logged; the
 // search keeps reading every segment), its stop or the program's quit is asked (seen between
-// writes), or it is destroyed (which waits for the write in progress only).
+// writes), or it is destroyed (which waits for the write or checkpoint in progress only).
+//
+// Its writes hold the writer for their own work only: their commits do not wait for the disk
+// (the index can be made again; the program's own saves flush the log, theirs included), and
+// once the writer has written kCheckpointPages pages to the log, a checkpoint beside the writer
+// copies the log into the file, long before a commit of the writer would find it full and copy
+// it itself. Waiting for the disk under load took up to a few hundred milliseconds a write.
 class Filler {
 public:
-    // What a write did and how long it held the writer. For measurements and tests.
-    enum class Step { automerge, fill, merge };
+    // What a step did and how long it took; a checkpoint holds no writer. For measurements and
+    // tests.
+    enum class Step { automerge, fill, merge, checkpoint };
     using OnWrite = std::function<void(Step, std::chrono::steady_clock::duration)>;
     struct Options;
 
@@ -92,6 +103,8 @@ private:
     bool finished_ = false;
     bool complete_ = false;
     std::stop_token stop_;
+    // Asked by the filler's stop, the program's quit or its end: ends a checkpoint under way.
+    std::stop_source halt_;
     std::thread thread_;
 };
 
@@ -99,6 +112,7 @@ struct Filler::Options {
     std::stop_token stop;
     OnWrite onWrite;
     std::chrono::milliseconds budget = kFillBudget;
+    int checkpointPages = kCheckpointPages;
 };
 
 }  // namespace kelto::ActivitySearchIndex

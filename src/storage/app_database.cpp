@@ -159,7 +159,9 @@ AppDatabase::AppDatabase(std::unique_ptr<db::Pool> pool, std::optional<fs::path>
         searchIndexFiller_ = std::make_unique<ActivitySearchIndex::Filler>(
             *pool_, ActivitySearchIndex::Filler::Options{.stop = stop_.get_token(),
                                                   .onWrite = {},
-                                                  .budget = ActivitySearchIndex::kFillBudget});
+                                                  .budget = ActivitySearchIndex::kFillBudget,
+                                                  .checkpointPages =
+                                                      ActivitySearchIndex::kCheckpointPages});
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <future>
+#include <stop_token>
 #include <thread>
 
 #include "db/lock_waits.h"
@@ -99,6 +100,32 @@ TEST_P(PoolTest, TryReadRunsOnlyOnAReaderThatIsFree) {
     EXPECT_EQ(fromAnotherThread(), 1);
 }
 
+// A write that inserts 2 into t on another thread and stays open until commit().
+class OpenWrite {
+public:
+    explicit OpenWrite(Pool& pool)
+        : writer_(std::async(std::launch::async, [this, &pool] {
+              pool.write([this](Connection& db) {
+                  db.exec("INSERT INTO t VALUES (2)");
+                  inside_.set_value();
+                  release_.get_future().wait();
+              });
+          })) {
+        inside_.get_future().wait();
+    }
+    ~OpenWrite() {
+        if (writer_.valid()) commit();
+    }
+    void commit() {
+        release_.set_value();
+        writer_.get();
+    }
+
+private:
+    std::promise<void> inside_, release_;
+    std::future<void> writer_;
+};
+
 TEST(PoolOnDisk, ReadersSeeTheLastCommitWhileAWriteIsOpen) {
     TemporaryFolder folder;
     auto pool = Pool::open(folder.path() / "test.sqlite");
@@ -108,22 +135,61 @@ TEST(PoolOnDisk, ReadersSeeTheLastCommitWhileAWriteIsOpen) {
         pool->read([](Connection& db) { return fetchOne<std::string>(db, "PRAGMA journal_mode"); }),
         "wal");
 
-    std::promise<void> inside, release;
-    auto writer = std::async(std::launch::async, [&] {
-        pool->write([&](Connection& db) {
-            db.exec("INSERT INTO t VALUES (2)");
-            inside.set_value();
-            release.get_future().wait();
-        });
-    });
-    inside.get_future().wait();
+    OpenWrite write(*pool);
     // Would hang here if readers waited for the writer.
     EXPECT_EQ(pool->read(count), 1);
     std::int64_t fromAnotherThread =
         std::async(std::launch::async, [&] { return pool->read(count); }).get();
     EXPECT_EQ(fromAnotherThread, 1);
-    release.set_value();
-    writer.get();
+    write.commit();
+    EXPECT_EQ(pool->read(count), 2);
+}
+
+// An unflushed write relaxes "synchronous" for its own commit only: every later write of the
+// writer flushes again, also after a body that threw.
+TEST(PoolOnDisk, AnUnflushedWriteKeepsTheWritersFlushForTheWritesAfterIt) {
+    TemporaryFolder folder;
+    auto pool = Pool::open(folder.path() / "test.sqlite",
+                           {.prepare = [](Connection& db) { db.exec("PRAGMA synchronous = FULL"); }});
+    auto synchronous = [](Connection& db) { return fetchOne<std::int64_t>(db, "PRAGMA synchronous"); };
+    pool->write([](Connection& db) { db.exec("CREATE TABLE t (x INTEGER)"); });
+    EXPECT_EQ(pool->writeUnflushed([&](Connection& db) {
+        db.exec("INSERT INTO t VALUES (1)");
+        return synchronous(db);
+    }), 1);
+    EXPECT_EQ(pool->write(synchronous), 2);
+    EXPECT_THROW(pool->writeUnflushed([](Connection& db) {
+        db.exec("INSERT INTO t VALUES (2)");
+        throw Failure("body");
+    }), Failure);
+    EXPECT_EQ(pool->write(synchronous), 2);
+    EXPECT_EQ(pool->read(count), 1);
+}
+
+// The checkpoint beside the writer copies what was committed into the database file while a
+// write is open, without waiting for it; stopped (the program quits), it copies nothing.
+TEST(PoolOnDisk, ACheckpointBesideTheWriterRunsWhileAWriteIsOpenUnlessStopped) {
+    TemporaryFolder folder;
+    auto pool = Pool::open(folder.path() / "test.sqlite");
+    pool->write([](Connection& db) { db.exec("CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (1)"); });
+    // The file alone, without its log: what a checkpoint has copied into it.
+    auto tableInFile = [&] {
+        const auto copy = folder.path() / "copy.sqlite";
+        std::filesystem::copy_file(folder.path() / "test.sqlite", copy,
+                                   std::filesystem::copy_options::overwrite_existing);
+        Connection db(copy.string(), SQLite::OPEN_READWRITE);
+        return fetchOne<std::int64_t>(db, "SELECT COUNT(*) FROM sqlite_schema WHERE name = 't'");
+    };
+    EXPECT_EQ(tableInFile(), 0);
+    std::stop_source stopped;
+    stopped.request_stop();
+    pool->checkpointBesideWriter(stopped.get_token());
+    EXPECT_EQ(tableInFile(), 0);
+
+    OpenWrite write(*pool);
+    pool->checkpointBesideWriter();  // would hang here if it waited for the writer
+    EXPECT_EQ(tableInFile(), 1);
+    write.commit();
     EXPECT_EQ(pool->read(count), 2);
 }
 

@@ -236,8 +236,9 @@ TEST(ActivitySearchIndex, TheFillerTurnsAutomergeOffWhileItWritesAndBackOnAfter)
             steps.push_back(step);
             if (step == Step::fill && !automergeWhileFilling) automergeWhileFilling = automerge(*pool);
         };
-        // One page of 250 rows a write.
-        ActivitySearchIndex::Filler filler(*pool, {.stop = {}, .onWrite = onWrite, .budget = {}});
+        // One page of 250 rows a write, and a checkpoint after every write that followed one.
+        ActivitySearchIndex::Filler filler(
+            *pool, {.stop = {}, .onWrite = onWrite, .budget = {}, .checkpointPages = 1});
         EXPECT_TRUE(filler.waitUntilDone());
     }
     EXPECT_EQ(automergeWhileFilling, 0);
@@ -248,6 +249,8 @@ TEST(ActivitySearchIndex, TheFillerTurnsAutomergeOffWhileItWritesAndBackOnAfter)
     // Twelve full pages, then the write that finds no more rows.
     EXPECT_EQ(std::count(steps.begin(), steps.end(), Step::fill), 13);
     EXPECT_GE(std::count(steps.begin(), steps.end(), Step::merge), 1);
+    EXPECT_GE(std::count(steps.begin(), steps.end(), Step::checkpoint), 13)
+        << "no checkpoint beside the writer";
     EXPECT_EQ(steps.back(), Step::automerge);
     EXPECT_FALSE(pool->write([](db::Connection& db) { return ActivitySearchIndex::merge(db); }))
         << "merged before it ended";
@@ -275,7 +278,10 @@ TEST(ActivitySearchIndex, TheFillerEndsAfterItsWriteWhenStoppedOrQuitting) {
                 }
             };
             ActivitySearchIndex::Filler filler(
-                *pool, {.stop = stop.get_token(), .onWrite = onWrite, .budget = {}});
+                *pool, {.stop = stop.get_token(),
+                        .onWrite = onWrite,
+                        .budget = {},
+                        .checkpointPages = ActivitySearchIndex::kCheckpointPages});
             EXPECT_FALSE(filler.waitUntilDone()) << quit;
         }
         resetQuitForTesting();

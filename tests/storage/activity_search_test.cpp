@@ -293,6 +293,43 @@ TEST_F(ActivitySearchTest, TheIndexAndNewestFirstReadingGiveTheRowsOfTheScan) {
     EXPECT_EQ(search("every letter", 1).at(0).day, "2024-06-18");
 }
 
+// A text in thousands of segments is read newest first, each window only through the index's
+// candidates and the segments of apps whose name matches: still the rows of scan(), also when
+// segments were stored out of the order of their starts.
+TEST_F(ActivitySearchTest, ACommonTextReadInWindowsOfCandidatesGivesTheRowsOfTheScan) {
+    database.exec(
+        "INSERT INTO app (id, name, first_seen, last_seen, device_id, created_at, updated_hlc, "
+        "deleted) VALUES ('com.review', 'Review Desk', 0, 0, 'd', 0, '', 0), "
+        "('com.mail', 'Mail', 0, 0, 'd', 0, '', 0)");
+    const char* apps[] = {"com.review", "com.mail", "org.rowless.review"};
+    const char* texts[] = {"code review notes", "Review: budget", "inbox", "weekly plan"};
+    std::mt19937_64 random(11);
+    database->writer().write([&](db::Connection& db) {
+        for (int i = 0; i < 3000; ++i) {
+            const double start = kMarch10 + static_cast<double>(random() % (90 * 24 * 60)) * 60;
+            auto text = [&]() -> std::optional<std::string> {
+                const auto pick = random() % 10;
+                if (pick == 9) return std::nullopt;
+                return std::string(texts[pick < 6 ? pick % 2 : 2 + pick % 2]) + " " +
+                       std::to_string(random() % 4);
+            };
+            storeRaw(db, "c" + std::to_string(i), apps[random() % 3], start,
+                     static_cast<double>(random() % 600), 3600, text(), text(),
+                     random() % 20 == 0);
+        }
+    });
+    const Date now = dateFromSecondsSince1970(kMarch10 + 89 * kDay);
+    database.read([&](db::Connection& db) {
+        for (const char* query : {"review", "Review Desk", "rowless.rev", "notes 2", "budget"}) {
+            for (std::int64_t limit : {1, 40, 300}) {
+                EXPECT_EQ(ActivitySearch::search(db, query, limit, now),
+                          ActivitySearch::scan(db, query, limit, now))
+                    << query << ", limit " << limit;
+            }
+        }
+    });
+}
+
 TEST_F(ActivitySearchTest, AnOverlongTextIsAClearError) {
     database.insert({titled("1", "com.a", kMarch10, 1, "x")});
     try {
