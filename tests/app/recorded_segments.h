@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/child_program.h"
+
 namespace kelto::testing {
 
 // A saved segment as the recording tests compare it.
@@ -49,6 +51,11 @@ inline bool beginsWith(const std::vector<RecordedSegment>& rows,
            std::equal(expected.begin(), expected.end(), rows.begin());
 }
 
+// Waits until the saved segments begin with `expected`; whether they came.
+inline bool recordedAtLast(const std::string& database, const std::vector<RecordedSegment>& expected) {
+    return waitUntil([&] { return beginsWith(recordedSegments(database), expected); });
+}
+
 inline std::string fileContents(const std::filesystem::path& file) {
     std::ifstream in(file);
     std::stringstream s;
@@ -75,6 +82,16 @@ inline std::vector<std::string> programHome(
             "XDG_DATA_DIRS=" + (root / "share").string(),
             "XDG_CONFIG_HOME=" + (root / "config").string(),
             "XDG_RUNTIME_DIR=" + (root / "runtime").string()};
+}
+
+// What a GTK window of a test is started with: the program's environment, with the system's
+// data folders after the test's own (GTK reads its icons by the system's MIME database and
+// ends without it), while the program sees only the test's desktop files.
+inline std::vector<std::string> gtkWindowEnvironment(std::vector<std::string> environment) {
+    for (auto& variable : environment) {
+        if (variable.starts_with("XDG_DATA_DIRS=")) variable += ":/usr/local/share:/usr/share";
+    }
+    return environment;
 }
 
 }  // namespace kelto::testing

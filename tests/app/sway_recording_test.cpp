@@ -36,8 +36,7 @@ TEST(SwayRecording, RecordsTheFrontWindowAndSwitchesWithIt) {
     };
     const auto output = root / "kelto.log";
     auto recorded = [&](const std::vector<RecordedSegment>& expected) {
-        return testing::waitUntil(
-            [&] { return testing::beginsWith(recordedSegments(database), expected); });
+        return testing::recordedAtLast(database, expected);
     };
 
     desktop.launch({"foot", "--app-id=org.example.Notes", "--title=Shopping list", "--",

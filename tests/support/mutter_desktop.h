@@ -16,6 +16,15 @@
 
 namespace kelto::testing {
 
+// What puts a program on a desktop of Mutter's: the compositor's socket by its path, the session
+// bus (which leads to the accessibility bus), a Wayland session, and no X display.
+inline ScopedEnvironment::Values mutterVariables(const std::string& wayland,
+                                                 const std::string& sessionBus) {
+    return {{"WAYLAND_DISPLAY", wayland},         {"XDG_SESSION_TYPE", "wayland"},
+            {"GDK_BACKEND", "wayland"},           {"DISPLAY", std::nullopt},
+            {"AT_SPI_BUS_ADDRESS", std::nullopt}, {"DBUS_SESSION_BUS_ADDRESS", sessionBus}};
+}
+
 // A headless Mutter for one test, with a session bus and the accessibility bus, and no X
 // display. Programs are ended by their own ids, Mutter and the buses last. When something is
 // missing or does not come up, `problem()` says what and the rest is not started.
@@ -51,15 +60,8 @@ public:
         accessibility_.reset();
     }
 
-    // What puts a program on this desktop: the compositor's socket by its path, the session
-    // bus (which leads to the accessibility bus), a Wayland session, and no X display.
     ScopedEnvironment::Values variables() const override {
-        return {{"WAYLAND_DISPLAY", wayland_},
-                {"XDG_SESSION_TYPE", "wayland"},
-                {"GDK_BACKEND", "wayland"},
-                {"DISPLAY", std::nullopt},
-                {"AT_SPI_BUS_ADDRESS", std::nullopt},
-                {"DBUS_SESSION_BUS_ADDRESS", bus_.address()}};
+        return mutterVariables(wayland_, bus_.address());
     }
 
 private:
@@ -67,7 +69,9 @@ private:
         std::vector<std::string> changes = {"XDG_RUNTIME_DIR=" + folder_.string(),
                                             "HOME=" + folder_.string(),
                                             "DBUS_SESSION_BUS_ADDRESS=" + bus_.address(),
-                                            "WAYLAND_DISPLAY", "DISPLAY", "AT_SPI_BUS_ADDRESS"};
+                                            "WAYLAND_DISPLAY",
+                                            "DISPLAY",
+                                            "AT_SPI_BUS_ADDRESS"};
         changes.insert(changes.end(), extra.begin(), extra.end());
         return environmentWith(changes);
     }

@@ -52,11 +52,13 @@ public:
             argv, environment(extra), (output.empty() ? log_ : output).string()));
     }
 
-    bool busHasOwner(const std::string& name) const {
-        auto output = outputOf({"dbus-send", "--session", "--print-reply",
-                                "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                "org.freedesktop.DBus.NameHasOwner", "string:" + name},
-                               environment());
+    // Whether the name has an owner on the session bus, or else on the bus at `address`.
+    bool busHasOwner(const std::string& name, const std::string& address = {}) const {
+        auto output =
+            outputOf({"dbus-send", address.empty() ? "--session" : "--bus=" + address,
+                      "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                      "org.freedesktop.DBus.NameHasOwner", "string:" + name},
+                     environment());
         return output && output->find("boolean true") != std::string::npos;
     }
 

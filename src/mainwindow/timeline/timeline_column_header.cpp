@@ -63,22 +63,30 @@ void TimelineColumnHeader::paintEvent(QPaintEvent*) {
     const QFontMetricsF digits(style.captionDigits);
     for (const auto& h : headings_) {
         const QRectF box(x, row.top(), share, row.height());
+        x += share + kSpacing;
+        // A narrow column keeps to its own box: the total goes first, the icon is cut.
+        painter.save();
+        painter.setClipRect(box);
+        const double totalWidth = digits.horizontalAdvance(h.total);
+        const bool showsTotal = box.width() >= kIcon + kSpacing + totalWidth;
         const QIcon icon = h.appID ? kit::AppIcons::iconOrPlaceholder(*h.appID, palette())
                                    : kit::symbolIcon("ellipsis.circle", style.secondary);
         icon.paint(&painter, QRectF(box.left(), box.center().y() - kIcon / 2, kIcon, kIcon).toAlignedRect());
-        const double totalWidth = digits.horizontalAdvance(h.total);
         const double titleLeft = box.left() + kIcon + kSpacing;
-        const double titleWidth = std::max(0.0, box.right() - totalWidth - 4 - titleLeft);
+        const double titleWidth =
+            std::max(0.0, box.right() - (showsTotal ? totalWidth + 4 : 0) - titleLeft);
         painter.setFont(style.caption);
         painter.setPen(style.text);
         painter.drawText(QRectF(titleLeft, box.top(), titleWidth, box.height()),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          fm.elidedText(h.title, Qt::ElideRight, titleWidth));
-        painter.setFont(style.captionDigits);
-        painter.setPen(style.secondary);
-        painter.drawText(QRectF(box.right() - totalWidth, box.top(), totalWidth, box.height()),
-                         Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, h.total);
-        x += share + kSpacing;
+        if (showsTotal) {
+            painter.setFont(style.captionDigits);
+            painter.setPen(style.secondary);
+            painter.drawText(QRectF(box.right() - totalWidth, box.top(), totalWidth, box.height()),
+                             Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, h.total);
+        }
+        painter.restore();
     }
     if (calendarLane > 0) {
         const QRectF box(row.right() - calendarLane, row.top(), calendarLane, row.height());
