@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "app/tray.h"
 #include "core/log.h"
@@ -252,14 +253,19 @@ bool KeltoApp::finishQuitting(std::chrono::milliseconds limit) {
         // A lock held by another process: what waits for it fails now rather than later.
         db::stopWaitingForLocks();
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (kit::backgroundPool().waitForDone(static_cast<int>(std::max<long long>(left.count(), 1)))) {
-        return true;
+    // Context reads may wait on another application: they share the same deadline.
+    std::vector<QThreadPool*> pools{&kit::backgroundPool()};
+    if (TrackingEngine* tracking = state_.tracking()) pools.push_back(&tracking->fetchPool());
+    for (QThreadPool* pool : pools) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (!pool->waitForDone(static_cast<int>(std::max<long long>(left.count(), 1)))) {
+            log("app")->warn("Background work did not end within {} ms of quitting",
+                             static_cast<long long>(limit.count()));
+            return false;
+        }
     }
-    log("app")->warn("Background work did not end within {} ms of quitting",
-                     static_cast<long long>(limit.count()));
-    return false;
+    return true;
 }
 
 }  // namespace kelto

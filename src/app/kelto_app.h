@@ -31,9 +31,9 @@ public:
     // Brings the main window up, as a second start asks.
     void showMainWindow();
     // Once the event loop has ended, before this object goes: the windows close (queuing their
-    // last writes), long background work is asked to stop, and the background pool gets at most
-    // `limit` to finish. False when work still runs: the state must then not be destroyed under
-    // it.
+    // last writes), long background work is asked to stop, and the background pool and the
+    // context reads get at most `limit` to finish. False when work still runs: the state must
+    // then not be destroyed under it.
     bool finishQuitting(std::chrono::milliseconds limit);
 
     AppState& state() { return state_; }

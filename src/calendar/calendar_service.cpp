@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/log.h"
+#include "core/sanitizer_hand_over.h"
 #include "db/row.h"
 #include "platform/occurrence_cap.h"
 
@@ -207,9 +208,11 @@ void CalendarService::events(const DateInterval& interval, QObject* context, Eve
         }
         // Back to the store's thread, which also releases the store there.
         QObject* home = store.get();
+        handingOver(home);
         QMetaObject::invokeMethod(
             home,
             [store = std::move(store), deliver = std::move(deliver), result = std::move(result)] {
+                handedOver(store.get());
                 deliver(result);
             },
             Qt::QueuedConnection);

@@ -12,6 +12,7 @@
 
 #include "storage/local_settings.h"
 #include "storage/rollups.h"
+#include "storage/undecodable_rows.h"
 
 namespace kelto::RuleApplier {
 namespace {
@@ -19,6 +20,8 @@ namespace {
 const std::string kNextRows =
     "SELECT * FROM activity_segment\n"
     "WHERE deleted = 0 AND (started_at > :at OR (started_at = :at AND id > :id))\n"
+    // A start that is no number sorts after every number, so no cursor could pass it.
+    "AND typeof(started_at) IN ('integer', 'real')\n"
     "ORDER BY started_at, id\n"
     "LIMIT :limit";
 // Only a row as it was read: anything that saved, assigned or deleted it since has attributed
@@ -31,6 +34,11 @@ const std::string kWalkKey = "projects.ruleWalk";
 
 using Stopped = std::function<bool()>;
 
+UndecodableRows& undecodable() {
+    static UndecodableRows rows;
+    return rows;
+}
+
 Cursor keyOf(const ActivitySegment& segment) {
     return {secondsSince1970(segment.startedAt), segment.id};
 }
@@ -39,15 +47,22 @@ Cursor keyOf(const ActivitySegment& segment) {
 // midway, the page is cut where it stopped.
 Page readPage(AppDatabase& database, const RuleSet& rules, const Cursor& cursor, int batchSize,
               const Stopped& stopped) {
-    auto rows = database.pool().read([&](db::Connection& db) {
-        return db::fetchAll<ActivitySegment>(db, kNextRows,
-                                             db::NamedArguments{{"at", db::argument(cursor.startedAt)},
-                                                                {"id", db::argument(cursor.id)},
-                                                                {"limit", db::argument(batchSize)}});
-    });
     Page page;
-    page.count = static_cast<int>(rows.size());
-    if (!rows.empty()) page.last = keyOf(rows.back());
+    // A row this version cannot read is left as it is, and the walk goes on past it.
+    auto rows = database.pool().read([&](db::Connection& db) {
+        return undecodable().fetchWhereTelling<ActivitySegment>(
+            db,
+            [&](const SQLite::Statement& row) {
+                ++page.count;
+                page.last = Cursor{row.getColumn("started_at").getDouble(), db::columnText(row, "id")};
+            },
+            kNextRows,
+            db::NamedArguments{{"at", db::argument(cursor.startedAt)},
+                               {"id", db::argument(cursor.id)},
+                               {"limit", db::argument(batchSize)}});
+    });
+    page.count += static_cast<int>(rows.size());
+    if (!rows.empty() && (!page.last || *page.last < keyOf(rows.back()))) page.last = keyOf(rows.back());
     for (const ActivitySegment& row : rows) {
         if (stopped && stopped()) break;
         ProjectAssignment before{row.projectID, row.ruleID};

@@ -5,6 +5,7 @@
 
 #include "core/error_text.h"
 #include "core/log.h"
+#include "shell/kit/handed_over_start.h"
 #include "shell/kit/queued_delivery.h"
 #include "tracking/tracking_engine.h"
 
@@ -42,7 +43,7 @@ void eraseInBackground(AppDatabase& database, TrackingEngine* tracking,
         deliveries.push_back(
             {kit::QueuedDelivery::to(listener.receiver), std::move(listener.handle)});
     }
-    pool.start([database = &database, erasure, deliveries = std::move(deliveries)] {
+    kit::startHandedOver(pool, [database = &database, erasure, deliveries = std::move(deliveries)] {
         ErasureOutcome outcome;
         try {
             outcome.count = DataMaintenance(*database).erase(erasure);

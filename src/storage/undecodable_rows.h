@@ -25,24 +25,24 @@ public:
     // The rows of `sql`, bound to `args`, that decode.
     template <db::Record R, class... A>
     std::vector<R> fetchWhere(db::Connection& db, const std::string& sql, const A&... args) {
-        return db::fetchDecodable<R>(
-            db,
-            [&](const SQLite::Statement& row, const coding::DecodingError& error) {
-                report(db::tableName<R>(), db::columnText(row, "id"), error.what());
-            },
-            sql, args...);
+        return fetchWhereTelling<R>(db, [](const SQLite::Statement&) {}, sql, args...);
     }
     // `alsoSkipped(row)` sees each left-out row too.
     template <db::Record R, class OnSkip>
     std::vector<R> fetchAllTelling(db::Connection& db, OnSkip&& alsoSkipped,
                             const std::string& sql = allRows<R>()) {
+        return fetchWhereTelling<R>(db, alsoSkipped, sql);
+    }
+    template <db::Record R, class OnSkip, class... A>
+    std::vector<R> fetchWhereTelling(db::Connection& db, OnSkip&& alsoSkipped, const std::string& sql,
+                                     const A&... args) {
         return db::fetchDecodable<R>(
             db,
             [&](const SQLite::Statement& row, const coding::DecodingError& error) {
                 report(db::tableName<R>(), db::columnText(row, "id"), error.what());
                 alsoSkipped(row);
             },
-            sql);
+            sql, args...);
     }
 
 private:

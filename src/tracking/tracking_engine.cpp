@@ -211,9 +211,8 @@ void TrackingEngine::sample() {
 }
 
 void TrackingEngine::fetchContext(Pass pass, AppIdentity app) {
-    QThreadPool& pool = platform_.fetchPool ? *platform_.fetchPool : sharedFetchPool();
     // The fetch gets copies of plain values only.
-    pool.start([providers = providers_, app = std::move(app), pass = std::move(pass),
+    fetchPool().start([providers = providers_, app = std::move(app), pass = std::move(pass),
                 back = fetchReturn_] {
         auto context = providers.context(app);
         const bool needsRestart = !context && providers.needsRestartForPages(app);
@@ -374,6 +373,10 @@ void TrackingEngine::saved(const RecordingWriter::Report& report) {
     if (error == saveError_) return;
     saveError_ = std::move(error);
     emit saveErrorChanged();
+}
+
+QThreadPool& TrackingEngine::fetchPool() const {
+    return platform_.fetchPool ? *platform_.fetchPool : sharedFetchPool();
 }
 
 bool TrackingEngine::waitUntilSaved(std::chrono::steady_clock::duration timeout) {

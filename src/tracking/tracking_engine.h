@@ -106,6 +106,9 @@ public:
     // Waits until the recorder's thread has tried everything handed to it so far; false when
     // `timeout` passed first. For quitting and tests: the engine itself never waits.
     bool waitUntilSaved(std::chrono::steady_clock::duration timeout);
+    // Where the context reads run. A read waits on another application for as long as that
+    // takes: quitting waits for this pool no longer than for the rest of the background work.
+    QThreadPool& fetchPool() const;
     std::optional<Date> pausedUntil() const { return pausedUntil_; }
     std::optional<Date> trackAnywayUntil() const { return trackAnywayUntil_; }
 

@@ -12,13 +12,23 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
 
+#include "activity_dataset.h"
+#include "core/calendar.h"
+#include "core/project_rule.h"
+#include "core/rule_condition.h"
+#include "platform/fake/fake_system_info.h"
 #include "platform/x11_test_desktop.h"
 #include "platform/xvfb_server.h"
+#include "projects/project_store.h"
+#include "projects/rule_applier.h"
+#include "storage/app_database.h"
 #include "support/child_program.h"
 
 namespace kelto {
@@ -159,84 +169,357 @@ std::optional<std::chrono::milliseconds> guiAnswerTime(const std::string& socket
     return answer;
 }
 
-// Seconds recorded per app.
-std::map<std::string, double> recordedSeconds(const std::string& database) {
+// Seconds recorded per app in the segments that started at or after `since` (seconds since
+// 1970).
+std::map<std::string, double> recordedSeconds(const std::string& database, double since = 0) {
     std::map<std::string, double> out;
     try {
         SQLite::Database db(database, SQLite::OPEN_READONLY);
         SQLite::Statement query(db,
                                 "SELECT app_id, SUM(ended_at - started_at) FROM activity_segment "
-                                "WHERE deleted = 0 GROUP BY app_id");
+                                "WHERE deleted = 0 AND started_at >= ? GROUP BY app_id");
+        query.bind(1, since);
         while (query.executeStep()) out[query.getColumn(0).getString()] = query.getColumn(1);
     } catch (const SQLite::Exception&) {
     }
     return out;
 }
 
+// The real program on a test display with two windows to switch between, in a home of its own
+// that samples every second, timing its GUI thread while something loads it. The titles are
+// long and hold no "x", so that a pattern like "(.+)+x" runs away on them.
+class ProgramUnderLoad {
+public:
+    ProgramUnderLoad() {
+        if (server_.display().empty()) return;
+        desktop_ = std::make_unique<testing::X11TestDesktop>(server_.display());
+        if (!desktop_->isOpen()) return;
+        notes_ = desktop_->create({"Notes - a long page of plain words to read over and over again",
+                                   {{"notes", "Notes"}}});
+        mail_ =
+            desktop_->create({"Mail - the long thread about the meeting on the third floor today",
+                              {{"mail", "Mail"}}});
+        desktop_->activate(notes_);
+    }
+
+    // Why there is no desktop to run on; empty when there is one.
+    std::string problem() const {
+        if (server_.display().empty()) return server_.problem();
+        return desktop_ && desktop_->isOpen() ? "" : "could not open the test display";
+    }
+    const std::string& display() const { return server_.display(); }
+    const std::string& root() const { return root_; }
+    const std::string& database() const { return database_; }
+    std::string output() const { return contents(root_ + "/errors"); }
+
+    // The program's database, opened by the program's own storage code before the program
+    // starts, for a load to be written into. Close it before start().
+    std::unique_ptr<AppDatabase> openDatabase() const {
+        AppDatabase::createPrivateFolders(std::filesystem::path(database_).parent_path());
+        return std::make_unique<AppDatabase>(
+            db::Pool::open(database_, AppDatabase::configuration()), database_, "Test",
+            platform::FakeSystemInfo("Test", "Test1,1"));
+    }
+
+    // Starts the program, with these lines added to its settings, and waits for its first save
+    // of the notes window; whether it came.
+    bool start(const std::string& settings = {}) {
+        const auto environment = sampleEverySecond(root_, server_.display());
+        std::ofstream(root_ + "/config/Kelto/Kelto.conf", std::ios::app) << settings;
+        since_ = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+                     .count();
+        program_ = std::make_unique<Program>(environment, root_ + "/errors");
+        if (!program_->started() || !testing::waitUntil([&] {
+                return recordedSeconds(database_, since_).contains("Notes");
+            })) {
+            return false;
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(root_)) {
+            if (entry.path().extension() == ".sock") socket_ = entry.path().string();
+        }
+        return !socket_.empty();
+    }
+
+    // xdotool on the test display; whether it ran.
+    bool xdotool(const std::vector<std::string>& arguments) const {
+        std::vector<std::string> argv = {"xdotool"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return testing::outputOf(argv, {"DISPLAY=" + display()}).has_value();
+    }
+    // The first shown window whose title matches the pattern, once there is one; empty when
+    // none came.
+    std::string windowTitled(const std::string& pattern) const {
+        std::string found;
+        testing::waitUntil([&] {
+            found = testing::outputOf({"xdotool", "search", "--onlyvisible", "--name", pattern},
+                                      {"DISPLAY=" + display()})
+                        .value_or("");
+            return !found.empty();
+        });
+        return found.substr(0, found.find('\n'));
+    }
+    // Gives the window the keyboard and clicks at a point of it.
+    bool click(const std::string& window, int x, int y) const {
+        return xdotool({"windowfocus", window, "mousemove", "--window", window, std::to_string(x),
+                        std::to_string(y), "sleep", "0.2", "click", "1"});
+    }
+
+    // Asks the GUI thread again and again for `span`; false as soon as it does not answer.
+    bool probeFor(std::chrono::milliseconds span) {
+        const auto end = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < end) {
+            auto answer = guiAnswerTime(socket_);
+            if (!answer) return false;
+            slowest_ = std::max(slowest_, *answer);
+            std::this_thread::sleep_for(100ms);
+        }
+        return true;
+    }
+
+    // Mail, notes, mail and notes in front, three seconds each, asking the GUI throughout;
+    // `meanwhile` runs at each switch. False when the GUI did not answer.
+    bool switchWindows(const std::function<void()>& meanwhile = {}) {
+        for (Window front : {mail_, notes_, mail_, notes_}) {
+            desktop_->activate(front);
+            if (meanwhile) meanwhile();
+            if (!probeFor(3s)) return false;
+        }
+        return true;
+    }
+
+    // Whether the switching was saved: two turns of three seconds each for mail, one and the
+    // start for notes (the samples come every second, so a turn may show a second less).
+    bool recordedTheSwitching() const {
+        return testing::waitUntil([&] {
+            auto seconds = recordedSeconds(database_, since_);
+            return seconds["Notes"] >= 3.5 && seconds["Mail"] >= 4.5;
+        });
+    }
+
+    std::chrono::milliseconds slowest() const { return slowest_; }
+
+    // Ends the program with SIGTERM and expects it gone within the guard; says how long the
+    // GUI took at most and how long quitting took.
+    void expectQuickQuit(const std::string& load) {
+        const auto quitting = std::chrono::steady_clock::now();
+        program_->signal(SIGTERM);
+        EXPECT_TRUE(program_->exitCode().has_value()) << output();
+        const auto quitTook = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - quitting);
+        EXPECT_LT(quitTook, 4s) << "quitting waited for " << load;
+        std::printf("%s: longest GUI answer %lld ms; quit %lld ms\n", load.c_str(),
+                    static_cast<long long>(slowest_.count()),
+                    static_cast<long long>(quitTook.count()));
+    }
+
+private:
+    // Room for the settings window and its sheets.
+    testing::XvfbServer server_{"1280x800x24"};
+    std::unique_ptr<testing::X11TestDesktop> desktop_;
+    Window notes_ = 0;
+    Window mail_ = 0;
+    QTemporaryDir home_;
+    const std::string root_ = home_.path().toStdString();
+    const std::string database_ = root_ + "/data/Kelto/kelto.sqlite";
+    std::unique_ptr<Program> program_;
+    std::string socket_;
+    double since_ = 0;
+    std::chrono::milliseconds slowest_{0};
+};
+
 // Another process holds the database's write lock for 12 s while the user switches windows:
 // the window keeps answering, the time is saved once the lock goes, and quitting while the lock
 // is held again still ends at once, with what was saved before.
 TEST(KeltoProgram, ALockHeldElsewhereNeverStallsTheWindowNorTheQuit) {
-    kelto::testing::XvfbServer server;
-    if (server.display().empty()) GTEST_SKIP() << server.problem();
-    kelto::testing::X11TestDesktop desktop(server.display());
-    ASSERT_TRUE(desktop.isOpen());
-    const Window notes = desktop.create({"Notes", {{"notes", "Notes"}}});
-    const Window mail = desktop.create({"Inbox", {{"mail", "Mail"}}});
-    desktop.activate(notes);
+    ProgramUnderLoad kelto;
+    if (!kelto.problem().empty()) GTEST_SKIP() << kelto.problem();
+    ASSERT_TRUE(kelto.start()) << kelto.output();
 
-    QTemporaryDir home;
-    const auto root = home.path().toStdString();
-    const auto environment = sampleEverySecond(root, server.display());
-    const auto database = root + "/data/Kelto/kelto.sqlite";
+    SQLite::Database other(kelto.database(), SQLite::OPEN_READWRITE);
+    // The lock is taken between two of the program's short writes.
+    other.setBusyTimeout(5000);
+    other.exec("BEGIN EXCLUSIVE");
+    ASSERT_TRUE(kelto.switchWindows()) << "the window did not answer";
+    other.exec("COMMIT");
+    ASSERT_TRUE(kelto.recordedTheSwitching()) << kelto.output();
+    EXPECT_LT(kelto.slowest(), 250ms) << "the window stalled while the database was locked";
 
-    Program kelto(environment, root + "/errors");
-    ASSERT_TRUE(kelto.started());
-    ASSERT_TRUE(testing::waitUntil([&] { return segmentEnd(database).has_value(); }))
-        << contents(root + "/errors");
-    std::string socket;
-    for (const auto& entry : std::filesystem::directory_iterator(root)) {
-        if (entry.path().extension() == ".sock") socket = entry.path().string();
-    }
-    ASSERT_FALSE(socket.empty());
+    other.exec("BEGIN EXCLUSIVE");
+    kelto.expectQuickQuit("the lock");
+    other.exec("COMMIT");
+}
 
-    std::chrono::milliseconds slowest{0};
-    auto probeFor = [&](std::chrono::milliseconds span) {
-        const auto end = std::chrono::steady_clock::now() + span;
-        while (std::chrono::steady_clock::now() < end) {
-            auto answer = guiAnswerTime(socket);
-            ASSERT_TRUE(answer) << "the window did not answer";
-            slowest = std::max(slowest, *answer);
-            std::this_thread::sleep_for(100ms);
+// A rule of the project with one condition, tried in the order of `priority`.
+void addRule(ProjectStore& store, const std::string& projectID, const std::string& id,
+             double priority, RuleField field, RuleOperator op, const std::string& value) {
+    ProjectRule rule;
+    rule.id = id;
+    rule.projectID = projectID;
+    rule.priority = priority;
+    RuleCondition condition;
+    condition.id = id + ".c";
+    condition.field = field;
+    condition.op = op;
+    condition.value = value;
+    store.saveRule(rule, {condition});
+}
+
+// A pattern whose search runs away on any long text without an "x".
+const std::string kRunaway = "(.+)+x";
+
+// Thirty such title rules are tried before the others at every save of the recorder.
+TEST(KeltoProgram, RunawayRulesNeverStallTheWindowNorTheQuit) {
+    ProgramUnderLoad kelto;
+    if (!kelto.problem().empty()) GTEST_SKIP() << kelto.problem();
+    {
+        auto database = kelto.openDatabase();
+        ProjectStore store(*database);
+        const auto slow = store.createProject("Slow", "#0090FF", std::nullopt, std::nullopt);
+        for (int i = 0; i < 30; ++i) {
+            addRule(store, slow.id, "runaway" + std::to_string(i), i, RuleField::windowTitle,
+                    RuleOperator::matchesRegex, kRunaway);
         }
-    };
-
-    SQLite::Database other(database, SQLite::OPEN_READWRITE);
-    other.exec("BEGIN EXCLUSIVE");
-    for (Window front : {mail, notes, mail, notes}) {
-        desktop.activate(front);
-        probeFor(3s);
+        const auto writing = store.createProject("Writing", "#FF9500", std::nullopt, std::nullopt);
+        addRule(store, writing.id, "notes", 30, RuleField::app, RuleOperator::equals, "Notes");
     }
-    other.exec("COMMIT");
-    // Two turns of three seconds each for mail, one and the start for notes: saved once the
-    // lock has gone (the samples come every second, so a turn may show a second less).
-    ASSERT_TRUE(testing::waitUntil([&] {
-        auto seconds = recordedSeconds(database);
-        return seconds["Notes"] >= 3.5 && seconds["Mail"] >= 4.5;
-    })) << contents(root + "/errors");
-    EXPECT_LT(slowest, 250ms) << "the window stalled while the database was locked";
+    ASSERT_TRUE(kelto.start()) << kelto.output();
+    ASSERT_TRUE(kelto.switchWindows()) << "the window did not answer";
+    ASSERT_TRUE(kelto.recordedTheSwitching()) << kelto.output();
+    EXPECT_LT(kelto.slowest(), 250ms) << "the window stalled while rules ran away";
+    kelto.expectQuickQuit("30 runaway rules");
+    EXPECT_NE(kelto.output().find("ran out of time"), std::string::npos) << kelto.output();
+}
 
-    other.exec("BEGIN EXCLUSIVE");
-    const auto quitting = std::chrono::steady_clock::now();
-    kelto.signal(SIGTERM);
-    EXPECT_TRUE(kelto.exitCode().has_value()) << contents(root + "/errors");
-    const auto quitTook = std::chrono::steady_clock::now() - quitting;
-    EXPECT_LT(quitTook, 4s) << "quitting waited for the lock";
-    other.exec("COMMIT");
-    std::printf("longest GUI answer %lld ms; quit %lld ms\n",
-                static_cast<long long>(slowest.count()),
-                static_cast<long long>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(quitTook).count()));
+// The recorded history a load works through, written before the program starts: a copy of the
+// file KELTO_LOAD_DATASET names (the benchmarks' three years, say), else three weeks made by the
+// dataset library, ending six weeks ago.
+void writeHistory(const ProgramUnderLoad& kelto) {
+    if (const char* file = std::getenv("KELTO_LOAD_DATASET"); file && *file) {
+        const std::filesystem::path target = kelto.database();
+        AppDatabase::createPrivateFolders(target.parent_path());
+        std::filesystem::copy_file(file, target);
+        return;
+    }
+    const Calendar calendar("Europe/Berlin", "de_DE");
+    const Date end = calendar.adding(CalendarUnit::day, -42, calendar.startOfDay(currentDate()));
+    auto database = kelto.openDatabase();
+    dataset::write(*database, calendar,
+                   {.begin = calendar.adding(CalendarUnit::day, -21, end), .end = end});
+}
+
+// Rules re-applied to all history with a runaway rule first: the walk that quitting left
+// unfinished goes on from the program's start, every segment's matching running to its budget;
+// it is still there to go on after the quit.
+TEST(KeltoProgram, ReapplyingAllHistoryWithARunawayRuleNeverStallsTheWindowNorTheQuit) {
+    ProgramUnderLoad kelto;
+    if (!kelto.problem().empty()) GTEST_SKIP() << kelto.problem();
+    writeHistory(kelto);
+    {
+        auto database = kelto.openDatabase();
+        ProjectStore store(*database);
+        const auto slow = store.createProject("Slow", "#0090FF", std::nullopt, std::nullopt);
+        addRule(store, slow.id, "runaway", -1, RuleField::windowTitle, RuleOperator::matchesRegex,
+                kRunaway);
+        // As a quit leaves a walk over all history before its first page.
+        database->requestStop();
+        RuleApplier::reapply(*database, std::nullopt, RuleApplier::kPageSize);
+    }
+    auto walkLeft = [&] {
+        SQLite::Database db(kelto.database(), SQLite::OPEN_READONLY);
+        return db.execAndGet("SELECT COUNT(*) FROM setting WHERE key = 'projects.ruleWalk'")
+                   .getInt() == 1;
+    };
+    ASSERT_TRUE(walkLeft());
+
+    ASSERT_TRUE(kelto.start()) << kelto.output();
+    ASSERT_TRUE(kelto.switchWindows()) << "the window did not answer";
+    ASSERT_TRUE(kelto.recordedTheSwitching()) << kelto.output();
+    EXPECT_LT(kelto.slowest(), 250ms) << "the window stalled while the rules were re-applied";
+    kelto.expectQuickQuit("re-applying a runaway rule");
+    EXPECT_TRUE(walkLeft());
+}
+
+// A calendar with an event every second and no end, while the Timeline goes back and forth
+// between days: every day read hands on only what its cap lets through.
+TEST(KeltoProgram, ACalendarEventEverySecondNeverStallsTheTimelineNorTheQuit) {
+    ProgramUnderLoad kelto;
+    if (!kelto.problem().empty()) GTEST_SKIP() << kelto.problem();
+    const auto calendars = std::filesystem::path(kelto.root()) / ".local/share/Kelto/calendars";
+    std::filesystem::create_directories(calendars);
+    std::ofstream(calendars / "busy.ics") << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+                                             "PRODID:-//Kelto tests//EN\r\nBEGIN:VEVENT\r\n"
+                                             "UID:every-second@kelto.test\r\n"
+                                             "DTSTAMP:20250101T000000Z\r\n"
+                                             "DTSTART:20250101T000000Z\r\n"
+                                             "DTEND:20250101T000001Z\r\n"
+                                             "RRULE:FREQ=SECONDLY\r\nSUMMARY:Tick\r\n"
+                                             "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    // The main window opens on the Timeline at start, there being no tray.
+    ASSERT_TRUE(kelto.start("onboarding.completed=true\n")) << kelto.output();
+    const std::string timeline = kelto.windowTitled("^Timeline$");
+    ASSERT_FALSE(timeline.empty()) << kelto.output();
+    // A day back or forth at each switch of the front window, the GUI timed from the keystroke
+    // on.
+    int turn = 0;
+    ASSERT_TRUE(kelto.switchWindows([&] {
+        kelto.xdotool({"windowfocus", timeline, "key", ++turn == 3 ? "ctrl+Right" : "ctrl+Left"});
+    })) << "the window did not answer";
+    ASSERT_TRUE(kelto.recordedTheSwitching()) << kelto.output();
+    EXPECT_LT(kelto.slowest(), 250ms) << "the window stalled on the calendar";
+    kelto.expectQuickQuit("an event every second");
+    EXPECT_NE(kelto.output().find("busy.ics"), std::string::npos) << kelto.output();
+}
+
+// The history deleted through Settings while the user switches windows, and the quit perhaps
+// before the deletion is done.
+TEST(KeltoProgram, DeletingADateRangeNeverStallsTheWindowNorTheQuit) {
+    ProgramUnderLoad kelto;
+    if (!kelto.problem().empty()) GTEST_SKIP() << kelto.problem();
+    writeHistory(kelto);
+    auto historyLeft = [&] {
+        SQLite::Database db(kelto.database(), SQLite::OPEN_READONLY);
+        return db
+            .execAndGet(
+                "SELECT COUNT(*) FROM activity_segment WHERE deleted = 0 AND "
+                "ended_at < (SELECT MIN(started_at) FROM activity_segment "
+                "WHERE app_id = 'Notes')")
+            .getInt();
+    };
+    ASSERT_TRUE(kelto.start("onboarding.completed=true\n")) << kelto.output();
+    const int history = historyLeft();
+    ASSERT_GT(history, 0);
+
+    // There being no tray, the main window has the program's menu: Settings… is above Quit.
+    const std::string main = kelto.windowTitled("^Timeline$");
+    ASSERT_TRUE(kelto.click(main, 25, 8)) << kelto.output();
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(kelto.xdotool({"key", "--delay", "150", "Up", "Up", "Return"}));
+    const std::string settings = kelto.windowTitled("^Settings$");
+    ASSERT_FALSE(settings.empty()) << kelto.output();
+    // The Privacy tab, scrolled to its end, and its "Delete a Date Range…".
+    ASSERT_TRUE(kelto.click(settings, 462, 21));
+    ASSERT_TRUE(kelto.xdotool(
+        {"mousemove", "--window", settings, "300", "300", "click", "--repeat", "20", "5"}));
+    ASSERT_TRUE(kelto.click(settings, 110, 482));
+    const std::string sheet = kelto.windowTitled("^Delete a Date Range$");
+    ASSERT_FALSE(sheet.empty()) << kelto.output();
+    // From ten years back (the From field's year) to a month back (the To field's month), so
+    // that what this run records stays.
+    std::vector<std::string> keys = {"windowfocus", sheet, "key", "--delay", "100", "Tab", "Tab"};
+    keys.insert(keys.end(), 10, "Down");
+    keys.insert(keys.end(), {"Tab", "Tab", "Down"});
+    ASSERT_TRUE(kelto.xdotool(keys));
+    ASSERT_TRUE(kelto.click(sheet, 318, 197));
+    const std::string confirmation = kelto.windowTitled("^Delete this activity");
+    ASSERT_FALSE(confirmation.empty()) << kelto.output();
+    ASSERT_TRUE(kelto.click(confirmation, 245, 76));
+
+    ASSERT_TRUE(kelto.switchWindows()) << "the window did not answer";
+    // A few weeks are gone by now; three years may still be going when the quit comes.
+    EXPECT_TRUE(testing::waitUntil([&] { return historyLeft() < history; })) << kelto.output();
+    ASSERT_TRUE(kelto.recordedTheSwitching()) << kelto.output();
+    EXPECT_LT(kelto.slowest(), 250ms) << "the window stalled while the history was deleted";
+    kelto.expectQuickQuit("deleting the history");
 }
 
 }  // namespace

@@ -103,9 +103,18 @@ protected:
                                                  id);
         });
     }
+    // Read alone, so that it also serves rows the rest of which cannot be read.
     ProjectAssignment attribution(const std::string& id) {
-        auto s = stored(id);
-        return {s.projectID, s.ruleID};
+        return read([&](db::Connection& c) {
+            SQLite::Statement st(c, "SELECT project_id, rule_id FROM activity_segment WHERE id = ?");
+            st.bind(1, id);
+            if (!st.executeStep()) throw std::runtime_error("no segment " + id);
+            auto text = [&](int column) -> std::optional<std::string> {
+                if (st.isColumnNull(column)) return std::nullopt;
+                return st.getColumn(column).getString();
+            };
+            return ProjectAssignment{text(0), text(1)};
+        });
     }
 
     // Rollup seconds of a day per project (none: unassigned).

@@ -32,6 +32,14 @@ protected:
             return RuleApplier::update(segments, *rules, c);
         });
     }
+    // `count` segments "s0", "s1"… of the app, a minute apart from kDay, 30 s each.
+    void addSegmentsOf(const std::string& appID, int count) {
+        std::vector<ActivitySegment> segments;
+        for (int i = 0; i < count; ++i) {
+            segments.push_back(segment("s" + std::to_string(i), appID, kDay + i * 60, 30));
+        }
+        addSegments(segments);
+    }
     // Marks the day's rollups so that a rebuild shows.
     void markRollups(const std::string& day) {
         database_->writer().write([&](db::Connection& c) {
@@ -128,11 +136,7 @@ TEST_F(RuleApplierTest, AWalkWritesInShortTransactions) {
             db.exec("DELETE FROM activity_segment");
             db.exec("DELETE FROM daily_rollup");
         });
-        std::vector<ActivitySegment> segments;
-        for (int i = 0; i < c.segments; ++i) {
-            segments.push_back(segment("s" + std::to_string(i), "com.a", kDay + i * 60, 30));
-        }
-        addSegments(segments);
+        addSegmentsOf("com.a", c.segments);
         TransactionSizes transactions(*database_);
         EXPECT_EQ(RuleApplier::reapply(*database_, std::nullopt, 2000), c.segments);
         EXPECT_EQ(transactions.sizes().size(), static_cast<std::size_t>(c.transactions))
@@ -147,11 +151,7 @@ TEST_F(RuleApplierTest, AWalkWritesInShortTransactions) {
 // rules from another thread gets in, and the walk then follows it.
 TEST_F(RuleApplierTest, AnotherThreadWritesBetweenSteps) {
     appRule(a_.id, "com.a", 1, "ra");
-    std::vector<ActivitySegment> segments;
-    for (int i = 0; i < 9; ++i) {
-        segments.push_back(segment("s" + std::to_string(i), "com.a", kDay + i * 60, 30));
-    }
-    addSegments(segments);
+    addSegmentsOf("com.a", 9);
     int pages = 0;
     RuleApplier::reapply(*database_, std::nullopt, 3, [&] {
         if (++pages != 1) return;
@@ -198,11 +198,7 @@ TEST_F(RuleApplierTest, RowsChangedSinceThePageWasReadAreLeftAlone) {
 // at its next step. Every segment is written once.
 TEST_F(RuleApplierTest, ANewerWalkTakesOverFromTheOlder) {
     appRule(a_.id, "com.a", 1, "ra");
-    std::vector<ActivitySegment> segments;
-    for (int i = 0; i < 12; ++i) {
-        segments.push_back(segment("s" + std::to_string(i), "com.a", kDay + i * 60, 30));
-    }
-    addSegments(segments);
+    addSegmentsOf("com.a", 12);
     testing::StatementCounter updates(*database_, "UPDATE activity_segment");
     int newer = -1;
     int pages = 0;
@@ -301,6 +297,21 @@ TEST_F(RuleApplierTest, EqualStartsAcrossABatchBoundaryAreEachVisitedOnce) {
     EXPECT_EQ(attribution("dead"), ProjectAssignment{});
 }
 
+// Rows this version cannot read stay as they are, wherever they fall in a page, and the walk
+// still reaches every row after them.
+TEST_F(RuleApplierTest, UnreadableRowsNeitherStopNorRepeatAWalk) {
+    appRule(a_.id, "com.a", 1, "ra");
+    addSegmentsOf("com.a", 6);
+    database_->writer().write([](db::Connection& c) {
+        c.exec("UPDATE activity_segment SET ended_at = 'soon' WHERE id IN ('s1', 's3')");
+        c.exec("UPDATE activity_segment SET started_at = 'tomorrow' WHERE id = 's5'");
+    });
+
+    EXPECT_EQ(RuleApplier::reapply(*database_, std::nullopt, 2), 3);
+    for (const char* id : {"s0", "s2", "s4"}) EXPECT_EQ(attribution(id), (ProjectAssignment{a_.id, "ra"})) << id;
+    for (const char* id : {"s1", "s3", "s5"}) EXPECT_EQ(attribution(id), ProjectAssignment{}) << id;
+}
+
 TEST_F(RuleApplierTest, ReapplyFromAStartTimeIncludesThatInstant) {
     appRule(a_.id, "com.a", 1, "ra");
     addSegments({segment("before", "com.a", kDay - 0.5, 5), segment("at", "com.a", kDay, 5),
@@ -332,11 +343,7 @@ TEST_F(RuleApplierTest, AChangeDuringAWalkDecidesEveryBatch) {
         });
         database_->reloadRules();
         appRule(b_.id, "com.b", 1, "rb");
-        std::vector<ActivitySegment> segments;
-        for (int i = 0; i < 10; ++i) {
-            segments.push_back(segment("s" + std::to_string(i), "com.b", kDay + i * 60, 30));
-        }
-        addSegments(segments);
+        addSegmentsOf("com.b", 10);
 
         bool changed = false;
         RuleApplier::reapply(*database_, std::nullopt, 3, [&] {

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -178,6 +179,16 @@ TEST_F(Channel, RunningOutOfDescriptorsDoesNotEndTheChannel) {
     InstanceChannel running;
     ASSERT_TRUE(running.listen(folder));
     kelto::testing::LogCapture log("app");
+    // The sanitizer's check of an object's type opens a pipe the first time it meets the type;
+    // with no descriptor left that fails and reads as a bad object. What runs while none is left
+    // (a log line, the channel's notifier, the captured text) meets its types here first.
+    kelto::log("app")->info("Flooding the channel from {} descriptors", openDescriptors());
+    EXPECT_EQ(log.occurrences("Another start waits"), 0);
+    int spare[2];
+    ASSERT_EQ(pipe(spare), 0);
+    QSocketNotifier(spare[0], QSocketNotifier::Read).setEnabled(false);
+    close(spare[0]);
+    close(spare[1]);
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
     rlimit low = old;

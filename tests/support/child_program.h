@@ -52,6 +52,20 @@ inline std::optional<std::filesystem::path> findProgram(const std::string& name)
     return std::nullopt;
 }
 
+// A child's environment with the sanitizers' options of this process, which a test that gives
+// its child an environment of its own leaves out: a sanitized child then reports by the same
+// rules (suppressions, uninstrumented libraries) as the test.
+inline std::vector<std::string> withSanitizerOptions(std::vector<std::string> environment) {
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
+        const char* value = std::getenv(name);
+        const std::string prefix = std::string(name) + "=";
+        const bool given = std::any_of(environment.begin(), environment.end(),
+                                       [&](const std::string& entry) { return entry.starts_with(prefix); });
+        if (value && !given) environment.push_back(prefix + value);
+    }
+    return environment;
+}
+
 // The strings as the argument or environment array of posix_spawn; valid while they live.
 inline std::vector<char*> nullTerminated(const std::vector<std::string>& strings) {
     std::vector<char*> result;
@@ -67,7 +81,8 @@ public:
     ChildProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                  const std::string& outputFile = "/dev/null") {
         auto args = nullTerminated(argv);
-        auto env = nullTerminated(environment);
+        const auto childEnvironment = withSanitizerOptions(environment);
+        auto env = nullTerminated(childEnvironment);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -121,7 +136,8 @@ inline std::optional<std::string> outputOf(const std::vector<std::string>& argv,
     int fds[2];
     if (pipe(fds) != 0) return std::nullopt;
     auto args = nullTerminated(argv);
-    auto env = nullTerminated(environment);
+    const auto childEnvironment = withSanitizerOptions(environment);
+    auto env = nullTerminated(childEnvironment);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);

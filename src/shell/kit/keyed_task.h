@@ -13,6 +13,7 @@
 
 #include "core/error_text.h"
 #include "shell/kit/background_pool.h"
+#include "shell/kit/handed_over_start.h"
 #include "shell/kit/queued_delivery.h"
 
 namespace kelto::kit {
@@ -55,8 +56,8 @@ public:
         key_ = std::move(key);
         const std::uint64_t generation = ++state_->generation;
         state_->running = true;
-        pool_->start([work = std::move(work), generation, weak = std::weak_ptr(state_),
-                      delivery = delivery_]() mutable {
+        startHandedOver(*pool_, [work = std::move(work), generation, weak = std::weak_ptr(state_),
+                                 delivery = delivery_]() mutable {
             auto outcome = std::make_shared<Outcome>();
             try {
                 outcome->result.emplace(work());

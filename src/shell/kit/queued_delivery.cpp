@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-#include "shell/kit/sanitizer_hand_over.h"
+#include "core/sanitizer_hand_over.h"
 
 namespace kelto::kit {
 namespace {

@@ -15,8 +15,8 @@
 
 #include "core/error_text.h"
 #include "core/log.h"
+#include "shell/kit/handed_over_start.h"
 #include "shell/kit/queued_delivery.h"
-#include "shell/kit/sanitizer_hand_over.h"
 
 namespace kelto::kit {
 
@@ -29,24 +29,6 @@ struct Failure {
     spdlog::level::level_enum level = spdlog::level::err;
     std::function<void(const std::string& error)> handler;
 };
-
-namespace detail {
-
-// A pool's task that marks its start as the end of its hand-over (see sanitizer_hand_over.h).
-template <class F>
-class HandedOverTask : public QRunnable {
-public:
-    explicit HandedOverTask(F task) : task_(std::move(task)) {}
-    void run() override {
-        handedOver(this);
-        task_();
-    }
-
-private:
-    F task_;
-};
-
-}  // namespace detail
 
 // Runs `work` (a write through a store, a slow read of the desktop) on `pool` and hands its
 // result to `done` on the receiver's thread; a failure goes to `failure`. Nothing is delivered
@@ -83,9 +65,7 @@ void runInBackground(QObject* receiver, QThreadPool& pool, Work work, Done done,
             }
         });
     };
-    auto* runnable = new detail::HandedOverTask<decltype(task)>(std::move(task));
-    handingOver(runnable);
-    pool.start(runnable);
+    startHandedOver(pool, std::move(task));
 }
 
 }  // namespace kelto::kit

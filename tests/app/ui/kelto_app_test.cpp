@@ -10,11 +10,15 @@
 #include <QTextDocument>
 #include <QThreadPool>
 
+#include <atomic>
+#include <future>
+
 #include "app/activation_policy.h"
 #include "app/kelto_app.h"
 #include "app/tray.h"
 #include "core/quit_token.h"
 #include "menubar/program_actions.h"
+#include "platform/accessibility.h"
 #include "schedules/schedule_store.h"
 #include "settings/settings_window.h"
 #include "settings/work_hours_pane.h"
@@ -25,6 +29,7 @@
 #include "storage/app_database.h"
 #include "support/app_state_fakes.h"
 #include "support/scoped_environment.h"
+#include "tracking/tracking_engine.h"
 
 namespace kelto {
 namespace {
@@ -121,6 +126,40 @@ TEST(KeltoApp, QuittingSavesAPendingEditBeforeTheBackgroundWorkIsWaitedFor) {
     auto stored = database->pool().read(
         [&](db::Connection& c) { return ScheduleStore::workHours(c, database->localDevice().id); });
     EXPECT_EQ(stored.windows, hours);
+}
+
+// An application whose windows never answer a read until the test lets them.
+struct UnansweringAccessibility : platform::Accessibility {
+    std::shared_future<void> answer;
+    mutable std::atomic<bool> asked = false;
+
+    bool isProcessTrusted() const override { return true; }
+    platform::AccessibilityElementRef application(std::int32_t, float) const override {
+        asked = true;
+        answer.wait();
+        return nullptr;
+    }
+};
+
+// A context read stuck on another application holds up quitting no longer than the rest of the
+// background work; the program is then told not to destroy what the read still uses.
+TEST(KeltoApp, QuittingWaitsForAStuckContextReadOnlyUpToItsLimit) {
+    Program program;
+    program.defaults.set("onboarding.completed", true);
+    std::promise<void> answer;
+    auto accessibility = std::make_shared<UnansweringAccessibility>();
+    accessibility->answer = answer.get_future().share();
+    auto platform = program.platform();
+    platform.accessibility = accessibility;
+    program.workspace.setFrontmost(platform::RunningApplication{
+        .pid = 4242, .bundleIdentifier = "org.example.Editor", .localizedName = "Editor"});
+    program.app = std::make_unique<KeltoApp>(platform, program.defaults);
+    program.app->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return accessibility->asked.load(); }, 10000));
+
+    EXPECT_FALSE(program.app->finishQuitting(std::chrono::milliseconds(200)));
+    answer.set_value();
+    EXPECT_TRUE(program.app->state().tracking()->fetchPool().waitForDone(10000));
 }
 
 TEST(ActivationPolicy, TheLastCountedWindowToCloseMakesTheProgramTrayOnly) {

@@ -17,7 +17,7 @@ extern "C" void __tsan_acquire(void* address);
 extern "C" void __tsan_release(void* address);
 #endif
 
-namespace kelto::kit {
+namespace kelto {
 
 // On the sending thread, just before the hand-over.
 inline void handingOver([[maybe_unused]] const void* key) {
@@ -33,4 +33,4 @@ inline void handedOver([[maybe_unused]] const void* key) {
 #endif
 }
 
-}  // namespace kelto::kit
+}  // namespace kelto
