@@ -81,11 +81,10 @@ public:
 
 namespace {
 
-std::vector<SearchRow> rowsOf(const SearchScreenModel::State& s, const Calendar& calendar) {
+std::vector<SearchRow> rowsOf(const SearchScreenModel::State& s) {
     std::vector<SearchRow> rows;
     for (const auto& group : s.groups) {
-        rows.push_back({"day:" + kit::qtext(group.day),
-                        SearchScreenModel::heading(group.day, calendar), std::nullopt, true});
+        rows.push_back({"day:" + kit::qtext(group.day), group.heading, std::nullopt, true});
         for (const auto& hit : group.items) {
             rows.push_back({"hit:" + kit::qtext(hit.id()), kit::qtext(hit.label()), hit, false});
         }
@@ -238,7 +237,7 @@ void SearchScreen::render() {
         field_->setText(kit::qtext(s.query));
     }
     clear_->setVisible(s.showsClear);
-    rows_->setRows(rowsOf(s, model_.environment().calendar()));
+    rows_->setRows(rowsOf(s));
     switch (s.content) {
         case SearchScreenModel::Content::prompt:
             content_->setCurrentWidget(prompt_);

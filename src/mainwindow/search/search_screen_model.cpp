@@ -41,9 +41,10 @@ SearchScreenModel::SearchScreenModel(Search search, kit::Environment environment
       environment_(std::move(environment)),
       task_(
           this,
-          [this](std::vector<SearchResult> results) {
+          [this](Found found) {
               State next = state_;
-              next.results = std::move(results);
+              next.results = std::move(found.results);
+              next.groups = std::move(found.groups);
               next.isSearching = false;
               update(std::move(next));
           },
@@ -51,6 +52,7 @@ SearchScreenModel::SearchScreenModel(Search search, kit::Environment environment
               log("database")->error("Search failed: {}", error);
               State next = state_;
               next.results.clear();
+              next.groups.clear();
               next.isSearching = false;
               update(std::move(next));
           },
@@ -74,6 +76,7 @@ void SearchScreenModel::setQuery(std::string query) {
     next.query = std::move(query);
     if (isBlank(next.query)) {
         next.results.clear();
+        next.groups.clear();
         next.isSearching = false;
     } else {
         next.isSearching = true;
@@ -83,16 +86,22 @@ void SearchScreenModel::setQuery(std::string query) {
 }
 
 void SearchScreenModel::start() {
-    task_.restart(++generation_, [search = search_, query = state_.query] { return search(query); });
+    // The headings are made with the hits, so the turn that shows them only copies them.
+    task_.restart(++generation_, [search = search_, query = state_.query,
+                                  calendar = environment_.calendar()] {
+        Found found{search(query), {}};
+        found.groups = grouped(found.results, calendar);
+        return found;
+    });
 }
 
 std::vector<SearchScreenModel::DayGroup> SearchScreenModel::grouped(
-    const std::vector<SearchResult>& results) {
+    const std::vector<SearchResult>& results, const Calendar& calendar) {
     std::map<std::string, std::vector<SearchResult>, std::greater<>> byDay;
     for (const auto& hit : results) byDay[hit.day].push_back(hit);
     std::vector<DayGroup> groups;
     groups.reserve(byDay.size());
-    for (auto& [day, items] : byDay) groups.push_back({day, std::move(items)});
+    for (auto& [day, items] : byDay) groups.push_back({day, heading(day, calendar), std::move(items)});
     return groups;
 }
 
@@ -113,7 +122,6 @@ QString SearchScreenModel::heading(const std::string& day, const Calendar& calen
 
 void SearchScreenModel::update(State next) {
     next.showsClear = !next.query.empty();
-    next.groups = grouped(next.results);
     next.showsLimitNotice = static_cast<std::int64_t>(next.results.size()) >= kLimit;
     if (isBlank(next.query)) {
         next.content = Content::prompt;

@@ -31,6 +31,8 @@ public:
 
     struct DayGroup {
         std::string day;
+        // The day's full date, made with the hits on the pool.
+        QString heading;
         std::vector<SearchResult> items;
         bool operator==(const DayGroup&) const = default;
     };
@@ -50,6 +52,12 @@ public:
         bool operator==(const State&) const = default;
     };
 
+    // A search's hits and their groups.
+    struct Found {
+        std::vector<SearchResult> results;
+        std::vector<DayGroup> groups;
+    };
+
     // Runs one search for the text as typed; called on the pool.
     using Search = std::function<std::vector<SearchResult>(const std::string& query)>;
 
@@ -67,8 +75,10 @@ public:
     // Pure rules.
     // Empty once spaces and tabs (not line breaks) are trimmed.
     static bool isBlank(std::string_view query);
-    // Hits by day, newest day first, each day's hits in the search's order.
-    static std::vector<DayGroup> grouped(const std::vector<SearchResult>& results);
+    // Hits by day, newest day first, each day's hits in the search's order, with the day's
+    // heading in the calendar.
+    static std::vector<DayGroup> grouped(const std::vector<SearchResult>& results,
+                                         const Calendar& calendar);
     // The full date of a day key in the calendar's locale; the key itself when it is no date.
     static QString heading(const std::string& day, const Calendar& calendar);
 
@@ -83,7 +93,7 @@ private:
     kit::Environment environment_;
     QTimer pause_;
     std::uint64_t generation_ = 0;
-    kit::KeyedTask<std::uint64_t, std::vector<SearchResult>> task_;
+    kit::KeyedTask<std::uint64_t, Found> task_;
     State state_;
 };
 

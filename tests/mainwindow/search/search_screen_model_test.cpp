@@ -204,9 +204,10 @@ TEST(SearchScreenModelRules, GroupsByDayNewestFirstKeepingTheSearchOrder) {
     const std::vector<SearchResult> results = {hit("2024-05-14", "a", 90), hit("2024-05-14", "b", 30),
                                                hit("2024-05-12", "c"), hit("2024-05-13", "d", 50),
                                                hit("2024-05-13", "e", 10)};
-    const auto groups = SearchScreenModel::grouped(results);
+    const auto groups = SearchScreenModel::grouped(results, Calendar("Europe/Berlin", "en_US"));
     ASSERT_EQ(groups.size(), 3u);
     EXPECT_EQ(groups[0].day, "2024-05-14");
+    EXPECT_EQ(groups[0].heading, "Tuesday, May 14, 2024");
     EXPECT_EQ(groups[1].day, "2024-05-13");
     EXPECT_EQ(groups[2].day, "2024-05-12");
     ASSERT_EQ(groups[1].items.size(), 2u);
