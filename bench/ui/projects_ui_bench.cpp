@@ -81,8 +81,10 @@ const Registrar accept("projects-accept-suggestion", [](Run& run) {
                 const auto& state = s->model().state();
                 if (!*accepted && !state.data.suggestions.empty()) {
                     *accepted = true;
-                    // The time counts from the click, not from filling the fixture.
+                    // The time and the stalls count from the click, not from filling the
+                    // fixture and showing the screen.
                     run.measureTimeFromNow();
+                    run.measureStallsFromNow();
                     s->model().accept(state.data.suggestions.front());
                 } else if (*accepted && !state.busyMessage && state.selectedProject) {
                     run.complete();

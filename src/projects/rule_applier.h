@@ -53,8 +53,10 @@ struct Page {
 };
 
 // Most segments one write transaction of a walk re-attributes: with the rollups of their days
-// it holds the writer for a few milliseconds, whatever the page size.
-inline constexpr int kRowsPerWrite = 250;
+// (a day and a half of a busy history) it holds the writer for 10 to 20 ms, whatever the page
+// size. Fewer rows a write rebuild the same day's rollups once for each write: at 250, that
+// made accepting a suggestion of 10 000 segments 2.5 times slower.
+inline constexpr int kRowsPerWrite = 1000;
 
 // Re-attributes the segments, as given, inside the caller's write transaction. Returns how
 // many changed project (a change of rule alone does not count).

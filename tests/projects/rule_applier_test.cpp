@@ -123,14 +123,17 @@ private:
     std::vector<int> sizes_;
 };
 
-// However many segments a page changes, no transaction writes more than a few hundred of them;
+// However many segments a page changes, no transaction writes more than a step's worth of them;
 // the walk's position is stored before the first page and cleared with the last write.
 TEST_F(RuleApplierTest, AWalkWritesInShortTransactions) {
     appRule(a_.id, "com.a", 1, "ra");
+    // Writes a page of 2000 changes takes.
+    constexpr int perPage = (2000 + RuleApplier::kRowsPerWrite - 1) / RuleApplier::kRowsPerWrite;
+    static_assert(perPage > 1);
     struct Case {
         int segments;
         int transactions;
-    } cases[] = {{1999, 1 + 8}, {2000, 1 + 8 + 1}, {4001, 1 + 8 + 8 + 1}};
+    } cases[] = {{1999, 1 + perPage}, {2000, 1 + perPage + 1}, {4001, 1 + 2 * perPage + 1}};
     for (const auto& c : cases) {
         database_->writer().write([](db::Connection& db) {
             db.exec("DELETE FROM activity_segment");
