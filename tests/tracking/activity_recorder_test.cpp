@@ -3,6 +3,7 @@
 #include <sys/mount.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -121,9 +122,10 @@ TEST_F(RecorderTest, AStoredAppIsRewrittenOnlyWhenItsRowIsStale) {
 }
 
 TEST_F(RecorderTest, ASegmentDeletedWhileOpenStaysDeletedAndItsDayIsRebuilt) {
-    // Removed rows are remembered by the real clock: the activity happens today.
+    // Removed rows are remembered by the real clock: the activity happened an hour ago, and
+    // so is counted whole in its day's totals, which stop at the real now.
     const Calendar utc("UTC");
-    const double start = secondsSince1970(utc.startOfDay(currentDate())) + 3600;
+    const double start = std::floor(secondsSince1970(currentDate())) - 3600;
     const std::string day = DayKey::string(dateFromSecondsSince1970(start), utc);
     struct Case {
         const char* name;
