@@ -1,6 +1,5 @@
 #include "mainwindow/export/export_sheet.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -19,6 +18,7 @@
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
 #include "shell/kit/qt_text.h"
+#include "shell/kit/segmented_control.h"
 #include "shell/kit/text_style.h"
 
 namespace kelto {
@@ -31,6 +31,13 @@ QDate qdate(Date date, const Calendar& calendar) {
 
 Date dateOf(const QDate& day, const Calendar& calendar) {
     return calendar.date(day.year(), day.month(), day.day());
+}
+
+// CSV and JSON, in the order of their ids.
+std::vector<kit::SegmentedControl::Segment> formatSegments() {
+    std::vector<kit::SegmentedControl::Segment> segments;
+    for (ExportFormat f : allCases<ExportFormat>()) segments.push_back({kit::qtext(title(f)), {}, {}});
+    return segments;
 }
 
 QDateEdit* datePicker() {
@@ -54,7 +61,7 @@ ExportSheet::ExportSheet(const ExportSheetInputs& inputs, kit::Preferences& pref
       toLabel_(new QLabel(kit::L("To"))),
       to_(datePicker()),
       content_(new QComboBox),
-      format_(new QButtonGroup(this)),
+      format_(new kit::SegmentedControl(kit::L("Format"), formatSegments())),
       note_(kit::plainLabel(QString())),
       error_(new kit::InlineError),
       progress_(new kit::BusyIndicator(kit::BusyIndicator::Size::small)),
@@ -80,16 +87,8 @@ ExportSheet::ExportSheet(const ExportSheetInputs& inputs, kit::Preferences& pref
     auto* formats = new QWidget;
     auto* segments = new QHBoxLayout(formats);
     segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
-    for (ExportFormat f : allCases<ExportFormat>()) {
-        auto* button = new QPushButton(kit::qtext(title(f)));
-        button->setCheckable(true);
-        button->setAutoDefault(false);
-        format_->addButton(button, static_cast<int>(f));
-        segments->addWidget(button);
-    }
+    segments->addWidget(format_);
     segments->addStretch(1);
-    format_->setExclusive(true);
     form->addRow(kit::L("Format"), formats);
     column->addLayout(form);
 
@@ -121,7 +120,7 @@ ExportSheet::ExportSheet(const ExportSheetInputs& inputs, kit::Preferences& pref
     });
     connect(content_, &QComboBox::activated, this,
             [this](int index) { model_.setContent(static_cast<ExportContent>(index)); });
-    connect(format_, &QButtonGroup::idClicked, this,
+    connect(format_, &kit::SegmentedControl::selected, this,
             [this](int id) { model_.setFormat(static_cast<ExportFormat>(id)); });
     // Escape rejects the dialog, as Cancel does; a preparation under way is dropped with it.
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -203,13 +202,13 @@ void ExportSheet::render() {
         const QSignalBlocker quiet(content_);
         content_->setCurrentIndex(static_cast<int>(s.content));
     }
-    format_->button(static_cast<int>(s.format))->setChecked(true);
+    format_->setSelectedIndex(static_cast<int>(s.format));
     // The choices are the file's while it is made and saved.
     for (QWidget* choice : {static_cast<QWidget*>(range_), static_cast<QWidget*>(from_),
                             static_cast<QWidget*>(to_), static_cast<QWidget*>(content_)}) {
         choice->setEnabled(!s.isWorking);
     }
-    for (QAbstractButton* button : format_->buttons()) button->setEnabled(!s.isWorking);
+    format_->setEnabled(!s.isWorking);
     note_->setText(kit::L(s.note));
     error_->setError(s.errorMessage ? kit::qtext(*s.errorMessage) : QString());
     progress_->setVisible(s.isWorking);

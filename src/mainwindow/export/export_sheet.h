@@ -8,7 +8,6 @@
 #include "mainwindow/export/export_sheet_model.h"
 #include "mainwindow/export_sheet_slot.h"
 
-class QButtonGroup;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -20,6 +19,7 @@ namespace kelto {
 namespace kit {
 class InlineError;
 class Preferences;
+class SegmentedControl;
 }
 
 // The export sheet: range, contents and format, the note on what the file holds, the red line
@@ -49,7 +49,7 @@ public:
     QDateEdit* fromPicker() const { return from_; }
     QDateEdit* toPicker() const { return to_; }
     QComboBox* contentPicker() const { return content_; }
-    QButtonGroup* formatPicker() const { return format_; }
+    kit::SegmentedControl* formatPicker() const { return format_; }
     QLabel* note() const { return note_; }
     kit::InlineError* error() const { return error_; }
     QPushButton* exportButton() const { return export_; }
@@ -67,7 +67,7 @@ private:
     QLabel* toLabel_;
     QDateEdit* to_;
     QComboBox* content_;
-    QButtonGroup* format_;
+    kit::SegmentedControl* format_;
     QLabel* note_;
     kit::InlineError* error_;
     QProgressBar* progress_;

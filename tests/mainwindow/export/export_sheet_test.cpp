@@ -1,12 +1,12 @@
 #include "mainwindow/export/export_sheet.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "platform/fake/fake_user_defaults.h"
 #include "shell/kit/inline_error.h"
 #include "shell/kit/preferences.h"
+#include "shell/kit/segmented_control.h"
 
 namespace kelto {
 namespace {
@@ -103,7 +104,7 @@ TEST_F(ExportSheetTest, TheFileIsSavedInTheFormatItWasMadeInWhateverIsChosenMean
     ASSERT_EQ(sheet->model().state().format, ExportFormat::csv);
     pool.hold();
     QTest::mouseClick(sheet->exportButton(), Qt::LeftButton);
-    auto* json = sheet->formatPicker()->button(static_cast<int>(ExportFormat::json));
+    auto* json = sheet->formatPicker()->segment(static_cast<int>(ExportFormat::json));
     // The choices wait while the file is made; a choice made elsewhere is kept for the next.
     EXPECT_FALSE(json->isEnabled());
     EXPECT_FALSE(sheet->contentPicker()->isEnabled());
@@ -135,7 +136,7 @@ TEST_F(ExportSheetTest, PickersFollowTheChoices) {
 
     emit sheet->contentPicker()->activated(1);
     EXPECT_EQ(sheet->note()->text(), "One row per day, project and app, with the seconds tracked.");
-    sheet->formatPicker()->button(1)->click();
+    sheet->formatPicker()->segment(1)->click();
     EXPECT_EQ(defaults.stringValue("export.format"), "json");
 }
 
