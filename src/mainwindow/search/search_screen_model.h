@@ -43,10 +43,11 @@ public:
     struct State {
         std::string query;
         std::vector<SearchResult> results;
+        // The results by day, made with them on the pool.
+        std::vector<DayGroup> groups;
         bool isSearching = false;
         // Derived.
         Content content = Content::prompt;
-        std::vector<DayGroup> groups;
         bool showsLimitNotice = false;
         bool showsClear = false;
         bool operator==(const State&) const = default;
