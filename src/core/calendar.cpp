@@ -109,17 +109,23 @@ HostInputs hostInputs() {
 }  // namespace
 
 Calendar Calendar::current() {
-    static std::mutex mutex;
-    static std::optional<HostInputs> inputs;
-    static std::optional<Calendar> calendar;
+    struct Current {
+        std::mutex mutex;
+        std::optional<HostInputs> inputs;
+        std::optional<Calendar> calendar;
+    };
+    // Never destroyed: a calendar read on a thread of its own may still ask while the program
+    // ends.
+    static Current& current = *new Current;
     HostInputs now = hostInputs();
-    std::lock_guard lock(mutex);
-    if (!calendar || inputs != now) {
+    std::lock_guard lock(current.mutex);
+    if (!current.calendar || current.inputs != now) {
         const std::string locale = UserLocale::icuID(now.locale);
-        calendar = Calendar(makePrototype(icu::TimeZone::detectHostTimeZone(), locale), locale);
-        inputs = std::move(now);
+        current.calendar =
+            Calendar(makePrototype(icu::TimeZone::detectHostTimeZone(), locale), locale);
+        current.inputs = std::move(now);
     }
-    return *calendar;
+    return *current.calendar;
 }
 
 Calendar Calendar::fixedOffset(std::int64_t secondsFromGMT, const std::string& locale) {
