@@ -206,14 +206,22 @@ void CalendarService::events(const DateInterval& interval, QObject* context, Eve
         } catch (const std::exception& e) {
             log("calendar")->error("Could not read calendar events: {}", e.what());
         }
-        // Back to the store's thread, which also releases the store there.
+        // Back to the store's thread, which also releases the store there. What goes back is
+        // written whole before the mark, so the mark covers all of it.
         QObject* home = store.get();
-        handingOver(home);
+        struct Parcel {
+            std::shared_ptr<platform::EventStore> store;
+            decltype(deliver) handOut;
+            Fetched result;
+        };
+        auto parcel = std::make_shared<Parcel>(
+            Parcel{std::move(store), std::move(deliver), std::move(result)});
+        handingOver(parcel.get());
         QMetaObject::invokeMethod(
             home,
-            [store = std::move(store), deliver = std::move(deliver), result = std::move(result)] {
-                handedOver(store.get());
-                deliver(result);
+            [parcel = std::move(parcel)] {
+                handedOver(parcel.get());
+                parcel->handOut(parcel->result);
             },
             Qt::QueuedConnection);
     }).detach();
