@@ -1,5 +1,10 @@
 #include "core/record_coding.h"
 
+#include <fmt/format.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
 #include <mutex>
 #include <set>
 
@@ -43,9 +48,35 @@ void noteUnknownText(std::string_view key, std::string_view text) {
         if (noted.size() >= kMostNoted) return;
         if (!noted.emplace(std::string(key), std::string(text)).second) return;
     }
-    constexpr std::size_t kLoggedBytes = 64;
-    log("database")->warn("Read the unknown {} \"{}\" as none; the stored value is kept",
-                          snakeCase(key), text::validUtf8(text.substr(0, kLoggedBytes)));
+    log("database")->warn("Read the stored {} \"{}\", which this version cannot read, as none",
+                          snakeCase(key), loggable(text));
+}
+
+std::string loggable(std::string_view bytes, std::size_t limit) {
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto length = static_cast<int32_t>(std::min(bytes.size(), limit));
+    std::string out;
+    out.reserve(static_cast<std::size_t>(length));
+    for (int32_t i = 0; i < length;) {
+        const int32_t start = i;
+        UChar32 c;
+        U8_NEXT(p, i, length, c);
+        // Controls, and the format characters that reorder or hide what follows them.
+        const bool escaped = c < 0 || u_iscntrl(c) || u_charType(c) == U_FORMAT_CHAR;
+        if (c == '\\' || c == '"') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (!escaped) {
+            out.append(bytes.substr(static_cast<std::size_t>(start),
+                                    static_cast<std::size_t>(i - start)));
+        } else if (c < 0) {
+            for (int32_t b = start; b < i; ++b) out += fmt::format("\\x{:02X}", p[b]);
+        } else {
+            out += c <= 0xFF ? fmt::format("\\x{:02X}", c) : fmt::format("\\u{{{:04X}}}", c);
+        }
+    }
+    if (bytes.size() > limit) out += "\u2026";
+    return out;
 }
 
 void KeptValues::keep(std::string_view key, Value stored) {

@@ -141,13 +141,17 @@ void decodeValue(const Value& v, std::optional<T>& out, std::string_view key) {
     out = std::move(inner);
 }
 
-// --- enumerations this version may not know ------------------------------------------------
+// --- values this version cannot read ------------------------------------------------------
 
 // The stored value as text, for messages and for reading it as an enumeration text: a number
 // in an enumeration column is a text this version does not know either.
 std::string textOf(const Value& v);
 
-// Logs, once per key and text, that a stored text was read as none. Thread-safe; stops noting
+// Stored bytes as they may go into the log: at most `limit` bytes of them, control and
+// direction characters, bytes that are not UTF-8, backslashes and quotes escaped.
+std::string loggable(std::string_view bytes, std::size_t limit = 64);
+
+// Logs, once per key and text, that a stored value was read as none. Thread-safe; stops noting
 // new texts after a few hundred so a damaged file cannot fill the log or the memory.
 void noteUnknownText(std::string_view key, std::string_view text);
 
@@ -194,10 +198,24 @@ concept KeepsValues = requires(R r) {
     { r.kept } -> std::same_as<KeptValues&>;
 };
 
+// The one reading of a stored optional field: NULL is none, and so is a value of another kind
+// (text in a number column, say), logged once. Never throws.
 template <class T>
-struct OptionalEnum : std::false_type {};
-template <StoredEnum E>
-struct OptionalEnum<std::optional<E>> : std::true_type {};
+std::optional<T> readOptional(const Value& v, std::string_view key) {
+    if constexpr (StoredEnum<T>) {
+        return readOptionalEnum<T>(v, key);
+    } else {
+        if (std::holds_alternative<std::monostate>(v)) return std::nullopt;
+        try {
+            T value{};
+            decodeValue(v, value, key);
+            return value;
+        } catch (const DecodingError&) {
+            noteUnknownText(key, textOf(v));
+            return std::nullopt;
+        }
+    }
+}
 
 // --- whole records -------------------------------------------------------------------------
 
@@ -245,8 +263,8 @@ std::vector<Value> encode(const R& record) {
 // Decodes a record. `lookup(index, key)` returns the value of a field (by its position in
 // the declaration and its key), or no value when the key is missing. A missing required key,
 // a value of the wrong type or an unknown text of a required enumeration throws DecodingError
-// (the row is not one this version can act on); an optional enumeration reads any value it
-// does not know as none (readOptionalEnum), kept for re-encoding when R keeps values.
+// (the row is not one this version can act on); an optional field reads any value it cannot
+// read as none (readOptional), kept for re-encoding when R keeps values.
 template <class R, class Lookup>
 R decode(Lookup&& lookup) {
     R record{};
@@ -263,10 +281,9 @@ R decode(Lookup&& lookup) {
                                     "\"");
             }
         }
-        if constexpr (OptionalEnum<M>::value) {
-            using E = typename M::value_type;
+        if constexpr (IsOptional<M>::value) {
             auto& member = record.*(fld.member);
-            member = readOptionalEnum<E>(*v, fld.key);
+            member = readOptional<typename M::value_type>(*v, fld.key);
             if constexpr (KeepsValues<R>) {
                 if (!member && !std::holds_alternative<std::monostate>(*v)) {
                     record.kept.keep(fld.key, *v);

@@ -36,6 +36,21 @@ concept Record = requires {
     R::fields();
 };
 
+// The record's table: the static `R::databaseTableName`, `R::syncTableName` or `R::tableName`;
+// empty for a record read from a query of its own.
+template <Record R>
+constexpr std::string_view tableName() {
+    if constexpr (requires { R::databaseTableName; }) {
+        return R::databaseTableName;
+    } else if constexpr (requires { R::syncTableName; }) {
+        return R::syncTableName;
+    } else if constexpr (requires { R::tableName; }) {
+        return R::tableName;
+    } else {
+        return {};
+    }
+}
+
 // --- arguments ---------------------------------------------------------------------------
 
 inline Value argument(const Value& v) {
@@ -120,14 +135,25 @@ Value columnValue(const SQLite::Statement& st, int index);
 // Column indexes of a record's fields in a statement's result, by column name (-1 = absent).
 std::vector<int> columnIndexes(const SQLite::Statement& st, const std::vector<std::string>& names);
 
+// The stored id exactly, as the "id" field of a record reads it: a row whose id is not UTF-8
+// text (a blob another program wrote, say) would otherwise read as the row with that text, and
+// then be shown, changed or deleted in its place. Throws coding::DecodingError for such a row.
+Value identity(const SQLite::Statement& st, int index);
+
 // Decodes the current row of `st` into a record; extra columns are ignored.
 template <Record R>
 R decodeRow(const SQLite::Statement& st, const std::vector<int>& indexes) {
-    return coding::decode<R>([&](std::size_t i, std::string_view) -> std::optional<Value> {
+    return coding::decode<R>([&](std::size_t i, std::string_view key) -> std::optional<Value> {
         if (indexes[i] < 0) return std::nullopt;
+        if (key == "id") return identity(st, indexes[i]);
         return columnValue(st, indexes[i]);
     });
 }
+
+// Logs, once per table and stored id, that a row was passed over because this version cannot
+// read it; the id goes into the log escaped. Thread-safe and bounded, as coding::noteUnknownText.
+void noteUnreadableRow(std::string_view table, const SQLite::Statement& row,
+                       const std::string& error);
 
 namespace detail {
 template <class R>
@@ -137,13 +163,19 @@ const std::vector<std::string>& recordColumns() {
 }
 
 // Reads rows of `st` into T: a record by column names, anything else from the first column.
+// Of many records, one this version cannot read is passed over (noteUnreadableRow) and stays
+// stored as it is; the first alone throws coding::DecodingError, as the caller asked for it.
 template <class T, class Sink>
 void readRows(SQLite::Statement& st, Sink&& sink, bool firstOnly) {
     if constexpr (Record<T>) {
         auto indexes = columnIndexes(st, recordColumns<T>());
         while (st.executeStep()) {
-            sink(decodeRow<T>(st, indexes));
-            if (firstOnly) return;
+            if (firstOnly) return sink(decodeRow<T>(st, indexes));
+            try {
+                sink(decodeRow<T>(st, indexes));
+            } catch (const coding::DecodingError& error) {
+                noteUnreadableRow(tableName<T>(), st, error.what());
+            }
         }
     } else {
         while (st.executeStep()) {
@@ -156,7 +188,7 @@ void readRows(SQLite::Statement& st, Sink&& sink, bool firstOnly) {
 }
 }  // namespace detail
 
-// All rows as T.
+// All rows as T; rows of a record this version cannot read are passed over.
 template <class T, class... A>
 std::vector<T> fetchAll(Connection& db, const std::string& sql, const A&... args) {
     auto st = prepare(db, sql, args...);
@@ -167,6 +199,7 @@ std::vector<T> fetchAll(Connection& db, const std::string& sql, const A&... args
 }
 
 // The first row as T; no value when there is no row (or, for a single value, when it is NULL).
+// A record this version cannot read throws coding::DecodingError.
 template <class T, class... A>
 std::optional<T> fetchOne(Connection& db, const std::string& sql, const A&... args) {
     auto st = prepare(db, sql, args...);

@@ -1,8 +1,7 @@
 #pragma once
 
-// Storing records by their one field list: the table is the static `R::databaseTableName`,
-// `R::syncTableName` or `R::tableName`, the columns are the snake-case keys, the primary key is
-// "id". No conflict clauses.
+// Storing records by their one field list: the table is db::tableName<R>(), the columns are the
+// snake-case keys, the primary key is "id". No conflict clauses.
 
 #include <string>
 #include <string_view>
@@ -10,17 +9,6 @@
 #include "db/query.h"
 
 namespace kelto::db {
-
-template <Record R>
-constexpr std::string_view tableName() {
-    if constexpr (requires { R::databaseTableName; }) {
-        return R::databaseTableName;
-    } else if constexpr (requires { R::syncTableName; }) {
-        return R::syncTableName;
-    } else {
-        return R::tableName;
-    }
-}
 
 namespace detail {
 std::string insertSQL(std::string_view table, const std::vector<std::string>& columns);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <limits>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -12,15 +11,13 @@
 #include "projects/project_queries.h"
 #include "projects/project_tree.h"
 #include "projects/rule_applier.h"
+#include "projects/row_tombstones.h"
 #include "storage/rollups.h"
-#include "storage/undecodable_rows.h"
 
 namespace kelto {
 namespace {
 
 constexpr int kBatchSize = 2000;
-// Segments re-attributed per transaction after a delete: a short write each.
-constexpr int kReassignBatch = 500;
 // Long id lists are read in parts: SQLite builds differ in how many parameters they take.
 constexpr std::size_t kIDsPerStatement = 500;
 
@@ -46,21 +43,18 @@ std::vector<ActivitySegment> segmentsWithIDs(db::Connection& db,
     return out;
 }
 
-// Rules and conditions another version wrote (an operator this one does not know, say) are
-// left as stored, logged once: one of them must not stop a delete or a save.
-UndecodableRows& undecodable() {
-    static UndecodableRows rows;
-    return rows;
+std::optional<std::string> storedStamp(db::Connection& db, const std::string& segmentID) {
+    return db::fetchOne<std::string>(
+        db, "SELECT updated_hlc FROM activity_segment WHERE typeof(id) = 'text' AND id = ?",
+        segmentID);
 }
 
-// Conditions always go before their rule.
-void deleteRuleAndConditions(const ProjectRule& rule, const SyncWriter& writer) {
-    for (const auto& condition : undecodable().fetchWhere<RuleCondition>(
-             writer.db, "SELECT * FROM project_rule_condition WHERE rule_id = ? AND deleted = 0",
-             rule.id)) {
-        writer.deleteRecord(condition);
+// The live rows of the rule whose id is this text, with its conditions, however they read.
+void deleteRuleRows(const std::string& ruleID, const SyncWriter& writer) {
+    for (std::int64_t row : RowTombstones::liveRows(writer.db, "project_rule",
+                                                    "typeof(id) = 'text' AND id = ?", {ruleID})) {
+        RowTombstones::tombstoneRule(writer, row);
     }
-    writer.deleteRecord(rule);
 }
 
 double placedPriority(double current, std::optional<double> after, std::optional<double> before) {
@@ -125,31 +119,41 @@ bool ProjectStore::changesRules(const std::optional<Project>& old, const Project
     return !old || old->archived != updated.archived || old->parentID != updated.parentID;
 }
 
-void ProjectStore::deleteProject(const Project& project) {
+ProjectStore::Deleted ProjectStore::deleteProject(const Project& project) {
     std::scoped_lock serial(database_.attributionMutex());
-    auto ids = database_.write([&](SyncWriter& writer) {
-        auto live = ProjectQueries::liveProjects(writer.db);
-        auto ids = ProjectTree::descendantIDs(project.id, live);
-        ids.insert(project.id);
-        for (const Project& p : live) {
-            if (ids.contains(p.id)) writer.deleteRecord(p);
+    struct Done {
+        Deleted deleted;
+        db::Arguments projectRows;
+    };
+    auto [deleted, rows] = database_.write([&](SyncWriter& writer) {
+        Done done;
+        for (std::int64_t row : RowTombstones::projectSubtree(writer.db, project.id)) {
+            if (!RowTombstones::tombstone(writer, "project", row)) continue;
+            ++done.deleted.projects;
+            done.projectRows.emplace_back(row);
         }
-        db::Arguments idList(ids.begin(), ids.end());
-        for (const auto& rule : undecodable().fetchWhere<ProjectRule>(
-                 writer.db,
-                 "SELECT * FROM project_rule WHERE deleted = 0 AND project_id IN (" +
-                     db::placeholders(idList.size()) + ")",
-                 idList)) {
-            deleteRuleAndConditions(rule, writer);
+        if (done.projectRows.empty()) return done;
+        for (std::int64_t rule : RowTombstones::liveRows(
+                 writer.db, "project_rule",
+                 "project_id IN (SELECT id FROM project WHERE rowid IN (" +
+                     db::placeholders(done.projectRows.size()) + "))",
+                 done.projectRows)) {
+            auto removed = RowTombstones::tombstoneRule(writer, rule);
+            done.deleted.rules += removed.rules;
+            done.deleted.conditions += removed.conditions;
         }
-        return ids;
+        return done;
     });
     database_.reloadRules();
-    db::Arguments idList(ids.begin(), ids.end());
-    std::string marks = db::placeholders(idList.size());
-    db::Arguments twice = idList;
-    twice.insert(twice.end(), idList.begin(), idList.end());
-    reassign("project_id IN (" + marks + ") OR manual_project_id IN (" + marks + ")", twice);
+    // The ids as stored, blobs included, and the project's own.
+    const std::string ids = "(SELECT id FROM project WHERE rowid IN (" +
+                            db::placeholders(rows.size()) + ") UNION ALL SELECT ?)";
+    db::Arguments arguments = rows;
+    arguments.emplace_back(project.id);
+    db::Arguments twice = arguments;
+    twice.insert(twice.end(), arguments.begin(), arguments.end());
+    reassign({"project_id IN " + ids + " OR manual_project_id IN " + ids, twice});
+    return deleted;
 }
 
 ProjectRule ProjectStore::saveRule(const ProjectRule& rule,
@@ -159,7 +163,7 @@ ProjectRule ProjectStore::saveRule(const ProjectRule& rule,
         ProjectRule saved = writer.save(rule);
         std::set<std::string> kept;
         for (const auto& condition : conditions) kept.insert(condition.id);
-        for (const auto& condition : undecodable().fetchWhere<RuleCondition>(
+        for (const auto& condition : db::fetchAll<RuleCondition>(
                  writer.db,
                  "SELECT * FROM project_rule_condition WHERE rule_id = ? AND deleted = 0",
                  saved.id)) {
@@ -177,9 +181,9 @@ ProjectRule ProjectStore::saveRule(const ProjectRule& rule,
 
 void ProjectStore::deleteRule(const ProjectRule& rule) {
     std::scoped_lock serial(database_.attributionMutex());
-    database_.write([&](SyncWriter& writer) { deleteRuleAndConditions(rule, writer); });
+    database_.write([&](SyncWriter& writer) { deleteRuleRows(rule.id, writer); });
     database_.reloadRules();
-    reassign("rule_id = ?", {rule.id});
+    reassign({"rule_id = ?", {rule.id}});
 }
 
 void ProjectStore::setRuleEnabled(const ProjectRule& rule, bool enabled) {
@@ -201,7 +205,7 @@ void ProjectStore::moveRule(const ProjectRule& rule, const std::optional<Project
         std::optional<double> beforePriority = priorityOf(before);
         double priority = placedPriority(rule.priority, afterPriority, beforePriority);
         if (!hasRoom(priority, afterPriority, beforePriority)) {
-            auto others = undecodable().fetchWhere<ProjectRule>(
+            auto others = db::fetchAll<ProjectRule>(
                 writer.db,
                 "SELECT * FROM project_rule WHERE deleted = 0 AND id != ?\n"
                 "ORDER BY priority, created_at, id",
@@ -228,7 +232,7 @@ void ProjectStore::moveRule(const ProjectRule& rule, const std::optional<Project
 double ProjectStore::priorityForNewRule(const std::string& projectID) const {
     return database_.pool().read([&](db::Connection& db) {
         auto ancestors = ProjectTree::ancestorIDs(projectID, ProjectQueries::liveProjects(db));
-        auto rules = undecodable().fetchWhere<ProjectRule>(
+        auto rules = db::fetchAll<ProjectRule>(
             db, "SELECT * FROM project_rule WHERE deleted = 0 ORDER BY priority");
         if (rules.empty()) return 1.0;
         for (std::size_t i = 0; i < rules.size(); ++i) {
@@ -243,19 +247,41 @@ double ProjectStore::priorityForNewRule(const std::string& projectID) const {
 void ProjectStore::assign(const std::vector<std::string>& segmentIDs,
                           const std::optional<std::string>& projectID) {
     if (segmentIDs.empty()) return;
-    database_.write([&](SyncWriter& writer) {
-        std::set<std::string> days;
-        for (ActivitySegment& segment : segmentsWithIDs(writer.db, segmentIDs)) {
+    // The rules stay those the segments were matched with.
+    std::scoped_lock serial(database_.attributionMutex());
+    const auto rules = database_.rules().current();
+    const auto quit = database_.stopToken();
+    std::vector<std::string> pending = segmentIDs;
+    while (!pending.empty() && !quit.stop_requested()) {
+        auto segments = database_.pool().read(
+            [&](db::Connection& db) { return segmentsWithIDs(db, pending); });
+        pending.clear();
+        for (ActivitySegment& segment : segments) {
+            if (quit.stop_requested()) return;
             segment.manualProjectID = projectID;
-            segment.manualHLC = writer.clock.now().description();
-            auto assignment = writer.rules->projectAssignment(segment);
+            auto assignment = assign_(*rules, segment);
             segment.projectID = std::move(assignment.projectID);
             segment.ruleID = std::move(assignment.ruleID);
-            days.insert(segment.dayKey());
-            writer.save(std::move(segment));
         }
-        Rollups::rebuild(days, writer.db);
-    });
+        for (std::size_t done = 0; done < segments.size() && !quit.stop_requested();) {
+            const std::size_t end = std::min(segments.size(), done + RuleApplier::kRowsPerWrite);
+            database_.write([&](SyncWriter& writer) {
+                std::set<std::string> days;
+                for (; done < end; ++done) {
+                    ActivitySegment& segment = segments[done];
+                    // Saved since it was read (the recorder moves its end on): matched again.
+                    if (storedStamp(writer.db, segment.id) != segment.updatedHLC) {
+                        pending.push_back(segment.id);
+                        continue;
+                    }
+                    segment.manualHLC = writer.clock.now().description();
+                    days.insert(segment.dayKey());
+                    writer.save(std::move(segment));
+                }
+                Rollups::rebuild(days, writer.db);
+            });
+        }
+    }
 }
 
 void ProjectStore::deleteSegments(const std::vector<std::string>& segmentIDs) {
@@ -270,50 +296,8 @@ void ProjectStore::deleteSegments(const std::vector<std::string>& segmentIDs) {
     });
 }
 
-void ProjectStore::reassign(const std::string& condition, const db::Arguments& arguments) {
-    auto rules = database_.rules().current();
-    const std::string sql = "SELECT rowid AS row_number, * FROM activity_segment\n"
-                            "WHERE rowid > ? AND deleted = 0 AND (" + condition + ")\n"
-                            "ORDER BY rowid LIMIT ?";
-    std::int64_t after = std::numeric_limits<std::int64_t>::min();
-    for (bool more = true; more;) {
-        more = database_.writer().write([&](db::Connection& db) {
-            auto st = db::prepare(db, sql, after, arguments, kReassignBatch);
-            const auto indexes = db::columnIndexes(st, coding::columns<ActivitySegment>());
-            std::vector<ActivitySegment> segments;
-            db::Arguments unreadable;
-            int count = 0;
-            while (st.executeStep()) {
-                ++count;
-                after = st.getColumn(0).getInt64();
-                try {
-                    segments.push_back(db::decodeRow<ActivitySegment>(st, indexes));
-                } catch (const coding::DecodingError& error) {
-                    log("database")->warn("Moved segment row {} this version cannot read to no "
-                                          "project: {}",
-                                          after, error.what());
-                    unreadable.emplace_back(after);
-                }
-            }
-            RuleApplier::update(segments, *rules, db);
-            unassign(unreadable, db);
-            return count == kReassignBatch;
-        });
-    }
-}
-
-void ProjectStore::unassign(const db::Arguments& rowids, db::Connection& db) {
-    if (rowids.empty()) return;
-    const std::string rows = "rowid IN (" + db::placeholders(rowids.size()) + ")";
-    auto days = db::fetchAll<std::string>(
-        db,
-        "SELECT DISTINCT " + std::string(Rollups::dayExpression) +
-            " FROM activity_segment WHERE " + rows + " AND project_id IS NOT NULL AND " +
-            std::string(Rollups::dayExpression) + " IS NOT NULL",
-        rowids);
-    db::execute(db, "UPDATE activity_segment SET project_id = NULL, rule_id = NULL WHERE " + rows,
-                rowids);
-    Rollups::rebuild(std::set<std::string>(days.begin(), days.end()), db);
+void ProjectStore::reassign(const RuleApplier::Scope& scope) {
+    RuleApplier::reattribute(database_, *database_.rules().current(), scope, assign_);
 }
 
 }  // namespace kelto

@@ -8,6 +8,7 @@
 #include "core/project_rule.h"
 #include "core/rule_condition.h"
 #include "db/query.h"
+#include "projects/rule_applier.h"
 #include "storage/app_database.h"
 
 namespace kelto {
@@ -21,7 +22,11 @@ namespace kelto {
 // Names, colours and condition values are stored as given; the screens validate them.
 class ProjectStore {
 public:
-    explicit ProjectStore(AppDatabase& database) : database_(database) {}
+    // `assign` decides the project of a segment (the compiled rules by default); it runs outside
+    // every transaction, so slow rules never hold the database.
+    explicit ProjectStore(AppDatabase& database,
+                          RuleApplier::Assign assign = RuleApplier::assignByRules)
+        : database_(database), assign_(std::move(assign)) {}
 
     AppDatabase& database() const { return database_; }
 
@@ -37,10 +42,18 @@ public:
     // Whether the edit changes which rules are active: a new project, or a change of `archived`
     // or of `parentID`.
     static bool changesRules(const std::optional<Project>& old, const Project& updated);
-    // Tombstones the project, every project below it, and their rules and conditions; the
-    // activity that pointed at any of them falls back to the remaining rules (no project when
-    // none matches), every segment of it, whatever its row holds.
-    void deleteProject(const Project& project);
+    // What a project's deletion tombstoned.
+    struct Deleted {
+        int projects = 0;
+        int rules = 0;
+        int conditions = 0;
+        bool operator==(const Deleted&) const = default;
+    };
+    // Tombstones the project, every project below it, and their rules and conditions, rows this
+    // version cannot read included; the activity that pointed at any of them falls back to the
+    // remaining rules (no project when none matches), every segment of it, whatever its row
+    // holds. The re-attribution writes in short steps and ends early when the program quits.
+    Deleted deleteProject(const Project& project);
 
     // Stores the rule and replaces its live conditions with `conditions`, in that order. Past
     // activity keeps its attribution.
@@ -58,8 +71,9 @@ public:
     // every rule.
     double priorityForNewRule(const std::string& projectID) const;
 
-    // Sets the manual project of the segments (none clears it) and their attribution. Unknown
-    // ids are skipped.
+    // Sets the manual project of the segments (none clears it) and their attribution, matched
+    // outside the writes, which take at most RuleApplier::kRowsPerWrite segments each. Unknown
+    // ids, and rows this version cannot read, are skipped. Ends early when the program quits.
     void assign(const std::vector<std::string>& segmentIDs,
                 const std::optional<std::string>& projectID);
     // Tombstones the segments: their context and window title are erased. Unknown ids are
@@ -67,14 +81,12 @@ public:
     void deleteSegments(const std::vector<std::string>& segmentIDs);
 
 private:
-    // Re-attributes the live segments that satisfy `condition` (on "activity_segment",
-    // unaliased), in short plain transactions; the caller holds the attribution mutex, so no
-    // walk writes in between. A row this version cannot read at all is moved to no project.
-    void reassign(const std::string& condition, const db::Arguments& arguments);
-    // Sets these rows (by rowid) to no project and rebuilds their days.
-    static void unassign(const db::Arguments& rowids, db::Connection& db);
+    // Re-attributes the live segments of the scope with the current rules; the caller holds
+    // the attribution mutex, so no walk writes in between.
+    void reassign(const RuleApplier::Scope& scope);
 
     AppDatabase& database_;
+    RuleApplier::Assign assign_;
 };
 
 }  // namespace kelto

@@ -43,6 +43,20 @@ Cursor keyOf(const ActivitySegment& segment) {
     return {secondsSince1970(segment.startedAt), segment.id};
 }
 
+// Matches the rows read, outside any transaction, into the page's changes. Stopped midway, the
+// page is cut where it stopped.
+void matchRows(const std::vector<ActivitySegment>& rows, const RuleSet& rules, const Assign& assign,
+               const Stopped& stopped, Page& page) {
+    for (const ActivitySegment& row : rows) {
+        if (stopped && stopped()) break;
+        ProjectAssignment before{row.projectID, row.ruleID};
+        auto after = assign(rules, row);
+        if (after == before) continue;
+        page.changes.push_back(
+            {keyOf(row), row.id, row.updatedHLC, std::move(before), std::move(after), row.dayKey()});
+    }
+}
+
 // Reads on a reader and matches outside any transaction, so slow rules hold nothing. Stopped
 // midway, the page is cut where it stopped.
 Page readPage(AppDatabase& database, const RuleSet& rules, const Cursor& cursor, int batchSize,
@@ -63,15 +77,52 @@ Page readPage(AppDatabase& database, const RuleSet& rules, const Cursor& cursor,
     });
     page.count += static_cast<int>(rows.size());
     if (!rows.empty() && (!page.last || *page.last < keyOf(rows.back()))) page.last = keyOf(rows.back());
-    for (const ActivitySegment& row : rows) {
-        if (stopped && stopped()) break;
-        ProjectAssignment before{row.projectID, row.ruleID};
-        auto after = rules.projectAssignment(row);
-        if (after == before) continue;
-        page.changes.push_back(
-            {keyOf(row), row.id, row.updatedHLC, std::move(before), std::move(after), row.dayKey()});
-    }
+    matchRows(rows, rules, assignByRules, stopped, page);
     return page;
+}
+
+// The page of the scope's rows after `after` (a rowid) on a reader, matched outside any
+// transaction; the rowid of its last row, read or not.
+std::int64_t readScopePage(AppDatabase& database, const RuleSet& rules, const Assign& assign,
+                           const Scope& scope, std::int64_t after, int pageSize, Page& page) {
+    const std::string sql = "SELECT rowid AS walk_rowid, * FROM activity_segment\n"
+                            "WHERE rowid > ? AND deleted = 0 AND (" + scope.condition + ")\n"
+                            "ORDER BY rowid LIMIT ?";
+    auto rows = database.pool().read([&](db::Connection& db) {
+        auto st = db::prepare(db, sql, after, scope.arguments, pageSize);
+        const auto indexes = db::columnIndexes(st, coding::columns<ActivitySegment>());
+        std::vector<ActivitySegment> out;
+        while (st.executeStep()) {
+            ++page.count;
+            after = st.getColumn(0).getInt64();
+            try {
+                out.push_back(db::decodeRow<ActivitySegment>(st, indexes));
+            } catch (const coding::DecodingError& error) {
+                db::noteUnreadableRow(ActivitySegment::syncTableName, st, error.what());
+                page.unreadable.push_back(after);
+            }
+        }
+        return out;
+    });
+    const auto quit = database.stopToken();
+    matchRows(rows, rules, assign, [&] { return quit.stop_requested(); }, page);
+    return after;
+}
+
+// Inside the caller's write: moves the live rows to no project and rebuilds their days.
+void moveToNoProject(std::span<const std::int64_t> rowids, db::Connection& db) {
+    const db::Arguments ids(rowids.begin(), rowids.end());
+    const std::string rows = "rowid IN (" + db::placeholders(ids.size()) + ") AND deleted = 0 AND "
+                             "(project_id IS NOT NULL OR rule_id IS NOT NULL)";
+    auto days = db::fetchAll<std::string>(
+        db,
+        "SELECT DISTINCT " + std::string(Rollups::dayExpression) +
+            " FROM activity_segment WHERE " + rows + " AND " +
+            std::string(Rollups::dayExpression) + " IS NOT NULL",
+        ids);
+    db::execute(db, "UPDATE activity_segment SET project_id = NULL, rule_id = NULL WHERE " + rows,
+                ids);
+    Rollups::rebuild(std::set<std::string>(days.begin(), days.end()), db);
 }
 
 // Inside the caller's write transaction; returns how many segments changed project.
@@ -279,6 +330,38 @@ private:
 };
 
 }  // namespace
+
+ProjectAssignment assignByRules(const RuleSet& rules, const ActivitySegment& segment) {
+    return rules.projectAssignment(segment);
+}
+
+int reattribute(AppDatabase& database, const RuleSet& rules, const Scope& scope,
+                const Assign& assign, int pageSize) {
+    // Rows addressed by rowid in one statement: SQLite builds differ in how many parameters
+    // they take.
+    constexpr std::size_t kRowidsPerWrite = 500;
+    const auto quit = database.stopToken();
+    std::int64_t after = std::numeric_limits<std::int64_t>::min();
+    int changed = 0;
+    for (bool more = true; more && !quit.stop_requested();) {
+        Page page;
+        after = readScopePage(database, rules, assign, scope, after, pageSize, page);
+        more = page.count == pageSize;
+        for (std::size_t done = 0; done < page.changes.size() && !quit.stop_requested();) {
+            auto chunk = chunkAt(page.changes, done);
+            done += chunk.size();
+            changed += database.writer().write(
+                [&](db::Connection& db) { return writeChanges(chunk, db); });
+        }
+        const std::span<const std::int64_t> unreadable(page.unreadable);
+        for (std::size_t done = 0; done < unreadable.size() && !quit.stop_requested();) {
+            auto chunk = unreadable.subspan(done, std::min(kRowidsPerWrite, unreadable.size() - done));
+            done += chunk.size();
+            database.writer().write([&](db::Connection& db) { moveToNoProject(chunk, db); });
+        }
+    }
+    return changed;
+}
 
 int update(const std::vector<ActivitySegment>& segments, const RuleSet& rules, db::Connection& db) {
     std::set<std::string> days;

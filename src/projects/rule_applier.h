@@ -50,6 +50,8 @@ struct Page {
     int count = 0;
     // Key of the last row read; none when nothing came back.
     std::optional<Cursor> last;
+    // Rowids of the rows this version cannot read, where the reader asks for them.
+    std::vector<std::int64_t> unreadable;
 };
 
 // Most segments one write transaction of a walk re-attributes: with the rollups of their days
@@ -93,6 +95,27 @@ int reapply(AppDatabase& database, std::optional<Date> since, int batchSize,
 
 // The page size the walks of the program use.
 inline constexpr int kPageSize = 2000;
+
+// What the rules make of a segment: RuleSet::projectAssignment by default. Called outside any
+// transaction of the database.
+using Assign = std::function<ProjectAssignment(const RuleSet&, const ActivitySegment&)>;
+ProjectAssignment assignByRules(const RuleSet& rules, const ActivitySegment& segment);
+
+// The live segments that satisfy `condition` (SQL on "activity_segment", unaliased), bound to
+// `arguments`.
+struct Scope {
+    std::string condition;
+    db::Arguments arguments;
+};
+
+// Re-attributes the scope's segments with `rules`, in the walk's steps: a page at a time, in
+// rowid order, read on a reader and matched outside any transaction, then written in
+// transactions of at most kRowsPerWrite segments, each only where the row is still as it was
+// read. A row this version cannot read is moved to no project with its day's totals. Ends at its
+// next step once the database is asked to stop. The caller holds the attribution mutex, so the
+// rules stay current. Returns how many segments changed project.
+int reattribute(AppDatabase& database, const RuleSet& rules, const Scope& scope,
+                const Assign& assign = assignByRules, int pageSize = kPageSize);
 
 // Continues the walk that quitting or a crash left unfinished, if there is one; returns its
 // segment changes of project.

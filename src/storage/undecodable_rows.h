@@ -1,10 +1,7 @@
 #pragma once
 
-#include <mutex>
-#include <set>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "db/records.h"
@@ -13,8 +10,8 @@ namespace kelto {
 
 // Reads a table for a cache without the rows this version cannot decode (an enumeration text
 // written by a newer one, say): one such row must not stop tracking. The rows stay stored
-// untouched; each is logged once at error level with its table and id, however often the
-// cache reloads.
+// untouched; each is logged once at error level with its table and id (db::noteUnreadableRow),
+// however often the cache reloads.
 class UndecodableRows {
 public:
     // The rows of `sql` (every row of the table by default) that decode.
@@ -39,7 +36,7 @@ public:
         return db::fetchDecodable<R>(
             db,
             [&](const SQLite::Statement& row, const coding::DecodingError& error) {
-                report(db::tableName<R>(), db::columnText(row, "id"), error.what());
+                db::noteUnreadableRow(db::tableName<R>(), row, error.what());
                 alsoSkipped(row);
             },
             sql, args...);
@@ -50,10 +47,6 @@ private:
     static std::string allRows() {
         return "SELECT * FROM " + std::string(db::tableName<R>());
     }
-    void report(std::string_view table, const std::string& id, const std::string& error);
-
-    std::mutex mutex_;
-    std::set<std::pair<std::string, std::string>> reported_;
 };
 
 }  // namespace kelto

@@ -102,6 +102,22 @@ TEST(RecordCoding, EraseContentClearsOnlyTheFiveContextFields) {
     EXPECT_EQ(erased, seg);
 }
 
+// Stored text goes into the log with nothing that could steer a terminal or reorder the line.
+TEST(RecordCoding, LoggedTextHasItsControlsEscaped) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"plain-id", "plain-id"},
+        {"caf\u00E9", "caf\u00E9"},
+        {"\x1B[31mred\n", "\\x1B[31mred\\x0A"},
+        {std::string("nul\0end", 7), "nul\\x00end"},
+        {"\x7F\u0085", "\\x7F\\x85"},
+        {"a\u202Eb\u2066c", "a\\u{202E}b\\u{2066}c"},
+        {"\xFF\xC3", "\\xFF\\xC3"},
+        {"back\\slash \"quoted\"", "back\\\\slash \\\"quoted\\\""},
+    };
+    for (const auto& [stored, logged] : cases) EXPECT_EQ(coding::loggable(stored), logged) << logged;
+    EXPECT_EQ(coding::loggable(std::string(100, 'x'), 4), "xxxx\u2026");
+}
+
 TEST(RecordCoding, DecodingFailsClearly) {
     Project p{"p", std::nullopt, "Name", "#FFFFFF", std::nullopt, 1, false, "d", Date{}, "h", false};
     Row missing = toRow(p);

@@ -3,6 +3,7 @@
 #include "db/pool.h"
 #include "db/records.h"
 #include "db/row.h"
+#include "support/log_capture.h"
 
 namespace kelto::db {
 namespace {
@@ -77,18 +78,98 @@ TEST_F(RecordsTest, UpdateOfAMissingRowReportsNoRowAndInsertHasNoConflictClause)
     });
 }
 
-TEST_F(RecordsTest, DecodingFailsOnMissingColumnsWrongKindsAndUnknownEnumTexts) {
+// A list passes over each row it cannot read and keeps it stored as it was; one row asked for
+// alone fails.
+TEST_F(RecordsTest, ListsPassOverRowsTheyCannotRead) {
     pool->write([](Connection& db) {
         db.exec("INSERT INTO item (id, name, shade, created_at) VALUES ('a', 'A', 'dusk', 0)");
         db.exec("INSERT INTO item (id, name, shade, created_at) VALUES ('b', 'B', 'dark', 'x')");
+        db.exec("INSERT INTO item (id, name, shade, created_at, is_done) VALUES ('c', 'C', "
+                "'dark', 0, 'yes')");
+        db.exec("INSERT INTO item (id, name, shade, created_at) VALUES ('d', 'D', 'dark', 4)");
     });
+    kelto::testing::LogCapture log("database");
     pool->read([](Connection& db) {
-        EXPECT_THROW(fetchAll<Item>(db, "SELECT * FROM item WHERE id = 'a'"),
-                     coding::DecodingError);
-        EXPECT_THROW(fetchAll<Item>(db, "SELECT * FROM item WHERE id = 'b'"),
-                     coding::DecodingError);
-        EXPECT_THROW(fetchAll<Item>(db, "SELECT id, name FROM item"), coding::DecodingError);
+        for (int pass = 0; pass < 2; ++pass) {
+            auto rows = fetchAll<Item>(db, "SELECT * FROM item ORDER BY id");
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(rows[0].id, "d");
+        }
+        EXPECT_EQ(fetchAll<Item>(db, "SELECT id, name FROM item"), std::vector<Item>{});
+        EXPECT_THROW(fetchOne<Item>(db, "SELECT * FROM item WHERE id = 'a'"), coding::DecodingError);
+        EXPECT_THROW(fetchOne<Item>(db, "SELECT * FROM item WHERE id = 'b'"), coding::DecodingError);
+        EXPECT_EQ(fetchAll<std::string>(db, "SELECT shade FROM item WHERE id = 'a' UNION ALL "
+                                            "SELECT created_at FROM item WHERE id = 'b' UNION ALL "
+                                            "SELECT is_done FROM item WHERE id = 'c'"),
+                  (std::vector<std::string>{"dusk", "x", "yes"}));
     });
+    // Once each, however often the rows are read.
+    EXPECT_EQ(log.occurrences("Passed over item row \"b\""), 1) << log.text();
+    EXPECT_EQ(log.occurrences("Passed over item row"), 4) << log.text();
+}
+
+// An optional field that cannot be read is absent; the rest of the row reads.
+TEST_F(RecordsTest, AnOptionalFieldThatCannotBeReadIsAbsent) {
+    pool->write([](Connection& db) {
+        db.exec("INSERT INTO item (id, name, shade, created_at, score) VALUES ('a', 'A', 'dark', "
+                "3, 'high')");
+    });
+    auto rows = pool->read([](Connection& db) { return fetchAll<Item>(db); });
+    EXPECT_EQ(rows, (std::vector<Item>{
+                        {"a", "A", std::nullopt, Shade::dark, false, dateFromSecondsSince1970(3)}}));
+}
+
+// Rows another program wrote: an id stored as a blob or as bytes that are not UTF-8 never reads
+// as the row with that text, and saving that row leaves them as they were. Their ids reach the
+// log escaped.
+TEST_F(RecordsTest, RowsWhoseIdIsNotTextAreNeverTakenForAnother) {
+    pool->write([](Connection& db) {
+        db.exec("INSERT INTO item (id, name, shade, created_at) VALUES ('p', 'Mine', 'dark', 1)");
+        db.exec("INSERT INTO item (id, name, shade, created_at) VALUES (X'70', 'Theirs', 'dark', 2)");
+        db.exec("INSERT INTO item (id, name, shade, created_at) VALUES "
+                "(CAST(X'71FF' AS TEXT), 'Broken', 'dark', 3)");
+        db.exec("INSERT INTO item (id, name, shade, created_at) VALUES "
+                "(CAST(X'1B5B33316D0A' AS TEXT), 'Escape', 'dark', 'x')");
+    });
+    kelto::testing::LogCapture log("database");
+    auto rows = pool->read([](Connection& db) { return fetchAll<Item>(db, "SELECT * FROM item"); });
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].name, "Mine");
+    EXPECT_THROW(pool->read([](Connection& db) {
+        return fetchOne<Item>(db, "SELECT * FROM item WHERE id = X'70'");
+    }), coding::DecodingError);
+
+    Item mine = rows[0];
+    mine.name = "Renamed";
+    pool->write([&](Connection& db) { save(db, mine); });
+    pool->read([](Connection& db) {
+        EXPECT_EQ(fetchAll<std::string>(db, "SELECT typeof(id) || ':' || name FROM item ORDER BY rowid"),
+                  (std::vector<std::string>{"text:Renamed", "blob:Theirs", "text:Broken",
+                                            "text:Escape"}));
+    });
+    const std::string text = log.text();
+    EXPECT_NE(text.find("Passed over item row X'70'"), std::string::npos) << text;
+    EXPECT_NE(text.find("Passed over item row \"q\\xFF\""), std::string::npos) << text;
+    EXPECT_NE(text.find("Passed over item row \"\\x1B[31m\\x0A\""), std::string::npos) << text;
+    EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+}
+
+// The query's own records (no table) are passed over the same way.
+TEST_F(RecordsTest, RecordsOfAQueryOfTheirOwnPassOverRowsTooTheyCannotRead) {
+    struct Span {
+        Date startedAt;
+        Date endedAt;
+        static constexpr auto fields() {
+            return std::tuple{coding::field("startedAt", &Span::startedAt),
+                              coding::field("endedAt", &Span::endedAt)};
+        }
+    };
+    auto spans = pool->read([](Connection& db) {
+        return fetchAll<Span>(db, "SELECT 1 AS started_at, 2 AS ended_at UNION ALL "
+                                  "SELECT 3, 'later' UNION ALL SELECT 5, 6");
+    });
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_EQ(spans[1].endedAt, dateFromSecondsSince1970(6));
 }
 
 TEST_F(RecordsTest, ArgumentsBindPositionallyExpandListsAndBindNames) {

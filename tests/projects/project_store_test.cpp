@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "project_fixture.h"
+#include "projects/project_queries.h"
 #include "projects/project_tree.h"
 #include "storage/change_log_entry.h"
 
@@ -439,6 +440,97 @@ TEST_F(ProjectStoreTest, DeletingAProjectMovesEverySegmentOffIt) {
               std::vector<std::string>{"most"});
     EXPECT_EQ(rollups(kDayKey), (std::map<std::optional<std::string>, double>{
                                     {std::nullopt, 5490 + 100}, {other.id, 5500}}));
+}
+
+// Rows another program or version wrote: a child whose sort order is text, a rule whose match
+// mode this version does not know, and a project stored under the same id as a blob by another
+// device. The delete reaches every row of the subtree, readable or not, and never the blob twin.
+TEST_F(ProjectStoreTest, DeletingAProjectReachesRowsItCannotReadAndNoOtherRowWithItsText) {
+    Project top = project("Top");
+    Project child = project("Child", top.id);
+    Project odd = project("Odd", top.id);
+    Project below = project("Below", odd.id);
+    appRule(top.id, "com.top", 1, "top.r");
+    appRule(odd.id, "com.odd", 2, "odd.r");
+    database_->writer().write([&](db::Connection& c) {
+        db::execute(c, "UPDATE project SET sort_order = 'first' WHERE id = ?", odd.id);
+        c.exec("UPDATE project_rule SET match_mode = 'most' WHERE id = 'odd.r'");
+        c.exec("UPDATE project_rule_condition SET operator = 'like' WHERE id = 'top.r.c'");
+        db::execute(c,
+                    "INSERT INTO project SELECT CAST(id AS BLOB), parent_id, 'Theirs', '#000000', "
+                    "NULL, 9, 0, 'other-device', 0, 'h', 0 FROM project WHERE id = ?",
+                    top.id);
+    });
+    auto live = read([](db::Connection& c) { return ProjectQueries::liveProjects(c); });
+    std::set<std::string> names;
+    for (const Project& p : live) names.insert(p.name);
+    EXPECT_EQ(names, (std::set<std::string>{"Top", "Child", "Below"}));
+
+    auto logBefore = changeLog().size();
+    EXPECT_EQ(store_.deleteProject(top), (ProjectStore::Deleted{4, 2, 2}));
+    EXPECT_EQ(changeLog().size(), logBefore + 8);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM project WHERE deleted = 0"), 1);
+    EXPECT_EQ(all<std::string>("SELECT typeof(id) || ' ' || name || ' ' || device_id FROM project "
+                               "WHERE deleted = 0"),
+              std::vector<std::string>{"blob Theirs other-device"});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM project_rule WHERE deleted = 0"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM project_rule_condition WHERE deleted = 0"), 0);
+    EXPECT_EQ(all<std::string>("SELECT match_mode FROM project_rule WHERE id = 'odd.r'"),
+              std::vector<std::string>{"most"});
+    EXPECT_EQ(store_.deleteProject(top), ProjectStore::Deleted{});
+    (void)child;
+    (void)below;
+}
+
+// Slow rules never hold the writer: the store matches outside every transaction (a write begun
+// in the middle of matching would fail, as accesses do not nest), and the result is the same.
+TEST_F(ProjectStoreTest, RulesAreMatchedOutsideEveryTransaction) {
+    int matched = 0;
+    int inside = 0;
+    ProjectStore store(*database_, [&](const RuleSet& rules, const ActivitySegment& segment) {
+        ++matched;
+        try {
+            database_->writer().write([](db::Connection& c) { c.exec("SELECT 1"); });
+        } catch (const db::Error&) {
+            ++inside;
+        }
+        return rules.projectAssignment(segment);
+    });
+    Project gone = project("Gone");
+    Project other = project("Other");
+    appRule(gone.id, "com.a", 1, "gone.r");
+    appRule(other.id, "com.b", 2, "other.r");
+    std::vector<ActivitySegment> segments;
+    std::vector<std::string> ids;
+    for (int i = 0; i < 30; ++i) {
+        segments.push_back(segment("s" + std::to_string(i), i % 2 ? "com.a" : "com.b", kDay + i, 1));
+        ids.push_back(segments.back().id);
+    }
+    addSegments(segments);
+
+    store.assign(ids, std::nullopt);  // Let Rules Decide
+    EXPECT_EQ(matched, 30);
+    EXPECT_EQ(attribution("s1"), (ProjectAssignment{gone.id, "gone.r"}));
+    EXPECT_EQ(attribution("s0"), (ProjectAssignment{other.id, "other.r"}));
+
+    store.deleteProject(gone);
+    EXPECT_EQ(matched, 45);
+    EXPECT_EQ(inside, 0);
+    EXPECT_EQ(attribution("s1"), ProjectAssignment{});
+    EXPECT_EQ(rollups(kDayKey),
+              (std::map<std::optional<std::string>, double>{{std::nullopt, 15}, {other.id, 15}}));
+}
+
+// Quitting ends a re-attribution at its next step.
+TEST_F(ProjectStoreTest, AQuitEndsAReattributionAtItsNextStep) {
+    ProjectStore store(*database_, [&](const RuleSet& rules, const ActivitySegment& segment) {
+        database_->requestStop();
+        return rules.projectAssignment(segment);
+    });
+    Project p = project("P");
+    addSegments({segment("a", "com.a", kDay, 10), segment("b", "com.a", kDay + 10, 10)});
+    store.assign({"a", "b"}, p.id);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM activity_segment WHERE manual_project_id IS NOT NULL"), 0);
 }
 
 }  // namespace

@@ -136,8 +136,8 @@ TEST(RuleCache, RowsThisVersionCannotReadAreLeftOutLoggedOnceAndKept) {
     // "unknown-operator" without its unreadable condition would match every com.a segment.
     EXPECT_EQ(assignment(*database->rules().current()), (ProjectAssignment{"p", "r"}));
     EXPECT_EQ(log.occurrences("[error]"), 2) << log.text();
-    EXPECT_EQ(log.occurrences("project_rule row unknown-mode"), 1) << log.text();
-    EXPECT_EQ(log.occurrences("project_rule_condition row fuzzy"), 1) << log.text();
+    EXPECT_EQ(log.occurrences("project_rule row \"unknown-mode\""), 1) << log.text();
+    EXPECT_EQ(log.occurrences("project_rule_condition row \"fuzzy\""), 1) << log.text();
     EXPECT_EQ(testing::readOne<std::string>(
                   *database, "SELECT operator FROM project_rule_condition WHERE id = 'fuzzy'"),
               "fuzzy_match");

@@ -248,7 +248,7 @@ TEST_F(GatesLoadTest, RowsThisVersionCannotReadAreLeftOutAndLoggedOnce) {
     EXPECT_EQ(gates->workHours, WeeklySchedule({{2, 540, 1020}}));
     EXPECT_EQ(ignoredValues(*gates), std::vector<std::string>{"kept"});
     EXPECT_EQ(log.occurrences("[error]"), 3) << log.text();
-    for (const char* row : {"schedule_window row w2", "ignore_rule row 2", "schedule row quiet"}) {
+    for (const char* row : {"schedule_window row \"w2\"", "ignore_rule row \"2\"", "schedule row \"quiet\""}) {
         EXPECT_EQ(log.occurrences(row), 1) << row;
     }
 }
