@@ -1,11 +1,13 @@
 #include "tracking/activity_recorder.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 
 #include "core/log.h"
 #include "core/tracked_app.h"
+#include "db/query.h"
 #include "storage/rollups.h"
 
 namespace kelto {
@@ -16,28 +18,26 @@ constexpr double kLastSeenRefresh = 3600.0;
 // How much unsaved activity is kept for a later save.
 constexpr double kUnsavedBacklog = 86400.0;
 
-// The backlog followed by the new segments; a new copy of a waiting segment takes its place.
-std::vector<ActivitySegment> withBacklog(const std::vector<ActivitySegment>& backlog,
-                                         const std::vector<ActivitySegment>& segments) {
-    std::vector<ActivitySegment> batch = backlog;
-    for (const auto& segment : segments) {
-        auto same = std::find_if(batch.begin(), batch.end(),
+}  // namespace
+
+std::vector<ActivitySegment> withLaterCopies(std::vector<ActivitySegment> earlier,
+                                             const std::vector<ActivitySegment>& later) {
+    for (const auto& segment : later) {
+        auto same = std::find_if(earlier.begin(), earlier.end(),
                                  [&](const ActivitySegment& s) { return s.id == segment.id; });
-        if (same != batch.end()) {
+        if (same != earlier.end()) {
             *same = segment;
         } else {
-            batch.push_back(segment);
+            earlier.push_back(segment);
         }
     }
-    return batch;
+    return earlier;
 }
-
-}  // namespace
 
 void ActivityRecorder::record(const std::vector<ActivitySegment>& segments,
                               const AppNames& appNames, Date now) {
     if (segments.empty()) return;
-    saveWithBacklog(withBacklog(unsaved_, segments), segments, appNames, now);
+    saveWithBacklog(withLaterCopies(unsaved_, segments), segments, appNames, now);
 }
 
 void ActivityRecorder::retryUnsaved(const AppNames& appNames, Date now) {
@@ -78,8 +78,13 @@ void ActivityRecorder::keepUnsaved(std::vector<ActivitySegment> batch,
 
 void ActivityRecorder::write(const std::vector<ActivitySegment>& segments, const AppNames& appNames,
                              Date now, const SyncWriter& writer, const DeletedSegments& deleted) {
-    saveApps(segments, appNames, now, writer);
-    for (const auto& segment : segments) saveSegment(segment, writer, deleted);
+    // A segment without length holds no time: no row is made or changed for it (one saved
+    // before keeps what it had).
+    std::vector<ActivitySegment> timed;
+    std::copy_if(segments.begin(), segments.end(), std::back_inserter(timed),
+                 [](const ActivitySegment& s) { return s.endedAt > s.startedAt; });
+    saveApps(timed, appNames, now, writer);
+    for (const auto& segment : timed) saveSegment(segment, writer, deleted);
     // Skipped segments count too: their day may have lost time since the last rebuild.
     std::set<std::string> days;
     for (const auto& segment : segments) days.insert(segment.dayKey());
@@ -96,8 +101,16 @@ void ActivityRecorder::saveApps(const std::vector<ActivitySegment>& segments,
     for (const auto& [appID, earliest] : firstSeen) {
         auto named = appNames.find(appID);
         const std::string& name = named == appNames.end() ? appID : named->second;
-        auto stored = db::fetchOne<TrackedApp>(writer.db, "SELECT * FROM app WHERE id = ?", appID);
-        if (!stored) {
+        // A stored row is read and written only in the columns the refresh uses, so that a
+        // column it leaves alone can hold anything (another version's value, a damaged one)
+        // without failing the save. An unreadable last_seen counts as stale and is replaced.
+        auto stale = db::fetchOne<std::int64_t>(
+            writer.db,
+            "SELECT COALESCE(name IS NOT ?1 OR deleted IS NOT 0 OR "
+            "typeof(last_seen) NOT IN ('integer', 'real') OR ?2 - last_seen >= ?3, 1) "
+            "FROM app WHERE id = ?4",
+            name, now, kLastSeenRefresh, appID);
+        if (!stale) {
             writer.save(TrackedApp{.id = appID,
                                    .name = name,
                                    .category = std::nullopt,
@@ -109,21 +122,46 @@ void ActivityRecorder::saveApps(const std::vector<ActivitySegment>& segments,
                                    .deleted = false});
             continue;
         }
-        if (stored->name == name && secondsBetween(stored->lastSeen, now) < kLastSeenRefresh &&
-            !stored->deleted) {
-            continue;
-        }
-        stored->name = name;
-        stored->lastSeen = now;
-        stored->deleted = false;
-        writer.save(std::move(*stored));
+        if (*stale == 0) continue;
+        const std::string hlc = writer.clock.now().description();
+        db::execute(writer.db,
+                    "UPDATE app SET name = ?, last_seen = ?, deleted = 0, "
+                    "device_id = CASE WHEN device_id = '' THEN ? ELSE device_id END, "
+                    "updated_hlc = ? WHERE id = ?",
+                    name, now, writer.deviceID, hlc, appID);
+        db::insert(writer.db, ChangeLogEntry{.seq = std::nullopt,
+                                             .tableName = std::string(TrackedApp::syncTableName),
+                                             .recordID = appID,
+                                             .hlc = hlc,
+                                             .op = ChangeLogEntry::Operation::upsert,
+                                             .pushed = false});
     }
 }
 
+namespace {
+
+// What a save keeps of a stored segment; the rest of the row is replaced.
+struct StoredSegmentState {
+    bool deleted = false;
+    std::optional<std::string> manualProjectID;
+    std::optional<std::string> manualHLC;
+
+    static constexpr auto fields() {
+        using S = StoredSegmentState;
+        return std::tuple{coding::field("deleted", &S::deleted),
+                          coding::field("manualProjectId", &S::manualProjectID),
+                          coding::field("manualHlc", &S::manualHLC)};
+    }
+};
+
+}  // namespace
+
 void ActivityRecorder::saveSegment(ActivitySegment segment, const SyncWriter& writer,
                                    const DeletedSegments& deleted) {
-    auto stored = db::fetchOne<ActivitySegment>(
-        writer.db, "SELECT * FROM activity_segment WHERE id = ?", segment.id);
+    auto stored = db::fetchOne<StoredSegmentState>(
+        writer.db,
+        "SELECT deleted, manual_project_id, manual_hlc FROM activity_segment WHERE id = ?",
+        segment.id);
     // Deleted by the user while it was still being recorded: it stays deleted, whether a
     // tombstone is left or the row is gone.
     if (stored ? stored->deleted : deleted.contains(segment.id)) return;
@@ -134,8 +172,6 @@ void ActivityRecorder::saveSegment(ActivitySegment segment, const SyncWriter& wr
     auto assignment = writer.rules->projectAssignment(segment);
     segment.projectID = std::move(assignment.projectID);
     segment.ruleID = std::move(assignment.ruleID);
-    // However the batch came about, a stored segment never ends before it starts.
-    segment.endedAt = std::max(segment.endedAt, segment.startedAt);
     writer.save(std::move(segment));
 }
 

@@ -64,4 +64,9 @@ private:
     std::vector<ActivitySegment> unsaved_;
 };
 
+// `earlier` followed by `later`, where a later copy of a segment (same id) takes the place of
+// the earlier one.
+std::vector<ActivitySegment> withLaterCopies(std::vector<ActivitySegment> earlier,
+                                             const std::vector<ActivitySegment>& later);
+
 }  // namespace kelto

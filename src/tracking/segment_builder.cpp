@@ -7,7 +7,7 @@
 namespace kelto {
 namespace {
 
-// The wall clock can step back: a segment never ends before it starts.
+// A segment never ends before it starts (an idle cut may reach back past its start).
 void endAt(ActivitySegment& segment, Date t) {
     segment.endedAt = std::max(t, segment.startedAt);
 }
@@ -23,8 +23,11 @@ std::vector<ActivitySegment> SegmentBuilder::observe(const ActivitySnapshot& sna
         begin(snapshot, t);
         return {};
     }
-    if (secondsBetween(open_->lastSampleAt, t) > configuration_.maximumSampleGap) {
-        // The time since the last sample belongs to no segment.
+    // After a gap the time since the last sample belongs to no segment. When the wall clock has
+    // stepped back behind the last sample, the open segment keeps what it has: it ends there,
+    // whole, and what follows starts at the new time.
+    if (secondsBetween(open_->lastSampleAt, t) > configuration_.maximumSampleGap ||
+        t < open_->lastSampleAt) {
         auto closed = close(open_->lastSampleAt);
         forgetNeighbours();
         begin(snapshot, t);
@@ -43,6 +46,10 @@ std::vector<ActivitySegment> SegmentBuilder::stop(Date t) {
     auto closed = close(t);
     forgetNeighbours();
     return closed;
+}
+
+std::vector<ActivitySegment> SegmentBuilder::stop(Date t, Date now) {
+    return stop(open_ && now < open_->lastSampleAt ? open_->lastSampleAt : t);
 }
 
 void SegmentBuilder::discard() {
@@ -74,8 +81,7 @@ std::vector<ActivitySegment> SegmentBuilder::extend(Date t) {
     if (!open_) return {};
     const Calendar& calendar = configuration_.calendar;
     Date midnight = calendar.startOfDay(t);
-    // Same local day as the start. A time before the start (the clock stepped back) stays here
-    // and never splits backwards.
+    // Same local day as the start.
     if (midnight <= open_->segment.startedAt) {
         endAt(open_->segment, t);
         open_->lastSampleAt = t;

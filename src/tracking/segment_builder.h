@@ -47,6 +47,10 @@ public:
     std::vector<ActivitySegment> observe(const ActivitySnapshot& snapshot);
     // Closes the open segment at `t` and forgets the neighbours; the segments to save.
     std::vector<ActivitySegment> stop(Date t);
+    // The same, told the wall clock's time `now` (later than `t` for an idle cut): when `now`
+    // lies before the open segment's last sample, the clock stepped back, and the segment ends
+    // at that sample instead, whole.
+    std::vector<ActivitySegment> stop(Date t, Date now);
     // Forgets the open segment and the neighbours without saving anything.
     void discard();
     std::optional<ActivitySegment> openSegment() const;

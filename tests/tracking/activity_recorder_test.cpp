@@ -236,13 +236,75 @@ TEST_F(RecorderTest, EveryTouchedLocalDayIsRebuilt) {
     EXPECT_EQ(rollupSeconds("2024-03-06"), 30.0);
 }
 
-TEST_F(RecorderTest, ASegmentNeverEndsBeforeItsStart) {
-    auto backwards = segment("s1", "com.a", kNine, 60);
-    backwards.endedAt = backwards.startedAt - 30.0;  // the wall clock stepped back
-    record({backwards});
-    auto stored = storedSegments(*database)[0];
-    EXPECT_EQ(stored.endedAt, stored.startedAt);
-    EXPECT_EQ(rollupSeconds("2024-03-05"), 0.0);
+// A segment without length holds no time: it makes no row, and one saved before keeps what
+// it had.
+TEST_F(RecorderTest, ASegmentWithoutLengthIsNeverStored) {
+    struct Case {
+        const char* name;
+        double seconds;
+    } cases[] = {{"ending at its start", 0}, {"ending before its start", -30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        database = memoryDatabase();
+        ActivityRecorder recorder(*database);
+        recorder.record({segment("s1", "com.a", kNine, c.seconds)}, {}, now);
+        EXPECT_EQ(rowCount(*database, "activity_segment"), 0);
+        EXPECT_EQ(rowCount(*database, "app"), 0);
+        EXPECT_EQ(rowCount(*database, "change_log"), 0);
+
+        recorder.record({segment("s2", "com.a", kNine, 60)}, {}, now);
+        recorder.record({segment("s2", "com.a", kNine, c.seconds)}, {}, now);
+        auto stored = storedSegments(*database);
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0].duration(), 60.0);
+        EXPECT_EQ(rollupSeconds("2024-03-05"), 60.0);
+    }
+}
+
+// Only the columns the refresh uses are read and written: anything in the others (here a
+// first_seen that is text) never fails a save, and stays as it was.
+TEST_F(RecorderTest, AnAppRowIsRefreshedInTheColumnsItChangesOnly) {
+    struct Case {
+        const char* name;
+        double later;
+        std::string appName;
+        bool rewritten;
+    } cases[] = {
+        {"fresh", 10, "Alpha", false},
+        {"seen an hour ago", 3600, "Alpha", true},
+        {"renamed", 10, "Alpha 2", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        database = memoryDatabase();
+        ActivityRecorder recorder(*database);
+        database->writer().write([&](db::Connection& db) {
+            db::execute(db,
+                        "INSERT INTO app (id, name, category, first_seen, last_seen, device_id, "
+                        "created_at, updated_hlc, deleted) VALUES ('com.a', 'Alpha', 'pinball', "
+                        "'last spring', ?, '', ?, 'old', 0)",
+                        kNine, kNine);
+        });
+        now = dateFromSecondsSince1970(kNine + c.later);
+        recorder.record({segment("s1", "com.a", kNine, 100)}, {{"com.a", c.appName}}, now);
+        EXPECT_EQ(rollupSeconds("2024-03-05"), 100.0);
+        EXPECT_EQ(changes("app"), c.rewritten ? 1 : 0);
+        const auto row = database->pool().read([](db::Connection& db) {
+            auto st = db::prepare(db,
+                                  "SELECT first_seen, category, name, last_seen, device_id, "
+                                  "updated_hlc FROM app");
+            EXPECT_TRUE(st.executeStep());
+            std::vector<db::Value> values;
+            for (int i = 0; i < 6; ++i) values.push_back(db::columnValue(st, i));
+            return values;
+        });
+        EXPECT_EQ(row[0], db::Value{std::string("last spring")});
+        EXPECT_EQ(row[1], db::Value{std::string("pinball")});
+        EXPECT_EQ(row[2], db::Value{c.appName});
+        EXPECT_EQ(row[3], db::Value{c.rewritten ? kNine + c.later : kNine});
+        EXPECT_EQ(row[4], db::Value{c.rewritten ? database->localDevice().id : std::string()});
+        EXPECT_EQ(row[5] != db::Value{std::string("old")}, c.rewritten);
+    }
 }
 
 ActivitySegment grown(ActivitySegment s, double seconds) {

@@ -288,30 +288,65 @@ TEST(SegmentBuilder, AnUnsavedPartBeforeMidnightIsLost) {
     EXPECT_EQ(saved.byID.begin()->second.startedAt, midnight);
 }
 
-TEST(SegmentBuilder, AWallClockSteppingBackNeverEndsASegmentBeforeItsStart) {
-    SegmentBuilder b = makeBuilder();
-    b.observe(snap("A", at(100)));
-    b.observe(snap("A", at(104)));
-    b.observe(snap("A", at(50)));  // the clock steps back while A is open
-    EXPECT_EQ(b.openSegment()->endedAt, at(100));
-    EXPECT_EQ(spans(b.observe(snap("B", at(52)))), (std::vector<Span>{{"A", 100, 100}}));
+// The open segment keeps what it has when the wall clock steps back: it ends at its last
+// sample, and what follows starts at the new time.
+TEST(SegmentBuilder, AWallClockSteppingBackNeverShrinksTheOpenSegment) {
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        Span open;
+    } cases[] = {
+        {"the same activity, saved",
+         {{100, "A", {}}, {104, "A", {{"A", 100, 104}}}, {106, "A", {}}, {50, "A", {{"A", 100, 106}}}},
+         {"A", 50, 50}},
+        {"another activity, saved",
+         {{100, "A", {}}, {103, "A", {{"A", 100, 103}}}, {-3500, "B", {{"A", 100, 103}}}},
+         {"B", -3500, -3500}},
+        // Too short to keep: dropped, and its time is given to no one before the step.
+        {"another activity, never saved",
+         {{100, "A", {}}, {101, "B", {}}, {60, "C", {}}},
+         {"C", 60, 60}},
+        {"a sample at the same time extends as before",
+         {{100, "A", {}}, {104, "A", {{"A", 100, 104}}}, {104, "A", {}}, {106, "A", {}}},
+         {"A", 100, 106}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SegmentBuilder b = makeBuilder();
+        play(b, c.steps);
+        ASSERT_TRUE(b.openSegment());
+        EXPECT_EQ(spans({*b.openSegment()})[0], c.open);
+    }
 
-    // Dropped time handed to a segment that begins before it.
-    SegmentBuilder d = makeBuilder();
-    d.observe(snap("A", at(100)));
-    d.observe(snap("B", at(101)));
-    d.observe(snap("C", at(60)));
-    EXPECT_EQ(spans({*d.openSegment()}), (std::vector<Span>{{"C", 100, 100}}));
+    // A stop with the clock stepped back ends the segment at its last sample; an idle cut with
+    // the clock running on still ends it at the last input.
+    SegmentBuilder stopped = makeBuilder();
+    play(stopped, {{100, "A", {}}, {104, "A", {{"A", 100, 104}}}, {110, "A", {}}});
+    EXPECT_EQ(spans(stopped.stop(at(-3600), at(-3600))), (std::vector<Span>{{"A", 100, 110}}));
+    SegmentBuilder idle = makeBuilder();
+    play(idle, {{100, "A", {}}, {104, "A", {{"A", 100, 104}}}, {110, "A", {}}});
+    EXPECT_EQ(spans(idle.stop(at(105), at(112))), (std::vector<Span>{{"A", 100, 105}}));
+    SegmentBuilder idleStepped = makeBuilder();
+    play(idleStepped, {{100, "A", {}}, {104, "A", {{"A", 100, 104}}}, {110, "A", {}}});
+    EXPECT_EQ(spans(idleStepped.stop(at(-4000), at(-3600))),
+              (std::vector<Span>{{"A", 100, 110}}));
 
     // Any walk of the clock, back and forth across midnight, with any switches.
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> coin(0, 9), forward(0, 12), back(1, 40), app(0, 3);
     SegmentBuilder r = makeBuilder();
     Date t = kUTC.date(2024, 3, 6) - 300.0;
+    std::map<std::string, double> returned;
     for (int i = 0; i < 5000; ++i) {
         t = t + static_cast<double>(coin(rng) == 0 ? -back(rng) : forward(rng));
         auto out = r.observe(snap(std::string(1, static_cast<char>('A' + app(rng))), t));
-        for (const auto& s : out) ASSERT_GE(s.endedAt, s.startedAt) << i;
+        for (const auto& s : out) {
+            ASSERT_GE(s.endedAt, s.startedAt) << i;
+            // Returned again, a record never comes back shorter.
+            auto before = returned.try_emplace(s.id, s.duration()).first;
+            ASSERT_GE(s.duration(), before->second) << i;
+            before->second = s.duration();
+        }
         if (auto open = r.openSegment()) {
             ASSERT_GE(open->endedAt, open->startedAt) << i;
         }
