@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bus_connection.h"
 #include "dbus_daemon.h"
 #include "platform/fake/fake_system_event_source.h"
 #include "platform/linux/desktop_event_source.h"
@@ -23,11 +24,10 @@ protected:
     void SetUp() override {
         kelto::testing::qtApplication();
         if (daemon_.address().empty()) GTEST_SKIP() << daemon_.problem();
-        const auto address = QString::fromStdString(daemon_.address());
-        saver_ = QDBusConnection::connectToBus(address, QStringLiteral("screen-saver"));
+        saver_ = kelto::testing::ownConnection(daemon_.address(), QStringLiteral("screen-saver"));
         base_ = new FakeSystemEventSource;
         source_ = std::make_unique<DesktopEventSource>(
-            base_, QDBusConnection::connectToBus(address, QStringLiteral("kelto")),
+            base_, kelto::testing::ownConnection(daemon_.address(), QStringLiteral("kelto")),
             [this] { return asleep_; }, 10);
         using S = SystemEventSource;
         auto note = [this](const char* name) { return [this, name] { events_.push_back(name); }; };
@@ -40,8 +40,6 @@ protected:
     }
     void TearDown() override {
         source_.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("kelto"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("screen-saver"));
     }
 
     void screenSaver(const char* path, const char* interface, bool active) {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+#include "platform/bus_connection.h"
 #include "platform/dbus_daemon.h"
 #include "platform/linux/front_window.h"
 #include "platform/linux/gnome_front_window.h"
@@ -77,10 +78,8 @@ TEST(GnomeFrontWindow, TakesTheConfirmedActiveFrameAndNothingElse) {
         GTEST_SKIP() << session.problem() << accessibility.problem();
     }
     kelto::testing::ScopedEnvironment bus("AT_SPI_BUS_ADDRESS", accessibility.address());
-    auto sessionBus = QDBusConnection::connectToBus(QString::fromStdString(session.address()),
-                                                    "gnome-session");
-    auto launcher = QDBusConnection::connectToBus(QString::fromStdString(session.address()),
-                                                  "a11y-launcher");
+    auto sessionBus = kelto::testing::ownConnection(session.address(), "gnome-session");
+    auto launcher = kelto::testing::ownConnection(session.address(), "a11y-launcher");
     ASSERT_TRUE(launcher.registerService("org.a11y.Bus"));
     auto front = std::make_shared<FrontWindowState>();
     GnomeFrontWindow watch(front, sessionBus);

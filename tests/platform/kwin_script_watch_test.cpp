@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "platform/bus_connection.h"
 #include "platform/dbus_daemon.h"
 #include "platform/linux/front_window.h"
 #include "platform/linux/kwin_script_watch.h"
@@ -66,8 +67,8 @@ TEST(KWinScriptWatch, TakesReportsOnlyFromKWinAndFollowsItsRestarts) {
     if (daemon.address().empty()) GTEST_SKIP() << daemon.problem();
     QTemporaryDir runtime;
     kelto::testing::ScopedEnvironment environment("XDG_RUNTIME_DIR", runtime.path().toStdString());
-    auto own = QDBusConnection::connectToBus(QString::fromStdString(daemon.address()), "kelto");
-    auto other = QDBusConnection::connectToBus(QString::fromStdString(daemon.address()), "other");
+    auto own = kelto::testing::ownConnection(daemon.address(), "kelto");
+    auto other = kelto::testing::ownConnection(daemon.address(), "other");
     ASSERT_TRUE(own.isConnected() && other.isConnected());
 
     auto kwin = std::make_unique<FakeKWin>(daemon.address(), "kwin");

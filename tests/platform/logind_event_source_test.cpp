@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bus_connection.h"
 #include "dbus_daemon.h"
 #include "platform/linux/logind_event_source.h"
 #include "qt_application.h"
@@ -79,11 +80,10 @@ protected:
     void SetUp() override {
         kelto::testing::qtApplication();
         if (daemon_.address().empty()) GTEST_SKIP() << daemon_.problem();
-        auto address = QString::fromStdString(daemon_.address());
         service_ = std::make_unique<FakeLogind>(
-            QDBusConnection::connectToBus(address, QStringLiteral("fake-logind")));
+            kelto::testing::ownConnection(daemon_.address(), QStringLiteral("fake-logind")));
         source_ = std::make_unique<LogindEventSource>(
-            QDBusConnection::connectToBus(address, QStringLiteral("kelto")));
+            kelto::testing::ownConnection(daemon_.address(), QStringLiteral("kelto")));
         using S = SystemEventSource;
         auto note = [this](const char* name) { return [this, name] { events_.push_back(name); }; };
         QObject::connect(source_.get(), &S::willSleep, note("willSleep"));
@@ -96,8 +96,6 @@ protected:
     void TearDown() override {
         source_.reset();
         service_.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("kelto"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("fake-logind"));
     }
 
     // Waits for `expected` events, then sends a wake as a marker and waits for it: everything

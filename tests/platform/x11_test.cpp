@@ -80,8 +80,13 @@ TEST_F(X11Test, FollowsTheActiveWindowAndItsApplication) {
 
     activate(calc);
     EXPECT_EQ(workspace_->frontmostApplication(), (RunningApplication{pid, "Calc", "Calc"}));
-    // Every application with a window, once, whichever is in front.
+    // Every application with a window, once, whichever is in front; not the desktop's own
+    // panels, trays and background.
     desktop_->create({"Groceries", {{"notes", "notes-app"}}});
+    desktop_->setWindowType(desktop_->create({"panel", {{"trayer", "Trayer"}}}),
+                            "_NET_WM_WINDOW_TYPE_DOCK");
+    desktop_->setWindowType(desktop_->create({"desktop", {{"pcmanfm", "Pcmanfm"}}}),
+                            "_NET_WM_WINDOW_TYPE_DESKTOP");
     EXPECT_EQ(workspace_->runningApplications(),
               (std::vector<RunningApplication>{{pid, "org.example.Notes", "Notes"},
                                                {pid, "Calc", "Calc"}}));

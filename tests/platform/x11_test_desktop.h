@@ -71,6 +71,14 @@ public:
         return w;
     }
 
+    // _NET_WM_WINDOW_TYPE, as a panel or the desktop's background sets it.
+    void setWindowType(Window w, const char* type) {
+        Atom value = atom(type);
+        XChangeProperty(display_, w, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&value), 1);
+        XFlush(display_);
+    }
+
     // What a window manager does when a window gets the focus; the server tells every client
     // that watches the root window.
     void activate(Window w) {

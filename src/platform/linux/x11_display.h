@@ -38,6 +38,9 @@ public:
     std::optional<WindowID> activeWindow();
     // The windows the window manager manages, oldest first.
     std::vector<WindowID> clientWindows();
+    // Whether the window is part of the desktop itself: a panel, tray or dock, or the desktop's
+    // background with its icons.
+    bool isDesktopPart(WindowID window);
     std::optional<std::int32_t> processID(WindowID window);
     // _NET_WM_NAME, else WM_NAME; very long titles are cut.
     std::optional<std::string> title(WindowID window);

@@ -45,6 +45,8 @@ std::optional<RunningApplication> X11Workspace::frontmostApplication() const {
 std::vector<RunningApplication> X11Workspace::runningApplications() const {
     std::vector<RunningApplication> running;
     for (auto window : display_->clientWindows()) {
+        // The desktop's own parts are nothing the user works in.
+        if (display_->isDesktopPart(window)) continue;
         auto app = application(window);
         if (std::find(running.begin(), running.end(), app) == running.end()) {
             running.push_back(std::move(app));
