@@ -20,6 +20,7 @@
 #include "core/activity_segment.h"
 #include "core/day_key.h"
 #include "db/records.h"
+#include "db/row.h"
 #include "dataset_main.h"
 #include "platform/fake/fake_system_info.h"
 #include "storage/activity_queries.h"
@@ -278,22 +279,42 @@ void BM_ApplyRetentionYear(benchmark::State& state) {
 // A day of recording after the latest day, 1 000 segments each in a write of its own as the
 // recorder saves them, on a copy of the file with the reports' covering index (argument 1) or
 // without it (0): what the index costs every insert.
+// Saves 1 000 segments after the latest day, each in a write of its own as the recorder saves
+// them, with the titles and context values of the latest day's segments. `interval:0` drops
+// idx_segment_interval first, `search:0` the search index's triggers.
 void BM_RecordDay(benchmark::State& state) {
     const auto& d = dataset();
     d.database->truncateWAL();
     const fs::path copy = fs::temp_directory_path() / "kelto-bench-record.sqlite";
-    const std::string appID = d.read([](db::Connection& db) {
-        return *db::fetchOne<std::string>(db, "SELECT id FROM app LIMIT 1");
+    const auto [appID, texts] = d.read([&](db::Connection& db) {
+        using Texts = std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>>;
+        Texts texts;
+        auto st = db::prepare(db,
+                              "SELECT context_value, window_title FROM activity_segment "
+                              "WHERE started_at >= ? ORDER BY started_at LIMIT 1000",
+                              secondsSince1970(d.latestDay.start));
+        while (st.executeStep()) {
+            const db::Row row(st);
+            texts.emplace_back(row.optionalText("context_value"), row.optionalText("window_title"));
+        }
+        return std::pair(*db::fetchOne<std::string>(db, "SELECT id FROM app LIMIT 1"), texts);
     });
     for (auto _ : state) {
         state.PauseTiming();
         for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(copy.string() + suffix);
         fs::copy_file(datasetPath, copy);
         auto database = open(copy);
-        if (state.range(0) == 0) {
-            database->writer().write(
-                [](db::Connection& db) { db.exec("DROP INDEX idx_segment_interval"); });
-        }
+        database->writer().write([&](db::Connection& db) {
+            if (state.range(0) == 0) db.exec("DROP INDEX idx_segment_interval");
+            if (state.range(1) == 0) {
+                for (const char* trigger :
+                     {"segment_search_insert", "segment_search_update", "segment_search_delete",
+                      "segment_search_tail_insert", "segment_search_tail_update",
+                      "segment_search_tail_delete"}) {
+                    db.exec(std::string("DROP TRIGGER ") + trigger);
+                }
+            }
+        });
         state.ResumeTiming();
         Date start = d.latestDay.end + 8 * 3600.0;
         for (int i = 0; i < 1000; ++i) {
@@ -304,6 +325,10 @@ void BM_RecordDay(benchmark::State& state) {
             s.endedAt = start + 30.0;
             s.deviceID = database->localDevice().id;
             s.updatedHLC = "0";
+            const auto& [value, title] = texts[static_cast<std::size_t>(i) % texts.size()];
+            if (value) s.contextType = ContextType::url;
+            s.contextValue = value;
+            s.windowTitle = title;
             database->writer().write([&](db::Connection& db) { db::insert(db, s); });
             start = s.endedAt;
         }
@@ -329,7 +354,13 @@ BENCHMARK_CAPTURE(BM_Search, selective_scan, "quarterly forecast", true)
 BENCHMARK_CAPTURE(BM_Search, word_scan, "github", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, one_letter_scan, "e", true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RollupsRebuildTwoDays)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecordDay)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordDay)
+    ->ArgNames({"interval", "search"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteActivityMonth)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplyRetentionYear)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,8 @@
 #include "storage/activity_search.h"
 
 #include <sqlite3.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <limits>
@@ -49,10 +51,12 @@ constexpr std::int64_t kNoBudget = std::numeric_limits<std::int64_t>::max();
 // A candidate costs about as much as this many segments read in start order: its page is read
 // for it alone.
 constexpr std::int64_t kCandidateCost = 6;
-// The first window of newest-first reading, and the widest before reading all candidates (or
-// every segment).
+// The first window of newest-first reading, and the widest of those that read every segment.
 constexpr double kFirstWindowSeconds = 2 * 86400.0;
 constexpr double kWidestWindowSeconds = 96 * 86400.0;
+// The most segments read newest first for a text of one or two characters before its
+// candidates are read instead.
+constexpr std::int64_t kShortTextSegments = 20000;
 
 // The segments of the apps whose name contains the text, or whose identifier does when they
 // have no row: the app identifiers are walked one index seek each.
@@ -65,20 +69,47 @@ const std::string kAppRowids =
     "  SELECT id FROM ids WHERE id IN (SELECT id FROM app WHERE name LIKE :p ESCAPE '\\')\n"
     "    OR (id LIKE :p ESCAPE '\\' AND id NOT IN (SELECT id FROM app)))";
 
-const std::string kIndexRowids =
-    "SELECT rowid FROM segment_search WHERE segment_search MATCH :q";
+// What the index gives for a text: `match` names the rows that may hold it; with `tails`, also
+// tail rows (rowid -segment). `usable` is false when the index cannot tell.
+// No term starts with the text (":q" bound all the same).
+const std::string kNoRowids = "SELECT NULL WHERE 0 AND :q";
+
+struct IndexRowids {
+    bool usable = false;
+    std::string match;
+    bool tails = false;
+
+    // Every candidate segment's rowid.
+    std::string all() const {
+        if (match.empty()) return kNoRowids;
+        return std::string(tails ? "SELECT abs(rowid)" : "SELECT rowid") +
+               " FROM segment_search WHERE segment_search MATCH :q";
+    }
+    // Those from `first` on; FTS5 reads only that part of each list.
+    std::string from(const std::string& first) const {
+        if (match.empty()) return kNoRowids;
+        std::string sql =
+            "SELECT rowid FROM segment_search WHERE segment_search MATCH :q AND rowid >= " + first;
+        if (tails) {
+            sql += " UNION ALL SELECT -rowid FROM segment_search WHERE segment_search MATCH :q "
+                   "AND rowid <= -" + first;
+        }
+        return sql;
+    }
+};
 
 // The segments from :from on that the index or an app's name says may match. Both tests read
 // only the entries of idx_segment_interval (rowid, app_id), so of a window only these segments'
 // rows are read; "+" keeps SQLite walking that index instead of looking up every candidate,
 // and the index gives only the candidates from the window's first rowid on.
-const std::string kWindowCandidates =
-    "started_at >= :from\n"
-    "      AND (+rowid IN (SELECT rowid FROM segment_search WHERE segment_search MATCH :q\n"
-    "                      AND rowid >= (SELECT MIN(+rowid) FROM activity_segment\n"
-    "                                    WHERE started_at >= :from))\n"
-    "           OR +app_id IN (SELECT id FROM app WHERE name LIKE :p ESCAPE '\\')\n"
-    "           OR (+app_id LIKE :p ESCAPE '\\' AND app_id NOT IN (SELECT id FROM app)))";
+std::string windowCandidates(const IndexRowids& index) {
+    return "started_at >= :from\n"
+           "      AND (+rowid IN (" +
+           index.from("(SELECT MIN(+rowid) FROM activity_segment WHERE started_at >= :from)") +
+           ")\n"
+           "           OR +app_id IN (SELECT id FROM app WHERE name LIKE :p ESCAPE '\\')\n"
+           "           OR (+app_id LIKE :p ESCAPE '\\' AND app_id NOT IN (SELECT id FROM app)))";
+}
 
 // The statement of every search; `segments`, when given, a condition that holds for at least
 // the segments that match. Every row is still tested by LIKE, so the rows are the same either
@@ -160,39 +191,45 @@ std::int64_t countUpTo(db::Connection& db, const std::string& rowids,
 }
 
 // The index's candidates and the matching apps' segments, up to kCandidateLimit.
-std::int64_t candidateCount(db::Connection& db, const Query& query, const std::string& match) {
-    const std::int64_t texts = countUpTo(db, kIndexRowids, {{":q", match}});
+std::int64_t candidateCount(db::Connection& db, const Query& query, const IndexRowids& index) {
+    const std::int64_t texts = countUpTo(db, index.all(), {{":q", index.match}});
     if (texts >= kCandidateLimit) return kCandidateLimit;
     return std::min(kCandidateLimit, texts + countUpTo(db, kAppRowids, {{":p", query.pattern}}));
 }
 
 // The rows from the index's candidates, the matching apps' segments included.
 std::vector<SearchResult> searchCandidates(db::Connection& db, const Query& query,
-                                           const std::string& match) {
-    return results(db, statement("rowid IN (" + kIndexRowids + " UNION ALL " + kAppRowids + ")"),
-                   query.arguments({{":q", match}}));
+                                           const IndexRowids& index) {
+    return results(db, statement("rowid IN (" + index.all() + " UNION ALL " + kAppRowids + ")"),
+                   query.arguments({{":q", index.match}}));
 }
 
 // The rows from the newest segments, in windows of growing length, once the day of the last row
 // is certain to hold no segment from before the window: none starts before it and lies more
 // than kOffsetBound from UTC. Only when no segment lies further than that. None either when
-// the rows found so far foretell a window of more than `budget` segments. With `match`, a
-// window reads only the segments the index or an app's name gives.
+// the rows found so far foretell a window of more than `budget` segments, or, reading every
+// segment of a window, one wider than kWidestWindowSeconds; through the index, windows widen
+// back to the first segment, and none when they reach it (all candidates are then read). With
+// an index, a window reads only the segments the index or an app's name gives.
 std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db, const Query& query,
-                                                           const std::string& match,
+                                                           const IndexRowids* index,
                                                            std::int64_t budget) {
     auto newest = db::fetchOne<double>(
         db,
         "SELECT started_at FROM activity_segment WHERE started_at <= 1e308 "
         "ORDER BY started_at DESC LIMIT 1");
-    if (!newest) return std::nullopt;
+    auto oldest = db::fetchOne<double>(
+        db,
+        "SELECT started_at FROM activity_segment WHERE started_at >= -1e308 "
+        "ORDER BY started_at LIMIT 1");
+    if (!newest || !oldest) return std::nullopt;
     for (double window = kFirstWindowSeconds;;) {
         const double from = *newest - window;
-        auto rows = match.empty()
-                        ? results(db, statement("started_at >= :from"),
-                                  query.arguments({{":from", from}}))
-                        : results(db, statement(kWindowCandidates),
-                                  query.arguments({{":from", from}, {":q", match}}));
+        if (index && from <= *oldest) return std::nullopt;
+        auto rows = !index ? results(db, statement("started_at >= :from"),
+                                     query.arguments({{":from", from}}))
+                           : results(db, statement(windowCandidates(*index)),
+                                     query.arguments({{":from", from}, {":q", index->match}}));
         const auto found = static_cast<std::int64_t>(rows.size());
         if (found == query.limit) {
             auto earliestUnsure = db::fetchOne<std::string>(
@@ -200,26 +237,86 @@ std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db, c
                 ActivitySearchIndex::kOffsetBound);
             if (earliestUnsure && rows.back().day > *earliestUnsure) return rows;
         }
-        if (window >= kWidestWindowSeconds) return std::nullopt;
+        if (!index && window >= kWidestWindowSeconds) return std::nullopt;
         // Wide enough for the rows missing at the rate found so far, with some to spare.
         const double needed = found == 0 ? 16.0 : 1.5 * static_cast<double>(query.limit) / found;
-        const double next = std::min(kWidestWindowSeconds, window * std::clamp(needed, 1.5, 16.0));
+        const double next = window * std::clamp(needed, 1.5, 16.0);
         if (budget != kNoBudget) {
             const double foretold = std::min(window * needed, 4 * kWidestWindowSeconds);
             auto segments = db::fetchOne<std::int64_t>(
                 db, "SELECT COUNT(*) FROM activity_segment WHERE started_at >= ?",
                 *newest - foretold);
-            if (segments.value_or(0) > budget * kCandidateCost) return std::nullopt;
+            if (segments.value_or(0) > budget) return std::nullopt;
         }
-        window = next;
+        window = index ? next : std::min(kWidestWindowSeconds, next);
     }
+}
+
+// The index's rows for a text of one or two characters: those of every term that starts with
+// it (the tail rows give each text's last characters such terms). The terms are folded as the
+// tokenizer folds them; LIKE ignores the case of ASCII letters only, so the forms tried are
+// ASCII lower-cased, any other character as it is, case-folded and lower-cased, which holds at
+// least the tokenizer's fold. None for an invalid or overlong text.
+std::optional<std::string> shortTextMatch(db::Connection& db, std::string_view text) {
+    std::vector<std::vector<std::string>> forms;
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(text.size());) {
+        UChar32 c = 0;
+        U8_NEXT(text.data(), i, static_cast<std::int32_t>(text.size()), c);
+        if (c <= 0 || forms.size() == 2) return std::nullopt;
+        std::vector<UChar32> codes;
+        if (c < 0x80) {
+            codes = {c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c};
+        } else {
+            codes = {c, u_foldCase(c, U_FOLD_CASE_DEFAULT), u_tolower(c)};
+        }
+        auto& out = forms.emplace_back();
+        for (UChar32 code : codes) {
+            char bytes[U8_MAX_LENGTH];
+            std::int32_t n = 0;
+            U8_APPEND_UNSAFE(bytes, n, code);
+            std::string form(bytes, static_cast<std::size_t>(n));
+            if (std::find(out.begin(), out.end(), form) == out.end()) out.push_back(form);
+        }
+    }
+    if (forms.empty()) return std::nullopt;
+    std::vector<std::string> prefixes = forms[0];
+    if (forms.size() == 2) {
+        std::vector<std::string> pairs;
+        for (const auto& a : forms[0]) {
+            for (const auto& b : forms[1]) pairs.push_back(a + b);
+        }
+        prefixes = std::move(pairs);
+    }
+    std::string match;
+    for (const auto& prefix : prefixes) {
+        // The last byte of a UTF-8 character is below 0xff: the bound after every term with it.
+        std::string end = prefix;
+        end.back() = static_cast<char>(static_cast<unsigned char>(end.back()) + 1);
+        auto st = db::prepare(
+            db, "SELECT term FROM segment_search_terms WHERE term >= ? AND term < ?", prefix, end);
+        while (st.executeStep()) {
+            if (!match.empty()) match += " OR ";
+            match += '"';
+            for (char c : st.getColumn(0).getString()) match += c == '"' ? std::string("\"\"") : std::string(1, c);
+            match += '"';
+        }
+    }
+    return match;
+}
+
+// The text searched for: trimmed, and cut after kMaxTextCharacters.
+std::string searchedText(std::string_view text) {
+    std::string trimmed = text::trimmingWhitespaceAndNewlines(text);
+    const auto bounds = ActivitySearchIndex::characterBoundaries(trimmed);
+    if (bounds.size() > kMaxTextCharacters + 1) trimmed.resize(bounds[kMaxTextCharacters]);
+    return trimmed;
 }
 
 }  // namespace
 
 std::vector<SearchResult> scan(db::Connection& db, std::string_view text, std::int64_t limit,
                                Date now) {
-    const std::string trimmed = text::trimmingWhitespaceAndNewlines(text);
+    const std::string trimmed = searchedText(text);
     if (trimmed.empty()) return {};
     const Query query{"%" + escapeLike(trimmed) + "%", limit, secondsSince1970(now)};
     return results(db, statement({}), query.arguments());
@@ -227,25 +324,50 @@ std::vector<SearchResult> scan(db::Connection& db, std::string_view text, std::i
 
 std::vector<SearchResult> search(db::Connection& db, std::string_view text, std::int64_t limit,
                                  Date now) {
-    const std::string trimmed = text::trimmingWhitespaceAndNewlines(text);
+    const std::string trimmed = searchedText(text);
     if (trimmed.empty()) return {};
     const Query query{"%" + escapeLike(trimmed) + "%", limit, secondsSince1970(now)};
-    const auto index = ActivitySearchIndex::status(db);
-    if (index.ready && limit > 0) {
-        // An overlong pattern is LIKE's error, which only a statement that tests a row raises.
-        const bool patternFits =
-            static_cast<int>(query.pattern.size()) <=
-            sqlite3_limit(db.getHandle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
-        const std::string match =
-            patternFits ? ActivitySearchIndex::trigramQuery(trimmed) : std::string();
-        const std::int64_t candidates =
-            match.empty() ? kNoBudget : candidateCount(db, query, match);
-        if (candidates < kFewCandidates) return searchCandidates(db, query, match);
-        if (!index.unusualOffsets) {
-            const std::int64_t budget = candidates < kCandidateLimit ? candidates : kNoBudget;
-            if (auto rows = searchNewestFirst(db, query, match, budget)) return std::move(*rows);
+    const auto state = ActivitySearchIndex::status(db);
+    // An overlong pattern is LIKE's error, which only a statement that tests a row raises.
+    const bool patternFits =
+        static_cast<int>(query.pattern.size()) <=
+        sqlite3_limit(db.getHandle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
+    if (state.ready && limit > 0 && patternFits) {
+        IndexRowids index;
+        const bool shortText = ActivitySearchIndex::characterBoundaries(trimmed).size() < 4;
+        if (!shortText) {
+            index.match = ActivitySearchIndex::trigramQuery(trimmed);
+            index.usable = !index.match.empty();
+        } else if (state.tailsReady) {
+            // A common text settles in the newest segments long before its terms are read.
+            if (!state.unusualOffsets) {
+                if (auto rows = searchNewestFirst(db, query, nullptr, kShortTextSegments)) {
+                    return std::move(*rows);
+                }
+            }
+            if (auto match = shortTextMatch(db, trimmed)) {
+                index = {.usable = true, .match = std::move(*match), .tails = true};
+            }
         }
-        if (candidates < kCandidateLimit) return searchCandidates(db, query, match);
+        if (index.usable) {
+            const std::int64_t candidates = candidateCount(db, query, index);
+            if (candidates < kFewCandidates) return searchCandidates(db, query, index);
+            if (!state.unusualOffsets) {
+                const std::int64_t budget =
+                    candidates < kCandidateLimit ? candidates * kCandidateCost : kNoBudget;
+                if (auto rows = searchNewestFirst(db, query, &index, budget)) {
+                    return std::move(*rows);
+                }
+                // The windows reached the first segment: all candidates are the last one.
+                return searchCandidates(db, query, index);
+            }
+            if (candidates < kCandidateLimit) return searchCandidates(db, query, index);
+        }
+        if (!state.unusualOffsets) {
+            if (auto rows = searchNewestFirst(db, query, nullptr, kNoBudget)) {
+                return std::move(*rows);
+            }
+        }
     }
     return results(db, statement({}), query.arguments());
 }

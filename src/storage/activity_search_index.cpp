@@ -69,37 +69,103 @@ void create(db::Connection& db) {
             unusualOffset("old") + ";\nEND");
 }
 
+namespace {
+
+// A tail row: each text's last two characters followed by two \x01 (a text's last characters
+// start no trigram of their own; here they do).
+std::string tails(const std::string& row) {
+    return "substr(" + row + ".context_value, -2) || char(1, 1), substr(" + row +
+           ".window_title, -2) || char(1, 1)";
+}
+
+std::string tailNew() {
+    return "  INSERT INTO segment_search (rowid, context_value, window_title)\n"
+           "    SELECT -new.rowid, " + tails("new") + " WHERE new.deleted = 0;\n";
+}
+
+std::string untailOld() {
+    return "  INSERT INTO segment_search (segment_search, rowid, context_value, window_title)\n"
+           "    SELECT 'delete', -old.rowid, " + tails("old") + " WHERE old.deleted = 0;\n";
+}
+
+const std::string kTailsCovered = " <= (SELECT tails_through FROM segment_search_state)";
+
+}  // namespace
+
+void createTails(db::Connection& db) {
+    db.exec("ALTER TABLE segment_search_state ADD COLUMN tails_through INTEGER NOT NULL DEFAULT 0");
+    if (!db::fetchOne<std::int64_t>(db, "SELECT 1 FROM activity_segment LIMIT 1")) {
+        db::execute(db, "UPDATE segment_search_state SET tails_through = ?", kAllRowids);
+    }
+    db.exec("CREATE VIRTUAL TABLE segment_search_terms USING fts5vocab(segment_search, row)");
+    db.exec("CREATE TRIGGER segment_search_tail_insert AFTER INSERT ON activity_segment\n"
+            "WHEN new.rowid" + kTailsCovered + "\nBEGIN\n" + tailNew() + "END");
+    db.exec("CREATE TRIGGER segment_search_tail_update\n"
+            "AFTER UPDATE OF context_value, window_title, deleted ON activity_segment\n"
+            "WHEN old.rowid" + kTailsCovered + "\n"
+            "  AND (old.context_value IS NOT new.context_value OR old.window_title IS NOT "
+            "new.window_title\n"
+            "       OR old.deleted IS NOT new.deleted)\n"
+            "BEGIN\n" + untailOld() + tailNew() + "END");
+    db.exec("CREATE TRIGGER segment_search_tail_delete AFTER DELETE ON activity_segment\n"
+            "WHEN old.rowid" + kTailsCovered + "\nBEGIN\n" + untailOld() + "END");
+}
+
 IndexState status(db::Connection& db) {
-    auto st = db::prepare(db, "SELECT indexed_through, unusual_offsets FROM segment_search_state");
+    auto st = db::prepare(
+        db, "SELECT indexed_through, unusual_offsets, tails_through FROM segment_search_state");
     if (!st.executeStep()) return {};
     return {.ready = st.getColumn(0).getInt64() == kAllRowids,
-            .unusualOffsets = st.getColumn(1).getInt64() != 0};
+            .unusualOffsets = st.getColumn(1).getInt64() != 0,
+            .tailsReady = st.getColumn(2).getInt64() == kAllRowids};
 }
+
+namespace {
+
+// The rowid of the page's last segment after `from`, or kAllRowids past the last.
+std::int64_t pageEnd(db::Connection& db, std::int64_t from) {
+    return db::fetchOne<std::int64_t>(
+               db, "SELECT rowid FROM activity_segment WHERE rowid > ? ORDER BY rowid LIMIT 1 OFFSET ?",
+               from, kPageRows - 1)
+        .value_or(kAllRowids);
+}
+
+}  // namespace
 
 bool fill(db::Connection& db, std::chrono::milliseconds budget) {
     const auto deadline = std::chrono::steady_clock::now() + budget;
-    auto from = db::fetchOne<std::int64_t>(db, "SELECT indexed_through FROM segment_search_state");
-    if (!from) throw db::Error("The search index has no state row");
-    while (*from != kAllRowids) {
-        auto last = db::fetchOne<std::int64_t>(
-            db, "SELECT rowid FROM activity_segment WHERE rowid > ? ORDER BY rowid LIMIT 1 OFFSET ?",
-            *from, kPageRows - 1);
-        const std::int64_t through = last.value_or(kAllRowids);
+    auto st = db::prepare(db, "SELECT indexed_through, tails_through FROM segment_search_state");
+    if (!st.executeStep()) throw db::Error("The search index has no state row");
+    std::int64_t from = st.getColumn(0).getInt64(), tailsFrom = st.getColumn(1).getInt64();
+    st.reset();
+    while (from != kAllRowids) {
+        const std::int64_t through = pageEnd(db, from);
         db::execute(db,
                     "INSERT INTO segment_search (rowid, context_value, window_title)\n"
                     "SELECT rowid, context_value, window_title FROM activity_segment\n"
                     "WHERE rowid > ? AND rowid <= ? AND deleted = 0",
-                    *from, through);
+                    from, through);
         db::execute(db,
                     "UPDATE segment_search_state SET indexed_through = ?2,\n"
                     "  unusual_offsets = unusual_offsets + (SELECT COUNT(*) FROM activity_segment "
                     "s WHERE s.rowid > ?1 AND s.rowid <= ?2 AND " +
                         unusualOffset("s") + ")",
-                    *from, through);
+                    from, through);
         from = through;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+    }
+    while (tailsFrom != kAllRowids) {
+        const std::int64_t through = pageEnd(db, tailsFrom);
+        db::execute(db,
+                    "INSERT INTO segment_search (rowid, context_value, window_title)\n"
+                    "SELECT -rowid, " + tails("s") + " FROM activity_segment s\n"
+                    "WHERE rowid > ? AND rowid <= ? AND deleted = 0",
+                    tailsFrom, through);
+        db::execute(db, "UPDATE segment_search_state SET tails_through = ?", through);
+        tailsFrom = through;
         if (std::chrono::steady_clock::now() >= deadline) break;
     }
-    return *from == kAllRowids;
+    return tailsFrom == kAllRowids;
 }
 
 void setAutomerge(db::Connection& db, int value) {

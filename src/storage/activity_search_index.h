@@ -29,16 +29,26 @@ inline constexpr std::int64_t kOffsetBound = 86400;
 // once; otherwise nothing is, and fill() does the rest.
 void create(db::Connection& db);
 
+// The second migration: a tail row of every live segment (rowid -rowid: the last two characters
+// of its value and title, each followed by two \x01), so that every character of a text starts a
+// trigram of the index, and the index's terms as a table (segment_search_terms). A text of one
+// or two characters then has its candidates in the rows of the terms that start with it.
+void createTails(db::Connection& db);
+
 struct IndexState {
     // Every segment is in the index.
     bool ready = false;
     // Some covered segment has an offset beyond kOffsetBound.
     bool unusualOffsets = false;
+    // Every segment has its tail row.
+    bool tailsReady = false;
+
+    bool complete() const { return ready && tailsReady; }
 };
 IndexState status(db::Connection& db);
 
-// Covers the next rowids in pages until about `budget` has passed or all are covered, in the
-// caller's write transaction; true when all are. The index writes what a page added at the
+// Covers the next rowids in pages until about `budget` has passed or all are covered (the
+// segments' texts, then their tail rows), in the caller's write transaction; true when all are. The index writes what a page added at the
 // commit, which takes about as long again.
 inline constexpr std::chrono::milliseconds kFillBudget{10};
 bool fill(db::Connection& db, std::chrono::milliseconds budget);

@@ -155,7 +155,7 @@ AppDatabase::AppDatabase(std::unique_ptr<db::Pool> pool, std::optional<fs::path>
                                                   HybridLogicalClock::systemMillis);
     reloadRules();
     reloadGates();
-    if (!pool_->read([](db::Connection& db) { return ActivitySearchIndex::status(db).ready; })) {
+    if (!pool_->read([](db::Connection& db) { return ActivitySearchIndex::status(db).complete(); })) {
         searchIndexFiller_ = std::make_unique<ActivitySearchIndex::Filler>(
             *pool_, ActivitySearchIndex::Filler::Options{.stop = stop_.get_token(),
                                                   .onWrite = {},

@@ -188,7 +188,8 @@ const db::Migrator& migrator() {
             .registerMigration("v1", createInitialSchema)
             .registerMigration("v2-backfill-rollups", Rollups::rebuildAll)
             .registerMigration("v3-segment-interval-index", createSegmentIntervalIndex)
-            .registerMigration("v4-activity-search-index", ActivitySearchIndex::create);
+            .registerMigration("v4-activity-search-index", ActivitySearchIndex::create)
+            .registerMigration("v5-activity-search-tails", ActivitySearchIndex::createTails);
     return instance;
 }
 

@@ -64,6 +64,11 @@ void expectInStep(db::Connection& db, const std::string& stage) {
     for (const char* text : {"needle", "hay", "Report", "eedle"}) {
         EXPECT_EQ(indexed(db, text), containing(db, text)) << stage << ": " << text;
     }
+    // Shorter texts are found through the index's terms and the tail rows.
+    for (const char* text : {"ne", "k", "E", "t/", "7", "2", "in"}) {
+        EXPECT_EQ(ActivitySearch::search(db, text, 1000), ActivitySearch::scan(db, text, 1000))
+            << stage << ": " << text;
+    }
 }
 
 TEST(ActivitySearchIndex, EveryWriteOfSegmentsKeepsTheIndexInStep) {
@@ -160,7 +165,7 @@ TEST(ActivitySearchIndex, AnOlderDatabaseIsIndexedInStepsWhileItIsWritten) {
     })) {
     }
     pool->read([](db::Connection& db) {
-        EXPECT_TRUE(ActivitySearchIndex::status(db).ready);
+        EXPECT_TRUE(ActivitySearchIndex::status(db).complete());
         expectInStep(db, "filled");
     });
 }
@@ -174,7 +179,7 @@ TEST(ActivitySearchIndex, AnOlderDatabaseOpensAndFillsItsIndexInTheBackground) {
     ASSERT_NE(database.searchIndexFiller(), nullptr);
     EXPECT_TRUE(database.searchIndexFiller()->waitUntilDone());
     database.pool().read([](db::Connection& db) {
-        EXPECT_TRUE(ActivitySearchIndex::status(db).ready);
+        EXPECT_TRUE(ActivitySearchIndex::status(db).complete());
         expectInStep(db, "filled");
     });
 }
@@ -197,7 +202,14 @@ std::optional<std::int64_t> automerge(db::Pool& pool) {
 TEST(ActivitySearchIndex, WithoutAutomergeTheFillMergesInBoundedWritesOfItsOwn) {
     TemporaryFolder folder;
     auto pool = openOlderDatabase(folder.path() / "kelto.sqlite", 3000);
-    pool->write([](db::Connection& db) { ActivitySearchIndex::setAutomerge(db, 0); });
+    pool->write([](db::Connection& db) {
+        ActivitySearchIndex::setAutomerge(db, 0);
+        // Twelve pages of texts and twelve of tails: more segments than make a commit merge on
+        // its own (16), and the tails' small ones merge in one page: the merges below merge
+        // down to one segment.
+        db.exec("INSERT INTO segment_search (segment_search, rank) VALUES ('crisismerge', 64)");
+        db.exec("INSERT INTO segment_search (segment_search, rank) VALUES ('usermerge', 2)");
+    });
     // One page a write: a segment of the index each, which no commit merges.
     int fills = 1;
     while (!pool->write([](db::Connection& db) {
@@ -216,7 +228,7 @@ TEST(ActivitySearchIndex, WithoutAutomergeTheFillMergesInBoundedWritesOfItsOwn) 
     EXPECT_FALSE(pool->write([](db::Connection& db) { return ActivitySearchIndex::merge(db, 1); }))
         << "nothing left to merge";
     pool->read([](db::Connection& db) {
-        EXPECT_TRUE(ActivitySearchIndex::status(db).ready);
+        EXPECT_TRUE(ActivitySearchIndex::status(db).complete());
         expectInStep(db, "merged");
         for (const char* text : {"needle", "hay", "needle 1"}) {
             EXPECT_EQ(ActivitySearch::search(db, text, 300), ActivitySearch::scan(db, text, 300))
@@ -246,8 +258,8 @@ TEST(ActivitySearchIndex, TheFillerTurnsAutomergeOffWhileItWritesAndBackOnAfter)
     ASSERT_GE(steps.size(), 3u);
     EXPECT_EQ(steps.front(), Step::automerge);
     EXPECT_EQ(steps[1], Step::fill);
-    // Twelve full pages, then the write that finds no more rows.
-    EXPECT_EQ(std::count(steps.begin(), steps.end(), Step::fill), 13);
+    // Twelve full pages, then the write that finds no more rows; the same again for the tails.
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), Step::fill), 26);
     EXPECT_GE(std::count(steps.begin(), steps.end(), Step::merge), 1);
     EXPECT_GE(std::count(steps.begin(), steps.end(), Step::checkpoint), 13)
         << "no checkpoint beside the writer";
@@ -255,7 +267,7 @@ TEST(ActivitySearchIndex, TheFillerTurnsAutomergeOffWhileItWritesAndBackOnAfter)
     EXPECT_FALSE(pool->write([](db::Connection& db) { return ActivitySearchIndex::merge(db); }))
         << "merged before it ended";
     pool->read([](db::Connection& db) {
-        EXPECT_TRUE(ActivitySearchIndex::status(db).ready);
+        EXPECT_TRUE(ActivitySearchIndex::status(db).complete());
         expectInStep(db, "filled");
     });
 }

@@ -223,6 +223,14 @@ const std::vector<std::string> kHostileTexts = {
     "\u65e5\u672c\u8a9e\u306e\u30bf\u30a4\u30c8\u30eb",
     "x",
     "\u00e9",
+    // Short texts, and rare characters last: only a tail row starts a trigram with them.
+    "\u00c9",
+    "ab",
+    "\u65e5\u672c",
+    "Stra\u00dfe \u0416",
+    "\u212a kelvin \u0130",
+    "\u03a3\u03bf\u03c6\u03bf\u03c2",
+    "price \u20ac",
 };
 
 // Every search of these texts must give the rows of scan(), in its order: over hostile texts,
@@ -242,8 +250,9 @@ TEST_F(ActivitySearchTest, TheIndexAndNewestFirstReadingGiveTheRowsOfTheScan) {
             const std::int64_t offset = (static_cast<std::int64_t>(random() % 53) - 24) * 1800;
             auto pick = [&]() -> std::optional<std::string> {
                 if (random() % 6 == 0) return std::nullopt;
-                return kHostileTexts[random() % kHostileTexts.size()] + " " +
-                       std::to_string(random() % 3);
+                const auto& text = kHostileTexts[random() % kHostileTexts.size()];
+                if (random() % 3 == 0) return text;
+                return text + " " + std::to_string(random() % 3);
             };
             auto value = pick();
             auto title = random() % 3 == 0 ? value : pick();
@@ -271,7 +280,12 @@ TEST_F(ActivitySearchTest, TheIndexAndNewestFirstReadingGiveTheRowsOfTheScan) {
         std::string("\x80\x80 b"), std::string("\xed\xa0\x80 s"), "\xef\xbf\xbd", "hidden",
         std::string("nul\0hid", 7), "nul", "yyy", "needle", std::string(400, 'y'), "QUARTERLY",
         "forecast review", "github.com/", "GITHUB", "\u65e5\u672c", "\u65e5\u672c\u8a9e", "x", "mail",
-        "Mail 1", "code_", "old q", "rowless", "q_x", "com.", "nothing at all", "tie", "tie 2", "ti"};
+        "Mail 1", "code_", "old q", "rowless", "q_x", "com.", "nothing at all", "tie", "tie 2", "ti",
+        // One or two characters, rare ones and ones only at the end of a text.
+        "\u00c9", "\u00e9", "\u00c9M", "\u0416", "\u0436", "\u00df", "SS", "\u212a", "k", "K",
+        "\u0130", "i", "\u03c2", "\u03c3", "\u03a3", "\u20ac", "e \u20ac", "\u672c", "\u8a9e\u306e",
+        "\u30eb", "\u30bf\u30a4", "\u65e5\u672c", "AB", "b ", "qz", "\u05dd", "ld", "d\u202c",
+        std::string("\xed\xa0"), std::string("\xff")};
     auto compareAll = [&](const std::string& stage) {
         database.read([&](db::Connection& db) {
             for (const auto& query : queries) {
@@ -330,15 +344,51 @@ TEST_F(ActivitySearchTest, ACommonTextReadInWindowsOfCandidatesGivesTheRowsOfThe
     });
 }
 
-TEST_F(ActivitySearchTest, AnOverlongTextIsAClearError) {
-    database.insert({titled("1", "com.a", kMarch10, 1, "x")});
-    try {
-        search(std::string(60000, 'x'));
-        FAIL() << "expected an error";
-    } catch (const SQLite::Exception& e) {
-        EXPECT_NE(std::string(e.what()).find("LIKE or GLOB pattern too complex"), std::string::npos)
-            << e.what();
-    }
+// Texts common long ago and rare lately, of one, two and more characters, are read through the
+// index's candidates in windows back to the first segment: the rows of scan().
+TEST_F(ActivitySearchTest, ATextCommonOnlyLongAgoGivesTheRowsOfTheScan) {
+    std::mt19937_64 random(5);
+    database->writer().write([&](db::Connection& db) {
+        // Two years, one segment about every six hours; the first 2 400 hold the old texts.
+        for (int i = 0; i < 2900; ++i) {
+            const double start = kMarch10 + i * 21600.0 + static_cast<double>(random() % 3600);
+            const bool old = i < 2400 || i % 200 == 0;
+            const std::string value =
+                old ? "\u65e5\u672c archived plan " + std::to_string(i % 5) + " \u20ac"
+                    : "weekly notes " + std::to_string(i % 7);
+            storeRaw(db, "o" + std::to_string(i), "com.app", start,
+                     static_cast<double>(random() % 900), 3600, value,
+                     random() % 2 == 0 ? std::optional<std::string>("Q") : std::nullopt,
+                     random() % 30 == 0);
+        }
+    });
+    const Date now = dateFromSecondsSince1970(kMarch10 + 2900 * 21600.0);
+    database.read([&](db::Connection& db) {
+        for (const char* query : {"archived plan", "plan 3", "\u65e5\u672c", "\u672c", "\u20ac",
+                                  "q", "3 \u20ac", "notes"}) {
+            for (std::int64_t limit : {1, 40, 300}) {
+                EXPECT_EQ(ActivitySearch::search(db, query, limit, now),
+                          ActivitySearch::scan(db, query, limit, now))
+                    << query << ", limit " << limit;
+            }
+        }
+    });
+}
+
+// A text far past what anyone types is searched for by its first characters instead of failing
+// as a pattern too complex for LIKE.
+TEST_F(ActivitySearchTest, AnOverlongTextIsCutToItsFirstCharacters) {
+    std::string title;
+    for (std::size_t i = 0; i < ActivitySearch::kMaxTextCharacters; ++i) title += "\u65e5";
+    database.insert({titled("1", "com.a", kMarch10, 1, title), titled("2", "com.a", kMarch10, 1, "x")});
+    std::string text = "  ";
+    for (int i = 0; i < 20000; ++i) text += "\u65e5";
+    const auto rows = search(text);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].title, title);
+    EXPECT_EQ(search(std::string(60000, 'x')), std::vector<SearchResult>{});
+    EXPECT_EQ(database.read([&](db::Connection& db) { return ActivitySearch::scan(db, text, 300); }),
+              rows);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST(Schema, TheBackfillFillsRollupsOfAVersionOneDatabaseAndRunsOnlyOnce) {
     pool->read([](db::Connection& db) {
         EXPECT_EQ(db::Migrator::appliedIdentifiers(db),
                   (std::vector<std::string>{"v1", "v2-backfill-rollups", "v3-segment-interval-index",
-                                            "v4-activity-search-index"}));
+                                            "v4-activity-search-index", "v5-activity-search-tails"}));
     });
 }
 
@@ -96,7 +96,7 @@ TEST(Schema, TheBackfillSkipsAndLogsASegmentWithoutADay) {
                   std::vector<std::string>{"1970-01-02 com.a 90.0"});
         EXPECT_EQ(db::Migrator::appliedIdentifiers(db),
                   (std::vector<std::string>{"v1", "v2-backfill-rollups", "v3-segment-interval-index",
-                                            "v4-activity-search-index"}));
+                                            "v4-activity-search-index", "v5-activity-search-tails"}));
     });
     EXPECT_EQ(log.occurrences("far"), 1);
 }

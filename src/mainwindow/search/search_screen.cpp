@@ -23,6 +23,7 @@
 #include "shell/kit/qt_text.h"
 #include "shell/kit/symbols.h"
 #include "shell/kit/text_style.h"
+#include "storage/activity_search.h"
 
 namespace kelto {
 
@@ -160,6 +161,7 @@ SearchScreen::SearchScreen(AppDatabase& database, kit::Environment environment,
     bar->addWidget(glass);
     field_->setPlaceholderText(kit::L("Search pages, files, window titles and apps"));
     field_->setFrame(false);
+    field_->setMaxLength(static_cast<int>(ActivitySearch::kMaxTextCharacters));
     field_->setAccessibleName(kit::L("Search"));
     bar->addWidget(field_, 1);
     clear_->setIcon(kit::symbolIcon("xmark.circle.fill", palette().color(QPalette::PlaceholderText)));
