@@ -27,8 +27,9 @@ AccessibilityRelaunchHint::AccessibilityRelaunchHint(std::function<void()> relau
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(captionLabel(
-        kit::L("Already switched the accessibility bus on? Kelto, like some other applications, "
-               "picks it up only after it restarts."),
+        kit::L("Already switched the accessibility bus on? Kelto picks it up at its next sample, "
+               "without a restart. Applications that were running before join the bus only once "
+               "they restart."),
         this));
     auto* secondary = captionLabel(
         kit::L("If that doesn't help, restart the applications you want Kelto to read, or log "

@@ -6,8 +6,8 @@
 
 namespace kelto {
 
-// Shown while the accessibility bus was asked for but does not answer yet: a restart often
-// helps, and the button does it.
+// Shown while the accessibility bus was asked for but does not answer yet. Kelto itself follows
+// the bus from its next sample; applications started before it was on join it once restarted.
 class AccessibilityRelaunchHint : public QWidget {
     Q_OBJECT
 public:

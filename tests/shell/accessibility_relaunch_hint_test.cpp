@@ -22,5 +22,15 @@ TEST(AccessibilityRelaunchHint, ItsButtonRelaunchesAndItsTextIsPlain) {
     }
 }
 
+// Kelto follows the bus from its next sample; only applications started before it need a restart.
+TEST(AccessibilityRelaunchHint, SaysKeltoPicksTheBusUpWithoutARestart) {
+    AccessibilityRelaunchHint hint([] {});
+    QString text;
+    for (auto* label : hint.findChildren<QLabel*>()) text += label->text() + "\n";
+    EXPECT_TRUE(text.contains("picks it up at its next sample, without a restart"))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("only after it restarts")) << text.toStdString();
+}
+
 }  // namespace
 }  // namespace kelto
