@@ -48,7 +48,9 @@ QToolButton* zoomButton(std::string_view symbol, const QString& name, QWidget* p
 
 std::vector<kit::SegmentedControl::Segment> groupingSegments() {
     std::vector<kit::SegmentedControl::Segment> segments;
-    for (TimelineGrouping g : allCases<TimelineGrouping>()) segments.push_back({kit::qtext(title(g)), {}, {}});
+    for (TimelineGrouping g : allCases<TimelineGrouping>()) {
+        segments.push_back({kit::qtext(title(g)), {}, {}});
+    }
     return segments;
 }
 
