@@ -16,6 +16,7 @@
 
 #include <algorithm>
 
+#include "mainwindow/main_window_view.h"
 #include "mainwindow/timeline/context_item_row.h"
 #include "mainwindow/timeline/hour_axis.h"
 #include "mainwindow/timeline/timeline_canvas.h"
@@ -310,6 +311,10 @@ TEST_F(TimelineScreenTest, AtItsMinimumSizeTheLaneAndTheAxisKeepTheirRoom) {
     ASSERT_EQ(layout.lanes.size(), 1u);
     EXPECT_GE(layout.lanes[0].width(), TimelineCanvasLayout::kMinimumActivityWidth);
     EXPECT_GE(s.inspectorColumn()->width(), 260);
+    // The canvas asks for the lane's room itself, however narrow the header above it may be.
+    EXPECT_GE(s.canvas()->minimumSizeHint().width() -
+                  s.canvas()->scrollArea()->verticalScrollBar()->sizeHint().width(),
+              TimelineCanvasLayout::kAxisWidth + TimelineCanvasLayout::kMinimumActivityWidth + 16);
     EXPECT_GE(s.canvas()->scrollArea()->viewport()->height(), TimelineCanvas::kMinimumViewportHeight);
 
     // The labels the lanes make at each zoom: at least two whole ones wherever they scroll.
@@ -329,6 +334,29 @@ TEST_F(TimelineScreenTest, AtItsMinimumSizeTheLaneAndTheAxisKeepTheirRoom) {
             ASSERT_GE(shown, 2) << zoom << " points per hour, scrolled to " << top;
         }
     }
+}
+
+// The same in the main window at its smallest: the sidebar and the inspector leave the lane its
+// width.
+TEST_F(TimelineScreenTest, InTheSmallestWindowTheLaneKeepsItsWidth) {
+    addSegment("a", "mail", day.at(9), 1800);
+    now = day.at(24 * 5);
+    MainWindowView window({std::nullopt, database.get(), nullptr, &preferences, &workspace},
+                          environment());
+    window.setScreenFactory(SidebarItem::timeline, TimelineScreen::factory());
+    window.model().setSection(SidebarItem::timeline);
+    window.show();
+    auto* s = dynamic_cast<TimelineScreen*>(window.screen());
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s->model().state().data.isLoaded; }, 10000));
+    s->model().setShowsInspector(true);
+    QCoreApplication::processEvents();
+    window.resize(window.minimumSizeHint());
+    QCoreApplication::processEvents();
+    const auto& layout = s->canvas()->lanes()->layout();
+    ASSERT_EQ(layout.lanes.size(), 1u);
+    EXPECT_GE(layout.lanes[0].width(), TimelineCanvasLayout::kMinimumActivityWidth);
+    EXPECT_GE(s->canvas()->scrollArea()->viewport()->height(), TimelineCanvas::kMinimumViewportHeight);
 }
 
 TEST_F(TimelineScreenTest, ContextRowsRevealFilesAndOpenOnlyWebAddresses) {
