@@ -1,8 +1,6 @@
 #include "mainwindow/period_toolbar.h"
 
 #include <QAction>
-#include <QButtonGroup>
-#include <QHBoxLayout>
 #include <QSizePolicy>
 #include <QToolBar>
 #include <QToolButton>
@@ -13,6 +11,7 @@
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
 #include "shell/kit/qt_text.h"
+#include "shell/kit/segmented_control.h"
 #include "shell/kit/shortcut_text.h"
 #include "shell/kit/symbols.h"
 
@@ -63,22 +62,12 @@ PeriodToolbar::PeriodToolbar(MainWindowModel& model, QToolBar& toolbar)
     connect(next_, &QAction::triggered, &model_, &MainWindowModel::goForward);
 
     toolbar.addWidget(spacer(&toolbar));
-    auto* picker = new QWidget(&toolbar);
-    picker->setAccessibleName(L("Period"));
-    auto* segments = new QHBoxLayout(picker);
-    segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
-    pickerButtons_ = new QButtonGroup(picker);
-    for (Period period : allCases<Period>()) {
-        auto* segment = new QToolButton(picker);
-        segment->setText(kit::mnemonicSafe(L(title(period))));
-        segment->setCheckable(true);
-        segments->addWidget(segment);
-        pickerButtons_->addButton(segment, static_cast<int>(period));
-    }
-    connect(pickerButtons_, &QButtonGroup::idClicked, &model_,
-            [this](int id) { model_.setPeriod(static_cast<Period>(id)); });
-    pickerAction_ = toolbar.addWidget(picker);
+    std::vector<kit::SegmentedControl::Segment> segments;
+    for (Period period : allCases<Period>()) segments.push_back({L(title(period)), {}, {}});
+    picker_ = new kit::SegmentedControl(L("Period"), segments, &toolbar);
+    connect(picker_, &kit::SegmentedControl::selected, &model_,
+            [this](int index) { model_.setPeriod(static_cast<Period>(index)); });
+    pickerAction_ = toolbar.addWidget(picker_);
     toolbar.addWidget(spacer(&toolbar));
 
     today_ = toolbar.addAction(L("Today"));
@@ -101,9 +90,7 @@ void PeriodToolbar::refresh() {
     today_->setEnabled(!model_.isShowingNow());
     dateButton_->setText(kit::mnemonicSafe(kit::qtext(effective.title(calendar))));
     pickerAction_->setVisible(!model_.showsSingleDay());
-    if (QAbstractButton* segment =
-            pickerButtons_->button(static_cast<int>(model_.selection().period)))
-        segment->setChecked(true);
+    picker_->setSelectedIndex(static_cast<int>(model_.selection().period));
 }
 
 void PeriodToolbar::toggleDatePopover() {

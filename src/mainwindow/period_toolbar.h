@@ -8,14 +8,15 @@
 #include "reporting/period.h"
 
 class QAction;
-class QActionGroup;
-class QButtonGroup;
 class QToolBar;
 class QToolButton;
 
 namespace kelto {
 
 class MainWindowModel;
+namespace kit {
+class SegmentedControl;
+}
 
 // The window's period controls, added to the front of its toolbar: Previous, the date button
 // with its popover and Next on the leading side, the period picker in the centre (hidden on
@@ -34,7 +35,8 @@ public:
     QToolButton* dateButton() const { return dateButton_; }
     // The segmented picker's action; invisible while the window shows a single day.
     QAction* pickerAction() const { return pickerAction_; }
-    QButtonGroup* pickerButtons() const { return pickerButtons_; }
+    // One segment per period, in the order of the periods.
+    kit::SegmentedControl* picker() const { return picker_; }
     // The open date popover, or null.
     DatePopover* datePopover() const { return popover_; }
 
@@ -53,7 +55,7 @@ private:
     QAction* today_ = nullptr;
     QToolButton* dateButton_ = nullptr;
     QAction* pickerAction_ = nullptr;
-    QButtonGroup* pickerButtons_ = nullptr;
+    kit::SegmentedControl* picker_ = nullptr;
     QPointer<DatePopover> popover_;
 };
 

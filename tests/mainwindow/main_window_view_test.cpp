@@ -25,6 +25,7 @@
 #include "platform/fake/fake_workspace.h"
 #include "shell/kit/content_unavailable.h"
 #include "shell/kit/preferences.h"
+#include "shell/kit/segmented_control.h"
 #include "shell/ui_preferences.h"
 #include "storage/app_database.h"
 
@@ -283,7 +284,7 @@ TEST_F(MainWindowViewTest, ToolbarStatesTextsAndPicker) {
     // Reports on the current week, then one week back.
     model.setSection(SidebarItem::reports);
     EXPECT_TRUE(bar.pickerAction()->isVisible());
-    EXPECT_TRUE(bar.pickerButtons()->button(static_cast<int>(Period::week))->isChecked());
+    EXPECT_EQ(bar.picker()->selectedIndex(), static_cast<int>(Period::week));
     EXPECT_EQ(bar.dateButton()->text(), "Dec 13 \u2013 Dec 19, 2026");
     EXPECT_FALSE(bar.nextAction()->isEnabled());
     bar.previousAction()->trigger();
@@ -294,7 +295,7 @@ TEST_F(MainWindowViewTest, ToolbarStatesTextsAndPicker) {
 
     // A segment changes the stored period and keeps the anchor.
     const Date anchor = model.selection().anchor;
-    bar.pickerButtons()->button(static_cast<int>(Period::month))->click();
+    bar.picker()->segment(static_cast<int>(Period::month))->click();
     EXPECT_EQ(model.selection(), (PeriodSelection{Period::month, anchor}));
     EXPECT_EQ(bar.dateButton()->text(), "December 2026");
     EXPECT_FALSE(bar.nextAction()->isEnabled());

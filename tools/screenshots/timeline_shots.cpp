@@ -29,6 +29,8 @@ struct Setup {
     // selected with the tooltip of its block.
     std::optional<std::string> lonelyTitle = std::nullopt;
     QSize size = {1100, 720};
+    // Shrunk to the smallest size the screen allows once the inspector shows.
+    bool minimumSize = false;
 };
 
 // Stores 45 minutes of the browser at 10:00 on the day forty days before now, with `title`.
@@ -112,12 +114,13 @@ Shot timeline(Context& c, const Setup& setup) {
     const bool wantsInspector = setup.inspector || setup.lonelyTitle;
     const bool wantsToolTip = setup.lonelyTitle.has_value();
     const bool wantsEvents = setup.events;
+    const bool wantsMinimum = setup.minimumSize;
     const std::optional<Date> scrollTo =
         setup.scrollTo ? std::optional(c.calendar.startOfDay(c.now) + *setup.scrollTo * 3600)
                        : std::nullopt;
     Shot shot{std::move(screen), setup.size, {}};
-    shot.ready = [s, wantsInspector, wantsEvents, wantsToolTip, scrollTo, scrolled = false,
-                  tipShown = false]() mutable {
+    shot.ready = [s, wantsInspector, wantsEvents, wantsToolTip, wantsMinimum, scrollTo,
+                  scrolled = false, tipShown = false, shrunk = false]() mutable {
         const auto& state = s->model().state();
         if (!state.data.isLoaded) return false;
         if (wantsEvents && state.events.empty()) return false;
@@ -135,6 +138,11 @@ Shot timeline(Context& c, const Setup& setup) {
                 if (!best || b.block.segments().size() > best->segments().size()) best = &b.block;
             }
             if (best) s->model().select(best, false);
+            return false;
+        }
+        if (wantsMinimum && !shrunk) {
+            s->resize(s->minimumSizeHint());
+            shrunk = true;
             return false;
         }
         if (wantsToolTip && !tipShown) {
@@ -168,6 +176,11 @@ const Registrar narrow("timeline-day-narrow", [](Context& c) {
 const Registrar narrowest("timeline-day-narrowest", [](Context& c) {
     return timeline(c, {.grouping = "byApp", .inspector = true, .events = true, .size = {640, 500}});
 });
+// The smallest the screen goes, inspector and calendar shown, zoomed in: the activity lane
+// keeps its width and the axis two times in view.
+const Registrar minimum("timeline-day-minimum-size", [](Context& c) {
+    return timeline(c, {.hourHeight = 1440, .inspector = true, .events = true, .minimumSize = true});
+});
 const Registrar inspector("timeline-inspector", [](Context& c) {
     return timeline(c, {.inspector = true});
 });
@@ -176,8 +189,9 @@ const Registrar inspector("timeline-inspector", [](Context& c) {
 const Registrar spoofedTitle("timeline-inspector-right-to-left-override", [](Context& c) {
     return timeline(c, {.lonelyTitle = "Q3 \u202Egpj.exe report"});
 });
-// The section as the main window shows it, with the Inspector toggle in the window's toolbar.
-const Registrar window("timeline-main-window", [](Context& c) {
+// The section as the main window shows it, with the Inspector toggle in the window's toolbar;
+// also at the window's smallest, a block selected in the open inspector.
+Shot timelineWindow(Context& c, bool minimumSize) {
     auto view = std::make_unique<MainWindowView>(
         MainWindowServices{std::nullopt, &c.database, nullptr, &c.preferences, &c.workspace},
         c.environment());
@@ -185,12 +199,26 @@ const Registrar window("timeline-main-window", [](Context& c) {
     view->model().setSection(SidebarItem::timeline);
     MainWindowView* v = view.get();
     Shot shot{std::move(view), {1100, 720}, {}};
-    shot.ready = [v] {
+    shot.ready = [v, minimumSize, shrunk = false]() mutable {
         auto* screen = dynamic_cast<TimelineScreen*>(v->screen());
-        return screen && screen->model().state().data.isLoaded;
+        if (!screen || !screen->model().state().data.isLoaded) return false;
+        if (!minimumSize || shrunk) return true;
+        if (!screen->model().state().showsInspector) {
+            const auto& blocks = screen->canvas()->lanes()->layout().blocks;
+            if (!blocks.empty()) screen->model().select(&blocks.back().block, false);
+            return false;
+        }
+        // Once the open inspector counts in the window's smallest size.
+        v->resize(v->minimumSizeHint());
+        shrunk = true;
+        return false;
     };
     return shot;
-});
+}
+
+const Registrar window("timeline-main-window", [](Context& c) { return timelineWindow(c, false); });
+const Registrar windowMinimum("timeline-main-window-minimum-size",
+                              [](Context& c) { return timelineWindow(c, true); });
 
 const Registrar events("timeline-calendar-events", [](Context& c) {
     return timeline(c, {.events = true});

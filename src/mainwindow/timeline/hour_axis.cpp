@@ -3,19 +3,31 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 #include "shell/kit/formatting.h"
 
 namespace kelto::HourAxis {
 
-std::vector<Date> hours(DateInterval range) {
+int labelStep(double hourHeight, double minimumSpacing) {
+    int chosen = kLabelSteps.front();
+    for (int step : kLabelSteps) {
+        if (hourHeight * step / 60 >= minimumSpacing) chosen = step;
+    }
+    return chosen;
+}
+
+std::vector<Date> ticks(DateInterval range, int stepMinutes) {
     std::vector<Date> out;
     const double duration = range.duration();
+    const double step = 60.0 * std::max(stepMinutes, 1);
     if (!std::isfinite(duration)) return out;
-    for (int k = 0; k * 3600.0 <= duration; ++k) out.push_back(range.start + k * 3600.0);
+    for (int k = 0; k * step <= duration; ++k) out.push_back(range.start + k * step);
     return out;
 }
+
+std::vector<Date> hours(DateInterval range) { return ticks(range, 60); }
 
 std::vector<QString> labels(DateInterval range, const Calendar& calendar) {
     std::vector<QString> out;
@@ -23,17 +35,29 @@ std::vector<QString> labels(DateInterval range, const Calendar& calendar) {
     return out;
 }
 
-void paint(QPainter& painter, const QRectF& rect, const std::vector<QString>& labels,
-           double hourHeight, const TimelineStyle& style) {
+void paint(QPainter& painter, const QRectF& rect, std::size_t count, const LabelOf& label,
+           double spacing, const TimelineStyle& style, const QRectF& exposed) {
+    if (count == 0 || !(spacing > 0)) return;
     painter.save();
     const double lineHeight = QFontMetricsF(style.caption2Digits).height();
-    for (std::size_t k = 0; k < labels.size(); ++k) {
-        const double y = rect.top() + static_cast<double>(k) * hourHeight - 6;
+    // Only the ticks whose label can reach the exposed rows.
+    const double from = std::floor((exposed.top() - lineHeight - rect.top()) / spacing);
+    const double to = std::ceil((exposed.bottom() + 6 - rect.top()) / spacing);
+    const auto first = static_cast<std::size_t>(std::max(0.0, from));
+    const auto last = static_cast<std::size_t>(std::clamp(to, 0.0, count - 1.0));
+    for (std::size_t k = first; k <= last && k < count; ++k) {
+        const double y = rect.top() + static_cast<double>(k) * spacing - 6;
         drawTextLine(painter, style.caption2Digits, style.secondary,
-                     QRectF(rect.left(), y, rect.width() - 8, lineHeight), labels[k], Qt::ElideNone,
+                     QRectF(rect.left(), y, rect.width() - 8, lineHeight), label(k), Qt::ElideNone,
                      Qt::AlignRight);
     }
     painter.restore();
+}
+
+void paint(QPainter& painter, const QRectF& rect, const std::vector<QString>& labels,
+           double hourHeight, const TimelineStyle& style) {
+    paint(painter, rect, labels.size(), [&](std::size_t k) { return labels[k]; }, hourHeight,
+          style, QRectF(rect.left(), -1e9, rect.width(), 2e9));
 }
 
 }  // namespace kelto::HourAxis

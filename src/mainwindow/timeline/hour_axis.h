@@ -3,6 +3,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <array>
+#include <functional>
 #include <vector>
 
 #include "core/calendar.h"
@@ -11,20 +13,37 @@
 
 class QPainter;
 
-// The hour labels left of the lanes.
+// The time labels left of the lanes: whole hours, and finer steps as the zoom grows.
 namespace kelto::HourAxis {
 
 constexpr double kWidth = 56;
+// The steps the axis may label, in minutes, coarsest first.
+constexpr std::array<int, 7> kLabelSteps{60, 30, 15, 10, 5, 2, 1};
+// Labels closer together than this crowd one another.
+constexpr double kMinimumLabelSpacing = 40;
+
+// The finest step of kLabelSteps whose labels lie at least `minimumSpacing` apart at
+// `hourHeight` points per hour; whole hours when none does.
+int labelStep(double hourHeight, double minimumSpacing = kMinimumLabelSpacing);
 
 // range start + k hours while k hours do not exceed the range: n + 1 labels for n whole hours.
 std::vector<Date> hours(DateInterval range);
+// range start + k steps of `stepMinutes` while they do not pass the range's end.
+std::vector<Date> ticks(DateInterval range, int stepMinutes);
 
 // The time of day of each hour, in the calendar's locale. Formatting is slow enough to do once
 // per range rather than on every paint.
 std::vector<QString> labels(DateInterval range, const Calendar& calendar);
 
-// The labels of `labels(range, …)` at the top trailing corner of `rect`, each 6 points above its
-// hour's line and 8 points clear of the trailing edge.
+// The label of tick k, made when first painted.
+using LabelOf = std::function<QString(std::size_t k)>;
+
+// The labels of the ticks `spacing` points apart at the top trailing corner of `rect`, each 6
+// points above its tick's line and 8 points clear of the trailing edge; only those that cross
+// `exposed`.
+void paint(QPainter& painter, const QRectF& rect, std::size_t count, const LabelOf& label,
+           double spacing, const TimelineStyle& style, const QRectF& exposed);
+// Every label of `labels(range, …)` an hour apart.
 void paint(QPainter& painter, const QRectF& rect, const std::vector<QString>& labels,
            double hourHeight, const TimelineStyle& style);
 

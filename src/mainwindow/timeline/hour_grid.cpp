@@ -25,22 +25,28 @@ QImage dashTile(const QColor& color, double dpr) {
 
 }  // namespace
 
-Lines lines(DateInterval range, double hourHeight) {
+Lines lines(DateInterval range, double hourHeight, int labelStep) {
     Lines out;
     const double wholeHours = std::floor(range.duration() / 3600);
     if (!std::isfinite(wholeHours) || wholeHours < 0) return out;
+    const bool halves = hourHeight >= 100;
     for (int i = 0; i <= wholeHours; ++i) {
         out.hours.push_back(i * hourHeight);
-        if (hourHeight >= 100 && i < wholeHours) out.halfHours.push_back(i * hourHeight + hourHeight / 2);
+        if (i == wholeHours) break;
+        if (halves) out.halfHours.push_back(i * hourHeight + hourHeight / 2);
+        for (int minute = labelStep; labelStep > 0 && minute < 60; minute += labelStep) {
+            if (halves && minute == 30) continue;
+            out.steps.push_back(i * hourHeight + hourHeight * minute / 60);
+        }
     }
     return out;
 }
 
 void paint(QPainter& painter, const QRectF& rect, DateInterval range, double hourHeight,
-           const TimelineStyle& style, const QRectF& exposed) {
+           const TimelineStyle& style, const QRectF& exposed, int labelStep) {
     const QRectF visible = rect.intersected(exposed.adjusted(0, -1, 0, 1));
     if (visible.isEmpty()) return;
-    const Lines grid = lines(range, hourHeight);
+    const Lines grid = lines(range, hourHeight, labelStep);
     auto shown = [&](double y) {
         return rect.top() + y >= visible.top() && rect.top() + y <= visible.bottom();
     };
@@ -56,13 +62,16 @@ void paint(QPainter& painter, const QRectF& rect, DateInterval range, double hou
         painter.fillRect(QRectF(visible.left(), rect.top() + y, visible.width(), thickness),
                          hourColor);
     }
-    if (!grid.halfHours.empty()) {
+    if (!grid.halfHours.empty() || !grid.steps.empty()) {
         const QBrush dashes = TimelineShapes::tiledBrush(
             dashTile(TimelineStyle::faded(style.secondary, 0.12), dpr), dpr, rect.topLeft());
-        for (double y : grid.halfHours) {
-            if (!shown(y)) continue;
-            painter.fillRect(QRectF(visible.left(), rect.top() + y, visible.width(), thickness),
-                             dashes);
+        for (const auto* dashed : {&grid.halfHours, &grid.steps}) {
+            // A long day at the finest labels has thousands of lines: only the exposed ones.
+            auto it = std::lower_bound(dashed->begin(), dashed->end(), visible.top() - rect.top());
+            for (; it != dashed->end() && shown(*it); ++it) {
+                painter.fillRect(QRectF(visible.left(), rect.top() + *it, visible.width(), thickness),
+                                 dashes);
+            }
         }
     }
     painter.restore();

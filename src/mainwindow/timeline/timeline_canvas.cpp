@@ -41,6 +41,7 @@ TimelineCanvas::TimelineCanvas(kit::Environment environment, QWidget* parent)
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll_->setWidgetResizable(true);
     scroll_->setWidget(lanes_);
+    scroll_->setMinimumHeight(static_cast<int>(kMinimumViewportHeight));
     scroll_->setFocusProxy(lanes_);
     setFocusProxy(lanes_);
     for (QWidget* w : {static_cast<QWidget*>(allDay_), static_cast<QWidget*>(header_),
@@ -96,6 +97,13 @@ void TimelineCanvas::setInput(TimelineCanvasInput input) {
                         showsCalendar);
     header_->setVisible(byApp);
     headerDivider_->setVisible(byApp);
+}
+
+QSize TimelineCanvas::minimumSizeHint() const {
+    const QSize own = QWidget::minimumSizeHint();
+    const int lanes = lanes_->minimumSizeHint().width() +
+                      scroll_->verticalScrollBar()->sizeHint().width() + 2 * scroll_->frameWidth();
+    return {std::max(own.width(), lanes), own.height()};
 }
 
 void TimelineCanvas::showEvent(QShowEvent* event) {

@@ -21,6 +21,9 @@ class TimelineColumnHeader;
 class TimelineCanvas : public QWidget {
     Q_OBJECT
 public:
+    // Low enough for a small window, high enough that the axis always shows two times whole.
+    static constexpr double kMinimumViewportHeight = 220;
+
     struct Actions : TimelineLanes::Actions {
         std::function<void(double hourHeight)> setHourHeight;
     };
@@ -39,6 +42,10 @@ public:
 
     // Zoom events from anywhere on the canvas; true when the event zoomed.
     bool zoom(QEvent* event);
+
+    // Room for the lanes' minimum width beside the scroll bar, which a scroll area does not ask
+    // for by itself.
+    QSize minimumSizeHint() const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

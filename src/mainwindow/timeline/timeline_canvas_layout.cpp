@@ -16,7 +16,19 @@ double rangeHeight(const DateInterval& range, double hourHeight) {
 
 double TimelineCanvasLayout::clampedHourHeight(double hourHeight) {
     if (!std::isfinite(hourHeight)) return 180;
-    return std::clamp(hourHeight, 40.0, 1440.0);
+    return std::clamp(hourHeight, kMinimumHourHeight, kMaximumHourHeight);
+}
+
+namespace {
+constexpr double kZoomStep = 1.5;
+}  // namespace
+
+double TimelineCanvasLayout::zoomedIn(double hourHeight) {
+    return clampedHourHeight(std::round(clampedHourHeight(hourHeight) * kZoomStep));
+}
+
+double TimelineCanvasLayout::zoomedOut(double hourHeight) {
+    return clampedHourHeight(std::round(clampedHourHeight(hourHeight) / kZoomStep));
 }
 
 double TimelineCanvasLayout::y(Date date) const {

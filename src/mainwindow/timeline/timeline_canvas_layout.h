@@ -84,8 +84,14 @@ struct TimelineCanvasLayout {
 
     // The seconds 14 points cover at an hour height.
     static double minimumDurationFor(double hourHeight) { return 14 / hourHeight * 3600; }
+    static constexpr double kMinimumHourHeight = 40;
+    static constexpr double kMaximumHourHeight = 1440;
     // An hour height read from outside: 180 when not finite, else kept within 40...1440.
     static double clampedHourHeight(double hourHeight);
+    // One step of the zoom buttons and keys: half as much again, or two thirds, in whole points,
+    // within the bounds.
+    static double zoomedIn(double hourHeight);
+    static double zoomedOut(double hourHeight);
 
     static TimelineCanvasLayout make(const TimelineCanvasInput& input, double width, Date now,
                                      const Calendar& calendar);

@@ -24,6 +24,7 @@
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
 #include "shell/kit/app_icon_view.h"
+#include "shell/kit/formatting.h"
 #include "shell/kit/qt_text.h"
 
 namespace kelto {
@@ -73,9 +74,13 @@ void TimelineLanes::relayout() {
         labelledZone_ = std::move(zone);
         labelledLocale_ = calendar.locale();
     }
-    if (calendarChanged || hourLabels_.empty() || !(labelledRange_ == range)) {
-        hourLabels_ = HourAxis::labels(range, calendar);
+    const int step = HourAxis::labelStep(TimelineCanvasLayout::clampedHourHeight(input_.hourHeight));
+    if (calendarChanged || axisLabels_.empty() || !(labelledRange_ == range) ||
+        step != labelStep_) {
+        // Made as they are first painted: the finest step gives a long day hundreds of labels.
+        axisLabels_.assign(HourAxis::ticks(range, step).size(), QString());
         labelledRange_ = range;
+        labelStep_ = step;
     }
     contentHeight_ = TimelineCanvasLayout::contentHeightOf(range, input_.hourHeight);
     setMinimumHeight(static_cast<int>(std::ceil(contentHeight_)));
@@ -93,7 +98,10 @@ QSize TimelineLanes::sizeHint() const {
 }
 
 QSize TimelineLanes::minimumSizeHint() const {
-    return {200, static_cast<int>(std::ceil(contentHeight_))};
+    // The axis, an activity lane of its minimum width and the inset right of it.
+    const double width = TimelineCanvasLayout::kAxisWidth +
+                         TimelineCanvasLayout::kMinimumActivityWidth + 16;
+    return {static_cast<int>(width), static_cast<int>(std::ceil(contentHeight_))};
 }
 
 void TimelineLanes::resizeEvent(QResizeEvent* event) {
@@ -108,8 +116,20 @@ void TimelineLanes::paintEvent(QPaintEvent* event) {
     const QRectF exposed = event->rect();
     const auto& l = layout();
 
-    HourAxis::paint(painter, l.axis, hourLabels_, l.hourHeight, style);
-    HourGrid::paint(painter, l.lanesArea, l.range, l.hourHeight, style, exposed);
+    std::optional<Calendar> calendar;
+    HourAxis::paint(
+        painter, l.axis, axisLabels_.size(),
+        [&](std::size_t k) {
+            QString& label = axisLabels_[k];
+            if (label.isEmpty()) {
+                if (!calendar) calendar = environment_.calendar();
+                label = kit::format::shortTime(labelledRange_.start + k * 60.0 * labelStep_,
+                                               *calendar);
+            }
+            return label;
+        },
+        l.hourHeight * labelStep_ / 60, style, exposed);
+    HourGrid::paint(painter, l.lanesArea, l.range, l.hourHeight, style, exposed, labelStep_);
     for (const auto& gap : l.gaps) {
         if (gap.rect.intersects(exposed)) HatchedRectangle::paint(painter, gap.rect, exposed, style);
     }

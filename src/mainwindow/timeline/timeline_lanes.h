@@ -39,6 +39,8 @@ public:
     // Lays out again at the environment's time and calendar (the now marker, a zone change).
     void refresh() { relayout(); }
     const TimelineCanvasInput& input() const { return input_; }
+    // The minutes between the axis's labels at the current zoom.
+    int labelStep() const { return labelStep_; }
     // Made when first asked after a change of input or width, so a new day arriving before
     // the widget has its width is laid out once.
     const TimelineCanvasLayout& layout() const;
@@ -80,11 +82,13 @@ private:
     mutable TimelineCanvasLayout layout_;
     // The width layout_ was made for; none when it is out of date.
     mutable std::optional<int> layoutWidth_;
-    // The range and calendar the hour labels and event times were made for.
+    // The range, step and calendar the axis labels and event times were made for.
     DateInterval labelledRange_;
+    int labelStep_ = 60;
     std::string labelledZone_;
     std::string labelledLocale_;
-    std::vector<QString> hourLabels_;
+    // One per tick of the axis; empty until first painted.
+    std::vector<QString> axisLabels_;
     // App icons at block size, drawn without scaling on every paint.
     std::unordered_map<std::string, QPixmap> icons_;
     // Time ranges of the events shown so far, by id; emptied with new events or calendar.

@@ -203,4 +203,28 @@ std::vector<TimelineGap> gaps(const std::vector<TimelineBlock>& blocks, double m
     return result;
 }
 
+std::set<std::string> wholeBlocks(const std::set<std::string>& selectedIDs,
+                                  const std::vector<TimelineSegment>& segments,
+                                  TimelineGrouping grouping, double minimumDuration,
+                                  int columnLimit) {
+    std::set<std::string> result;
+    if (selectedIDs.empty()) return result;
+    auto take = [&](const std::vector<TimelineSegment>& lane) {
+        for (const TimelineBlock& block : blocks(lane, minimumDuration)) {
+            const auto& members = block.segments();
+            if (std::none_of(members.begin(), members.end(),
+                             [&](const auto& s) { return selectedIDs.contains(s.id); })) {
+                continue;
+            }
+            for (const auto& s : members) result.insert(s.id);
+        }
+    };
+    if (grouping == TimelineGrouping::byApp) {
+        for (const TimelineColumn& column : columns(segments, columnLimit)) take(column.segments);
+    } else {
+        take(segments);
+    }
+    return result;
+}
+
 }  // namespace kelto::TimelineLayout

@@ -12,6 +12,7 @@
 #include "mainwindow/timeline/timeline_block.h"
 #include "mainwindow/timeline/timeline_column.h"
 #include "mainwindow/timeline/timeline_gap.h"
+#include "mainwindow/timeline/timeline_grouping.h"
 #include "storage/timeline_segment.h"
 
 // How a day of segments and calendar events is laid out on the timeline. Pure functions: sorts
@@ -49,6 +50,14 @@ std::optional<TimelineBlock> neighbour(const std::set<std::string>& selectedIDs,
 // The stretches of at least `minimum` seconds between blocks (any order), in time order; none
 // before the first block or after the last.
 std::vector<TimelineGap> gaps(const std::vector<TimelineBlock>& blocks, double minimum);
+
+// A selection carried into an arrangement of the day (one lane, or `columnLimit` app columns,
+// blocks merged at `minimumDuration`): the segments of every block there that holds a selected
+// one, so that what is selected is what shows selected.
+std::set<std::string> wholeBlocks(const std::set<std::string>& selectedIDs,
+                                  const std::vector<TimelineSegment>& segments,
+                                  TimelineGrouping grouping, double minimumDuration,
+                                  int columnLimit);
 
 // The text of the lane that gathers the smallest apps.
 std::string otherAppsTitle();

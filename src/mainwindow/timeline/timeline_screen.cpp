@@ -1,7 +1,6 @@
 #include "mainwindow/timeline/timeline_screen.h"
 
 #include <QAction>
-#include <QButtonGroup>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -30,17 +29,29 @@
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
 #include "shell/kit/qt_text.h"
+#include "shell/kit/segmented_control.h"
 #include "shell/kit/symbols.h"
 #include "shell/kit/text_style.h"
 
 namespace kelto {
 namespace {
 
-QWidget* symbolLabel(std::string_view symbol, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setPixmap(kit::symbolIcon(symbol, parent->palette().color(QPalette::PlaceholderText))
-                         .pixmap(16, 16));
-    return label;
+QToolButton* zoomButton(std::string_view symbol, const QString& name, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setIcon(kit::symbolIcon(symbol, parent->palette().color(QPalette::PlaceholderText)));
+    button->setIconSize(QSize(16, 16));
+    button->setAutoRaise(true);
+    button->setAccessibleName(name);
+    kit::setPlainToolTip(button, name);
+    return button;
+}
+
+std::vector<kit::SegmentedControl::Segment> groupingSegments() {
+    std::vector<kit::SegmentedControl::Segment> segments;
+    for (TimelineGrouping g : allCases<TimelineGrouping>()) {
+        segments.push_back({kit::qtext(title(g)), {}, {}});
+    }
+    return segments;
 }
 
 std::vector<std::string> selectedIDs(const TimelineScreenModel::State& s) {
@@ -63,8 +74,10 @@ TimelineScreen::TimelineScreen(AppDatabase& database, CalendarService* calendar,
            .remove = [this](const std::vector<std::string>& ids) { model_.requestDelete(ids); }},
           this)),
       total_(kit::plainLabel(QString())),
-      grouping_(new QButtonGroup(this)),
+      grouping_(new kit::SegmentedControl(kit::L("Group"), groupingSegments())),
+      zoomOut_(zoomButton("minus.magnifyingglass", kit::L("Zoom Out"), this)),
       zoom_(new QSlider(Qt::Horizontal)),
+      zoomIn_(zoomButton("plus.magnifyingglass", kit::L("Zoom In"), this)),
       split_(new QSplitter(Qt::Horizontal)),
       content_(new QStackedWidget),
       progress_(kit::busyPage()),
@@ -93,32 +106,37 @@ TimelineScreen::TimelineScreen(AppDatabase& database, CalendarService* calendar,
     kit::setPlainToolTip(total_, kit::L("Total time recorded on this day"));
     header->addWidget(total_);
     header->addStretch(1);
-    auto* groupingBox = new QWidget;
-    groupingBox->setAccessibleName(kit::L("Group"));
-    auto* groupingRow = new QHBoxLayout(groupingBox);
-    groupingRow->setContentsMargins(0, 0, 0, 0);
-    groupingRow->setSpacing(0);
-    for (TimelineGrouping g : allCases<TimelineGrouping>()) {
-        auto* button = new QToolButton;
-        button->setText(kit::mnemonicSafe(kit::qtext(title(g))));
-        button->setCheckable(true);
-        button->setAutoRaise(false);
-        grouping_->addButton(button, static_cast<int>(g));
-        groupingRow->addWidget(button);
-    }
-    grouping_->setExclusive(true);
-    connect(grouping_, &QButtonGroup::idClicked, this,
-            [this](int id) { model_.setGrouping(static_cast<TimelineGrouping>(id)); });
-    header->addWidget(groupingBox);
+    connect(grouping_, &kit::SegmentedControl::selected, this,
+            [this](int index) { model_.setGrouping(static_cast<TimelineGrouping>(index)); });
+    header->addWidget(grouping_);
     auto* zoomRow = new QHBoxLayout;
     zoomRow->setSpacing(6);
-    zoomRow->addWidget(symbolLabel("minus.magnifyingglass", this));
-    zoom_->setRange(40, 1440);
+    zoomRow->addWidget(zoomOut_);
+    connect(zoomOut_, &QToolButton::clicked, &model_, &TimelineScreenModel::zoomOut);
+    zoom_->setRange(static_cast<int>(TimelineCanvasLayout::kMinimumHourHeight),
+                    static_cast<int>(TimelineCanvasLayout::kMaximumHourHeight));
     zoom_->setFixedWidth(140);
     kit::setPlainToolTip(zoom_, kit::L("Zoom (or pinch the timeline)"));
     connect(zoom_, &QSlider::valueChanged, this, [this](int value) { model_.setHourHeight(value); });
+    // The keys and clicks beside the handle step as the buttons do: a point per hour at a time
+    // would not show.
+    connect(zoom_, &QSlider::actionTriggered, this, [this](int action) {
+        const double value = zoom_->value();
+        switch (action) {
+            case QAbstractSlider::SliderSingleStepAdd:
+            case QAbstractSlider::SliderPageStepAdd:
+                zoom_->setSliderPosition(static_cast<int>(TimelineCanvasLayout::zoomedIn(value)));
+                break;
+            case QAbstractSlider::SliderSingleStepSub:
+            case QAbstractSlider::SliderPageStepSub:
+                zoom_->setSliderPosition(static_cast<int>(TimelineCanvasLayout::zoomedOut(value)));
+                break;
+            default: break;
+        }
+    });
     zoomRow->addWidget(zoom_);
-    zoomRow->addWidget(symbolLabel("plus.magnifyingglass", this));
+    zoomRow->addWidget(zoomIn_);
+    connect(zoomIn_, &QToolButton::clicked, &model_, &TimelineScreenModel::zoomIn);
     header->addLayout(zoomRow);
     column->addLayout(header);
     column->addWidget(kit::divider());
@@ -204,13 +222,13 @@ TimelineScreen::Content TimelineScreen::content() const {
 void TimelineScreen::render() {
     const auto& s = model_.state();
     total_->setText(kit::format::duration(s.totalSeconds));
-    if (auto* button = grouping_->button(static_cast<int>(s.grouping)); button && !button->isChecked()) {
-        button->setChecked(true);
-    }
+    grouping_->setSelectedIndex(static_cast<int>(s.grouping));
     if (zoom_->value() != static_cast<int>(std::lround(s.hourHeight)) && !zoom_->isSliderDown()) {
         QSignalBlocker block(zoom_);
         zoom_->setValue(static_cast<int>(std::lround(s.hourHeight)));
     }
+    zoomIn_->setEnabled(s.canZoomIn);
+    zoomOut_->setEnabled(s.canZoomOut);
 
     QWidget* page = empty_;
     if (!s.data.isLoaded) {

@@ -10,12 +10,12 @@
 #include "mainwindow/timeline/timeline_screen_model.h"
 
 class QAction;
-class QButtonGroup;
 class QLabel;
 class QMessageBox;
 class QSlider;
 class QSplitter;
 class QStackedWidget;
+class QToolButton;
 
 namespace kelto {
 
@@ -24,6 +24,7 @@ class TimelineInspector;
 class TimelineSelectionActions;
 namespace kit {
 class ContentUnavailable;
+class SegmentedControl;
 }
 namespace platform {
 class Workspace;
@@ -54,7 +55,11 @@ public:
     TimelineInspector* inspector() const { return inspector_; }
     TimelineSelectionActions* selectionActions() const { return selectionActions_; }
     QWidget* inspectorColumn() const;
+    // One segment per grouping, in the order of the groupings.
+    kit::SegmentedControl* groupingPicker() const { return grouping_; }
     QSlider* zoomSlider() const { return zoom_; }
+    QToolButton* zoomOutButton() const { return zoomOut_; }
+    QToolButton* zoomInButton() const { return zoomIn_; }
     // What the content area shows.
     enum class Content { progress, canvas, nothingRecorded };
     Content content() const;
@@ -66,8 +71,10 @@ private:
     TimelineScreenModel model_;
     TimelineSelectionActions* selectionActions_;
     QLabel* total_;
-    QButtonGroup* grouping_;
+    kit::SegmentedControl* grouping_;
+    QToolButton* zoomOut_;
     QSlider* zoom_;
+    QToolButton* zoomIn_;
     QSplitter* split_;
     QStackedWidget* content_;
     QWidget* progress_;

@@ -6,6 +6,7 @@
 #include "calendar/calendar_service.h"
 #include "core/log.h"
 #include "db/observation.h"
+#include "mainwindow/timeline/timeline_layout.h"
 #include "projects/project_store.h"
 #include "shell/kit/release_off_thread.h"
 #include "shell/kit/gui_executor.h"
@@ -66,6 +67,14 @@ TimelineScreenModel::TimelineScreenModel(AppDatabase& database, CalendarService*
     auto preferenceChanged = [this] {
         State next = state_;
         readPreferences(next);
+        if (next.grouping != state_.grouping) {
+            // The new arrangement merges other blocks: the selection becomes the blocks that
+            // show it, so the inspector describes what is highlighted.
+            next.selectedSegmentIDs = TimelineLayout::wholeBlocks(
+                next.selectedSegmentIDs, next.data.segments, next.grouping,
+                TimelineCanvasLayout::minimumDurationFor(next.hourHeight),
+                TimelineCanvasLayout::kColumnLimit);
+        }
         const bool showCalendarChanged = next.showCalendar != state_.showCalendar;
         update(std::move(next));
         if (started_ && showCalendarChanged) loadEvents();
@@ -287,6 +296,8 @@ void TimelineScreenModel::update(State s) {
         if (!project.archived) choices.push_back(project);
     }
     s.projectChoices = ProjectQueries::flattened(ProjectQueries::tree(choices, {}));
+    s.canZoomIn = s.hourHeight < TimelineCanvasLayout::kMaximumHourHeight;
+    s.canZoomOut = s.hourHeight > TimelineCanvasLayout::kMinimumHourHeight;
     kit::publish(state_, std::move(s), [this] { emit changed(); });
 }
 

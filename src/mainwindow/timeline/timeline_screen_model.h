@@ -72,6 +72,9 @@ public:
         std::optional<TimelineSelectionSummary> inspection;
         std::vector<IndentedProject> projectChoices;
         double totalSeconds = 0;
+        // Whether the zoom has room for a step each way.
+        bool canZoomIn = true;
+        bool canZoomOut = true;
 
         bool operator==(const State&) const = default;
     };
@@ -115,6 +118,9 @@ public:
     void setShowsInspector(bool shows);
     void toggleInspector() { setShowsInspector(!state_.showsInspector); }
     void setHourHeight(double hourHeight);
+    // One visible step of the zoom, within its bounds.
+    void zoomIn() { setHourHeight(TimelineCanvasLayout::zoomedIn(state_.hourHeight)); }
+    void zoomOut() { setHourHeight(TimelineCanvasLayout::zoomedOut(state_.hourHeight)); }
     void setGrouping(TimelineGrouping grouping);
 
     // Pure rules, for the model and its tests.

@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "mainwindow/timeline/calendar_event_block_view.h"
 #include "mainwindow/timeline/hatched_rectangle.h"
 #include "mainwindow/timeline/hour_axis.h"
 #include "mainwindow/timeline/hour_grid.h"
+#include "mainwindow/timeline/timeline_canvas.h"
+#include "mainwindow/timeline/timeline_canvas_layout.h"
 #include "mainwindow/timeline/timeline_block_view.h"
 #include "mainwindow/timeline/timeline_fixture.h"
 
@@ -148,6 +152,53 @@ TEST(HourAxisAndGrid, OneLabelPerHourAndHalfHoursFrom100Points) {
     // A range with a partial last hour draws lines for whole hours only.
     EXPECT_EQ(HourGrid::lines({day.at(8), day.at(10, 30)}, 180).hours,
               (std::vector<double>{0, 180, 360}));
+}
+
+TEST(HourAxis, TheLabelStepGrowsFinerWithTheZoom) {
+    struct Case {
+        double hourHeight;
+        int minutes;
+    } cases[] = {{40, 60},   {79.9, 60}, {80, 30},    {159.9, 30}, {160, 15},
+                 {180, 15},  {240, 10},  {479.9, 10}, {480, 5},    {1199.9, 5},
+                 {1200, 2},  {1440, 2}};
+    for (const auto& c : cases) EXPECT_EQ(HourAxis::labelStep(c.hourHeight), c.minutes) << c.hourHeight;
+    EXPECT_EQ(HourAxis::labelStep(1440, 20), 1);
+    EXPECT_EQ(HourAxis::labelStep(40, 500), 60) << "whole hours at the least";
+
+    const auto ticks = HourAxis::ticks({day.at(8), day.at(9)}, 15);
+    EXPECT_EQ(ticks, (std::vector<Date>{day.at(8), day.at(8, 15), day.at(8, 30), day.at(8, 45),
+                                        day.at(9)}));
+    EXPECT_EQ(HourAxis::ticks({day.at(8), day.at(18)}, 60), HourAxis::hours({day.at(8), day.at(18)}));
+}
+
+// Wherever the lanes are scrolled, at any zoom, a viewport as low as the canvas allows shows at
+// least two labelled times whole (a label reaches 8 points either side of its line).
+TEST(HourAxis, TwoTimesAreInViewAtEveryZoomAndScrollPosition) {
+    constexpr double kReach = 8;
+    std::vector<double> zooms;
+    for (double h = 40; h <= 1440; h += 1) zooms.push_back(h);
+    for (double h : {79.99, 159.99, 239.99, 479.99, 1199.99}) zooms.push_back(h);
+    for (double viewport : {TimelineCanvas::kMinimumViewportHeight, 300.0}) {
+        for (double hours : {1.0, 2.5}) {
+            for (double h : zooms) {
+                const int step = HourAxis::labelStep(h);
+                std::vector<double> lines;
+                for (Date t : HourAxis::ticks({day.at(8), day.at(8) + hours * 3600}, step)) {
+                    lines.push_back(TimelineCanvasLayout::kVerticalMargin +
+                                    secondsBetween(day.at(8), t) / 3600 * h);
+                }
+                const double content =
+                    std::max(TimelineCanvasLayout::contentHeightOf({day.at(8), day.at(8) + hours * 3600}, h),
+                             viewport);
+                for (double top = 0; top <= content - viewport; top += 1) {
+                    const auto from = std::lower_bound(lines.begin(), lines.end(), top + kReach);
+                    const auto to = std::upper_bound(lines.begin(), lines.end(), top + viewport - kReach);
+                    ASSERT_GE(to - from, 2) << h << " points per hour, " << hours << " hours, viewport "
+                                            << viewport << ", scrolled to " << top;
+                }
+            }
+        }
+    }
 }
 
 // A white 200 × 400 sheet and a style whose secondary colour is black, so every line shows.

@@ -125,6 +125,64 @@ TEST_F(TimelineScreenModelTest, SelectionRules) {
     EXPECT_TRUE(model.state().selectedSegmentIDs.empty());
 }
 
+// By app a column merges pieces of one app that other apps split in the single lane: after the
+// switch the selection is what shows selected, and the inspector describes it at once.
+TEST_F(TimelineScreenModelTest, TheSelectionFollowsASwitchOfGrouping) {
+    // At 180 points per hour pieces under 280 s merge: mail, web, mail in one lane stay three
+    // blocks; in the mail column the two mail pieces are one block.
+    addSegment("mail-1", "mail", day.at(9), 200, "Inbox");
+    addSegment("web", "web", day.at(9, 4), 60);
+    addSegment("mail-2", "mail", day.at(9, 5), 200, "Drafts");
+    addSegment("later", "mail", day.at(11), 600);
+    auto& model = start();
+    settle();
+    ASSERT_EQ(model.state().hourHeight, 180);
+    TimelineBlock first(model.state().data.segments[0]);
+    model.select(&first, false);
+    ASSERT_EQ(model.state().inspection->segmentCount, 1u);
+
+    using S = std::set<std::string>;
+    model.setGrouping(TimelineGrouping::byApp);
+    EXPECT_EQ(model.state().grouping, TimelineGrouping::byApp);
+    EXPECT_EQ(model.state().selectedSegmentIDs, (S{"mail-1", "mail-2"}));
+    ASSERT_TRUE(model.state().inspection);
+    EXPECT_EQ(model.state().inspection->segmentCount, 2u);
+    // Back in one lane the same two pieces stay selected, each its own block.
+    model.setGrouping(TimelineGrouping::chronological);
+    EXPECT_EQ(model.state().selectedSegmentIDs, (S{"mail-1", "mail-2"}));
+
+    // Nothing selected stays nothing selected.
+    model.select(nullptr, false);
+    model.setGrouping(TimelineGrouping::byApp);
+    EXPECT_TRUE(model.state().selectedSegmentIDs.empty());
+    EXPECT_FALSE(model.state().inspection);
+}
+
+TEST_F(TimelineScreenModelTest, ZoomStepsAreVisibleAndStayWithinBounds) {
+    struct Case {
+        double from, in, out;
+    } cases[] = {{180, 270, 120}, {40, 60, 40}, {50, 75, 40}, {1000, 1440, 667}, {1440, 1440, 960}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(TimelineCanvasLayout::zoomedIn(c.from), c.in) << c.from;
+        EXPECT_EQ(TimelineCanvasLayout::zoomedOut(c.from), c.out) << c.from;
+    }
+
+    auto& model = start();
+    EXPECT_TRUE(model.state().canZoomIn);
+    model.zoomIn();
+    EXPECT_EQ(model.state().hourHeight, 270);
+    EXPECT_EQ(defaults.doubleValue(UIPreferences::timelineHourHeight.key), 270);
+    model.zoomOut();
+    EXPECT_EQ(model.state().hourHeight, 180);
+    for (int i = 0; i < 10; ++i) model.zoomIn();
+    EXPECT_EQ(model.state().hourHeight, 1440);
+    EXPECT_FALSE(model.state().canZoomIn);
+    EXPECT_TRUE(model.state().canZoomOut);
+    for (int i = 0; i < 20; ++i) model.zoomOut();
+    EXPECT_EQ(model.state().hourHeight, 40);
+    EXPECT_FALSE(model.state().canZoomOut);
+}
+
 TEST_F(TimelineScreenModelTest, ChangedIsEmittedOnlyForARealChange) {
     addSegment("a", "mail", day.at(9), 600);
     auto& model = start();

@@ -5,16 +5,20 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "mainwindow/main_window_view.h"
 #include "mainwindow/timeline/context_item_row.h"
+#include "mainwindow/timeline/hour_axis.h"
 #include "mainwindow/timeline/timeline_canvas.h"
 #include "mainwindow/timeline/timeline_inspector.h"
 #include "mainwindow/timeline/timeline_screen.h"
@@ -22,6 +26,7 @@
 #include "mainwindow/timeline/timeline_screen_fixture.h"
 #include "platform/fake/fake_workspace.h"
 #include "shell/kit/dialog_presenter.h"
+#include "shell/kit/segmented_control.h"
 #include "shell/ui_preferences.h"
 
 namespace kelto {
@@ -245,6 +250,113 @@ TEST_F(TimelineScreenTest, CtrlWheelStoresTheHourHeightWithinBounds) {
     s.zoomSlider()->setValue(40);
     EXPECT_EQ(preferences.value(UIPreferences::timelineHourHeight), 40);
     EXPECT_EQ(s.canvas()->lanes()->input().hourHeight, 40);
+}
+
+TEST_F(TimelineScreenTest, TheChosenGroupingFollowsThePreferenceAndTheClicks) {
+    addSegment("a", "mail", day.at(9), 1800);
+    auto& s = show();
+    kit::SegmentedControl& picker = *s.groupingPicker();
+    ASSERT_EQ(picker.segment(0)->text(), "Chronological");
+    ASSERT_EQ(picker.segment(1)->text(), "By App");
+    EXPECT_EQ(picker.selectedIndex(), 0);
+    QTest::mouseClick(picker.segment(1), Qt::LeftButton);
+    EXPECT_EQ(s.model().state().grouping, TimelineGrouping::byApp);
+    EXPECT_EQ(picker.selectedIndex(), 1);
+    preferences.set(UIPreferences::timelineGrouping, TimelineGrouping::chronological);
+    EXPECT_EQ(picker.selectedIndex(), 0);
+    QTest::mouseClick(picker.segment(0), Qt::LeftButton);
+    EXPECT_EQ(picker.selectedIndex(), 0);
+    EXPECT_EQ(s.model().state().grouping, TimelineGrouping::chronological);
+}
+
+TEST_F(TimelineScreenTest, TheZoomButtonsAndKeysStepByAVisibleFactor) {
+    addSegment("a", "mail", day.at(9), 1800);
+    auto& s = show();
+    auto hourHeight = [&] { return preferences.value(UIPreferences::timelineHourHeight); };
+    ASSERT_EQ(hourHeight(), 180);
+    QTest::mouseClick(s.zoomInButton(), Qt::LeftButton);
+    EXPECT_EQ(hourHeight(), 270);
+    EXPECT_EQ(s.zoomSlider()->value(), 270);
+    QTest::mouseClick(s.zoomOutButton(), Qt::LeftButton);
+    EXPECT_EQ(hourHeight(), 180);
+
+    s.zoomSlider()->setFocus();
+    QTest::keyClick(s.zoomSlider(), Qt::Key_Right);
+    EXPECT_EQ(hourHeight(), 270);
+    QTest::keyClick(s.zoomSlider(), Qt::Key_Left);
+    EXPECT_EQ(hourHeight(), 180);
+    QTest::keyClick(s.zoomSlider(), Qt::Key_PageDown);
+    EXPECT_EQ(hourHeight(), 120);
+
+    s.zoomSlider()->setValue(1440);
+    EXPECT_FALSE(s.zoomInButton()->isEnabled());
+    EXPECT_TRUE(s.zoomOutButton()->isEnabled());
+    s.zoomSlider()->setValue(40);
+    EXPECT_FALSE(s.zoomOutButton()->isEnabled());
+    EXPECT_EQ(s.zoomOutButton()->accessibleName(), "Zoom Out");
+    EXPECT_EQ(s.zoomInButton()->accessibleName(), "Zoom In");
+}
+
+// At its smallest, with the inspector and the calendar shown, the screen keeps an activity lane
+// of its minimum width and a viewport that always holds two labelled times, at every zoom.
+TEST_F(TimelineScreenTest, AtItsMinimumSizeTheLaneAndTheAxisKeepTheirRoom) {
+    addSegment("a", "mail", day.at(9), 1800);
+    addEvent("e", day.at(10), day.at(11));
+    auto& s = show();
+    s.model().setShowsInspector(true);
+    s.resize(s.minimumSizeHint());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(s.size(), s.minimumSizeHint());
+    const auto& layout = s.canvas()->lanes()->layout();
+    ASSERT_EQ(layout.lanes.size(), 1u);
+    EXPECT_GE(layout.lanes[0].width(), TimelineCanvasLayout::kMinimumActivityWidth);
+    EXPECT_GE(s.inspectorColumn()->width(), 260);
+    // The canvas asks for the lane's room itself, however narrow the header above it may be.
+    EXPECT_GE(s.canvas()->minimumSizeHint().width() -
+                  s.canvas()->scrollArea()->verticalScrollBar()->sizeHint().width(),
+              TimelineCanvasLayout::kAxisWidth + TimelineCanvasLayout::kMinimumActivityWidth + 16);
+    EXPECT_GE(s.canvas()->scrollArea()->viewport()->height(), TimelineCanvas::kMinimumViewportHeight);
+
+    // The labels the lanes make at each zoom: at least two whole ones wherever they scroll.
+    QScrollBar* bar = s.canvas()->scrollArea()->verticalScrollBar();
+    const int viewport = s.canvas()->scrollArea()->viewport()->height();
+    for (double zoom : {40.0, 100.0, 180.0, 270.0, 600.0, 1199.0, 1440.0}) {
+        s.model().setHourHeight(zoom);
+        QCoreApplication::processEvents();
+        const auto& l = s.canvas()->lanes()->layout();
+        const int step = s.canvas()->lanes()->labelStep();
+        ASSERT_EQ(step, HourAxis::labelStep(zoom));
+        const auto ticks = HourAxis::ticks(l.range, step);
+        for (int top = 0; top <= bar->maximum(); top += 5) {
+            const auto shown = std::count_if(ticks.begin(), ticks.end(), [&](Date t) {
+                return l.y(t) - 8 >= top && l.y(t) + 8 <= top + viewport;
+            });
+            ASSERT_GE(shown, 2) << zoom << " points per hour, scrolled to " << top;
+        }
+    }
+}
+
+// The same in the main window at its smallest: the sidebar and the inspector leave the lane its
+// width.
+TEST_F(TimelineScreenTest, InTheSmallestWindowTheLaneKeepsItsWidth) {
+    addSegment("a", "mail", day.at(9), 1800);
+    now = day.at(24 * 5);
+    MainWindowView window({std::nullopt, database.get(), nullptr, &preferences, &workspace},
+                          environment());
+    window.setScreenFactory(SidebarItem::timeline, TimelineScreen::factory());
+    window.model().setSection(SidebarItem::timeline);
+    window.show();
+    auto* s = dynamic_cast<TimelineScreen*>(window.screen());
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s->model().state().data.isLoaded; }, 10000));
+    s->model().setShowsInspector(true);
+    QCoreApplication::processEvents();
+    window.resize(window.minimumSizeHint());
+    QCoreApplication::processEvents();
+    const auto& layout = s->canvas()->lanes()->layout();
+    ASSERT_EQ(layout.lanes.size(), 1u);
+    EXPECT_GE(layout.lanes[0].width(), TimelineCanvasLayout::kMinimumActivityWidth);
+    EXPECT_GE(s->canvas()->scrollArea()->viewport()->height(), TimelineCanvas::kMinimumViewportHeight);
 }
 
 TEST_F(TimelineScreenTest, ContextRowsRevealFilesAndOpenOnlyWebAddresses) {
