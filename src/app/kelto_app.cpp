@@ -14,7 +14,6 @@
 #include "app/tray.h"
 #include "core/log.h"
 #include "core/quit_token.h"
-#include "db/lock_waits.h"
 #include "mainwindow/export/export_sheet.h"
 #include "mainwindow/main_window_scene.h"
 #include "menubar/menu_bar_view.h"
@@ -246,12 +245,10 @@ bool KeltoApp::finishQuitting(std::chrono::milliseconds limit) {
     requestQuit();
     if (AppDatabase* database = state_.database()) database->requestStop();
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    // The segment closed as the program quit is saved on the recorder's thread.
-    if (TrackingEngine* tracking = state_.tracking(); tracking && !tracking->waitUntilSaved(limit)) {
-        log("app")->warn("The last activity was not saved within {} ms of quitting",
-                         static_cast<long long>(limit.count()));
-        // A lock held by another process: what waits for it fails now rather than later.
-        db::stopWaitingForLocks();
+    // The segment closed as the program quit is saved on the recorder's thread; what it cannot
+    // save in time (a lock held by another process, a full disk) is kept for the next start.
+    if (TrackingEngine* tracking = state_.tracking()) {
+        tracking->finishSaving(std::chrono::steady_clock::now() + limit * 2 / 3);
     }
     // Context reads may wait on another application: they share the same deadline.
     std::vector<QThreadPool*> pools{&kit::backgroundPool()};

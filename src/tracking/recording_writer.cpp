@@ -1,5 +1,8 @@
 #include "tracking/recording_writer.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "core/error_text.h"
 #include "core/log.h"
 #include "db/lock_waits.h"
@@ -24,15 +27,31 @@ RecordingWriter::RecordingWriter(AppDatabase& database, std::function<void(const
       configuration_(configuration),
       // A deletion that came while this save waited for the database applies to it too.
       recorder_(database, [this](std::vector<ActivitySegment>& batch) { applyDiscards(batch); }),
-      thread_([this] { loop(); }) {}
+      journal_(database.location() ? std::optional(RecordingJournal(
+                                         RecordingJournal::besideDatabase(*database.location())))
+                                   : std::nullopt),
+      thread_([this] { loop(); }) {
+    if (!journal_) return;
+    // Before anything is recorded or shown: the time of the last run comes first.
+    journal_->replay(database_);
+    try {
+        journal_->reserve();
+    } catch (...) {
+        log("tracking")->warn("No room set aside for unsaved activity: {}", currentErrorText());
+    }
+}
 
-RecordingWriter::~RecordingWriter() {
+RecordingWriter::~RecordingWriter() { finish(Clock::now() + configuration_.finishTimeout); }
+
+void RecordingWriter::finish(Clock::time_point deadline) {
     std::unique_lock lock(mutex_);
-    stopping_ = true;
-    // Once quitting has given up on locks held elsewhere, what is left gets one more try.
-    finishBy_ = Clock::now() + (db::stoppedWaitingForLocks() ? Clock::duration::zero()
-                                                             : configuration_.finishTimeout);
-    wake_.notify_all();
+    if (!thread_.joinable()) return;
+    if (!stopping_) {
+        stopping_ = true;
+        // Once quitting has given up on locks held elsewhere, what is left gets one more try.
+        finishBy_ = db::stoppedWaitingForLocks() ? Clock::now() : deadline;
+        wake_.notify_all();
+    }
     // A save waiting for a lock another process holds would outlast the time to quit.
     if (!idle_.wait_until(lock, *finishBy_ + kFinishRetry, [&] { return finished_; })) {
         db::stopWaitingForLocks();
@@ -152,10 +171,7 @@ void RecordingWriter::loop() {
             break;
         }
     }
-    std::size_t lost = recorder_.unsaved().size();
-    for (const auto& work : queue_) {
-        if (const auto* batch = std::get_if<Batch>(&work)) lost += batch->segments.size();
-    }
+    const std::size_t lost = keepInJournal();
     if (lost > 0) {
         log("tracking")->error("Could not save activity before quitting: {} segments are lost",
                                lost);
@@ -163,6 +179,38 @@ void RecordingWriter::loop() {
     queue_.clear();
     finished_ = true;
     idle_.notify_all();
+}
+
+std::size_t RecordingWriter::keepInJournal() {
+    std::vector<ActivitySegment> left = recorder_.unsaved();
+    ActivityRecorder::AppNames names = lastNames_;
+    Date now = lastNow_;
+    for (const auto& work : queue_) {
+        const auto* batch = std::get_if<Batch>(&work);
+        if (!batch) continue;
+        left = withLaterCopies(std::move(left), batch->segments);
+        for (const auto& [id, name] : batch->appNames) names[id] = name;
+        now = std::max(now, batch->now);
+    }
+    // Deleted while it waited: not kept either.
+    for (const auto& interval : std::exchange(discards_, {})) {
+        std::erase_if(left, [&](const ActivitySegment& s) { return startsIn(s, interval); });
+    }
+    if (!journal_) return left.size();
+    if (left.empty()) {
+        journal_->release();
+        return 0;
+    }
+    try {
+        journal_->keep(left, names, now);
+    } catch (...) {
+        log("tracking")->error("Could not keep unsaved activity in {}: {}",
+                               journal_->file().string(), currentErrorText());
+        return left.size();
+    }
+    log("tracking")->warn("Kept {} unsaved activity segments in {} for the next start",
+                          left.size(), journal_->file().string());
+    return 0;
 }
 
 void RecordingWriter::perform(std::optional<Work> work) {

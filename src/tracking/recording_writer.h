@@ -14,6 +14,7 @@
 #include "core/activity_segment.h"
 #include "core/date.h"
 #include "tracking/activity_recorder.h"
+#include "tracking/recording_journal.h"
 
 namespace kelto {
 
@@ -23,6 +24,10 @@ namespace kelto {
 // in one write. A failed save keeps its segments (the recorder's backlog) and is tried again
 // with the next batch or after `retryInterval`, whichever comes first; saving a segment again
 // replaces its row, so nothing is stored twice.
+//
+// For a database on disk, what is still unsaved when the writer finishes goes to the journal
+// beside it (RecordingJournal), and the writer saves a journal left by an earlier run before
+// anything else, as it is made.
 class RecordingWriter {
 public:
     using Clock = std::chrono::steady_clock;
@@ -42,9 +47,10 @@ public:
         Clock::duration finishTimeout = std::chrono::milliseconds(1500);
     };
 
+    // Saves the journal an earlier run left, when there is one, on the calling thread.
     RecordingWriter(AppDatabase& database, std::function<void(const Report&)> report,
                     Configuration configuration);
-    // Saves what was handed over (trying again within `finishTimeout`), then ends the thread.
+    // finish() with `finishTimeout` from now, unless it has run.
     ~RecordingWriter();
     RecordingWriter(const RecordingWriter&) = delete;
     RecordingWriter& operator=(const RecordingWriter&) = delete;
@@ -60,6 +66,10 @@ public:
     // Waits until everything handed over so far has been tried at least once; false when
     // `timeout` passed first.
     bool waitUntilIdle(Clock::duration timeout);
+    // Goes on saving what was handed over until `deadline`, keeps what is left in the journal
+    // and ends the thread. A save still waiting for a lock held elsewhere shortly after the
+    // deadline makes every connection stop waiting for locks. Nothing is saved afterwards.
+    void finish(Clock::time_point deadline);
 
 private:
     struct Batch {
@@ -75,12 +85,16 @@ private:
     void save(const Batch* batch);
     // Takes the deletions handed over so far and drops what they cover from `batch`.
     void applyDiscards(std::vector<ActivitySegment>& batch);
+    // Puts what is still unsaved or waiting in the journal; the number of segments lost when
+    // there is none or it cannot be written.
+    std::size_t keepInJournal();
 
     AppDatabase& database_;
     const std::function<void(const Report&)> report_;
     const Configuration configuration_;
     // Touched only on the writer thread.
     ActivityRecorder recorder_;
+    std::optional<RecordingJournal> journal_;
     std::optional<Clock::time_point> failingSince_;
     ActivityRecorder::AppNames lastNames_;
     Date lastNow_{};

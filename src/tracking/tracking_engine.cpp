@@ -183,7 +183,7 @@ void TrackingEngine::sample() {
     if (idle >= configuration_.idleThreshold) {
         setStatus(TrackingStatus::of(TrackingStatus::Kind::idle));
         // The segment ends at the user's last input.
-        finishSegment(now - idle);
+        finishSegment(now - idle, now);
         return endPass();
     }
 
@@ -340,8 +340,8 @@ void TrackingEngine::discardDeleted(const std::optional<DateInterval>& deleted) 
     requestSample();
 }
 
-void TrackingEngine::finishSegment(Date t) {
-    auto closed = builder_.stop(t);
+void TrackingEngine::finishSegment(Date t, std::optional<Date> now) {
+    auto closed = builder_.stop(t, now.value_or(t));
     updateCurrent();
     save(closed);
 }
@@ -381,6 +381,10 @@ QThreadPool& TrackingEngine::fetchPool() const {
 
 bool TrackingEngine::waitUntilSaved(std::chrono::steady_clock::duration timeout) {
     return writer_->waitUntilIdle(timeout);
+}
+
+void TrackingEngine::finishSaving(std::chrono::steady_clock::time_point deadline) {
+    writer_->finish(deadline);
 }
 
 std::string TrackingEngine::displayName(const std::optional<std::string>& localizedName,

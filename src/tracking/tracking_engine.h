@@ -106,6 +106,10 @@ public:
     // Waits until the recorder's thread has tried everything handed to it so far; false when
     // `timeout` passed first. For quitting and tests: the engine itself never waits.
     bool waitUntilSaved(std::chrono::steady_clock::duration timeout);
+    // For quitting, after stop(): the recorder's thread saves what it was handed until
+    // `deadline`, keeps what is left beside the database for the next start, and ends. Nothing
+    // is saved afterwards.
+    void finishSaving(std::chrono::steady_clock::time_point deadline);
     // Where the context reads run. A read waits on another application for as long as that
     // takes: quitting waits for this pool no longer than for the rest of the background work.
     QThreadPool& fetchPool() const;
@@ -169,7 +173,8 @@ private:
     void expirePauseState(Date t);
     void loadPauseState();
     void persistPauseState();
-    void finishSegment(Date t);
+    // Ends the open segment at `t`; `now` when that is not the wall clock's time (an idle cut).
+    void finishSegment(Date t, std::optional<Date> now = std::nullopt);
     void updateCurrent();
     void save(const std::vector<ActivitySegment>& segments);
     void saved(const RecordingWriter::Report& report);

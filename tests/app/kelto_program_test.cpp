@@ -297,6 +297,8 @@ public:
     }
 
     std::chrono::milliseconds slowest() const { return slowest_; }
+    // When the program was last started, in seconds since 1970.
+    double since() const { return since_; }
 
     // Ends the program with SIGTERM and expects it gone within the guard; says how long the
     // GUI took at most and how long quitting took.
@@ -347,6 +349,34 @@ TEST(KeltoProgram, ALockHeldElsewhereNeverStallsTheWindowNorTheQuit) {
     other.exec("BEGIN EXCLUSIVE");
     kelto.expectQuickQuit("the lock");
     other.exec("COMMIT");
+}
+
+// Quitting while another program holds the database's write lock still ends at once; what
+// could not be saved is kept beside the database, and the next start saves it before it
+// records anything.
+TEST(KeltoProgram, TimeThatCouldNotBeSavedAtQuitIsSavedAtTheNextStart) {
+    ProgramUnderLoad kelto;
+    if (!kelto.problem().empty()) GTEST_SKIP() << kelto.problem();
+    ASSERT_TRUE(kelto.start()) << kelto.output();
+    const double firstRun = kelto.since();
+    const std::string journal = kelto.database() + ".unsaved";
+
+    SQLite::Database other(kelto.database(), SQLite::OPEN_READWRITE);
+    other.setBusyTimeout(5000);
+    other.exec("BEGIN EXCLUSIVE");
+    ASSERT_TRUE(kelto.switchWindows()) << "the window did not answer";
+    kelto.expectQuickQuit("the lock at quit");
+    other.exec("COMMIT");
+    EXPECT_TRUE(std::filesystem::exists(journal)) << kelto.output();
+    EXPECT_FALSE(recordedSeconds(kelto.database(), firstRun).contains("Mail"));
+
+    // The first save of the new run comes after the journal's.
+    ASSERT_TRUE(kelto.start()) << kelto.output();
+    EXPECT_FALSE(std::filesystem::exists(journal));
+    auto seconds = recordedSeconds(kelto.database(), firstRun);
+    EXPECT_GE(seconds["Mail"], 4.5) << kelto.output();
+    EXPECT_GE(seconds["Notes"], 3.5) << kelto.output();
+    kelto.expectQuickQuit("nothing");
 }
 
 // A rule of the project with one condition, tried in the order of `priority`.

@@ -1,12 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 
 #include "core/day_key.h"
@@ -21,7 +15,6 @@
 namespace kelto {
 namespace {
 
-namespace fs = std::filesystem;
 using testing::memoryDatabase;
 using testing::readOne;
 using testing::rowCount;
@@ -358,28 +351,16 @@ TEST_F(RecorderTest, TheBacklogKeepsADayButNeverTheSegmentsBeingSaved) {
 // The real thing where this machine lets the test mount a small file system.
 TEST(RecorderOnAFullDisk, EveryClosedSegmentIsSavedOnceSpaceReturns) {
     testing::TemporaryFolder folder;
-    auto disk = folder.path() / "disk";
-    fs::create_directory(disk);
-    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=2m") != 0) {
-        GTEST_SKIP() << "cannot mount here: " << std::strerror(errno);
-    }
-    struct Unmount {
-        fs::path disk;
-        ~Unmount() { ::umount2(disk.c_str(), MNT_DETACH); }
-    } unmount{disk};
+    testing::SmallDisk disk(folder.path());
+    if (!disk.problem().empty()) GTEST_SKIP() << disk.problem();
 
-    auto file = disk / "kelto.sqlite";
+    auto file = disk.path() / "kelto.sqlite";
     AppDatabase database(db::Pool::open(file, AppDatabase::configuration()), file, "Mac",
                          platform::FakeSystemInfo());
     ActivityRecorder recorder(database);
     Date now = dateFromSecondsSince1970(kNine);
     recorder.record({segment("s0", "com.a", kNine, 2)}, {}, now);
-    {
-        std::ofstream filler(disk / "filler", std::ios::binary);
-        std::string block(4096, 'x');
-        while (filler.write(block.data(), block.size())) {
-        }
-    }
+    disk.fill();
     int failed = 0;
     std::string title(2000, 't');
     for (int i = 1; i <= 25; ++i) {
@@ -393,7 +374,7 @@ TEST(RecorderOnAFullDisk, EveryClosedSegmentIsSavedOnceSpaceReturns) {
     }
     EXPECT_GT(failed, 0);
 
-    fs::remove(disk / "filler");
+    disk.free();
     recorder.record({segment("s26", "com.a", kNine + 52, 2)}, {}, now);
     EXPECT_EQ(testing::rowCount(database, "activity_segment"), 27);
 }

@@ -104,12 +104,25 @@ TEST(SegmentBuilder, ReopenedSegmentKeepsItsRecord) {
     EXPECT_EQ(open->createdAt, first[0].createdAt);
 }
 
+// Steps played on a fresh builder, and the open segment they leave.
+struct OpenCase {
+    const char* name;
+    std::vector<Step> steps;
+    Span open;
+};
+
+void expectOpenAfter(const std::vector<OpenCase>& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SegmentBuilder b = makeBuilder();
+        play(b, c.steps);
+        ASSERT_TRUE(b.openSegment());
+        EXPECT_EQ(spans({*b.openSegment()})[0], c.open);
+    }
+}
+
 TEST(SegmentBuilder, ShortVisits) {
-    struct Case {
-        const char* name;
-        std::vector<Step> steps;
-        Span open;
-    } cases[] = {
+    const std::vector<OpenCase> cases = {
         {"a first app too short gives its time to the next",
          {{0, "A", {}}, {2, "B", {}}, {4, "B", {{"B", 0, 4}}}},
          {"B", 0, 4}},
@@ -136,13 +149,7 @@ TEST(SegmentBuilder, ShortVisits) {
           {10, "C", {}}},
          {"C", 6, 10}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        SegmentBuilder b = makeBuilder();
-        play(b, c.steps);
-        ASSERT_TRUE(b.openSegment());
-        EXPECT_EQ(spans({*b.openSegment()})[0], c.open);
-    }
+    expectOpenAfter(cases);
 }
 
 TEST(SegmentBuilder, MinimumFlushAndGaps) {
@@ -291,13 +298,12 @@ TEST(SegmentBuilder, AnUnsavedPartBeforeMidnightIsLost) {
 // The open segment keeps what it has when the wall clock steps back: it ends at its last
 // sample, and what follows starts at the new time.
 TEST(SegmentBuilder, AWallClockSteppingBackNeverShrinksTheOpenSegment) {
-    struct Case {
-        const char* name;
-        std::vector<Step> steps;
-        Span open;
-    } cases[] = {
+    const std::vector<OpenCase> cases = {
         {"the same activity, saved",
-         {{100, "A", {}}, {104, "A", {{"A", 100, 104}}}, {106, "A", {}}, {50, "A", {{"A", 100, 106}}}},
+         {{100, "A", {}},
+          {104, "A", {{"A", 100, 104}}},
+          {106, "A", {}},
+          {50, "A", {{"A", 100, 106}}}},
          {"A", 50, 50}},
         {"another activity, saved",
          {{100, "A", {}}, {103, "A", {{"A", 100, 103}}}, {-3500, "B", {{"A", 100, 103}}}},
@@ -310,26 +316,24 @@ TEST(SegmentBuilder, AWallClockSteppingBackNeverShrinksTheOpenSegment) {
          {{100, "A", {}}, {104, "A", {{"A", 100, 104}}}, {104, "A", {}}, {106, "A", {}}},
          {"A", 100, 106}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        SegmentBuilder b = makeBuilder();
-        play(b, c.steps);
-        ASSERT_TRUE(b.openSegment());
-        EXPECT_EQ(spans({*b.openSegment()})[0], c.open);
-    }
+    expectOpenAfter(cases);
 
     // A stop with the clock stepped back ends the segment at its last sample; an idle cut with
     // the clock running on still ends it at the last input.
-    SegmentBuilder stopped = makeBuilder();
-    play(stopped, {{100, "A", {}}, {104, "A", {{"A", 100, 104}}}, {110, "A", {}}});
-    EXPECT_EQ(spans(stopped.stop(at(-3600), at(-3600))), (std::vector<Span>{{"A", 100, 110}}));
-    SegmentBuilder idle = makeBuilder();
-    play(idle, {{100, "A", {}}, {104, "A", {{"A", 100, 104}}}, {110, "A", {}}});
-    EXPECT_EQ(spans(idle.stop(at(105), at(112))), (std::vector<Span>{{"A", 100, 105}}));
-    SegmentBuilder idleStepped = makeBuilder();
-    play(idleStepped, {{100, "A", {}}, {104, "A", {{"A", 100, 104}}}, {110, "A", {}}});
-    EXPECT_EQ(spans(idleStepped.stop(at(-4000), at(-3600))),
-              (std::vector<Span>{{"A", 100, 110}}));
+    struct Stop {
+        const char* name;
+        double t;
+        double now;
+        Span closed;
+    };
+    for (const auto& c : {Stop{"stepped back", -3600, -3600, {"A", 100, 110}},
+                          Stop{"idle", 105, 112, {"A", 100, 105}},
+                          Stop{"idle, stepped back", -4000, -3600, {"A", 100, 110}}}) {
+        SCOPED_TRACE(c.name);
+        SegmentBuilder b = makeBuilder();
+        play(b, {{100, "A", {}}, {104, "A", {{"A", 100, 104}}}, {110, "A", {}}});
+        EXPECT_EQ(spans(b.stop(at(c.t), at(c.now))), std::vector<Span>{c.closed});
+    }
 
     // Any walk of the clock, back and forth across midnight, with any switches.
     std::mt19937 rng(11);

@@ -156,9 +156,9 @@ TEST_F(EngineTest, IdleTimeCutsTheOpenSegmentBackToTheLastInput) {
     idle = 0;
     passAt(510);
     passAt(514);
-    idle = 1e12;  // never before the segment's own start
+    idle = 1e12;  // never before the segment's own start; nothing left is never stored
     passAt(520);
-    EXPECT_EQ(storedSpans(), (Spans{{0, 100}, {510, 510}}));
+    EXPECT_EQ(storedSpans(), (Spans{{0, 100}, {510, 514}}));
 }
 
 TEST_F(EngineTest, IgnoredAndMissingAppsEndTheOpenSegment) {
@@ -425,6 +425,27 @@ TEST_F(EngineTest, AClockThatStepsBackNeverStoresANegativeSpan) {
     for (const auto& s : storedSegments(*database)) {
         EXPECT_GE(s.endedAt, s.startedAt) << s.id;
     }
+}
+
+// The wall clock steps back an hour while the monotonic time runs on: what the open segment
+// has is kept (it ends at its last sample), and what follows starts at the new time.
+TEST_F(EngineTest, AWallClockSteppingBackNeverShrinksSavedTime) {
+    for (double t = 0; t <= 62; t += 2) passAt(t);
+    ASSERT_EQ(storedSpans(), (Spans{{0, 34}}));
+
+    workspace.setFrontmost(RunningApplication{8, "org.mail", "Mail"});
+    passAt(64 - 3600);
+    EXPECT_EQ(storedSpans(), (Spans{{0, 62}}));
+    ASSERT_TRUE(engine->current());
+    EXPECT_EQ(engine->current()->startedAt, origin + (64 - 3600));
+    passAt(70 - 3600);  // saved
+    passAt(72 - 3600);  // not yet
+
+    // Stepping back again while Mail is open, then a pause: Mail ends at its last sample too.
+    clock = origin - 7200;
+    engine->pause(origin + 600);
+    flush();
+    EXPECT_EQ(storedSpans(), (Spans{{64 - 3600, 72 - 3600}, {0, 62}}));
 }
 
 TEST_F(EngineTest, ASegmentDeletedWhileOpenIsNeverSavedAgain) {

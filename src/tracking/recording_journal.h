@@ -1,0 +1,49 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/activity_segment.h"
+#include "tracking/activity_recorder.h"
+
+namespace kelto {
+
+// Activity the program could not save before it quit (the database locked by another program,
+// a full disk), kept in a small file beside the database until the next start saves it. The
+// file is only ever replaced whole: written to a temporary file, synced and renamed over it.
+class RecordingJournal {
+public:
+    // "kelto.sqlite" gives "kelto.sqlite.unsaved", apart from SQLite's own "-journal", "-wal"
+    // and "-shm" files.
+    static std::filesystem::path besideDatabase(const std::filesystem::path& database);
+
+    explicit RecordingJournal(std::filesystem::path file) : file_(std::move(file)) {}
+
+    const std::filesystem::path& file() const { return file_; }
+    bool exists() const;
+
+    // Sets aside room for the file, so that it can still be written when the disk has filled
+    // up by the time it is needed; release() gives the room back. Throws what the file system
+    // reports.
+    void reserve() const;
+    void release() const;
+
+    // Adds the segments and the names of their apps to what the file holds; a segment already
+    // there is replaced by the new copy. `now` is the time of the hand-over. Throws what the
+    // file system reports.
+    void keep(const std::vector<ActivitySegment>& segments,
+              const ActivityRecorder::AppNames& appNames, Date now) const;
+
+    // Saves what the file holds, with the recorder's rules, and removes the file; saving a
+    // segment again replaces its row, so a replay that is repeated stores nothing twice. When
+    // the save fails (the database is still locked) the file stays for the next time, and the
+    // error is logged. Entries this version cannot read are left in the file. Whether the
+    // readable entries are saved (true when there is no file).
+    bool replay(AppDatabase& database) const;
+
+private:
+    std::filesystem::path file_;
+};
+
+}  // namespace kelto

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "recording_support.h"
+#include "support/file_contents.h"
+#include "tracking/recording_journal.h"
+#include "tracking/recording_writer.h"
+
+namespace kelto {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::segment;
+using testing::storedApps;
+using testing::storedSegments;
+
+// 2024-03-05 09:00:00 UTC.
+constexpr double kNine = 1709629200.0;
+
+// A database file in a folder of its own; a lock held elsewhere is given up on after 50 ms.
+class JournalTest : public ::testing::Test {
+protected:
+    testing::TemporaryFolder folder;
+    const fs::path file = folder.path() / "kelto.sqlite";
+    const RecordingJournal journal{RecordingJournal::besideDatabase(file)};
+    const Date now = dateFromSecondsSince1970(kNine + 600);
+
+    std::unique_ptr<AppDatabase> open() const {
+        auto configuration = AppDatabase::configuration();
+        configuration.busyTimeoutMs = 50;
+        return std::make_unique<AppDatabase>(db::Pool::open(file, configuration), file, "Mac",
+                                             platform::FakeSystemInfo());
+    }
+    // (id, seconds) of the stored segments.
+    static std::vector<std::pair<std::string, double>> spans(AppDatabase& database) {
+        std::vector<std::pair<std::string, double>> out;
+        for (const auto& s : storedSegments(database)) out.emplace_back(s.id, s.duration());
+        return out;
+    }
+    using Spans = std::vector<std::pair<std::string, double>>;
+};
+
+TEST_F(JournalTest, ItsNameIsApartFromSQLitesOwnFiles) {
+    EXPECT_EQ(journal.file().filename(), "kelto.sqlite.unsaved");
+}
+
+// Kept twice (the second time with a later copy of one segment), saved once, and saving the
+// same file again stores nothing twice.
+TEST_F(JournalTest, WhatIsKeptIsSavedAtTheNextStartAndOnlyOnce) {
+    journal.keep({segment("s1", "com.a", kNine, 60)}, {{"com.a", "Alpha"}}, now);
+    journal.keep({segment("s1", "com.a", kNine, 90), segment("s2", "com.b", kNine + 90, 30)},
+                 {{"com.b", "Beta"}}, now);
+    const std::string kept = testing::fileContents(journal.file());
+    EXPECT_FALSE(fs::exists(fs::path(journal.file()) += ".tmp"));
+
+    auto database = open();
+    EXPECT_TRUE(journal.replay(*database));
+    EXPECT_FALSE(journal.exists());
+    EXPECT_EQ(spans(*database), (Spans{{"s1", 90}, {"s2", 30}}));
+    auto apps = storedApps(*database);
+    ASSERT_EQ(apps.size(), 2u);
+    EXPECT_EQ(apps[0].name, "Alpha");
+    EXPECT_EQ(apps[1].name, "Beta");
+    EXPECT_EQ(apps[0].lastSeen, now);
+
+    std::ofstream(journal.file()) << kept;
+    EXPECT_TRUE(journal.replay(*database));
+    EXPECT_EQ(spans(*database), (Spans{{"s1", 90}, {"s2", 30}}));
+    EXPECT_TRUE(journal.replay(*database));  // no file: nothing to do
+}
+
+TEST_F(JournalTest, ADatabaseStillLockedKeepsTheJournalForTheNextTime) {
+    auto database = open();
+    journal.keep({segment("s1", "com.a", kNine, 60)}, {}, now);
+    SQLite::Database other(file.string(), SQLite::OPEN_READWRITE);
+    other.exec("BEGIN EXCLUSIVE");
+    testing::LogCapture log("tracking");
+    EXPECT_FALSE(journal.replay(*database));
+    EXPECT_TRUE(journal.exists());
+    EXPECT_EQ(log.occurrences("[error] Could not save the activity kept from the last run"), 1)
+        << log.text();
+    other.exec("COMMIT");
+
+    EXPECT_TRUE(journal.replay(*database));
+    EXPECT_FALSE(journal.exists());
+    EXPECT_EQ(spans(*database), (Spans{{"s1", 60}}));
+}
+
+// What this version cannot read is passed over and kept: an entry stays in the file, a whole
+// file that is no journal stays where it is until the next keep moves it aside.
+TEST_F(JournalTest, WhatCannotBeReadIsKept) {
+    auto database = open();
+    journal.keep({segment("s1", "com.a", kNine, 60)}, {}, now);
+    std::string text = testing::fileContents(journal.file());
+    const std::string strange = R"({"id":7})";
+    text.insert(text.find("[") + 1, strange + ",");
+    std::ofstream(journal.file()) << text;
+
+    EXPECT_TRUE(journal.replay(*database));
+    EXPECT_EQ(spans(*database), (Spans{{"s1", 60}}));
+    ASSERT_TRUE(journal.exists());
+    EXPECT_NE(testing::fileContents(journal.file()).find(strange), std::string::npos);
+
+    std::ofstream(journal.file()) << "not a journal";
+    EXPECT_FALSE(journal.replay(*database));
+    EXPECT_EQ(testing::fileContents(journal.file()), "not a journal");
+    journal.keep({segment("s2", "com.a", kNine + 60, 10)}, {}, now);
+    EXPECT_EQ(testing::fileContents(fs::path(journal.file()) += ".unreadable"), "not a journal");
+    EXPECT_TRUE(journal.replay(*database));
+    EXPECT_EQ(spans(*database), (Spans{{"s1", 60}, {"s2", 10}}));
+}
+
+// The writer as the program quits under another program's lock: what it cannot save by the
+// deadline goes to the journal, and the next writer on the database saves it as it is made.
+TEST_F(JournalTest, WhatTheWriterCannotSaveByItsDeadlineIsSavedByTheNextOne) {
+    auto database = open();
+    SQLite::Database other(file.string(), SQLite::OPEN_READWRITE);
+    other.exec("BEGIN EXCLUSIVE");
+    {
+        RecordingWriter writer(*database, [](const RecordingWriter::Report&) {}, {});
+        writer.record({segment("s1", "com.a", kNine, 60)}, {{"com.a", "Alpha"}}, now);
+        writer.record({segment("s1", "com.a", kNine, 72), segment("s2", "com.b", kNine + 72, 5)},
+                      {}, now);
+        writer.finish(RecordingWriter::Clock::now() + std::chrono::milliseconds(200));
+    }
+    other.exec("COMMIT");
+    EXPECT_TRUE(journal.exists());
+    EXPECT_TRUE(storedSegments(*database).empty());
+
+    RecordingWriter next(*database, [](const RecordingWriter::Report&) {}, {});
+    EXPECT_FALSE(journal.exists());
+    EXPECT_EQ(spans(*database), (Spans{{"s1", 72}, {"s2", 5}}));
+    EXPECT_EQ(storedApps(*database).at(0).name, "Alpha");
+}
+
+// A disk that fills up while the program runs: the room set aside at the start takes the
+// journal at the end.
+TEST(RecordingJournalOnAFullDisk, WhatTheWriterCannotSaveIsKeptForTheNextStart) {
+    testing::TemporaryFolder folder;
+    testing::SmallDisk disk(folder.path());
+    if (!disk.problem().empty()) GTEST_SKIP() << disk.problem();
+    const auto file = disk.path() / "kelto.sqlite";
+    AppDatabase database(db::Pool::open(file, AppDatabase::configuration()), file, "Mac",
+                         platform::FakeSystemInfo());
+    const RecordingJournal journal(RecordingJournal::besideDatabase(file));
+    const Date now = dateFromSecondsSince1970(kNine + 600);
+    std::vector<ActivitySegment> segments;
+    for (int i = 0; i < 20; ++i) {
+        segments.push_back(segment("s" + std::to_string(10 + i), "com.a", kNine + 10 * i, 10));
+        segments.back().windowTitle = std::string(2000, 't');  // every save needs fresh pages
+    }
+    // With the log empty, any save needs room the disk no longer has.
+    database.truncateWAL();
+    {
+        RecordingWriter writer(database, [](const RecordingWriter::Report&) {}, {});
+        disk.fill();
+        writer.record(segments, {}, now);
+        writer.finish(RecordingWriter::Clock::now() + std::chrono::milliseconds(200));
+    }
+    ASSERT_TRUE(journal.exists());
+    EXPECT_EQ(testing::rowCount(database, "activity_segment"), 0);
+
+    disk.free();
+    RecordingWriter next(database, [](const RecordingWriter::Report&) {}, {});
+    EXPECT_FALSE(journal.exists());
+    EXPECT_EQ(testing::rowCount(database, "activity_segment"), 20);
+}
+
+}  // namespace
+}  // namespace kelto
