@@ -218,8 +218,7 @@ void KeltoApp::addProgramMenu(QWidget* mainWindow) {
     auto* status = menu->addAction(QString());
     status->setEnabled(false);
     menu->addSeparator();
-    for (QAction* choice : actions_->pauseChoices()) menu->addAction(choice);
-    if (QAction* resume = actions_->resume()) menu->addAction(resume);
+    actions_->addPauseChoices(*menu);
     menu->addSeparator();
     menu->addAction(actions_->settings());
     menu->addAction(actions_->quit());

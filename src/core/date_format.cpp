@@ -105,6 +105,13 @@ std::string skeleton(Date date, std::string_view skeleton, const Calendar& calen
     return format(date, Style::skeleton, skeleton, calendar);
 }
 
+std::string pattern(std::string_view skeleton, const Calendar& calendar) {
+    const auto best = pattern(calendar.locale(), skeleton);
+    std::string out;
+    if (best) best->toUTF8String(out);
+    return out;
+}
+
 std::string shortTime(Date date, const Calendar& calendar) {
     return format(date, Style::shortTime, {}, calendar);
 }

@@ -12,6 +12,10 @@ namespace kelto::DateFormat {
 // "Sat, Dec 12, 2026" in en_US), in the calendar's time zone.
 std::string skeleton(Date date, std::string_view skeleton, const Calendar& calendar);
 
+// The calendar locale's ICU pattern for a skeleton ("MMM d, y" for "yMMMd" in en_US); empty
+// when ICU has none.
+std::string pattern(std::string_view skeleton, const Calendar& calendar);
+
 }  // namespace kelto::DateFormat
 
 namespace kelto::DateFormat {

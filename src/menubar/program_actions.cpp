@@ -34,6 +34,8 @@ ProgramActions::ProgramActions(Services services, QObject* parent)
     quit_->setShortcut(quitKeys());
     if (services_.tracking) {
         pause_ = std::make_unique<PauseMenuModel>(*services_.tracking);
+        pauseHeading_ = make(L("Pause Tracking"), "pause.circle", [] {});
+        pauseHeading_->setEnabled(false);
         for (PauseChoice choice : kPauseChoices) {
             pauseChoices_.push_back(make(L(title(choice)), nullptr, [this, choice] {
                 pause_->pause(choice);
@@ -81,6 +83,13 @@ void ProgramActions::addWindowsAndQuit(QMenu& menu) const {
     menu.addAction(quit_);
 }
 
+void ProgramActions::addPauseChoices(QMenu& menu) const {
+    if (!pause_) return;
+    menu.addAction(pauseHeading_);
+    for (QAction* choice : pauseChoices_) menu.addAction(choice);
+    menu.addAction(resume_);
+}
+
 void ProgramActions::render() {
     finishSetup_->setVisible(
         !services_.preferences.value(UIPreferences::onboardingCompleted));
@@ -97,6 +106,7 @@ void ProgramActions::render() {
     }
     if (pause_) {
         const bool paused = pause_->state().paused;
+        pauseHeading_->setVisible(!paused);
         for (QAction* choice : pauseChoices_) choice->setVisible(!paused);
         resume_->setVisible(paused);
     }

@@ -50,6 +50,8 @@ public:
     // tracking.
     const std::vector<QAction*>& pauseChoices() const { return pauseChoices_; }
     QAction* resume() const { return resume_; }
+    // The disabled heading "Pause Tracking" over the choices, shown while they are.
+    QAction* pauseHeading() const { return pauseHeading_; }
     PauseMenuModel* pauseModel() const { return pause_.get(); }
 
     // The desktop's quit keys, Ctrl+Q where it names none (offscreen, no key theme).
@@ -58,6 +60,9 @@ public:
 
     // Adds the windows, the update check and Quit, as the tray menu shows them.
     void addWindowsAndQuit(QMenu& menu) const;
+    // Adds the heading "Pause Tracking" with the choices under it, and "Resume Tracking";
+    // nothing without tracking.
+    void addPauseChoices(QMenu& menu) const;
 
 private:
     QAction* make(const QString& text, const char* symbol, std::function<void()> run);
@@ -72,6 +77,7 @@ private:
     QAction* quit_;
     std::vector<QAction*> pauseChoices_;
     QAction* resume_ = nullptr;
+    QAction* pauseHeading_ = nullptr;
 };
 
 }  // namespace kelto

@@ -21,13 +21,20 @@ const char* contextMessage(IgnoreKind kind) {
 
 const char* menuBarImage(const TrackingStatus& status) {
     using Kind = TrackingStatus::Kind;
+    // Pause bars only while something pauses the recording: starting up or waiting for a window
+    // to come to the front is not a pause.
     switch (status.kind) {
+        case Kind::starting:
+        case Kind::noFrontmostApp:
         case Kind::tracking: return "timer";
         case Kind::outsideWorkHours: return "moon.circle";
         case Kind::ignoredApp:
         case Kind::ignoredContext: return "eye.slash.circle";
-        default: return "pause.circle";
+        case Kind::idle:
+        case Kind::suspended:
+        case Kind::paused: return "pause.circle";
     }
+    return "pause.circle";
 }
 
 StatusPresentation presentation(const TrackingStatus& status, Date now, const Calendar& calendar) {

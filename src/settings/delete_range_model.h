@@ -48,6 +48,8 @@ public:
     DeleteRangeModel(AppDatabase& database, TrackingEngine* tracking,
                      kit::Environment environment = {}, QObject* parent = nullptr);
 
+    const kit::Environment& environment() const { return environment_; }
+
     const State& state() const { return state_; }
     // The confirmation's message: both days as abbreviated dates.
     QString confirmationMessage() const;

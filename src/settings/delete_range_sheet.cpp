@@ -4,6 +4,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -12,6 +13,7 @@
 #include "shell/kit/inline_error.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
+#include "shell/kit/formatting.h"
 #include "shell/kit/qt_text.h"
 #include "shell/kit/text_style.h"
 
@@ -20,9 +22,12 @@ namespace {
 
 using kit::L;
 
-QDateEdit* dayPicker(QWidget* parent) {
+QDateEdit* dayPicker(QWidget* parent, const Calendar& calendar) {
     auto* picker = new QDateEdit(parent);
     picker->setCalendarPopup(true);
+    // The days read as the sentence that confirms them writes them.
+    picker->setLocale(QLocale(kit::qtext(calendar.locale())));
+    picker->setDisplayFormat(kit::format::fieldFormat("yMMMd", calendar));
     return picker;
 }
 
@@ -41,9 +46,9 @@ DeleteRangeSheet::DeleteRangeSheet(AppDatabase& database, TrackingEngine* tracki
     layout->addWidget(title);
 
     auto* form = new QFormLayout;
-    from_ = dayPicker(this);
+    from_ = dayPicker(this, model_.environment().calendar());
     from_->setObjectName("from");
-    to_ = dayPicker(this);
+    to_ = dayPicker(this, model_.environment().calendar());
     to_->setObjectName("to");
     form->addRow(L("From"), from_);
     form->addRow(L("To"), to_);

@@ -1,13 +1,11 @@
 #include "settings/week_schedule_edits.h"
 
-#include <unicode/dtptngen.h>
-#include <unicode/locid.h>
-
 #include <algorithm>
 #include <memory>
 #include <numeric>
 #include <string>
 
+#include "shell/kit/formatting.h"
 #include "shell/kit/localization.h"
 
 namespace kelto::WeekScheduleEdits {
@@ -140,54 +138,8 @@ std::int64_t pickedMinute(HourMinute time) {
 }
 
 QString timeFieldFormat(const Calendar& calendar) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(icu::Locale(calendar.locale().c_str()),
-                                                      status));
-    if (U_FAILURE(status)) return QStringLiteral("HH:mm");
-    const icu::UnicodeString best = generator->getBestPattern(u"jmm", status);
-    if (U_FAILURE(status)) return QStringLiteral("HH:mm");
-    std::string pattern;
-    best.toUTF8String(pattern);
-
-    // ICU letters to Qt's: h/K (12-hour) to h, H/k (24-hour) to H, a/b/B to AP; quoted and
-    // other text stays literal.
-    QString format;
-    bool quoted = false;
-    QString literal;
-    const auto flushLiteral = [&] {
-        if (literal.isEmpty()) return;
-        format += QLatin1Char('\'') + literal + QLatin1Char('\'');
-        literal.clear();
-    };
-    const QString text = QString::fromStdString(pattern);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\'')) {
-            quoted = !quoted;
-            continue;
-        }
-        if (quoted || !c.isLetter()) {
-            literal += c;
-            continue;
-        }
-        qsizetype run = 1;
-        while (i + run < text.size() && text[i + run] == c) ++run;
-        flushLiteral();
-        const char letter = c.toLatin1();
-        if (letter == 'h' || letter == 'K') {
-            format += run > 1 ? QStringLiteral("hh") : QStringLiteral("h");
-        } else if (letter == 'H' || letter == 'k') {
-            format += run > 1 ? QStringLiteral("HH") : QStringLiteral("H");
-        } else if (letter == 'm') {
-            format += QStringLiteral("mm");
-        } else if (letter == 'a' || letter == 'b' || letter == 'B') {
-            format += QStringLiteral("AP");
-        }
-        i += run - 1;
-    }
-    flushLiteral();
-    return format;
+    const QString format = kit::format::fieldFormat("jmm", calendar);
+    return format.isEmpty() ? QStringLiteral("HH:mm") : format;
 }
 
 }  // namespace kelto::WeekScheduleEdits

@@ -40,6 +40,21 @@ QRect fitted(const QRect& frame, const QRect& screen) {
     return out;
 }
 
+// `placed` for frames that include their decoration.
+QRect placedOuter(std::optional<QRect> stored, const QList<QRect>& screens, QSize defaultSize,
+                  QPoint pointer) {
+    if (stored) {
+        if (const QRect* screen = reachableScreen(*stored, screens)) return fitted(*stored, *screen);
+    }
+    auto under = std::find_if(screens.begin(), screens.end(),
+                              [&](const QRect& screen) { return screen.contains(pointer); });
+    const QRect& home = under != screens.end() ? *under : screens.first();
+    const QSize size = (stored ? stored->size() : defaultSize).boundedTo(home.size());
+    QRect frame(QPoint(0, 0), size);
+    frame.moveCenter(home.center());
+    return fitted(frame, home);
+}
+
 }  // namespace
 
 std::string text(const QRect& frame) {
@@ -69,18 +84,12 @@ std::optional<QRect> parse(std::string_view text) {
 }
 
 QRect placed(std::optional<QRect> stored, const QList<QRect>& screens, QSize defaultSize,
-             QPoint pointer) {
+             QPoint pointer, QMargins decoration) {
     if (screens.isEmpty()) return stored.value_or(QRect(QPoint(0, 0), defaultSize));
-    if (stored) {
-        if (const QRect* screen = reachableScreen(*stored, screens)) return fitted(*stored, *screen);
-    }
-    auto under = std::find_if(screens.begin(), screens.end(),
-                              [&](const QRect& screen) { return screen.contains(pointer); });
-    const QRect& home = under != screens.end() ? *under : screens.first();
-    const QSize size = (stored ? stored->size() : defaultSize).boundedTo(home.size());
-    QRect frame(QPoint(0, 0), size);
-    frame.moveCenter(home.center());
-    return fitted(frame, home);
+    // Placed as the whole frame, decoration included.
+    if (stored) stored = stored->marginsAdded(decoration);
+    return placedOuter(stored, screens, defaultSize.grownBy(decoration), pointer)
+        .marginsRemoved(decoration);
 }
 
 }  // namespace kelto::WindowFrame

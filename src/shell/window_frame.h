@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 
@@ -20,8 +21,9 @@ std::optional<QRect> parse(std::string_view text);
 // otherwise (nothing stored, a screen gone, a frame far away) the stored or default size, made
 // to fit, centred on the screen of the pointer (the first screen when the pointer is on none).
 // `screens` are the available areas, the primary first; with none the frame is returned as it
-// is.
+// is. Frames and sizes are the window's inside; `decoration` (the title bar and borders the
+// desktop adds) lies around it and is kept on the screen as well.
 QRect placed(std::optional<QRect> stored, const QList<QRect>& screens, QSize defaultSize,
-             QPoint pointer);
+             QPoint pointer, QMargins decoration = {});
 
 }  // namespace kelto::WindowFrame

@@ -34,12 +34,19 @@ protected:
         PopoverTest::SetUp();
         router.registerWindow(WindowRouter::main, [this] {
             ++mainOpened;
-            return new QWidget;
+            return madeWindow();
         });
     }
     void TearDown() override {
         view.reset();
+        windows.clear();
         PopoverTest::TearDown();
+    }
+
+    // A window the router opens, gone with the test.
+    QWidget* madeWindow() {
+        windows.push_back(std::make_unique<QWidget>());
+        return windows.back().get();
     }
 
     void show(std::optional<std::string> startupError = std::nullopt,
@@ -80,6 +87,7 @@ protected:
         return nullptr;
     }
 
+    std::vector<std::unique_ptr<QWidget>> windows;
     WindowRouter router;
     int mainOpened = 0;
     int quits = 0;
@@ -188,11 +196,11 @@ TEST_F(MenuBarViewTest, ItsOwnWordsShowAndItsRowsOpenTheirWindows) {
     int settingsOpened = 0;
     router.registerWindow(WindowRouter::onboarding, [&] {
         ++onboardingOpened;
-        return new QWidget;
+        return madeWindow();
     });
     router.registerWindow(WindowRouter::settings, [&] {
         ++settingsOpened;
-        return new QWidget;
+        return madeWindow();
     });
     defaults.set("onboarding.completed", false);
     trust->setTrusted(false);

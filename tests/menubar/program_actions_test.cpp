@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QWidget>
 
+#include "menu_bar_fixture.h"
 #include "menubar/menu_row.h"
 #include "menubar/program_actions.h"
 #include "platform/fake/fake_user_defaults.h"
@@ -51,6 +52,30 @@ TEST_F(ProgramActionsTest, OneSetOfActionsServesEveryMenuAndFollowsTheSetup) {
     // Without tracking there is nothing to pause.
     EXPECT_TRUE(actions.pauseChoices().empty());
     EXPECT_EQ(actions.resume(), nullptr);
+}
+
+class ProgramPauseMenuTest : public testing::MenuBarTest {};
+
+TEST_F(ProgramPauseMenuTest, ThePauseChoicesComeUnderTheirHeadingAndGiveWayToResume) {
+    kit::Preferences preferences{defaults};
+    WindowRouter router;
+    ProgramActions actions{{.router = router, .preferences = preferences, .tracking = engine.get()}};
+    QMenu menu;
+    actions.addPauseChoices(menu);
+    const QList<QAction*> items = menu.actions();
+    ASSERT_EQ(items.size(), static_cast<qsizetype>(actions.pauseChoices().size() + 2));
+    EXPECT_EQ(items.front(), actions.pauseHeading());
+    EXPECT_EQ(items.front()->text(), QStringLiteral("Pause Tracking"));
+    EXPECT_FALSE(items.front()->isEnabled());
+    EXPECT_TRUE(items.front()->isVisible());
+    EXPECT_EQ(items.back(), actions.resume());
+    EXPECT_FALSE(actions.resume()->isVisible());
+
+    actions.pauseChoices().front()->trigger();
+    settle();
+    EXPECT_FALSE(actions.pauseHeading()->isVisible());
+    EXPECT_FALSE(actions.pauseChoices().front()->isVisible());
+    EXPECT_TRUE(actions.resume()->isVisible());
 }
 
 }  // namespace

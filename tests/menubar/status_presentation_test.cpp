@@ -18,7 +18,7 @@ TEST(StatusPresentation, EveryStatusHasItsSentenceAndSymbols) {
         const char* systemImage;
         const char* menuBarImage;
     } cases[] = {
-        {TrackingStatus::of(Kind::starting), "Starting…", "timer", "pause.circle"},
+        {TrackingStatus::of(Kind::starting), "Starting…", "timer", "timer"},
         {TrackingStatus::of(Kind::tracking), "Tracking", "timer", "timer"},
         {TrackingStatus::of(Kind::idle), "Paused while you're away", "cup.and.saucer",
          "pause.circle"},
@@ -38,7 +38,7 @@ TEST(StatusPresentation, EveryStatusHasItsSentenceAndSymbols) {
         {TrackingStatus::ignoredContext(IgnoreKind::path), "Not tracking this folder",
          "eye.slash", "eye.slash.circle"},
         {TrackingStatus::of(Kind::noFrontmostApp), "No app in front", "questionmark.app.dashed",
-         "pause.circle"},
+         "timer"},
     };
     for (const auto& c : cases) {
         auto shown = presentation(c.status, kNow, kBerlin);

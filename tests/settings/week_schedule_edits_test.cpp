@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QTime>
+
 #include "settings/week_schedule_edits.h"
+#include "shell/onboarding/onboarding_model.h"
 
 namespace kelto {
 namespace {
@@ -134,6 +137,22 @@ TEST(WeekScheduleEdits, TimeFieldsUseTheLocalesClock) {
               QStringLiteral("h':'mm'\u202F'AP"));
     EXPECT_EQ(Edits::timeFieldFormat(Calendar("UTC", "en_GB")), QStringLiteral("HH':'mm"));
     EXPECT_EQ(Edits::timeFieldFormat(Calendar("UTC", "ko_KR")).left(2), QStringLiteral("AP"));
+}
+
+// The setup's work-hours presets name their hours as the work-hours settings show them.
+TEST(WeekScheduleEdits, TheSetupWritesThePresetHoursAsTheTimeFieldsShowThem) {
+    using Choice = OnboardingModel::WorkHoursChoice;
+    for (const char* locale : {"en_US", "en_GB", "de_DE", "fr_FR", "ja_JP", "es_MX"}) {
+        const Calendar calendar("Asia/Kolkata", locale);
+        const QString field = Edits::timeFieldFormat(calendar);
+        const QString hours = QTime(9, 0).toString(field) + u'\u2013' + QTime(17, 0).toString(field);
+        EXPECT_EQ(OnboardingModel::choiceTitle(Choice::weekdays, calendar), "Weekdays, " + hours)
+            << locale;
+        EXPECT_EQ(OnboardingModel::choiceTitle(Choice::everyDay, calendar), "Every day, " + hours)
+            << locale;
+    }
+    EXPECT_EQ(OnboardingModel::choiceTitle(Choice::always, Calendar("UTC", "de_DE")),
+              "All the time");
 }
 
 }  // namespace

@@ -67,6 +67,37 @@ TEST(WindowFrame, WithoutAStoredFrameOnTheScreenOfThePointer) {
     }
 }
 
+TEST(WindowFrame, TheDesktopsDecorationStaysOnTheScreenToo) {
+    struct Case {
+        const char* name;
+        std::optional<QRect> stored;
+        QRect screen;
+        QMargins decoration;
+        QRect want;
+    } cases[] = {
+        {"1280 x 720 without a panel, a tall title bar", std::nullopt, QRect(0, 0, 1280, 720),
+         QMargins(0, 44, 0, 0), QRect(90, 44, 1100, 676)},
+        {"a top panel and borders", std::nullopt, QRect(0, 27, 1366, 741),
+         QMargins(2, 30, 2, 2), QRect(133, 57, 1100, 709)},
+        {"a bottom panel", std::nullopt, QRect(0, 0, 1920, 1040), QMargins(0, 37, 0, 0),
+         QRect(410, 178, 1100, 720)},
+        {"a screen right of another", std::nullopt, QRect(1920, 0, 1280, 720),
+         QMargins(1, 24, 1, 1), QRect(2010, 24, 1100, 695)},
+        {"portrait", std::nullopt, QRect(0, 0, 768, 1366), QMargins(0, 30, 0, 0),
+         QRect(0, 338, 768, 720)},
+        {"a stored frame whose bottom runs off", QRect(50, 30, 900, 700), QRect(0, 0, 1280, 720),
+         QMargins(0, 40, 0, 0), QRect(50, 40, 900, 680)},
+        {"a stored frame under a panel", QRect(50, 0, 900, 500), QRect(0, 32, 1280, 688),
+         QMargins(0, 28, 0, 0), QRect(50, 60, 900, 500)},
+    };
+    for (const Case& c : cases) {
+        const QRect got = WindowFrame::placed(c.stored, {c.screen}, kDefault, QPoint(-1, -1),
+                                              c.decoration);
+        EXPECT_EQ(got, c.want) << c.name;
+        EXPECT_TRUE(c.screen.contains(got.marginsAdded(c.decoration))) << c.name;
+    }
+}
+
 TEST(WindowFrame, StoredTextRoundTripsAndRejectsDamage) {
     const QRect frame(-1280, 24, 1100, 720);
     EXPECT_EQ(WindowFrame::text(frame), "-1280 24 1100 720");

@@ -121,7 +121,9 @@ AppsScreen::AppsScreen(AppDatabase& database, platform::Workspace& workspace,
     split->addWidget(detailStack_);
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
-    split->setSizes({300, 800});
+    // A row gives its name what the icon, sparkline and time leave: about 190 points here, so
+    // common app names show whole.
+    split->setSizes({380, 720});
     split->setChildrenCollapsible(false);
 
     connect(filter_, &QLineEdit::textChanged, this,

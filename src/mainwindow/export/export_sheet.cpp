@@ -8,12 +8,14 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "shell/kit/busy_indicator.h"
+#include "shell/kit/formatting.h"
 #include "shell/kit/inline_error.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
@@ -40,10 +42,12 @@ std::vector<kit::SegmentedControl::Segment> formatSegments() {
     return segments;
 }
 
-QDateEdit* datePicker() {
+QDateEdit* datePicker(const Calendar& calendar) {
     auto* picker = new QDateEdit;
     picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    // The days read as dates do everywhere else in the program.
+    picker->setLocale(QLocale(kit::qtext(calendar.locale())));
+    picker->setDisplayFormat(kit::format::fieldFormat("yMMMd", calendar));
     return picker;
 }
 
@@ -57,9 +61,9 @@ ExportSheet::ExportSheet(const ExportSheetInputs& inputs, kit::Preferences& pref
       savePanel_(std::move(savePanel)),
       range_(new QComboBox),
       fromLabel_(new QLabel(kit::L("From"))),
-      from_(datePicker()),
+      from_(datePicker(inputs.environment.calendar())),
       toLabel_(new QLabel(kit::L("To"))),
-      to_(datePicker()),
+      to_(datePicker(inputs.environment.calendar())),
       content_(new QComboBox),
       format_(new kit::SegmentedControl(kit::L("Format"), formatSegments())),
       note_(kit::plainLabel(QString())),

@@ -84,7 +84,8 @@ public:
         bool operator==(const State&) const = default;
     };
 
-    // What one read delivers: the Part's data with the segments already summed up.
+    // What one read delivers: the project's totals, rules and figures, its segments already summed
+    // up.
     struct Loaded {
         std::map<Period, double> totals;
         std::vector<ProjectRule> rules;

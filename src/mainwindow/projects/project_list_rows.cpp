@@ -1,5 +1,7 @@
 #include "mainwindow/projects/project_list_rows.h"
 
+#include <algorithm>
+
 #include "shell/kit/formatting.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/qt_text.h"
@@ -72,6 +74,25 @@ std::vector<ProjectListRow> projectListRows(const ProjectsScreenModel::State& st
         for (const auto& node : state.archivedTree) rows.push_back(projectRow(node, true));
     }
     return rows;
+}
+
+namespace {
+
+// Levels below `rows`, counting `rows` as the first.
+int levels(const std::vector<ProjectListRow>& rows) {
+    int deepest = 0;
+    for (const auto& row : rows) deepest = std::max(deepest, 1 + levels(row.children));
+    return deepest;
+}
+
+}  // namespace
+
+int projectListIndentation(const std::vector<ProjectListRow>& rows) {
+    constexpr int kStep = 16;
+    // Top-level rows take a step as well, for their disclosure control.
+    constexpr int kMostIndent = 13 * kStep;
+    const int deepest = std::max(levels(rows), 1);
+    return std::clamp(kMostIndent / deepest, 1, kStep);
 }
 
 }  // namespace kelto

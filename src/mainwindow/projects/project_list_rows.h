@@ -43,4 +43,8 @@ struct ProjectListRow {
 // row when it has time; "Archived" with its tree when there is one.
 std::vector<ProjectListRow> projectListRows(const ProjectsScreenModel::State& state);
 
+// The tree's indentation per level: a full step while the deepest row's indent stays within
+// that of about a dozen levels, less beyond, so deep names keep their room in the column.
+int projectListIndentation(const std::vector<ProjectListRow>& rows);
+
 }  // namespace kelto

@@ -41,6 +41,15 @@ public:
             return {0, line * 5};
         case Kind::header:
             return {0, line + 12};
+        case Kind::emptyText: {
+            // Wrapped to the column, so the whole sentence shows.
+            const int width = std::max(view_->viewport()->width() - view_->indentation() -
+                                           kLeading - kTrailing,
+                                       1);
+            const QRect text = QFontMetrics(option.font).boundingRect(
+                QRect(0, 0, width, QWIDGETSIZE_MAX), Qt::TextWordWrap, model_->row(index)->title);
+            return {0, std::max(text.height(), 16) + 8};
+        }
         default:
             return {0, std::max(line, 16) + 8};
         }
@@ -62,7 +71,7 @@ public:
         const QColor primary = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
         const QColor secondary =
             selected ? primary : palette.color(QPalette::PlaceholderText);
-        QRect r = option.rect.adjusted(4, 0, -8, 0);
+        QRect r = option.rect.adjusted(kLeading, 0, -kTrailing, 0);
         QFont font = option.font;
 
         if (row->kind == Kind::header) {
@@ -101,6 +110,11 @@ public:
 
         painter->setFont(font);
         painter->setPen(row->secondary || row->kind != Kind::project ? secondary : primary);
+        if (row->kind == Kind::emptyText) {
+            painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, row->title);
+            painter->restore();
+            return;
+        }
         // One line, literally: line breaks of a stored name show as spaces.
         QString title = row->title;
         title.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -110,6 +124,9 @@ public:
     }
 
 private:
+    static constexpr int kLeading = 4;
+    static constexpr int kTrailing = 8;
+
     QTreeView* view_;
     ProjectListModel* model_;
 };
@@ -124,6 +141,11 @@ protected:
             return QItemSelectionModel::NoUpdate;
         }
         return QTreeView::selectionCommand(index, event);
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QTreeView::resizeEvent(event);
+        // A wrapped row's height follows the width.
+        if (event->size().width() != event->oldSize().width()) scheduleDelayedItemsLayout();
     }
 };
 
@@ -160,7 +182,6 @@ ProjectListView::ProjectListView(Actions actions, QWidget* parent)
     tree_->setItemDelegate(new RowDelegate(tree_, model_));
     tree_->setSelectionMode(QAbstractItemView::SingleSelection);
     tree_->setUniformRowHeights(false);
-    tree_->setIndentation(16);
     tree_->setAccessibleName(kit::L("Projects"));
     tree_->header()->setStretchLastSection(true);
     // New parents open, so sub-projects show; what the user closes stays closed.
@@ -191,7 +212,9 @@ ProjectListView::ProjectListView(Actions actions, QWidget* parent)
 
 void ProjectListView::render(const ProjectsScreenModel::State& state) {
     rendering_ = true;
-    model_->setRows(projectListRows(state));
+    const std::vector<ProjectListRow> rows = projectListRows(state);
+    tree_->setIndentation(projectListIndentation(rows));
+    model_->setRows(rows);
     // Suggestion rows carry their buttons as widgets of the view.
     for (int i = 0; i < model_->rowCount(); ++i) {
         const QModelIndex index = model_->index(i, 0);

@@ -81,6 +81,14 @@ QFont StatCard::valueFont() const {
 }
 QFont StatCard::detailFont() const { return kit::font(kit::TextStyle::caption); }
 
+int StatCard::neededWidth() const {
+    const double text = std::max({QFontMetricsF(titleFont()).horizontalAdvance(title_),
+                                  QFontMetricsF(valueFont()).horizontalAdvance(value_),
+                                  QFontMetricsF(detailFont()).horizontalAdvance(detail_.value_or(
+                                      QString()))});
+    return static_cast<int>(std::ceil(text)) + 2 * kPadding;
+}
+
 QSize StatCard::sizeHint() const {
     const double h = lineHeight(titleFont()) + lineHeight(valueFont()) +
                      lineHeight(detailFont()) + 2 * kSpacing + 2 * kPadding;

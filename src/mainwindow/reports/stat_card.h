@@ -44,6 +44,9 @@ public:
     };
     static FittedValue fitValue(const QString& value, const QFont& font, double width);
 
+    // The width that shows the title, value and detail whole, at full size.
+    int neededWidth() const;
+    QFont valueFont() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -54,7 +57,6 @@ protected:
 private:
     void describe();
     QFont titleFont() const;
-    QFont valueFont() const;
     QFont detailFont() const;
 
     QString title_;

@@ -11,9 +11,16 @@ StatsStrip::StatsStrip(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
-int StatsStrip::columns(int width, int count) {
-    const int fit = (width + kSpacing) / (kMinimumColumnWidth + kSpacing);
+int StatsStrip::columns(int width, int count, int needed) {
+    const int column = std::clamp(needed, kMinimumColumnWidth, kWidestColumn);
+    const int fit = (width + kSpacing) / (column + kSpacing);
     return std::clamp(fit, 1, std::max(1, count));
+}
+
+int StatsStrip::columns(int width) const {
+    int needed = 0;
+    for (const auto* card : cards_) needed = std::max(needed, card->neededWidth());
+    return columns(width, static_cast<int>(cards_.size()), needed);
 }
 
 void StatsStrip::setCards(const std::vector<StatCardText>& texts) {
@@ -47,7 +54,7 @@ int StatsStrip::rowHeight() const {
 int StatsStrip::heightForWidth(int width) const {
     if (cards_.empty()) return 0;
     const int count = static_cast<int>(cards_.size());
-    const int perRow = columns(width, count);
+    const int perRow = columns(width);
     const int rows = (count + perRow - 1) / perRow;
     return rows * rowHeight() + (rows - 1) * kSpacing;
 }
@@ -70,7 +77,7 @@ void StatsStrip::resizeEvent(QResizeEvent* event) {
 void StatsStrip::place() {
     if (cards_.empty()) return;
     const int count = static_cast<int>(cards_.size());
-    const int perRow = columns(width(), count);
+    const int perRow = columns(width());
     const int cellWidth = (width() - (perRow - 1) * kSpacing) / perRow;
     const int height = rowHeight();
     for (int i = 0; i < count; ++i) {

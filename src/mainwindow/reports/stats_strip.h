@@ -11,12 +11,15 @@ namespace kelto {
 class StatCard;
 
 // The statistic cards at the top of a report in a grid whose columns follow the width: as many
-// columns of at least 125 points as fit, 10 points apart, rows 10 points apart.
+// columns of at least 125 points as fit, 10 points apart, rows 10 points apart. A column is as
+// wide as the widest card's texts need, up to 250 points, so a card shrinks and cuts its value
+// only when the strip has no room for it.
 class StatsStrip : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMinimumColumnWidth = 125;
     static constexpr int kSpacing = 10;
+    static constexpr int kWidestColumn = 2 * kMinimumColumnWidth;
 
     explicit StatsStrip(QWidget* parent = nullptr);
 
@@ -24,8 +27,9 @@ public:
     void setCards(const std::vector<StatCardText>& cards);
     const std::vector<StatCard*>& cards() const { return cards_; }
 
-    // Columns that fit in `width` for `count` cards: at least one, at most `count`.
-    static int columns(int width, int count);
+    // Columns that fit in `width` for `count` cards whose texts need `needed` points: at least
+    // one, at most `count`.
+    static int columns(int width, int count, int needed = 0);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -38,6 +42,7 @@ protected:
 private:
     void place();
     int rowHeight() const;
+    int columns(int width) const;
 
     std::vector<StatCard*> cards_;
 };

@@ -88,7 +88,7 @@ TimelineScreen::TimelineScreen(AppDatabase& database, CalendarService* calendar,
       inspector_(new TimelineInspector(environment)),
       noSelection_(new kit::ContentUnavailable(
           kit::L("No Selection"), "cursorarrow.click",
-          // The key names the Mac's Command key; here it is Ctrl.
+          // The text's ⌘ stands for the key that adds to the selection: Ctrl.
           kit::L("Click a block to see what was done. \u2318-click to select more than one.")
               .replace(QChar(0x2318),
                        QKeySequence(Qt::CTRL).toString(QKeySequence::NativeText).remove('+')))),

@@ -17,6 +17,15 @@ namespace kelto::kit::format {
 QString date(Date date, std::string_view skeleton, const Calendar& calendar);
 // The locale's short time ("5:00\u202FPM" in en_US, "17:00" in de_DE).
 QString shortTime(Date date, const Calendar& calendar);
+// A minute of the day (taken modulo a day) in the locale's short time, whatever the zone: the
+// time a weekly schedule names ("9:00\u202FAM" in en_US, "09:00" in de_DE).
+QString timeOfDay(std::int64_t minute, const Calendar& calendar);
+// Two times joined by an en dash ("9:00\u202FAM–5:00\u202FPM").
+QString timeRange(const QString& start, const QString& end);
+// A Qt date-time edit's display format with the fields, order and separators of the calendar
+// locale's pattern for a skeleton, so a field shows its value as the texts around it do:
+// "MMM d, yyyy" for "yMMMd" in en_US, "h:mm AP" for "jmm". Empty when ICU has no pattern.
+QString fieldFormat(std::string_view skeleton, const Calendar& calendar);
 // Abbreviated weekday, hour and minute, ordered and punctuated by the calendar's locale
 // ("Sat 9:30\u202FAM" in en_US).
 QString weekdayAndTime(Date date, const Calendar& calendar);

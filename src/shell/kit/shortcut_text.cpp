@@ -3,8 +3,8 @@
 namespace kelto::kit {
 namespace {
 
-// Command, Shift, Option and Control as the Mac writes them.
-bool hasMacModifier(QStringView text) {
+// The modifier glyphs ⌘ ⇧ ⌥ ⌃ the catalogue's texts write shortcuts with.
+bool hasModifierGlyph(QStringView text) {
     for (QChar c : text) {
         const char16_t u = c.unicode();
         if (u == 0x2318 || u == 0x21E7 || u == 0x2325 || u == 0x2303) return true;
@@ -17,7 +17,7 @@ bool hasMacModifier(QStringView text) {
 QString helpWithShortcut(const QString& text, const QKeySequence& keys) {
     const QString native = keys.toString(QKeySequence::NativeText);
     const qsizetype open = text.lastIndexOf(u'(');
-    if (open >= 0 && text.endsWith(u')') && hasMacModifier(QStringView(text).mid(open)))
+    if (open >= 0 && text.endsWith(u')') && hasModifierGlyph(QStringView(text).mid(open)))
         return text.left(open + 1) + native + u')';
     return text + QStringLiteral(" (") + native + u')';
 }

@@ -6,6 +6,8 @@
 #include <QThreadPool>
 
 #include "schedules/schedule_store.h"
+#include "shell/kit/formatting.h"
+#include "shell/kit/localization.h"
 #include "shell/kit/preferences.h"
 #include "shell/kit/run_in_background.h"
 #include "shell/permissions_manager.h"
@@ -87,6 +89,17 @@ void OnboardingModel::advance() {
     const auto steps = state_.steps();
     state_.step = *std::upper_bound(steps.begin(), steps.end(), state_.step);
     emit changed();
+}
+
+QString OnboardingModel::choiceTitle(WorkHoursChoice choice, const Calendar& calendar) {
+    if (choice == WorkHoursChoice::always) return kit::L("All the time");
+    const bool weekdays = choice == WorkHoursChoice::weekdays;
+    // Both presets keep the same hours every day.
+    const WeeklySchedule::Window& window =
+        (weekdays ? WorkHours::weekdaysNineToFive : WorkHours::everyDayNineToFive).front();
+    const QString hours = kit::format::timeRange(kit::format::timeOfDay(window.startMinute, calendar),
+                                                 kit::format::timeOfDay(window.endMinute, calendar));
+    return weekdays ? kit::L("Weekdays, %@", hours) : kit::L("Every day, %@", hours);
 }
 
 void OnboardingModel::setWorkHours(WorkHoursChoice choice) {

@@ -80,6 +80,12 @@ public:
     ~OnboardingModel() override;
 
     const State& state() const { return state_; }
+    // The work-hours option's title, its hours in the locale's short time as the work-hours
+    // settings show them ("Weekdays, 9:00\u202FAM–5:00\u202FPM" in en_US).
+    static QString choiceTitle(WorkHoursChoice choice, const Calendar& calendar);
+    QString choiceTitle(WorkHoursChoice choice) const {
+        return choiceTitle(choice, services_.environment.calendar());
+    }
 
     // "Continue", "Skip" and "Start Tracking": the next page, or the end.
     void advance();

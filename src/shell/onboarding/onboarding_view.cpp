@@ -211,13 +211,8 @@ QWidget* OnboardingView::workHoursPage() {
                              "this any time in Settings."),
                            page));
     workHours_ = new QButtonGroup(page);
-    const std::pair<Choice, QString> options[] = {
-        {Choice::always, L("All the time")},
-        {Choice::weekdays, L("Weekdays, 09:00–17:00")},
-        {Choice::everyDay, L("Every day, 09:00–17:00")},
-    };
-    for (const auto& [choice, title] : options) {
-        auto* option = new QRadioButton(kit::mnemonicSafe(title), page);
+    for (Choice choice : {Choice::always, Choice::weekdays, Choice::everyDay}) {
+        auto* option = new QRadioButton(kit::mnemonicSafe(model_.choiceTitle(choice)), page);
         workHours_->addButton(option, static_cast<int>(choice));
         layout->addWidget(option);
     }

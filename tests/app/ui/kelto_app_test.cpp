@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include "menubar/program_actions.h"
 #include "platform/accessibility.h"
 #include "schedules/schedule_store.h"
+#include "settings/general_settings_view.h"
 #include "settings/settings_window.h"
 #include "settings/work_hours_pane.h"
 #include "shell/kit/background_pool.h"
@@ -69,7 +71,7 @@ TEST(KeltoApp, WithoutATrayHostTheMainWindowOpensAndItsMenuReachesEverything) {
     emit menu->aboutToShow();
     QStringList rows;
     for (auto* action : menu->actions()) rows << action->text();
-    for (const char* row : {"For 15 Minutes", "Settings…", "Quit Kelto"}) {
+    for (const char* row : {"Pause Tracking", "For 15 Minutes", "Settings…", "Quit Kelto"}) {
         EXPECT_TRUE(rows.contains(row)) << row << " in " << rows.join("|").toStdString();
     }
 }
@@ -95,6 +97,38 @@ TEST(KeltoApp, TheSetupOpensAtStartUntilItIsFinished) {
         program.start();
         EXPECT_EQ(program.isOpen(WindowRouter::onboarding), c.opens);
     }
+}
+
+// The restart hint compares the stored tracking values with those the program started with, not
+// with what the store held when Settings last opened.
+TEST(KeltoApp, TheRestartHintStaysUntilTheProgramStartsAgain) {
+    Program program;
+    program.defaults.set("onboarding.completed", true);
+    program.start();
+    const auto openGeneral = [&] {
+        program.app->router().open(WindowRouter::settings);
+        auto* window = program.app->router().window(WindowRouter::settings);
+        return window ? window->findChild<GeneralSettingsView*>() : nullptr;
+    };
+    GeneralSettingsView* general = openGeneral();
+    ASSERT_NE(general, nullptr);
+    EXPECT_FALSE(general->model().state().needsRelaunch());
+    general->model().setIdleMinutes(15);
+    EXPECT_TRUE(general->model().state().needsRelaunch());
+
+    QPointer<QWidget> closed = program.app->router().window(WindowRouter::settings);
+    closed->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed.isNull(); }));
+    general = openGeneral();
+    ASSERT_NE(general, nullptr);
+    EXPECT_TRUE(general->model().state().needsRelaunch());
+    auto* hint = general->findChild<QWidget*>("restartRow");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(hint->isHidden());
+
+    // Set back to the start-up value: nothing waits for a restart.
+    general->model().setIdleMinutes(5);
+    EXPECT_FALSE(general->model().state().needsRelaunch());
 }
 
 // Quitting right after an edit of the work hours: the pane's pending save is made before the

@@ -94,6 +94,25 @@ TEST(ProjectListRowsTest, SectionsRowsAndTimesForEachKindOfData) {
     EXPECT_EQ(rows[2].caption, QStringLiteral("~"));
 }
 
+TEST(ProjectListRowsTest, TheIndentOfADeepTreeStaysWithinADozenSteps) {
+    struct Case {
+        int depth;  // projects in one chain
+        int indentation;
+    } cases[] = {{1, 16}, {2, 16}, {12, 16}, {13, 16}, {14, 14}, {26, 8}, {40, 5}, {300, 1}};
+    for (const Case& c : cases) {
+        ProjectsData data{{}, {}, {}, true};
+        for (int i = 0; i < c.depth; ++i) {
+            std::optional<std::string> parent;
+            if (i > 0) parent = std::to_string(i - 1);
+            data.projects.push_back(project(std::to_string(i), "P" + std::to_string(i), parent));
+        }
+        const auto rows = projectListRows(state(data));
+        const int indentation = projectListIndentation(rows);
+        EXPECT_EQ(indentation, c.indentation) << c.depth;
+        if (c.depth <= 208) EXPECT_LE(c.depth * indentation, 13 * 16) << c.depth;
+    }
+}
+
 TEST(ProjectListModelTest, UpdatesByKeyKeepIndexesOfRowsThatStay) {
     ProjectListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);

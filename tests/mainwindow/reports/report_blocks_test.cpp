@@ -10,6 +10,7 @@
 #include "mainwindow/reports/chart_with_table.h"
 #include "mainwindow/reports/report_section.h"
 #include "mainwindow/reports/stat_card.h"
+#include "mainwindow/reports/stats_strip.h"
 #include "shell/kit/text_style.h"
 
 namespace kelto {
@@ -122,6 +123,41 @@ TEST(StatCard, CardsWithAndWithoutDetailLineUpAndReadAsOneElement) {
               QString::fromUtf8("Tracked, \u20685h 10m\u2069, \u2068+12% vs. last week\u2069"));
     detailed.setDetail(std::nullopt);
     EXPECT_EQ(card->text(QAccessible::Name), QString::fromUtf8("Tracked, \u20685h 10m\u2069"));
+}
+
+TEST(StatsStrip, ColumnsMakeRoomForTheWidestCardBeforeItsValueIsCut) {
+    struct Case {
+        int width;
+        int count;
+        int needed;
+        int columns;
+    } cases[] = {
+        {800, 5, 0, 5},      // short texts: as many 125-point columns as fit
+        {800, 5, 170, 4},    // a time range needs 170: four columns
+        {530, 5, 170, 3},
+        {170, 5, 170, 1},
+        {100, 5, 170, 1},    // no room even for one: one, and the value shrinks there
+        {800, 5, 600, 3},    // a long name asks no more than 250 points
+        {800, 2, 170, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StatsStrip::columns(c.width, c.count, c.needed), c.columns)
+            << c.width << " " << c.needed;
+    }
+
+    // The active range, as the day's report shows it, keeps its whole value.
+    StatsStrip strip;
+    strip.setCards({{"Tracked", "5h 10m", {}, {}},
+                    {"Active", QString::fromUtf8("12:14\u202FAM\u201312:28\u202FPM"), "14m", {}},
+                    {"Sessions", "12", {}, {}},
+                    {"Apps", "7", {}, {}},
+                    {"Projects", "3", {}, {}}});
+    strip.resize(700, strip.heightForWidth(700));
+    StatCard* active = strip.cards()[1];
+    EXPECT_GE(active->width(), active->neededWidth());
+    const auto fitted = StatCard::fitValue(active->value(), active->valueFont(),
+                                           active->width() - 2 * StatCard::kPadding);
+    EXPECT_EQ(fitted.text, active->value());
 }
 
 TEST(ReportSection, SpansTheWidthAndKeepsNarrowContentTopLeading) {

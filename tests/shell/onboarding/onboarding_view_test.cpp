@@ -63,7 +63,10 @@ struct Onboarding : ::testing::Test {
             OnboardingModel::Services{.permissions = permissions,
                                       .preferences = preferences,
                                       .database = database.get(),
-                                      .browsersToRestart = [this] { return runningBrowsers; }},
+                                      .browsersToRestart = [this] { return runningBrowsers; },
+                                      .environment = {.calendar = [] {
+                                          return Calendar("America/Chicago", "en_US");
+                                      }}},
             [] {});
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
@@ -262,8 +265,9 @@ TEST_F(Onboarding, LeavingTheWorkHoursPageStoresTheChosenPreset) {
     };
     const Case cases[] = {
         {"All the time", "continue", false, nullptr},
-        {"Weekdays, 09:00–17:00", "skip", true, &WorkHours::weekdaysNineToFive},
-        {"Every day, 09:00–17:00", "continue", true, &WorkHours::everyDayNineToFive},
+        {"Weekdays, 9:00\u202FAM–5:00\u202FPM", "skip", true, &WorkHours::weekdaysNineToFive},
+        {"Every day, 9:00\u202FAM–5:00\u202FPM", "continue", true,
+         &WorkHours::everyDayNineToFive},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.option);
