@@ -18,6 +18,9 @@ namespace kelto {
 namespace {
 
 constexpr int kBatchSize = 2000;
+// Segments one write of a manual assignment saves: each save also logs the change, so half the
+// walk's rows a write keeps it as short as one of the walk's.
+constexpr std::size_t kSavesPerWrite = RuleApplier::kRowsPerWrite / 2;
 // Long id lists are read in parts: SQLite builds differ in how many parameters they take.
 constexpr std::size_t kIDsPerStatement = 500;
 
@@ -264,7 +267,7 @@ void ProjectStore::assign(const std::vector<std::string>& segmentIDs,
             segment.ruleID = std::move(assignment.ruleID);
         }
         for (std::size_t done = 0; done < segments.size() && !quit.stop_requested();) {
-            const std::size_t end = std::min(segments.size(), done + RuleApplier::kRowsPerWrite);
+            const std::size_t end = std::min(segments.size(), done + kSavesPerWrite);
             database_.write([&](SyncWriter& writer) {
                 std::set<std::string> days;
                 for (; done < end; ++done) {

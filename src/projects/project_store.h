@@ -72,7 +72,7 @@ public:
     double priorityForNewRule(const std::string& projectID) const;
 
     // Sets the manual project of the segments (none clears it) and their attribution, matched
-    // outside the writes, which take at most RuleApplier::kRowsPerWrite segments each. Unknown
+    // outside the writes, which take a few hundred segments each. Unknown
     // ids, and rows this version cannot read, are skipped. Ends early when the program quits.
     void assign(const std::vector<std::string>& segmentIDs,
                 const std::optional<std::string>& projectID);

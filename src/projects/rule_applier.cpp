@@ -343,10 +343,11 @@ int reattribute(AppDatabase& database, const RuleSet& rules, const Scope& scope,
     const auto quit = database.stopToken();
     std::int64_t after = std::numeric_limits<std::int64_t>::min();
     int changed = 0;
-    for (bool more = true; more && !quit.stop_requested();) {
+    bool finished = false;
+    while (!finished && !quit.stop_requested()) {
         Page page;
         after = readScopePage(database, rules, assign, scope, after, pageSize, page);
-        more = page.count == pageSize;
+        const bool more = page.count == pageSize;
         for (std::size_t done = 0; done < page.changes.size() && !quit.stop_requested();) {
             auto chunk = chunkAt(page.changes, done);
             done += chunk.size();
@@ -359,6 +360,14 @@ int reattribute(AppDatabase& database, const RuleSet& rules, const Scope& scope,
             done += chunk.size();
             database.writer().write([&](db::Connection& db) { moveToNoProject(chunk, db); });
         }
+        finished = !more && !quit.stop_requested();
+    }
+    if (!finished) {
+        // Cut short by quitting: the walk that resumes at the next start takes it over, over all
+        // activity, as the scope is not kept.
+        const Cursor first{std::numeric_limits<double>::lowest(), ""};
+        database.writer().write(
+            [&](db::Connection& db) { storePosition(Position{first, first}, db); });
     }
     return changed;
 }

@@ -112,8 +112,8 @@ struct Scope {
 // rowid order, read on a reader and matched outside any transaction, then written in
 // transactions of at most kRowsPerWrite segments, each only where the row is still as it was
 // read. A row this version cannot read is moved to no project with its day's totals. Ends at its
-// next step once the database is asked to stop. The caller holds the attribution mutex, so the
-// rules stay current. Returns how many segments changed project.
+// next step once the database is asked to stop, leaving the rest to `resume`. The caller holds
+// the attribution mutex, so the rules stay current. Returns how many segments changed project.
 int reattribute(AppDatabase& database, const RuleSet& rules, const Scope& scope,
                 const Assign& assign = assignByRules, int pageSize = kPageSize);
 

@@ -270,6 +270,41 @@ TEST(RuleApplierWalk, StopsBetweenStepsAndContinuesAfterARestart) {
               0);
 }
 
+// A project's deletion cut short by quitting leaves no segment on the deleted project once the
+// program has started again.
+TEST(RuleApplierWalk, AReattributionCutShortIsFinishedAfterARestart) {
+    testing::TemporaryFolder folder;
+    const auto file = folder.path() / "kelto.sqlite";
+    auto open = [&] {
+        return std::make_unique<AppDatabase>(db::Pool::open(file, AppDatabase::configuration()),
+                                             file, "Test Mac",
+                                             platform::FakeSystemInfo("Test Mac", "Model1,1"));
+    };
+    const std::string onDeleted =
+        "SELECT COUNT(*) FROM activity_segment s JOIN project p ON p.id = s.project_id "
+        "WHERE p.deleted = 1";
+    {
+        auto database = open();
+        ProjectStore store(*database, [&](const RuleSet& rules, const ActivitySegment& segment) {
+            database->requestStop();
+            return rules.projectAssignment(segment);
+        });
+        auto project = store.createProject("A", "#0090FF", std::nullopt, std::nullopt);
+        database->writer().write([&](db::Connection& c) {
+            for (int i = 0; i < 10; ++i) {
+                auto s = segment("s" + std::to_string(i), "com.a", kDay + i * 60, 30);
+                s.projectID = project.id;
+                db::insert(c, s);
+            }
+        });
+        store.deleteProject(project);
+        EXPECT_EQ(testing::readOne<std::int64_t>(*database, onDeleted), 10);
+    }
+    auto database = open();
+    EXPECT_EQ(RuleApplier::resume(*database, 3), 10);
+    EXPECT_EQ(testing::readOne<std::int64_t>(*database, onDeleted), 0);
+}
+
 TEST_F(RuleApplierTest, EqualStartsAcrossABatchBoundaryAreEachVisitedOnce) {
     appRule(a_.id, "com.a", 1, "ra");
     std::vector<ActivitySegment> segments;
