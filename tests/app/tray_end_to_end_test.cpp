@@ -317,7 +317,7 @@ TEST_F(TrayOverAFileManager, ThePopoverAndTheTrayMenuLeaveTheActivityInFrontUncu
 
     EXPECT_EQ(kelto.terminate(), 0) << testing::fileContents(log);
     rows = fileManagerRows(database, open.start);
-    ASSERT_EQ(rows.size(), 1u) << rows.back().context << " " << rows.back().value;
+    ASSERT_EQ(rows.size(), 1u) << allRows(database);
     EXPECT_EQ(rows.front().context, open.context);
     EXPECT_EQ(rows.front().value, open.value);
 }
