@@ -109,14 +109,7 @@ protected:
     }
 
     // The desktop's settings switching the accessibility bus on, as the user would.
-    bool switchBusOn() {
-        return testing::outputOf({"dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
-                                  "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
-                                  "string:org.a11y.Status", "string:IsEnabled",
-                                  "variant:boolean:true"},
-                                 desktop_->environment(homes()))
-            .has_value();
-    }
+    bool switchBusOn() { return desktop_->switchAccessibilityOn(); }
 
     std::string secretURL() const {
         return "http://localhost:" + std::to_string(server_->port()) + "/secret.html";

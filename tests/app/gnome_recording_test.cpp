@@ -16,7 +16,9 @@ using testing::recordedSegments;
 // The real program on a headless GNOME Shell, shown through no display of its own: it records
 // the native GTK window in front through the accessibility bus, by the desktop file it was
 // launched from (else its program) and its title, and follows the shell's focus when a window
-// maps and when the keyboard switches back with Alt+Tab.
+// maps and when the keyboard switches back with Alt+Escape. That goes to the window focused
+// before, by the window manager's own order of focus; Alt+Tab goes by applications, in an
+// order the shell keeps apart and may not have brought up to date yet.
 TEST(GnomeRecording, RecordsTheActiveWindowAndSwitchesWithIt) {
     GnomeShellDesktop desktop(KELTO_STAND_IN_LOGIN1);
     if (!desktop.ready()) GTEST_SKIP() << desktop.problem();
@@ -58,7 +60,7 @@ TEST(GnomeRecording, RecordsTheActiveWindowAndSwitchesWithIt) {
     ASSERT_TRUE(recorded({{"org.example.Notes", "Shopping list"}, {"zenity", "Build log"}}))
         << failure();
 
-    ASSERT_TRUE(desktop.pressKeys({GnomeShellDesktop::kAlt, GnomeShellDesktop::kTab}));
+    ASSERT_TRUE(desktop.pressKeys({GnomeShellDesktop::kAlt, GnomeShellDesktop::kEscape}));
     EXPECT_TRUE(recorded({{"org.example.Notes", "Shopping list"},
                           {"zenity", "Build log"},
                           {"org.example.Notes", "Shopping list"}}))
@@ -67,6 +69,7 @@ TEST(GnomeRecording, RecordsTheActiveWindowAndSwitchesWithIt) {
                                         "frame, idle time from org.gnome.Mutter.IdleMonitor"),
               std::string::npos)
         << fileContents(output);
+    EXPECT_EQ(kelto.terminate(), 0) << fileContents(output);
 }
 
 }  // namespace

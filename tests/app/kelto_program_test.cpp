@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -139,8 +140,7 @@ TEST(KeltoProgram, SigtermSavesTheOpenSegment) {
 
     // Well before the next periodic save, only the quit can move the end.
     std::this_thread::sleep_for(2s);
-    first.signal(SIGTERM);
-    EXPECT_EQ(first.exitCode(), 0) << contents(root + "/first-errors");
+    EXPECT_EQ(first.terminate(), 0) << contents(root + "/first-errors");
     auto end = segmentEnd(database);
     ASSERT_TRUE(end);
     EXPECT_GE(*end, firstSave + 1.5);
@@ -258,6 +258,14 @@ public:
         });
         return found.substr(0, found.find('\n'));
     }
+    // How many of the program's windows are shown.
+    std::size_t shownWindows() const {
+        const auto found =
+            testing::outputOf({"xdotool", "search", "--onlyvisible", "--classname", "kelto"},
+                              {"DISPLAY=" + display()})
+                .value_or("");
+        return static_cast<std::size_t>(std::count(found.begin(), found.end(), '\n'));
+    }
     // Gives the window the keyboard and clicks at a point of it.
     bool click(const std::string& window, int x, int y) const {
         return xdotool({"windowfocus", window, "mousemove", "--window", window, std::to_string(x),
@@ -304,8 +312,7 @@ public:
     // GUI took at most and how long quitting took.
     void expectQuickQuit(const std::string& load) {
         const auto quitting = std::chrono::steady_clock::now();
-        program_->signal(SIGTERM);
-        EXPECT_TRUE(program_->exitCode().has_value()) << output();
+        EXPECT_EQ(program_->terminate(), 0) << output();
         const auto quitTook = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - quitting);
         EXPECT_LT(quitTook, 4s) << "quitting waited for " << load;
@@ -521,8 +528,9 @@ TEST(KeltoProgram, DeletingADateRangeNeverStallsTheWindowNorTheQuit) {
 
     // There being no tray, the main window has the program's menu: Settings… is above Quit.
     const std::string main = kelto.windowTitled("^Timeline$");
+    const auto shownWithoutMenu = kelto.shownWindows();
     ASSERT_TRUE(kelto.click(main, 25, 8)) << kelto.output();
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(testing::waitUntil([&] { return kelto.shownWindows() > shownWithoutMenu; }));
     ASSERT_TRUE(kelto.xdotool({"key", "--delay", "150", "Up", "Up", "Return"}));
     const std::string settings = kelto.windowTitled("^Settings$");
     ASSERT_FALSE(settings.empty()) << kelto.output();

@@ -62,8 +62,11 @@ TEST(SettingsDesktop, OpensFromTheTrayShowsEveryTabAndWritesTheAutostartEntry) {
     })) << testing::fileContents(log);
 
     // The tray menu holds the popover's rows: "Open Kelto", then "Settings…".
+    const auto shownWithoutMenu = desktop.search({"--onlyvisible", "--classname", "kelto"}).size();
     ASSERT_TRUE(desktop.click(icon->x + icon->width / 2, icon->y + icon->height / 2, 3));
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(waitUntil([&] {
+        return desktop.search({"--onlyvisible", "--classname", "kelto"}).size() > shownWithoutMenu;
+    }));
     ASSERT_TRUE(keys({"Down", "Down", "Return"}));
     std::optional<unsigned long> settings;
     ASSERT_TRUE(waitUntil([&] {
@@ -101,17 +104,21 @@ TEST(SettingsDesktop, OpensFromTheTrayShowsEveryTabAndWritesTheAutostartEntry) {
     std::set<std::string> pictures;
     for (int tab = 0; tab < 5; ++tab) {
         ASSERT_TRUE(clickAt(tabCentres[tab], 21));
-        std::this_thread::sleep_for(300ms);
         const auto file = shots / (std::to_string(tab + 1) + "-" + names[tab] + ".png");
-        auto grabbed = testing::outputOf(
-            {KELTO_GRAB_WINDOW, std::to_string(*settings), file.string()}, environment);
-        ASSERT_TRUE(grabbed && std::filesystem::exists(file)) << file;
+        // Once the tab has drawn something none before showed.
+        const bool grabbed = waitUntil([&] {
+            return testing::outputOf({KELTO_GRAB_WINDOW, std::to_string(*settings), file.string()},
+                                     environment) &&
+                   std::filesystem::exists(file) &&
+                   !pictures.contains(testing::fileContents(file));
+        });
+        ASSERT_TRUE(grabbed) << file;
         pictures.insert(testing::fileContents(file));
         EXPECT_EQ(desktop.geometry(*settings)->width, 600);
         EXPECT_EQ(desktop.geometry(*settings)->height, 560);
     }
     EXPECT_EQ(pictures.size(), 5u);  // every tab showed something of its own
-    EXPECT_TRUE(kelto.isRunning()) << testing::fileContents(log);
+    EXPECT_EQ(kelto.terminate(), 0) << testing::fileContents(log);
 }
 
 }  // namespace

@@ -102,6 +102,7 @@ TEST(StatusNotifierTray, TheIconCarriesItsToolTipAsPlainText) {
     output << std::ifstream(log).rdbuf();
     ASSERT_TRUE(registered) << output.str();
     EXPECT_EQ(toolTipTitle(bus, watcher.items.first()), QString("Kelto"));
+    EXPECT_EQ(kelto.terminate(), 0) << std::ifstream(log).rdbuf();
     QDBusConnection::disconnectFromBus("host");
 }
 

@@ -79,7 +79,7 @@ TEST(TimelineProgram, ShowsABlockForTheFrontWindowAfterAFlush) {
         },
         90s);
     EXPECT_TRUE(shown) << names << testing::fileContents(log);
-    EXPECT_TRUE(kelto.isRunning());
+    EXPECT_EQ(kelto.terminate(), 0) << testing::fileContents(log);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,19 +50,30 @@ double secondsNow() {
 // start, and Quit, with another program's window in front meanwhile.
 class TrayProgram : public ::testing::Test {
 protected:
+    virtual DesktopFixture::Options options() const { return {}; }
+    // Lines added to the program's settings.
+    virtual std::string settings() const { return {}; }
+    // Where the program finds the desktop files of the applications it records.
+    virtual std::string dataFolders() const {
+        const char* folders = std::getenv("XDG_DATA_DIRS");
+        return std::string("XDG_DATA_DIRS=") + (folders ? folders : "/usr/local/share:/usr/share");
+    }
+
     void SetUp() override {
-        desktop_ = std::make_unique<DesktopFixture>(DesktopFixture::Options{});
+        desktop_ = std::make_unique<DesktopFixture>(options());
         if (!desktop_->ready()) GTEST_SKIP() << desktop_->problem();
         root_ = home_.path().toStdString();
         std::filesystem::create_directories(root_ / "config/Kelto");
         std::filesystem::create_directories(root_ / "run");
         std::filesystem::permissions(root_ / "run", std::filesystem::perms::owner_all);
         std::ofstream(root_ / "config/Kelto/Kelto.conf")
-            << "[General]\ntracking.samplingInterval=1\ntracking.minimumSegmentSeconds=1\n";
+            << "[General]\ntracking.samplingInterval=1\ntracking.minimumSegmentSeconds=1\n"
+            << settings();
         environment_ = desktop_->environment({"HOME=" + root_.string(),
                                               "XDG_DATA_HOME=" + (root_ / "data").string(),
                                               "XDG_CONFIG_HOME=" + (root_ / "config").string(),
-                                              "XDG_RUNTIME_DIR=" + (root_ / "run").string()});
+                                              "XDG_RUNTIME_DIR=" + (root_ / "run").string(),
+                                              dataFolders()});
     }
 
     // The visible windows of the program with this title (the tray icon and the popover are
@@ -107,10 +119,19 @@ protected:
         arguments.insert(arguments.end(), names.begin(), names.end());
         return desktop_->xdotool(arguments).has_value();
     }
+    // How many of the program's windows are shown.
+    std::size_t shownWindows() const {
+        return desktop_->search({"--onlyvisible", "--classname", "kelto"}).size();
+    }
+    // Opens the tray menu with a right click on the icon; whether it showed.
+    bool openTrayMenu(const DesktopFixture::Geometry& icon) {
+        const auto before = shownWindows();
+        return desktop_->click(icon.x + icon.width / 2, icon.y + icon.height / 2, 3) &&
+               waitUntil([&] { return shownWindows() > before; });
+    }
     // The tray menu by keyboard: "Down" steps from the top, "Up" from the bottom.
     bool trayMenu(const DesktopFixture::Geometry& icon, const std::vector<std::string>& steps) {
-        if (!desktop_->click(icon.x + icon.width / 2, icon.y + icon.height / 2, 3)) return false;
-        std::this_thread::sleep_for(500ms);
+        if (!openTrayMenu(icon)) return false;
         auto all = steps;
         all.push_back("Return");
         return keys(all);
@@ -191,6 +212,114 @@ TEST_F(TrayProgram, LivesInTheTrayOpensItsWindowsHandsOverASecondStartAndSavesOn
     EXPECT_EQ(saved->appID, "Xmessage");
     EXPECT_GE(saved->end, quitAt - 1.0);
     EXPECT_LE(saved->end, secondsNow());
+}
+
+struct FileManagerRow {
+    std::string context;
+    std::string value;
+    double start;
+};
+
+// The stored activities of the stand-in file manager that started at or after `since`.
+std::vector<FileManagerRow> fileManagerRows(const std::filesystem::path& database, double since) {
+    std::vector<FileManagerRow> rows;
+    try {
+        SQLite::Database db(database.string(), SQLite::OPEN_READONLY);
+        SQLite::Statement query(db,
+                                "SELECT context_type, context_value, started_at "
+                                "FROM activity_segment WHERE deleted = 0 AND "
+                                "lower(app_id) = 'thunar' AND started_at >= ? ORDER BY started_at");
+        query.bind(1, since);
+        while (query.executeStep()) {
+            rows.push_back({query.getColumn(0).getString(), query.getColumn(1).getString(),
+                            query.getColumn(2).getDouble()});
+        }
+    } catch (const SQLite::Exception&) {
+    }
+    return rows;
+}
+
+// Every stored activity, as app, kind of context and context, a line each.
+std::string allRows(const std::filesystem::path& database) {
+    std::string out;
+    try {
+        SQLite::Database db(database.string(), SQLite::OPEN_READONLY);
+        SQLite::Statement query(
+            db, "SELECT app_id, context_type, context_value FROM activity_segment");
+        while (query.executeStep()) {
+            out += query.getColumn(0).getString() + " | " + query.getColumn(1).getString() + " | " +
+                   query.getColumn(2).getString() + "\n";
+        }
+    } catch (const SQLite::Exception& e) {
+        out += e.what();
+    }
+    return out;
+}
+
+// The same with the accessibility bus on and a file manager in front that shows its folder.
+class TrayOverAFileManager : public TrayProgram {
+protected:
+    DesktopFixture::Options options() const override { return {.accessibilityBus = true}; }
+    std::string settings() const override { return "onboarding.completed=true\n"; }
+    // None: the stand-in is a Python program, which a desktop file of Python's would claim.
+    std::string dataFolders() const override {
+        return "XDG_DATA_DIRS=" + (root_ / "no-data").string();
+    }
+};
+
+// The program's popover and tray menu take the keyboard while the file manager stays the
+// active window: the time they are open stays the folder's, in the activity that was open.
+TEST_F(TrayOverAFileManager, ThePopoverAndTheTrayMenuLeaveTheActivityInFrontUncut) {
+    ASSERT_TRUE(desktop_->switchAccessibilityOn());
+    const auto folder = root_ / "Documents";
+    std::filesystem::create_directories(folder);
+    desktop_->launch({KELTO_STAND_IN_FILE_MANAGER, folder.string()},
+                     {"HOME=" + root_.string(), "GSETTINGS_BACKEND=memory"});
+    std::vector<unsigned long> files;
+    ASSERT_TRUE(waitUntil([&] {
+        files = desktop_->search({"--onlyvisible", "--classname", "thunar"});
+        return !files.empty();
+    }));
+    ASSERT_TRUE(activate(files.front()));
+
+    const auto log = root_ / "kelto.log";
+    const auto database = root_ / "data/Kelto/kelto.sqlite";
+    testing::ChildProgram kelto({KELTO_PROGRAM}, environment_, log.string());
+    ASSERT_TRUE(kelto.started());
+    std::optional<DesktopFixture::Geometry> icon;
+    ASSERT_TRUE(waitUntil([&] { return (icon = trayIcon()).has_value(); }))
+        << testing::fileContents(log);
+    // The open activity with its folder, once a periodic save has written it.
+    std::vector<FileManagerRow> rows;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            rows = fileManagerRows(database, 0);
+            return !rows.empty() && rows.back().context != "title";
+        },
+        90s))
+        << testing::fileContents(log) << allRows(database);
+    const FileManagerRow open = rows.back();
+    EXPECT_NE(open.value.find("Documents"), std::string::npos) << open.value;
+
+    // Each stays open for a few samples.
+    ASSERT_TRUE(desktop_->click(icon->x + icon->width / 2, icon->y + icon->height / 2));
+    ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }));
+    EXPECT_EQ(activeWindowTitle(), "Documents - File Manager");
+    std::this_thread::sleep_for(3s);
+    ASSERT_TRUE(keys({"Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return !popover(); }));
+    const auto shownWithoutMenu = shownWindows();
+    ASSERT_TRUE(openTrayMenu(*icon));
+    std::this_thread::sleep_for(3s);
+    ASSERT_TRUE(keys({"Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return shownWindows() == shownWithoutMenu; }));
+    EXPECT_EQ(activeWindowTitle(), "Documents - File Manager");
+
+    EXPECT_EQ(kelto.terminate(), 0) << testing::fileContents(log);
+    rows = fileManagerRows(database, open.start);
+    ASSERT_EQ(rows.size(), 1u) << allRows(database);
+    EXPECT_EQ(rows.front().context, open.context);
+    EXPECT_EQ(rows.front().value, open.value);
 }
 
 }  // namespace

@@ -119,6 +119,13 @@ public:
         return WEXITSTATUS(*status_);
     }
 
+    // Ends the program as the session does at logout (SIGTERM) and gives its exit code, which
+    // is 0 for a clean quit; none when it was not running or did not end by itself.
+    std::optional<int> terminate() {
+        if (!signal(SIGTERM)) return std::nullopt;
+        return exitCode();
+    }
+
 private:
     void collect() {
         int status = 0;
@@ -161,7 +168,8 @@ inline std::optional<std::string> outputOf(const std::vector<std::string>& argv,
     close(fds[0]);
     if (error != 0) return std::nullopt;
     int status = 0;
-    for (int i = 0; i < 500 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(10 * 1000);
+    // A safety net against a hang: the output has ended, the program is on its way out.
+    for (int i = 0; i < 3000 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(10 * 1000);
     if (waitpid(pid, &status, WNOHANG) == 0) {
         endChild(pid);
         return std::nullopt;

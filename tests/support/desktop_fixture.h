@@ -90,6 +90,15 @@ public:
         return values;
     }
 
+    // The desktop's settings switching the accessibility bus on, as the user would.
+    bool switchAccessibilityOn() const {
+        return outputOf({"dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                         "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
+                         "string:org.a11y.Status", "string:IsEnabled", "variant:boolean:true"},
+                        environment())
+            .has_value();
+    }
+
     // xdotool with these arguments; its output, none when it failed.
     std::optional<std::string> xdotool(const std::vector<std::string>& arguments) const {
         std::vector<std::string> argv = {"xdotool"};

@@ -36,8 +36,8 @@ namespace kelto::testing {
 class GnomeShellDesktop : public TestDesktop {
 public:
     static constexpr std::uint32_t kAlt = 0xffe9;    // XK_Alt_L
-    static constexpr std::uint32_t kTab = 0xff09;    // XK_Tab
     static constexpr std::uint32_t kShift = 0xffe1;  // XK_Shift_L
+    static constexpr std::uint32_t kEscape = 0xff1b;  // XK_Escape
 
     // `loginManager`: the stand-in login manager's program, given the system bus's address.
     explicit GnomeShellDesktop(const std::filesystem::path& loginManager) {
