@@ -57,6 +57,8 @@ constexpr double kWidestWindowSeconds = 96 * 86400.0;
 // The most segments read newest first for a text of one or two characters before its
 // candidates are read instead.
 constexpr std::int64_t kShortTextSegments = 20000;
+// A window through the index reaches back to at least this many of the newest candidates.
+constexpr std::int64_t kReachCandidates = 1000;
 
 // The segments of the apps whose name contains the text, or whose identifier does when they
 // have no row: the app identifiers are walked one index seek each.
@@ -84,6 +86,19 @@ struct IndexRowids {
         if (match.empty()) return kNoRowids;
         return std::string(tails ? "SELECT abs(rowid)" : "SELECT rowid") +
                " FROM segment_search WHERE segment_search MATCH :q";
+    }
+    // The newest `count` candidates by rowid (with tails, up to twice as many).
+    std::string newest(std::int64_t count) const {
+        if (match.empty()) return kNoRowids;
+        const std::string limit = " LIMIT " + std::to_string(count);
+        std::string sql = "SELECT rowid FROM segment_search WHERE segment_search MATCH :q AND "
+                          "rowid > 0 ORDER BY rowid DESC" + limit;
+        if (tails) {
+            sql = "SELECT * FROM (" + sql + ") UNION ALL SELECT * FROM (SELECT -rowid FROM "
+                  "segment_search WHERE segment_search MATCH :q AND rowid < 0 ORDER BY rowid" +
+                  limit + ")";
+        }
+        return sql;
     }
     // Those from `first` on; FTS5 reads only that part of each list.
     std::string from(const std::string& first) const {
@@ -240,13 +255,23 @@ std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db, c
         if (!index && window >= kWidestWindowSeconds) return std::nullopt;
         // Wide enough for the rows missing at the rate found so far, with some to spare.
         const double needed = found == 0 ? 16.0 : 1.5 * static_cast<double>(query.limit) / found;
-        const double next = window * std::clamp(needed, 1.5, 16.0);
+        double next = window * std::clamp(needed, 1.5, 16.0);
         if (budget != kNoBudget) {
             const double foretold = std::min(window * needed, 4 * kWidestWindowSeconds);
             auto segments = db::fetchOne<std::int64_t>(
                 db, "SELECT COUNT(*) FROM activity_segment WHERE started_at >= ?",
                 *newest - foretold);
             if (segments.value_or(0) > budget) return std::nullopt;
+        }
+        if (index && found == 0) {
+            // A text common long ago and rare lately: the window reaches at once back to the
+            // newest of its candidates by rowid (segments are mostly stored in start order).
+            auto reach = db::fetchOne<double>(
+                db,
+                "SELECT MIN(started_at) FROM activity_segment WHERE rowid IN (" +
+                    index->newest(kReachCandidates) + ")",
+                db::NamedArguments{{":q", index->match}});
+            if (reach && *newest - *reach > next) next = *newest - *reach;
         }
         window = index ? next : std::min(kWidestWindowSeconds, next);
     }
