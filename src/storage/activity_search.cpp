@@ -113,17 +113,28 @@ struct IndexRowids {
     }
 };
 
-// The segments from :from on that the index or an app's name says may match. Both tests read
-// only the entries of idx_segment_interval (rowid, app_id), so of a window only these segments'
-// rows are read; "+" keeps SQLite walking that index instead of looking up every candidate,
-// and the index gives only the candidates from the window's first rowid on.
+// The segments from :from on that the index or an app's name says may match, read by rowid:
+// the index gives only its candidates from :first, the window's first rowid, on.
 std::string windowCandidates(const IndexRowids& index) {
-    return "started_at >= :from\n"
-           "      AND (+rowid IN (" +
-           index.from("(SELECT MIN(+rowid) FROM activity_segment WHERE started_at >= :from)") +
-           ")\n"
-           "           OR +app_id IN (SELECT id FROM app WHERE name LIKE :p ESCAPE '\\')\n"
-           "           OR (+app_id LIKE :p ESCAPE '\\' AND app_id NOT IN (SELECT id FROM app)))";
+    return "+started_at >= :from\n"
+           "      AND rowid IN (" + index.from(":first") + "\n        UNION ALL " + kAppRowids +
+           " AND started_at >= :from)";
+}
+
+// The first rowid of the segments from `from` on. Segments are mostly stored in start order: the
+// table is read from its first row while that foretells fewer rows than the window's entries of
+// idx_segment_start (a row costs about as much as this many of them).
+constexpr double kRowCost = 3;
+std::int64_t firstRowid(db::Connection& db, double from, double oldest, double newest) {
+    const bool fromFirstRow = (from - oldest) * kRowCost < newest - from;
+    return db::fetchOne<std::int64_t>(
+               db,
+               fromFirstRow
+                   ? "SELECT MIN(rowid) FROM activity_segment NOT INDEXED WHERE started_at >= ?"
+                   : "SELECT MIN(+rowid) FROM activity_segment INDEXED BY idx_segment_start "
+                     "WHERE started_at >= ?",
+               from)
+        .value_or(std::numeric_limits<std::int64_t>::max());
 }
 
 // The statement of every search; `segments`, when given, a condition that holds for at least
@@ -244,7 +255,9 @@ std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db, c
         auto rows = !index ? results(db, statement("started_at >= :from"),
                                      query.arguments({{":from", from}}))
                            : results(db, statement(windowCandidates(*index)),
-                                     query.arguments({{":from", from}, {":q", index->match}}));
+                                     query.arguments({{":from", from},
+                                                      {":first", firstRowid(db, from, *oldest, *newest)},
+                                                      {":q", index->match}}));
         const auto found = static_cast<std::int64_t>(rows.size());
         if (found == query.limit) {
             auto earliestUnsure = db::fetchOne<std::string>(

@@ -375,6 +375,35 @@ TEST_F(ActivitySearchTest, ATextCommonOnlyLongAgoGivesTheRowsOfTheScan) {
     });
 }
 
+// A text common in the oldest quarter of the segments is read from the window's first rowid on,
+// found by reading the table from its first row: a late segment with the text stored before all
+// others is still among the rows.
+TEST_F(ActivitySearchTest, ATextCommonInTheOldestQuarterGivesTheRowsOfTheScan) {
+    std::mt19937_64 random(7);
+    database->writer().write([&](db::Connection& db) {
+        storeRaw(db, "late", "com.app", kMarch10 + 9000 * 3600.0, 600, 3600, "late archived plan 3",
+                 std::nullopt, false);
+        for (int i = 0; i < 9100; ++i) {
+            const double start = kMarch10 + i * 3600.0 + static_cast<double>(random() % 600);
+            const std::string value = i < 2100 ? "archived plan " + std::to_string(i % 5)
+                                               : "weekly notes " + std::to_string(i % 7);
+            storeRaw(db, "q" + std::to_string(i), "com.app", start,
+                     static_cast<double>(random() % 900), 3600, value, std::nullopt,
+                     random() % 30 == 0);
+        }
+    });
+    const Date now = dateFromSecondsSince1970(kMarch10 + 9100 * 3600.0);
+    database.read([&](db::Connection& db) {
+        for (const char* query : {"archived plan", "plan 3"}) {
+            for (std::int64_t limit : {1, 40, 300}) {
+                EXPECT_EQ(ActivitySearch::search(db, query, limit, now),
+                          ActivitySearch::scan(db, query, limit, now))
+                    << query << ", limit " << limit;
+            }
+        }
+    });
+}
+
 // A text far past what anyone types is searched for by its first characters instead of failing
 // as a pattern too complex for LIKE.
 TEST_F(ActivitySearchTest, AnOverlongTextIsCutToItsFirstCharacters) {
