@@ -5,6 +5,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 #include "core/context_presentation.h"
@@ -47,7 +48,6 @@ namespace {
 // reading the newest segments first foretells fewer rows. Past it, newest first.
 constexpr std::int64_t kFewCandidates = 2000;
 constexpr std::int64_t kCandidateLimit = 100000;
-constexpr std::int64_t kNoBudget = std::numeric_limits<std::int64_t>::max();
 // A candidate costs about as much as this many segments read in start order: its page is read
 // for it alone.
 constexpr std::int64_t kCandidateCost = 6;
@@ -207,20 +207,22 @@ struct Query {
     }
 };
 
-std::int64_t countUpTo(db::Connection& db, const std::string& rowids,
+std::int64_t countUpTo(db::Connection& db, const std::string& rowids, std::int64_t count,
                        const db::NamedArguments& arguments) {
     return db::fetchOne<std::int64_t>(
-               db, "SELECT COUNT(*) FROM (" + rowids + " LIMIT " +
-                       std::to_string(kCandidateLimit) + ")",
+               db, "SELECT COUNT(*) FROM (" + rowids + " LIMIT " + std::to_string(count) + ")",
                arguments)
         .value_or(0);
 }
 
-// The index's candidates and the matching apps' segments, up to kCandidateLimit.
-std::int64_t candidateCount(db::Connection& db, const Query& query, const IndexRowids& index) {
-    const std::int64_t texts = countUpTo(db, index.all(), {{":q", index.match}});
-    if (texts >= kCandidateLimit) return kCandidateLimit;
-    return std::min(kCandidateLimit, texts + countUpTo(db, kAppRowids, {{":p", query.pattern}}));
+// Whether the index's candidates and the matching apps' segments are fewer than `count`: only
+// that many are counted, a text common long ago has hundreds of thousands.
+bool fewerCandidates(db::Connection& db, const Query& query, const IndexRowids& index,
+                     std::int64_t count) {
+    if (count <= 0) return false;
+    const std::int64_t texts = countUpTo(db, index.all(), count, {{":q", index.match}});
+    return texts < count &&
+           texts + countUpTo(db, kAppRowids, count - texts, {{":p", query.pattern}}) < count;
 }
 
 // The rows from the index's candidates, the matching apps' segments included.
@@ -230,16 +232,18 @@ std::vector<SearchResult> searchCandidates(db::Connection& db, const Query& quer
                    query.arguments({{":q", index.match}}));
 }
 
+using OverBudget = std::function<bool(std::int64_t segments)>;
+
 // The rows from the newest segments, in windows of growing length, once the day of the last row
 // is certain to hold no segment from before the window: none starts before it and lies more
 // than kOffsetBound from UTC. Only when no segment lies further than that. None either when
-// the rows found so far foretell a window of more than `budget` segments, or, reading every
+// `overBudget` says so of the segments the rows found so far foretell for the window, or, reading every
 // segment of a window, one wider than kWidestWindowSeconds; through the index, windows widen
 // back to the first segment, and none when they reach it (all candidates are then read). With
 // an index, a window reads only the segments the index or an app's name gives.
 std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db, const Query& query,
                                                            const IndexRowids* index,
-                                                           std::int64_t budget) {
+                                                           const OverBudget& overBudget) {
     auto newest = db::fetchOne<double>(
         db,
         "SELECT started_at FROM activity_segment WHERE started_at <= 1e308 "
@@ -269,12 +273,12 @@ std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db, c
         // Wide enough for the rows missing at the rate found so far, with some to spare.
         const double needed = found == 0 ? 16.0 : 1.5 * static_cast<double>(query.limit) / found;
         double next = window * std::clamp(needed, 1.5, 16.0);
-        if (budget != kNoBudget) {
+        if (overBudget) {
             const double foretold = std::min(window * needed, 4 * kWidestWindowSeconds);
             auto segments = db::fetchOne<std::int64_t>(
                 db, "SELECT COUNT(*) FROM activity_segment WHERE started_at >= ?",
                 *newest - foretold);
-            if (segments.value_or(0) > budget) return std::nullopt;
+            if (overBudget(segments.value_or(0))) return std::nullopt;
         }
         if (index && found == 0) {
             // A text common long ago and rare lately: the window reaches at once back to the
@@ -379,7 +383,10 @@ std::vector<SearchResult> search(db::Connection& db, std::string_view text, std:
         } else if (state.tailsReady) {
             // A common text settles in the newest segments long before its terms are read.
             if (!state.unusualOffsets) {
-                if (auto rows = searchNewestFirst(db, query, nullptr, kShortTextSegments)) {
+                const OverBudget overBudget = [](std::int64_t segments) {
+                    return segments > kShortTextSegments;
+                };
+                if (auto rows = searchNewestFirst(db, query, nullptr, overBudget)) {
                     return std::move(*rows);
                 }
             }
@@ -388,21 +395,29 @@ std::vector<SearchResult> search(db::Connection& db, std::string_view text, std:
             }
         }
         if (index.usable) {
-            const std::int64_t candidates = candidateCount(db, query, index);
-            if (candidates < kFewCandidates) return searchCandidates(db, query, index);
+            if (fewerCandidates(db, query, index, kFewCandidates)) {
+                return searchCandidates(db, query, index);
+            }
             if (!state.unusualOffsets) {
-                const std::int64_t budget =
-                    candidates < kCandidateLimit ? candidates * kCandidateCost : kNoBudget;
-                if (auto rows = searchNewestFirst(db, query, &index, budget)) {
+                // More segments than kCandidateCost times the candidates (when fewer than
+                // kCandidateLimit) cost more than reading the candidates.
+                const OverBudget overBudget = [&](std::int64_t segments) {
+                    return fewerCandidates(
+                        db, query, index,
+                        std::min(kCandidateLimit, (segments + kCandidateCost - 1) / kCandidateCost));
+                };
+                if (auto rows = searchNewestFirst(db, query, &index, overBudget)) {
                     return std::move(*rows);
                 }
                 // The windows reached the first segment: all candidates are the last one.
                 return searchCandidates(db, query, index);
             }
-            if (candidates < kCandidateLimit) return searchCandidates(db, query, index);
+            if (fewerCandidates(db, query, index, kCandidateLimit)) {
+                return searchCandidates(db, query, index);
+            }
         }
         if (!state.unusualOffsets) {
-            if (auto rows = searchNewestFirst(db, query, nullptr, kNoBudget)) {
+            if (auto rows = searchNewestFirst(db, query, nullptr, {})) {
                 return std::move(*rows);
             }
         }
