@@ -237,10 +237,10 @@ using OverBudget = std::function<bool(std::int64_t segments)>;
 // The rows from the newest segments, in windows of growing length, once the day of the last row
 // is certain to hold no segment from before the window: none starts before it and lies more
 // than kOffsetBound from UTC. Only when no segment lies further than that. None either when
-// `overBudget` says so of the segments the rows found so far foretell for the window, or, reading every
-// segment of a window, one wider than kWidestWindowSeconds; through the index, windows widen
-// back to the first segment, and none when they reach it (all candidates are then read). With
-// an index, a window reads only the segments the index or an app's name gives.
+// `overBudget` says so of the segments the rows found so far foretell for the window, or,
+// reading every segment of a window, one wider than kWidestWindowSeconds; through the index,
+// windows widen back to the first segment, and none when they reach it (all candidates are then
+// read). With an index, a window reads only the segments the index or an app's name gives.
 std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db, const Query& query,
                                                            const IndexRowids* index,
                                                            const OverBudget& overBudget) {
@@ -259,9 +259,10 @@ std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db, c
         auto rows = !index ? results(db, statement("started_at >= :from"),
                                      query.arguments({{":from", from}}))
                            : results(db, statement(windowCandidates(*index)),
-                                     query.arguments({{":from", from},
-                                                      {":first", firstRowid(db, from, *oldest, *newest)},
-                                                      {":q", index->match}}));
+                                     query.arguments(
+                                         {{":from", from},
+                                          {":first", firstRowid(db, from, *oldest, *newest)},
+                                          {":q", index->match}}));
         const auto found = static_cast<std::int64_t>(rows.size());
         if (found == query.limit) {
             auto earliestUnsure = db::fetchOne<std::string>(
@@ -402,9 +403,8 @@ std::vector<SearchResult> search(db::Connection& db, std::string_view text, std:
                 // More segments than kCandidateCost times the candidates (when fewer than
                 // kCandidateLimit) cost more than reading the candidates.
                 const OverBudget overBudget = [&](std::int64_t segments) {
-                    return fewerCandidates(
-                        db, query, index,
-                        std::min(kCandidateLimit, (segments + kCandidateCost - 1) / kCandidateCost));
+                    const std::int64_t share = (segments + kCandidateCost - 1) / kCandidateCost;
+                    return fewerCandidates(db, query, index, std::min(kCandidateLimit, share));
                 };
                 if (auto rows = searchNewestFirst(db, query, &index, overBudget)) {
                     return std::move(*rows);

@@ -347,7 +347,8 @@ TEST_F(ActivitySearchTest, ACommonTextReadInWindowsOfCandidatesGivesTheRowsOfThe
         }
     });
     const Date now = dateFromSecondsSince1970(kMarch10 + 89 * kDay);
-    expectRowsOfTheScan(database, {"review", "Review Desk", "rowless.rev", "notes 2", "budget"}, now);
+    expectRowsOfTheScan(database, {"review", "Review Desk", "rowless.rev", "notes 2", "budget"},
+                        now);
 }
 
 // Texts common long ago and rare lately, of one, two and more characters, are read through the
@@ -369,8 +370,10 @@ TEST_F(ActivitySearchTest, ATextCommonOnlyLongAgoGivesTheRowsOfTheScan) {
         }
     });
     const Date now = dateFromSecondsSince1970(kMarch10 + 2900 * 21600.0);
-    expectRowsOfTheScan(database, {"archived plan", "plan 3", "\u65e5\u672c", "\u672c", "\u20ac", "q",
-                           "3 \u20ac", "notes"}, now);
+    expectRowsOfTheScan(database,
+                        {"archived plan", "plan 3", "\u65e5\u672c", "\u672c", "\u20ac", "q",
+                         "3 \u20ac", "notes"},
+                        now);
 }
 
 // A text common in the oldest quarter of the segments is read from the window's first rowid on,
