@@ -222,6 +222,39 @@ void BM_Search(benchmark::State& state, const char* text, bool scan) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 
+// A copy of the dataset whose oldest 150 000 segments' titles end in " legacy \u65e7\u7248": texts
+// common long ago and in no segment since. Made once (not timed).
+const AppDatabase& oldTextCopy() {
+    static const std::unique_ptr<AppDatabase> copy = [] {
+        const auto& d = dataset();
+        d.database->truncateWAL();
+        const fs::path file = fs::temp_directory_path() / "kelto-bench-old-text.sqlite";
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file.string() + suffix);
+        fs::copy_file(datasetPath, file, fs::copy_options::overwrite_existing);
+        auto database = open(file);
+        database->writer().write([](db::Connection& db) {
+            db.exec(
+                "UPDATE activity_segment SET window_title = window_title || ' legacy \u65e7\u7248' "
+                "WHERE rowid IN (SELECT rowid FROM activity_segment ORDER BY started_at "
+                "LIMIT 150000)");
+        });
+        return database;
+    }();
+    return *copy;
+}
+
+void BM_SearchOldText(benchmark::State& state, const char* text) {
+    const auto& database = oldTextCopy();
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        auto results = database.pool().read(
+            [&](db::Connection& db) { return ActivitySearch::search(db, text, 300); });
+        rows = results.size();
+        benchmark::DoNotOptimize(results);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
 void BM_RollupsRebuildTwoDays(benchmark::State& state) {
     const auto& d = dataset();
     const DayRange days = d.lastDays(2);
@@ -349,10 +382,18 @@ BENCHMARK_CAPTURE(BM_Search, selective, "quarterly forecast", false)->Unit(bench
 BENCHMARK_CAPTURE(BM_Search, word, "github", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, two_letters, "gi", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, one_letter, "e", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, two_letters_none, "zq", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, two_cjk_none, "\u65e5\u672c", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, one_rare_none, "\u20ac", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, tilde, "~", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchOldText, word, "legacy")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchOldText, two_cjk, "\u65e7\u7248")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, selective_scan, "quarterly forecast", true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, word_scan, "github", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, one_letter_scan, "e", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, two_letters_none_scan, "zq", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, two_cjk_none_scan, "\u65e5\u672c", true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RollupsRebuildTwoDays)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordDay)
     ->ArgNames({"interval", "search"})

@@ -5,6 +5,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 #include "core/context_presentation.h"
@@ -47,7 +48,6 @@ namespace {
 // reading the newest segments first foretells fewer rows. Past it, newest first.
 constexpr std::int64_t kFewCandidates = 2000;
 constexpr std::int64_t kCandidateLimit = 100000;
-constexpr std::int64_t kNoBudget = std::numeric_limits<std::int64_t>::max();
 // A candidate costs about as much as this many segments read in start order: its page is read
 // for it alone.
 constexpr std::int64_t kCandidateCost = 6;
@@ -57,6 +57,8 @@ constexpr double kWidestWindowSeconds = 96 * 86400.0;
 // The most segments read newest first for a text of one or two characters before its
 // candidates are read instead.
 constexpr std::int64_t kShortTextSegments = 20000;
+// A window through the index reaches back to at least this many of the newest candidates.
+constexpr std::int64_t kReachCandidates = 1000;
 
 // The segments of the apps whose name contains the text, or whose identifier does when they
 // have no row: the app identifiers are walked one index seek each.
@@ -85,6 +87,19 @@ struct IndexRowids {
         return std::string(tails ? "SELECT abs(rowid)" : "SELECT rowid") +
                " FROM segment_search WHERE segment_search MATCH :q";
     }
+    // The newest `count` candidates by rowid (with tails, up to twice as many).
+    std::string newest(std::int64_t count) const {
+        if (match.empty()) return kNoRowids;
+        const std::string limit = " LIMIT " + std::to_string(count);
+        std::string sql = "SELECT rowid FROM segment_search WHERE segment_search MATCH :q AND "
+                          "rowid > 0 ORDER BY rowid DESC" + limit;
+        if (tails) {
+            sql = "SELECT * FROM (" + sql + ") UNION ALL SELECT * FROM (SELECT -rowid FROM "
+                  "segment_search WHERE segment_search MATCH :q AND rowid < 0 ORDER BY rowid" +
+                  limit + ")";
+        }
+        return sql;
+    }
     // Those from `first` on; FTS5 reads only that part of each list.
     std::string from(const std::string& first) const {
         if (match.empty()) return kNoRowids;
@@ -98,17 +113,28 @@ struct IndexRowids {
     }
 };
 
-// The segments from :from on that the index or an app's name says may match. Both tests read
-// only the entries of idx_segment_interval (rowid, app_id), so of a window only these segments'
-// rows are read; "+" keeps SQLite walking that index instead of looking up every candidate,
-// and the index gives only the candidates from the window's first rowid on.
+// The segments from :from on that the index or an app's name says may match, read by rowid:
+// the index gives only its candidates from :first, the window's first rowid, on.
 std::string windowCandidates(const IndexRowids& index) {
-    return "started_at >= :from\n"
-           "      AND (+rowid IN (" +
-           index.from("(SELECT MIN(+rowid) FROM activity_segment WHERE started_at >= :from)") +
-           ")\n"
-           "           OR +app_id IN (SELECT id FROM app WHERE name LIKE :p ESCAPE '\\')\n"
-           "           OR (+app_id LIKE :p ESCAPE '\\' AND app_id NOT IN (SELECT id FROM app)))";
+    return "+started_at >= :from\n"
+           "      AND rowid IN (" + index.from(":first") + "\n        UNION ALL " + kAppRowids +
+           " AND started_at >= :from)";
+}
+
+// The first rowid of the segments from `from` on. Segments are mostly stored in start order: the
+// table is read from its first row while that foretells fewer rows than the window's entries of
+// idx_segment_start (a row costs about as much as this many of them).
+constexpr double kRowCost = 3;
+std::int64_t firstRowid(db::Connection& db, double from, double oldest, double newest) {
+    const bool fromFirstRow = (from - oldest) * kRowCost < newest - from;
+    return db::fetchOne<std::int64_t>(
+               db,
+               fromFirstRow
+                   ? "SELECT MIN(rowid) FROM activity_segment NOT INDEXED WHERE started_at >= ?"
+                   : "SELECT MIN(+rowid) FROM activity_segment INDEXED BY idx_segment_start "
+                     "WHERE started_at >= ?",
+               from)
+        .value_or(std::numeric_limits<std::int64_t>::max());
 }
 
 // The statement of every search; `segments`, when given, a condition that holds for at least
@@ -181,20 +207,22 @@ struct Query {
     }
 };
 
-std::int64_t countUpTo(db::Connection& db, const std::string& rowids,
+std::int64_t countUpTo(db::Connection& db, const std::string& rowids, std::int64_t count,
                        const db::NamedArguments& arguments) {
     return db::fetchOne<std::int64_t>(
-               db, "SELECT COUNT(*) FROM (" + rowids + " LIMIT " +
-                       std::to_string(kCandidateLimit) + ")",
+               db, "SELECT COUNT(*) FROM (" + rowids + " LIMIT " + std::to_string(count) + ")",
                arguments)
         .value_or(0);
 }
 
-// The index's candidates and the matching apps' segments, up to kCandidateLimit.
-std::int64_t candidateCount(db::Connection& db, const Query& query, const IndexRowids& index) {
-    const std::int64_t texts = countUpTo(db, index.all(), {{":q", index.match}});
-    if (texts >= kCandidateLimit) return kCandidateLimit;
-    return std::min(kCandidateLimit, texts + countUpTo(db, kAppRowids, {{":p", query.pattern}}));
+// Whether the index's candidates and the matching apps' segments are fewer than `count`: only
+// that many are counted, a text common long ago has hundreds of thousands.
+bool fewerCandidates(db::Connection& db, const Query& query, const IndexRowids& index,
+                     std::int64_t count) {
+    if (count <= 0) return false;
+    const std::int64_t texts = countUpTo(db, index.all(), count, {{":q", index.match}});
+    return texts < count &&
+           texts + countUpTo(db, kAppRowids, count - texts, {{":p", query.pattern}}) < count;
 }
 
 // The rows from the index's candidates, the matching apps' segments included.
@@ -204,16 +232,18 @@ std::vector<SearchResult> searchCandidates(db::Connection& db, const Query& quer
                    query.arguments({{":q", index.match}}));
 }
 
+using OverBudget = std::function<bool(std::int64_t segments)>;
+
 // The rows from the newest segments, in windows of growing length, once the day of the last row
 // is certain to hold no segment from before the window: none starts before it and lies more
 // than kOffsetBound from UTC. Only when no segment lies further than that. None either when
-// the rows found so far foretell a window of more than `budget` segments, or, reading every
-// segment of a window, one wider than kWidestWindowSeconds; through the index, windows widen
-// back to the first segment, and none when they reach it (all candidates are then read). With
-// an index, a window reads only the segments the index or an app's name gives.
+// `overBudget` says so of the segments the rows found so far foretell for the window, or,
+// reading every segment of a window, one wider than kWidestWindowSeconds; through the index,
+// windows widen back to the first segment, and none when they reach it (all candidates are then
+// read). With an index, a window reads only the segments the index or an app's name gives.
 std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db, const Query& query,
                                                            const IndexRowids* index,
-                                                           std::int64_t budget) {
+                                                           const OverBudget& overBudget) {
     auto newest = db::fetchOne<double>(
         db,
         "SELECT started_at FROM activity_segment WHERE started_at <= 1e308 "
@@ -229,7 +259,10 @@ std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db, c
         auto rows = !index ? results(db, statement("started_at >= :from"),
                                      query.arguments({{":from", from}}))
                            : results(db, statement(windowCandidates(*index)),
-                                     query.arguments({{":from", from}, {":q", index->match}}));
+                                     query.arguments(
+                                         {{":from", from},
+                                          {":first", firstRowid(db, from, *oldest, *newest)},
+                                          {":q", index->match}}));
         const auto found = static_cast<std::int64_t>(rows.size());
         if (found == query.limit) {
             auto earliestUnsure = db::fetchOne<std::string>(
@@ -240,13 +273,23 @@ std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db, c
         if (!index && window >= kWidestWindowSeconds) return std::nullopt;
         // Wide enough for the rows missing at the rate found so far, with some to spare.
         const double needed = found == 0 ? 16.0 : 1.5 * static_cast<double>(query.limit) / found;
-        const double next = window * std::clamp(needed, 1.5, 16.0);
-        if (budget != kNoBudget) {
+        double next = window * std::clamp(needed, 1.5, 16.0);
+        if (overBudget) {
             const double foretold = std::min(window * needed, 4 * kWidestWindowSeconds);
             auto segments = db::fetchOne<std::int64_t>(
                 db, "SELECT COUNT(*) FROM activity_segment WHERE started_at >= ?",
                 *newest - foretold);
-            if (segments.value_or(0) > budget) return std::nullopt;
+            if (overBudget(segments.value_or(0))) return std::nullopt;
+        }
+        if (index && found == 0) {
+            // A text common long ago and rare lately: the window reaches at once back to the
+            // newest of its candidates by rowid (segments are mostly stored in start order).
+            auto reach = db::fetchOne<double>(
+                db,
+                "SELECT MIN(started_at) FROM activity_segment WHERE rowid IN (" +
+                    index->newest(kReachCandidates) + ")",
+                db::NamedArguments{{":q", index->match}});
+            if (reach && *newest - *reach > next) next = *newest - *reach;
         }
         window = index ? next : std::min(kWidestWindowSeconds, next);
     }
@@ -341,7 +384,10 @@ std::vector<SearchResult> search(db::Connection& db, std::string_view text, std:
         } else if (state.tailsReady) {
             // A common text settles in the newest segments long before its terms are read.
             if (!state.unusualOffsets) {
-                if (auto rows = searchNewestFirst(db, query, nullptr, kShortTextSegments)) {
+                const OverBudget overBudget = [](std::int64_t segments) {
+                    return segments > kShortTextSegments;
+                };
+                if (auto rows = searchNewestFirst(db, query, nullptr, overBudget)) {
                     return std::move(*rows);
                 }
             }
@@ -350,21 +396,28 @@ std::vector<SearchResult> search(db::Connection& db, std::string_view text, std:
             }
         }
         if (index.usable) {
-            const std::int64_t candidates = candidateCount(db, query, index);
-            if (candidates < kFewCandidates) return searchCandidates(db, query, index);
+            if (fewerCandidates(db, query, index, kFewCandidates)) {
+                return searchCandidates(db, query, index);
+            }
             if (!state.unusualOffsets) {
-                const std::int64_t budget =
-                    candidates < kCandidateLimit ? candidates * kCandidateCost : kNoBudget;
-                if (auto rows = searchNewestFirst(db, query, &index, budget)) {
+                // More segments than kCandidateCost times the candidates (when fewer than
+                // kCandidateLimit) cost more than reading the candidates.
+                const OverBudget overBudget = [&](std::int64_t segments) {
+                    const std::int64_t share = (segments + kCandidateCost - 1) / kCandidateCost;
+                    return fewerCandidates(db, query, index, std::min(kCandidateLimit, share));
+                };
+                if (auto rows = searchNewestFirst(db, query, &index, overBudget)) {
                     return std::move(*rows);
                 }
                 // The windows reached the first segment: all candidates are the last one.
                 return searchCandidates(db, query, index);
             }
-            if (candidates < kCandidateLimit) return searchCandidates(db, query, index);
+            if (fewerCandidates(db, query, index, kCandidateLimit)) {
+                return searchCandidates(db, query, index);
+            }
         }
         if (!state.unusualOffsets) {
-            if (auto rows = searchNewestFirst(db, query, nullptr, kNoBudget)) {
+            if (auto rows = searchNewestFirst(db, query, nullptr, {})) {
                 return std::move(*rows);
             }
         }

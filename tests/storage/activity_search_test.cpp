@@ -204,6 +204,20 @@ void storeRaw(db::Connection& db, const std::string& id, const std::string& app,
                 value ? std::optional<std::string>("url") : std::nullopt, value, title, deleted);
 }
 
+// search() gives the rows of scan() for each text, at limits of 1, 40 and 300 rows.
+void expectRowsOfTheScan(FileDatabase& database, std::initializer_list<const char*> texts,
+                         Date now) {
+    database.read([&](db::Connection& db) {
+        for (const char* text : texts) {
+            for (std::int64_t limit : {1, 40, 300}) {
+                EXPECT_EQ(ActivitySearch::search(db, text, limit, now),
+                          ActivitySearch::scan(db, text, limit, now))
+                    << text << ", limit " << limit;
+            }
+        }
+    });
+}
+
 // The texts LIKE and the trigram index could read differently.
 const std::vector<std::string> kHostileTexts = {
     "Load 100% done",
@@ -333,15 +347,8 @@ TEST_F(ActivitySearchTest, ACommonTextReadInWindowsOfCandidatesGivesTheRowsOfThe
         }
     });
     const Date now = dateFromSecondsSince1970(kMarch10 + 89 * kDay);
-    database.read([&](db::Connection& db) {
-        for (const char* query : {"review", "Review Desk", "rowless.rev", "notes 2", "budget"}) {
-            for (std::int64_t limit : {1, 40, 300}) {
-                EXPECT_EQ(ActivitySearch::search(db, query, limit, now),
-                          ActivitySearch::scan(db, query, limit, now))
-                    << query << ", limit " << limit;
-            }
-        }
-    });
+    expectRowsOfTheScan(database, {"review", "Review Desk", "rowless.rev", "notes 2", "budget"},
+                        now);
 }
 
 // Texts common long ago and rare lately, of one, two and more characters, are read through the
@@ -363,16 +370,31 @@ TEST_F(ActivitySearchTest, ATextCommonOnlyLongAgoGivesTheRowsOfTheScan) {
         }
     });
     const Date now = dateFromSecondsSince1970(kMarch10 + 2900 * 21600.0);
-    database.read([&](db::Connection& db) {
-        for (const char* query : {"archived plan", "plan 3", "\u65e5\u672c", "\u672c", "\u20ac",
-                                  "q", "3 \u20ac", "notes"}) {
-            for (std::int64_t limit : {1, 40, 300}) {
-                EXPECT_EQ(ActivitySearch::search(db, query, limit, now),
-                          ActivitySearch::scan(db, query, limit, now))
-                    << query << ", limit " << limit;
-            }
+    expectRowsOfTheScan(database,
+                        {"archived plan", "plan 3", "\u65e5\u672c", "\u672c", "\u20ac", "q",
+                         "3 \u20ac", "notes"},
+                        now);
+}
+
+// A text common in the oldest quarter of the segments is read from the window's first rowid on,
+// found by reading the table from its first row: a late segment with the text stored before all
+// others is still among the rows.
+TEST_F(ActivitySearchTest, ATextCommonInTheOldestQuarterGivesTheRowsOfTheScan) {
+    std::mt19937_64 random(7);
+    database->writer().write([&](db::Connection& db) {
+        storeRaw(db, "late", "com.app", kMarch10 + 9000 * 3600.0, 600, 3600, "late archived plan 3",
+                 std::nullopt, false);
+        for (int i = 0; i < 9100; ++i) {
+            const double start = kMarch10 + i * 3600.0 + static_cast<double>(random() % 600);
+            const std::string value = i < 2100 ? "archived plan " + std::to_string(i % 5)
+                                               : "weekly notes " + std::to_string(i % 7);
+            storeRaw(db, "q" + std::to_string(i), "com.app", start,
+                     static_cast<double>(random() % 900), 3600, value, std::nullopt,
+                     random() % 30 == 0);
         }
     });
+    const Date now = dateFromSecondsSince1970(kMarch10 + 9100 * 3600.0);
+    expectRowsOfTheScan(database, {"archived plan", "plan 3"}, now);
 }
 
 // A text far past what anyone types is searched for by its first characters instead of failing
