@@ -6,6 +6,7 @@
 // on fresh copies of the file.
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -265,26 +266,61 @@ void BM_RollupsRebuildTwoDays(benchmark::State& state) {
     }
 }
 
-// Runs `operation` on a fresh copy of the dataset; only the operation is timed.
+// The longest write transaction of the writer, from its BEGIN to its COMMIT (or ROLLBACK).
+class LongestWrite {
+public:
+    explicit LongestWrite(AppDatabase& database) {
+        database.writer().write([this](db::Connection& db) {
+            sqlite3_trace_v2(db.getHandle(), SQLITE_TRACE_PROFILE, &LongestWrite::profiled, this);
+        });
+    }
+    double milliseconds() const { return longest_; }
+
+private:
+    static int profiled(unsigned, void* self, void* statement, void*) {
+        auto* me = static_cast<LongestWrite*>(self);
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        const auto now = std::chrono::steady_clock::now();
+        if (!sql) return 0;
+        if (std::strncmp(sql, "BEGIN", 5) == 0) me->begun_ = now;
+        if ((std::strncmp(sql, "COMMIT", 6) == 0 || std::strncmp(sql, "ROLLBACK", 8) == 0) &&
+            me->begun_) {
+            me->longest_ = std::max(
+                me->longest_, std::chrono::duration<double, std::milli>(now - *me->begun_).count());
+            me->begun_.reset();
+        }
+        return 0;
+    }
+
+    std::optional<std::chrono::steady_clock::time_point> begun_;
+    double longest_ = 0;
+};
+
+// Runs `operation` on a fresh copy of the dataset; only the operation is timed. The counter
+// "longest_write_ms" is its longest write transaction.
 template <class F>
 void onCopies(benchmark::State& state, F&& operation) {
     const auto& d = dataset();
     d.database->truncateWAL();
     const fs::path copy = fs::temp_directory_path() / "kelto-bench-copy.sqlite";
     std::int64_t removed = 0;
+    double longest = 0;
     for (auto _ : state) {
         state.PauseTiming();
         for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(copy.string() + suffix);
         fs::copy_file(datasetPath, copy);
         auto database = open(copy);
+        LongestWrite writes(*database);
         state.ResumeTiming();
         removed = operation(*database, d);
         state.PauseTiming();
+        longest = std::max(longest, writes.milliseconds());
         database.reset();
         state.ResumeTiming();
     }
     for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(copy.string() + suffix);
     state.counters["removed"] = static_cast<double>(removed);
+    state.counters["longest_write_ms"] = longest;
 }
 
 void BM_DeleteActivityMonth(benchmark::State& state) {
@@ -292,6 +328,28 @@ void BM_DeleteActivityMonth(benchmark::State& state) {
         const DateInterval month{d.calendar.adding(CalendarUnit::month, -1, d.latestDay.end),
                                  d.latestDay.end};
         return DataMaintenance(database).deleteActivity(month);
+    });
+}
+
+// "Delete a Date Range…" over every day of the set, and "Delete All Activity…", as the
+// Privacy pane asks for them.
+void BM_EraseAllDays(benchmark::State& state) {
+    onCopies(state, [](AppDatabase& database, const Dataset& d) {
+        const Date start = d.firstYear.start;
+        const auto day = [&](Date date) { return DayKey::string(date, d.calendar); };
+        return DataMaintenance(database)
+            .erase({.interval = DateInterval{start, d.latestDay.end},
+                    .days = DayRange{day(start), day(d.latestDay.start)},
+                    .before = d.latestDay.end})
+            .count;
+    });
+}
+
+void BM_EraseEverything(benchmark::State& state) {
+    onCopies(state, [](AppDatabase& database, const Dataset& d) {
+        return DataMaintenance(database)
+            .erase({.interval = std::nullopt, .days = std::nullopt, .before = d.latestDay.end})
+            .count;
     });
 }
 
@@ -404,6 +462,8 @@ BENCHMARK(BM_RecordDay)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteActivityMonth)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplyRetentionYear)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EraseAllDays)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EraseEverything)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kelto

@@ -19,6 +19,7 @@
 #include "menubar/menu_bar_view.h"
 #include "menubar/program_actions.h"
 #include "menubar/tracking_status_presentation.h"
+#include "settings/delete_range_task.h"
 #include "settings/ignore_pane.h"
 #include "settings/settings_window.h"
 #include "settings/work_hours_pane.h"
@@ -94,6 +95,8 @@ KeltoApp::KeltoApp(const AppState::Platform& platform, platform::UserDefaults& d
       preferences_(defaults),
       trackingAtStart_(TrackingValues::current(platform.defaults)),
       state_(platform) {
+    // Before any screen reads what it erases.
+    if (auto* database = state_.database()) finishUnfinishedErasures(*database);
     registerWindows();
     connect(&router_, &WindowRouter::opened, this, &KeltoApp::watchWindow);
 }

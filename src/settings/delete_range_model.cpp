@@ -94,7 +94,9 @@ void DeleteRangeModel::deleteRange() {
     std::vector<ErasureListener> listeners{{this, [this](const ErasureOutcome& outcome) {
                                                 State next = state_;
                                                 next.deleting = false;
-                                                if (!outcome.count) next.errorMessage = outcome.error;
+                                                if (!outcome.count && !outcome.error.empty()) {
+                                                    next.errorMessage = outcome.error;
+                                                }
                                                 apply(std::move(next));
                                                 if (outcome.count) {
                                                     emit finished(resultText(*outcome.count));
@@ -104,7 +106,7 @@ void DeleteRangeModel::deleteRange() {
         listeners.push_back({reportReceiver_, [report = report_](const ErasureOutcome& outcome) {
                                  if (outcome.count) {
                                      report(resultText(*outcome.count), false);
-                                 } else {
+                                 } else if (!outcome.error.empty()) {
                                      report(kit::qtext(outcome.error), true);
                                  }
                              }});

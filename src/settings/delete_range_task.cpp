@@ -1,5 +1,6 @@
 #include "settings/delete_range_task.h"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -25,6 +26,42 @@ DateInterval erasedTime(const DataMaintenance::Erasure& erasure) {
 
 }  // namespace
 
+Erasures& Erasures::instance() {
+    // Made on the GUI thread, and kept for the life of the program.
+    static auto* erasures = new Erasures;
+    return *erasures;
+}
+
+void Erasures::began() {
+    ++running_;
+    emit changed();
+}
+
+void Erasures::ended() {
+    running_ = std::max(0, running_ - 1);
+    emit changed();
+}
+
+void Erasures::finishAtStart(std::optional<std::int64_t> count) {
+    finishedAtStart_ = count;
+    emit changed();
+}
+
+void finishUnfinishedErasures(AppDatabase& database) {
+    try {
+        const auto erased = DataMaintenance(database).resumeUnfinished();
+        if (!erased) return;
+        if (erased->finished) {
+            log("privacy")->info("Finished an erasure an earlier run left: {} segments in all",
+                                 erased->count);
+            Erasures::instance().finishAtStart(erased->count);
+        }
+    } catch (...) {
+        log("privacy")->error("Could not finish an erasure an earlier run left: {}",
+                              currentErrorText());
+    }
+}
+
 void eraseInBackground(AppDatabase& database, TrackingEngine* tracking,
                        const DataMaintenance::Erasure& erasure, QThreadPool& pool,
                        std::vector<ErasureListener> listeners) {
@@ -43,11 +80,20 @@ void eraseInBackground(AppDatabase& database, TrackingEngine* tracking,
         deliveries.push_back(
             {kit::QueuedDelivery::to(listener.receiver), std::move(listener.handle)});
     }
-    kit::startHandedOver(pool, [database = &database, erasure, deliveries = std::move(deliveries)] {
+    Erasures::instance().began();
+    kit::startHandedOver(pool, [database = &database, erasure, deliveries = std::move(deliveries),
+                                erasures = kit::QueuedDelivery::to(&Erasures::instance())] {
         ErasureOutcome outcome;
         try {
-            outcome.count = DataMaintenance(*database).erase(erasure);
-            log("privacy")->info("Deleted {} segments", *outcome.count);
+            const auto erased = DataMaintenance(*database).erase(erasure);
+            if (erased.finished) {
+                outcome.count = erased.count;
+                log("privacy")->info("Deleted {} segments", erased.count);
+            } else {
+                log("privacy")->info(
+                    "Deletion stopped after {} segments; it goes on at the next start",
+                    erased.count);
+            }
         } catch (...) {
             outcome.error = currentErrorText();
             log("privacy")->error("Could not delete activity: {}", outcome.error);
@@ -55,6 +101,7 @@ void eraseInBackground(AppDatabase& database, TrackingEngine* tracking,
         for (const auto& delivery : deliveries) {
             delivery.to->post([handle = delivery.handle, outcome] { handle(outcome); });
         }
+        erasures->post([] { Erasures::instance().ended(); });
     });
 }
 

@@ -15,11 +15,40 @@ namespace kelto {
 
 class TrackingEngine;
 
-// How an erasure ended: the live segments it removed, or the error that stopped it.
+// How an erasure ended: the live segments it removed, or the error that stopped it. Stopped by
+// the program's quitting, it has neither: it goes on at the next start.
 struct ErasureOutcome {
     std::optional<std::int64_t> count;
     std::string error;
 };
+
+// The erasures this program runs, for the screens that show them: how many are under way, and
+// what the one a start finished removed. GUI thread.
+class Erasures : public QObject {
+    Q_OBJECT
+public:
+    static Erasures& instance();
+
+    int running() const { return running_; }
+    // The count of the erasure that quitting or a crash cut short and this start finished.
+    std::optional<std::int64_t> finishedAtStart() const { return finishedAtStart_; }
+
+    void began();
+    void ended();
+    // None forgets it.
+    void finishAtStart(std::optional<std::int64_t> count);
+
+signals:
+    void changed();
+
+private:
+    int running_ = 0;
+    std::optional<std::int64_t> finishedAtStart_;
+};
+
+// Goes on with the erasure (and the retention) that quitting or a crash cut short, before any
+// screen reads what it erases; logs its outcome and keeps its count for the Privacy pane.
+void finishUnfinishedErasures(AppDatabase& database);
 
 // Who hears of an erasure's end, on its thread, if it still lives then.
 struct ErasureListener {

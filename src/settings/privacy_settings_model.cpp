@@ -41,7 +41,20 @@ PrivacySettingsModel::PrivacySettingsModel(SettingsServices services, QObject* p
         if (database->location()) state_.databasePath = database->location()->string();
     }
     connect(&services_.preferences, &kit::Preferences::changed, this, [this] { read(); });
+    connect(&Erasures::instance(), &Erasures::changed, this, [this] { readErasure(); });
     read();
+    readErasure();
+}
+
+void PrivacySettingsModel::readErasure() {
+    const Erasures& erasures = Erasures::instance();
+    State next = state_;
+    next.erasing = erasures.running() > 0;
+    // No one who asked saw its end: it ended at this start.
+    if (erasures.finishedAtStart() && !next.result) {
+        next.result = Result{L("Deleted %lld segments.", *erasures.finishedAtStart()), false};
+    }
+    apply(std::move(next));
 }
 
 void PrivacySettingsModel::apply(State next) {
@@ -141,7 +154,7 @@ void PrivacySettingsModel::deleteAll() {
                                                   if (outcome.count) {
                                                       showResult(L("Deleted %lld segments.",
                                                                    *outcome.count));
-                                                  } else {
+                                                  } else if (!outcome.error.empty()) {
                                                       showResult(kit::qtext(outcome.error), true);
                                                   }
                                               }}});

@@ -50,6 +50,8 @@ public:
         // None for a database without a file.
         std::optional<std::string> databasePath;
         bool deletingAll = false;
+        // An erasure is under way, maybe asked for on a screen since closed.
+        bool erasing = false;
         std::optional<Result> result;
         // The database's folder, once "Show in File Manager" found nothing that shows folders.
         std::optional<std::string> unopenedFolder;
@@ -79,6 +81,8 @@ signals:
 
 private:
     void read();
+    // Whether an erasure is under way; the count of one that this start finished.
+    void readErasure();
     void apply(State next);
     void storeRetention(std::int64_t days);
 

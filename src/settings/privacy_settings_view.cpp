@@ -184,8 +184,11 @@ void PrivacySettingsView::render() {
     if (result_) {
         // A failure reads as one, not like a count.
         const bool failed = state.result && state.result->failed;
-        result_->setVisible(state.result && !failed);
-        result_->setText(state.result && !failed ? state.result->text : QString());
+        const bool busy = state.deletingAll || state.erasing;
+        QString text = state.result && !failed ? state.result->text : QString();
+        if (busy) text = L("Deleting…");
+        result_->setVisible(!text.isEmpty());
+        result_->setText(text);
         resultError_->setError(failed ? state.result->text : QString());
     }
 }

@@ -111,6 +111,45 @@ void createTails(db::Connection& db) {
             "WHEN old.rowid" + kTailsCovered + "\nBEGIN\n" + untailOld() + "END");
 }
 
+std::int64_t deleteSegments(db::Connection& db, const std::string& scope,
+                            const db::Arguments& arguments) {
+    auto st = db::prepare(db, "SELECT indexed_through, tails_through FROM segment_search_state");
+    const auto lowest = db::fetchOne<std::int64_t>(db, "SELECT MIN(rowid) FROM activity_segment");
+    // Without a state row or below every possible rowid, the triggers do it row by row.
+    if (!st.executeStep() || !lowest || *lowest == std::numeric_limits<std::int64_t>::min()) {
+        return db::execute(db, "DELETE FROM activity_segment WHERE " + scope, arguments);
+    }
+    const std::int64_t through = st.getColumn(0).getInt64();
+    const std::int64_t tailsThrough = st.getColumn(1).getInt64();
+    st.reset();
+    const std::string covered = "(" + scope + ") AND rowid <= ?";
+    db::execute(db,
+                "INSERT INTO segment_search (segment_search, rowid, context_value, window_title)\n"
+                "SELECT 'delete', rowid, context_value, window_title FROM activity_segment\n"
+                "WHERE " +
+                    covered + " AND deleted = 0",
+                arguments, through);
+    db::execute(db,
+                "INSERT INTO segment_search (segment_search, rowid, context_value, window_title)\n"
+                "SELECT 'delete', -rowid, " + tails("activity_segment") +
+                    " FROM activity_segment\nWHERE " + covered + " AND deleted = 0",
+                arguments, tailsThrough);
+    db::execute(db,
+                "UPDATE segment_search_state SET unusual_offsets = unusual_offsets - (SELECT "
+                "COUNT(*) FROM activity_segment WHERE " +
+                    covered + " AND " + unusualOffset("activity_segment") + ")",
+                arguments, through);
+    // Covering no row of the table turns the triggers off for this statement. Inside the
+    // transaction only: every reader sees the coverage as it was, and the insert and update
+    // triggers run in no other statement of it.
+    db::execute(db, "UPDATE segment_search_state SET indexed_through = ?, tails_through = ?",
+                *lowest - 1, *lowest - 1);
+    const int deleted = db::execute(db, "DELETE FROM activity_segment WHERE " + scope, arguments);
+    db::execute(db, "UPDATE segment_search_state SET indexed_through = ?, tails_through = ?",
+                through, tailsThrough);
+    return deleted;
+}
+
 IndexState status(db::Connection& db) {
     auto st = db::prepare(
         db, "SELECT indexed_through, unusual_offsets, tails_through FROM segment_search_state");

@@ -35,6 +35,13 @@ void create(db::Connection& db);
 // or two characters then has its candidates in the rows of the terms that start with it.
 void createTails(db::Connection& db);
 
+// Deletes the segments `scope` (SQL over the columns of "activity_segment", alias-free) selects,
+// in the caller's write transaction, and returns how many. Their entries leave the index in one
+// statement, and the per-row delete trigger, which takes several times as long, is held back
+// while they go. `arguments` are bound to the scope's "?" in order.
+std::int64_t deleteSegments(db::Connection& db, const std::string& scope,
+                            const db::Arguments& arguments);
+
 struct IndexState {
     // Every segment is in the index.
     bool ready = false;

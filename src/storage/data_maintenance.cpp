@@ -4,10 +4,12 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <set>
 #include <vector>
 
 #include "db/row.h"
+#include "storage/activity_search_index.h"
 #include "storage/rollups.h"
 
 namespace kelto {
@@ -15,6 +17,9 @@ namespace {
 
 constexpr double kAllTimeStart = std::numeric_limits<double>::lowest();
 constexpr double kAllTimeEnd = std::numeric_limits<double>::max();
+// How far from a day's UTC midnight the segments of that local day can start: the widest offset
+// and the day itself.
+constexpr double kDayReach = 86400 + 50400;
 
 // Without auto_vacuum there is no way to shrink the file in steps, and a full VACUUM holds the
 // writer for seconds on a large file. Nothing deleted stays readable without one: secure_delete
@@ -22,6 +27,114 @@ constexpr double kAllTimeEnd = std::numeric_limits<double>::max();
 // empties the write-ahead log, the only other place old pages live. The free pages are reused.
 bool hasIncrementalVacuum(db::Connection& db) {
     return db::fetchOne<std::int64_t>(db, "PRAGMA auto_vacuum").value_or(0) == 2;
+}
+
+// Erasures and retention run one at a time: each keeps one record of where it stands.
+std::mutex& erasures() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// From its first step, an erasure's days show no totals: nothing of what it erases is shown.
+void hideTotals(const ErasureJob& job, db::Connection& db) {
+    if (job.kind == ErasureJob::Kind::all) {
+        db.exec("DELETE FROM daily_rollup");
+    } else if (job.days) {
+        db::execute(db, "DELETE FROM daily_rollup WHERE day BETWEEN ? AND ?", job.days->first,
+                    job.days->last);
+    }
+}
+
+// At its last step: the totals of the days it touched or hid, from what is left, each day once.
+void rebuildTotals(const ErasureJob& job, db::Connection& db) {
+    if (!job.rebuild) return;
+    std::set<std::string> days = job.touched;
+    if (job.kind == ErasureJob::Kind::all || job.days) {
+        // Segments of these days that started outside the scope, or after the user asked.
+        const double from = std::max(kAllTimeStart, job.from - kDayReach);
+        const double to = job.kind == ErasureJob::Kind::all
+                              ? kAllTimeEnd
+                              : std::min(kAllTimeEnd, job.to + kDayReach);
+        const std::string day(Rollups::dayExpression);
+        std::string sql = "SELECT DISTINCT " + day +
+                          " FROM activity_segment WHERE deleted = 0 AND started_at >= ? AND "
+                          "started_at < ?";
+        db::Arguments arguments{db::argument(from), db::argument(to)};
+        if (job.days) {
+            sql += " AND " + day + " BETWEEN ? AND ?";
+            arguments.push_back(db::argument(job.days->first));
+            arguments.push_back(db::argument(job.days->last));
+        }
+        for (auto& key : db::fetchAll<std::optional<std::string>>(db, sql, arguments)) {
+            if (key) days.insert(std::move(*key));
+        }
+    }
+    for (auto it = days.begin(); it != days.end();) {
+        std::set<std::string> chunk;
+        while (it != days.end() && chunk.size() < std::size_t{DataMaintenance::kDaysPerStep})
+            chunk.insert(*it++);
+        Rollups::rebuild(chunk, db);
+    }
+}
+
+struct Step {
+    ErasureJob job;
+    bool last = false;
+    // Removed segments that may still be open in the tracking engine.
+    std::vector<DeletedSegments::Entry> recent;
+};
+
+// The next step of the job, in the caller's write: the segments of the next kRowsPerStep
+// starts of its scope that match the SQL condition, with their change-log rows and search
+// entries; at the last step, the totals of its days from what is left.
+Step takeStep(const ErasureJob& job, const std::string& condition, Date now, db::Connection& db) {
+    Step taken{.job = job};
+    ErasureJob& next = taken.job;
+    // Also what a save since the last step totalled again.
+    hideTotals(next, db);
+    // Whole starts per step, so the next one begins past this one's last row.
+    const auto bound = db::fetchOne<double>(
+        db,
+        "SELECT started_at FROM activity_segment WHERE started_at >= ? AND started_at < ? AND (" +
+            condition + ")\nORDER BY started_at LIMIT 1 OFFSET ?",
+        next.position, next.to, DataMaintenance::kRowsPerStep);
+    double end = next.to;
+    if (bound) end = *bound > next.position ? *bound : std::nextafter(next.position, kAllTimeEnd);
+    taken.last = !bound || end >= next.to;
+    std::string scope = "started_at >= ? AND started_at < ?";
+    // A start that is no number has no place in time: only erasing everything takes it.
+    if (taken.last && next.kind == ErasureJob::Kind::all) {
+        scope += " OR typeof(started_at) NOT IN ('integer', 'real')";
+    }
+    scope = "(" + scope + ") AND (" + condition + ")";
+    const db::Arguments arguments{db::argument(next.position), db::argument(end)};
+    const std::string rows = " FROM activity_segment WHERE (" + scope + ")";
+
+    auto recent = db::prepare(db, "SELECT id, started_at" + rows + " AND started_at > ?", arguments,
+                              secondsSince1970(now - DeletedSegments::kLongestSegment));
+    while (recent.executeStep()) {
+        taken.recent.push_back({recent.getColumn(0).getString(),
+                                dateFromSecondsSince1970(recent.getColumn(1).getDouble())});
+    }
+    next.removed += db::fetchOne<std::int64_t>(
+                        db, "SELECT COUNT(*)" + rows + " AND deleted IS NOT 1", arguments)
+                        .value_or(0);
+    if (next.rebuild) {
+        for (auto& day : db::fetchAll<std::optional<std::string>>(
+                 db,
+                 "SELECT DISTINCT " + std::string(Rollups::dayExpression) + rows +
+                     " AND deleted = 0",
+                 arguments)) {
+            if (day) next.touched.insert(std::move(*day));
+        }
+    }
+    db::execute(
+        db, "DELETE FROM change_log WHERE table_name = ? AND record_id IN (SELECT id" + rows + ")",
+        ActivitySegment::syncTableName, arguments);
+    ActivitySearchIndex::deleteSegments(db, scope, arguments);
+    next.position = end;
+    if (taken.last) rebuildTotals(next, db);
+    return taken;
 }
 
 }  // namespace
@@ -33,58 +146,27 @@ bool DataMaintenance::hasSyncServer() const {
     return count.value_or(0) > 0;
 }
 
-std::int64_t DataMaintenance::removeSegments(const std::string& condition, double from, double to,
-                                             bool rebuild) const {
-    struct Step {
-        std::int64_t live = 0;
-        // The start of the last row removed; none once nothing is left.
-        std::optional<double> last;
-        std::vector<DeletedSegments::Entry> recent;
-    };
-    const std::string select = "SELECT id, started_at, deleted, " +
-                               std::string(Rollups::dayExpression) +
-                               " FROM activity_segment\n"
-                               "WHERE started_at >= ? AND started_at < ? AND (" +
-                               condition + ")\nORDER BY started_at LIMIT ?";
-    std::int64_t live = 0;
-    // Every row before it is gone: each step looks only further on.
-    double position = from;
+DataMaintenance::Erased DataMaintenance::removeSegments(ErasureJob job,
+                                                        const std::string& condition,
+                                                        bool stored) const {
     while (!stopped()) {
         const Date now = currentDate();
-        const Date horizon = now - DeletedSegments::kLongestSegment;
+        // The job moves on only once its step has committed.
         const Step step = database_.writer().write([&](db::Connection& db) {
-            Step removed;
-            auto rows = db::prepare(db, select, position, to, kRowsPerStep);
-            db::Arguments ids;
-            std::set<std::string> days;
-            while (rows.executeStep()) {
-                const db::Row row(rows);
-                ids.push_back(row.text(0));
-                removed.last = row.real(1);
-                const Date startedAt = dateFromSecondsSince1970(*removed.last);
-                // The recent ones may still be open in the tracking engine.
-                if (startedAt > horizon) removed.recent.push_back({row.text(0), startedAt});
-                if (row.integer(2) == 0) ++removed.live;
-                if (auto day = row.optionalText(3)) days.insert(*day);
+            Step taken = takeStep(job, condition, now, db);
+            // The last step clears the job: nothing is left to go on with.
+            if (stored) {
+                ErasureJobs::store(taken.last ? std::nullopt : std::optional(taken.job),
+                                   ErasureJobs::keyOf(job.kind), db);
             }
-            if (ids.empty()) return removed;
-            const std::string list = db::placeholders(ids.size());
-            db::execute(db,
-                        "DELETE FROM change_log WHERE table_name = ? AND record_id IN (" + list +
-                            ")",
-                        ActivitySegment::syncTableName, ids);
-            db::execute(db, "DELETE FROM activity_segment WHERE id IN (" + list + ")", ids);
-            if (rebuild) Rollups::rebuild(days, db);
-            if (static_cast<int>(ids.size()) < kRowsPerStep) removed.last.reset();
-            return removed;
+            return taken;
         });
         // Only once the rows are gone for good.
         database_.deletedSegments().add(step.recent, now);
-        live += step.live;
-        if (!step.last) break;
-        position = *step.last;
+        job = step.job;
+        if (step.last) return {job.removed, true};
     }
-    return live;
+    return {job.removed, false};
 }
 
 std::int64_t DataMaintenance::tombstoneSegments(double from, double to) const {
@@ -114,26 +196,6 @@ std::int64_t DataMaintenance::tombstoneSegments(double from, double to) const {
     return total;
 }
 
-bool DataMaintenance::removeUnbackedTotals(const std::optional<DayRange>& days) const {
-    auto keys = database_.pool().read([&](db::Connection& db) {
-        if (!days) {
-            return db::fetchAll<std::string>(db, "SELECT DISTINCT day FROM daily_rollup ORDER BY day");
-        }
-        return db::fetchAll<std::string>(
-            db, "SELECT DISTINCT day FROM daily_rollup WHERE day BETWEEN ? AND ? ORDER BY day",
-            days->first, days->last);
-    });
-    // A rebuild leaves exactly what the live segments of a day make: nothing where none is
-    // left.
-    for (std::size_t done = 0; done < keys.size() && !stopped();) {
-        const std::size_t size = std::min<std::size_t>(kDaysPerStep, keys.size() - done);
-        const std::set<std::string> chunk(keys.begin() + done, keys.begin() + done + size);
-        done += size;
-        database_.writer().write([&](db::Connection& db) { Rollups::rebuild(chunk, db); });
-    }
-    return !keys.empty();
-}
-
 void DataMaintenance::releaseFreePages() const {
     const bool incremental =
         database_.pool().read([](db::Connection& db) { return hasIncrementalVacuum(db); });
@@ -153,31 +215,59 @@ void DataMaintenance::releaseFreePages() const {
 }
 
 std::int64_t DataMaintenance::deleteActivity(const std::optional<DateInterval>& interval) const {
-    return erase({.interval = interval, .days = std::nullopt, .before = std::nullopt});
+    return erase({.interval = interval, .days = std::nullopt, .before = std::nullopt}).count;
 }
 
-std::int64_t DataMaintenance::erase(const Erasure& erasure) const {
+DataMaintenance::Erased DataMaintenance::erase(const Erasure& erasure) const {
     const auto& interval = erasure.interval;
     const double from = interval ? secondsSince1970(interval->start) : kAllTimeStart;
     double to = interval ? secondsSince1970(interval->end) : kAllTimeEnd;
     if (erasure.before) to = std::min(to, secondsSince1970(*erasure.before));
-    std::int64_t count = 0;
-    if (hasSyncServer()) {
-        count = tombstoneSegments(from, to);
-    } else {
-        count = removeSegments("1", from, to, true);
-    }
-    bool totals = false;
-    if (!interval) {
-        totals = removeUnbackedTotals(std::nullopt);
-    } else if (erasure.days) {
-        totals = removeUnbackedTotals(erasure.days);
-    }
-    if (count > 0 || totals) {
-        releaseFreePages();
-        database_.truncateWAL();
-    }
-    return count;
+    if (hasSyncServer()) return {tombstoneSegments(from, to), true};
+    const std::lock_guard lock(erasures());
+    // One left unfinished (by a failure, or a quit the start has not made up for yet) goes
+    // first, and counts with this one: a new one would take its place.
+    const Erased earlier = resume(ErasureJob::Kind::range).value_or(Erased{});
+    if (!earlier.finished) return earlier;
+    const ErasureJob job{.kind = interval ? ErasureJob::Kind::range : ErasureJob::Kind::all,
+                         .from = from,
+                         .to = std::max(from, to),
+                         .position = from,
+                         .days = erasure.days,
+                         .rebuild = true};
+    start(job);
+    Erased erased = removeSegments(job, "1", true);
+    erased.count += earlier.count;
+    if (erased.finished) releaseSpace(erased.count > 0 || interval == std::nullopt || erasure.days);
+    return erased;
+}
+
+void DataMaintenance::start(const ErasureJob& job) const {
+    // Confirmed is confirmed: also when the program leaves before the first step.
+    database_.writer().write(
+        [&](db::Connection& db) { ErasureJobs::store(job, ErasureJobs::keyOf(job.kind), db); });
+}
+
+std::optional<DataMaintenance::Erased> DataMaintenance::resume(ErasureJob::Kind kind) const {
+    auto job = database_.pool().read(
+        [&](db::Connection& db) { return ErasureJobs::load(ErasureJobs::keyOf(kind), db); });
+    if (!job) return std::nullopt;
+    const Erased erased = removeSegments(*job, "1", true);
+    if (erased.finished && job->kind != ErasureJob::Kind::retention) releaseSpace(true);
+    return erased;
+}
+
+std::optional<DataMaintenance::Erased> DataMaintenance::resumeUnfinished() const {
+    const std::lock_guard lock(erasures());
+    auto erased = resume(ErasureJob::Kind::range);
+    resume(ErasureJob::Kind::retention);
+    return erased;
+}
+
+void DataMaintenance::releaseSpace(bool changed) const {
+    if (!changed || stopped()) return;
+    releaseFreePages();
+    database_.truncateWAL();
 }
 
 std::optional<Date> DataMaintenance::retentionCutoff(std::int64_t days, Date now,
@@ -196,7 +286,13 @@ std::int64_t DataMaintenance::applyRetention(std::int64_t days, Date now,
                                              const Calendar& calendar) const {
     const auto cutoff = retentionCutoff(days, now, calendar);
     if (!cutoff) return 0;
-    return removeSegments("1", kAllTimeStart, secondsSince1970(*cutoff), false);
+    const std::lock_guard lock(erasures());
+    const ErasureJob job{.kind = ErasureJob::Kind::retention,
+                         .from = kAllTimeStart,
+                         .to = secondsSince1970(*cutoff),
+                         .position = kAllTimeStart};
+    start(job);
+    return removeSegments(job, "1", true).count;
 }
 
 std::int64_t DataMaintenance::countBeyondRetention(std::int64_t days, Date now,
@@ -214,7 +310,12 @@ std::int64_t DataMaintenance::countBeyondRetention(std::int64_t days, Date now,
 
 void DataMaintenance::purgeTombstones() const {
     if (hasSyncServer()) return;
-    removeSegments("deleted = 1", kAllTimeStart, kAllTimeEnd, false);
+    // Not stored: the next pass purges what is left.
+    removeSegments({.kind = ErasureJob::Kind::retention,
+                    .from = kAllTimeStart,
+                    .to = kAllTimeEnd,
+                    .position = kAllTimeStart},
+                   "deleted = 1", false);
 }
 
 }  // namespace kelto

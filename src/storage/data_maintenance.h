@@ -11,6 +11,7 @@
 #include "core/day_key.h"
 #include "db/query.h"
 #include "storage/app_database.h"
+#include "storage/data_maintenance_job.h"
 
 namespace kelto {
 
@@ -20,17 +21,18 @@ namespace kelto {
 // Every removed segment that may still be open is remembered in `deletedSegments()`, so the
 // recorder never writes it again. Runs on the caller's thread; errors are thrown.
 //
-// Everything runs in short writes of at most kRowsPerStep segments (or kDaysPerStep days of
-// totals), so that the recorder's saves get in between; a failure leaves the steps before it
-// committed, each consistent. Once the program leaves (AppDatabase::requestStop) an operation
-// ends after its current step.
+// Everything runs in short writes of at most kRowsPerStep segments, taken in order of their
+// start, so that the recorder's saves get in between. Deletions at the user's request and
+// retention store where they stand in every step's write: one cut short by quitting, a crash or
+// a failure goes on with resumeUnfinished() at the next start. Once the program leaves
+// (AppDatabase::requestStop) an operation ends after its current step.
 class DataMaintenance {
 public:
     // Segments removed or tombstoned per write transaction.
     static constexpr int kRowsPerStep = 500;
     static constexpr int kTombstoneBatch = kRowsPerStep;
-    // Days of daily totals rebuilt per write transaction.
-    static constexpr int kDaysPerStep = 31;
+    // Days of daily totals rebuilt per statement.
+    static constexpr int kDaysPerStep = 500;
     // Free pages given back per step of an incremental vacuum.
     static constexpr int kPagesPerStep = 256;
 
@@ -47,6 +49,14 @@ public:
         std::optional<Date> before;
     };
 
+    // What an erasure removed: the live segments, and whether it got to the end (else it was
+    // stopped, and goes on at the next start).
+    struct Erased {
+        std::int64_t count = 0;
+        bool finished = true;
+        bool operator==(const Erased&) const = default;
+    };
+
     // `stop` ends operations early as the program's leaving does.
     explicit DataMaintenance(AppDatabase& database, std::stop_token stop = {})
         : database_(database), stop_(std::move(stop)) {}
@@ -56,8 +66,12 @@ public:
     // write-ahead log when anything was deleted. Returns the number of live segments deleted.
     std::int64_t deleteActivity(const std::optional<DateInterval>& interval) const;
     // The same for an erasure: also the totals of its days, and never what started after it
-    // was asked for.
-    std::int64_t erase(const Erasure& erasure) const;
+    // was asked for. Goes on first with one left unfinished. The totals of its days are hidden
+    // from its first step and rebuilt at its last, each day once.
+    Erased erase(const Erasure& erasure) const;
+    // Goes on with the erasure and the retention that an earlier run left unfinished, if any;
+    // returns what the erasure removed in all. Run at the start, before the screens read.
+    std::optional<Erased> resumeUnfinished() const;
     // Removes the segments that started before the start of the day `days` calendar days before
     // `now`'s day; the rollups keep their totals. Fewer than 1 day keeps everything. Returns the
     // number of live segments removed.
@@ -76,17 +90,18 @@ private:
     // everything.
     std::optional<Date> retentionCutoff(std::int64_t days, Date now,
                                         const Calendar& calendar) const;
-    // Removes, step by step, the segments whose start lies in [from, to) and that match the SQL
-    // condition, tombstones included, with all their change-log rows; `rebuild` keeps the totals
-    // of their days equal to what is left. Returns how many were live.
-    std::int64_t removeSegments(const std::string& condition, double from, double to,
-                                bool rebuild) const;
+    // Removes, step by step from the job's position, the segments of its scope that match the
+    // SQL condition, tombstones included, with all their change-log rows and search entries.
+    // `stored` keeps the job in the database with every step. Returns how many were live.
+    Erased removeSegments(ErasureJob job, const std::string& condition, bool stored) const;
+    // Stores the job before its first step.
+    void start(const ErasureJob& job) const;
+    std::optional<Erased> resume(ErasureJob::Kind kind) const;
     std::int64_t tombstoneSegments(double from, double to) const;
-    // Rebuilds, step by step, the days of `days` (all when absent) whose totals no live segment
-    // backs any more. Returns whether any were.
-    bool removeUnbackedTotals(const std::optional<DayRange>& days) const;
     // Gives free pages back to the file system in steps where the file allows it.
     void releaseFreePages() const;
+    // After a finished erasure that changed anything: free pages and the write-ahead log.
+    void releaseSpace(bool changed) const;
 
     AppDatabase& database_;
     std::stop_token stop_;

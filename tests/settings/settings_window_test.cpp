@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -10,10 +11,12 @@
 #include <QWheelEvent>
 
 #include "settings/delete_range_sheet.h"
+#include "settings/delete_range_task.h"
 #include "settings/privacy_settings_view.h"
 #include "settings/settings_window.h"
 #include "settings_fixture.h"
 #include "shell/kit/dialog_presenter.h"
+#include "storage/data_maintenance.h"
 
 namespace kelto {
 namespace {
@@ -91,6 +94,78 @@ TEST(SettingsWindow, TheDeleteRangeSheetReportsToThePaneAndGoesWithTheWindow) {
     ASSERT_TRUE(sheet);
     window.reset();
     EXPECT_FALSE(sheet);
+}
+
+// The pane hears of a deletion whose sheet was closed while it ran: the pane's own wiring, not
+// the test's, hands the count on.
+TEST(PrivacySettingsView, ADeleteRangeSheetClosedMidRunStillReportsToThePane) {
+    testing::SettingsFixture f;
+    f.save({testing::segment("yesterday", "a", secondsSince1970(f.now) - 86400, 60),
+            testing::segment("today", "a", secondsSince1970(f.now) - 3600, 60)});
+    PrivacySettingsView pane(f.services(), {});
+    pane.show();
+    f.pool.settle();
+    pane.findChild<QPushButton*>("deleteRange")->click();
+    QPointer<DeleteRangeSheet> sheet = pane.deleteRangeSheet();
+    ASSERT_TRUE(sheet);
+    f.pool.hold();
+    sheet->findChild<QPushButton*>("delete")->click();
+    ASSERT_TRUE(kit::DialogPresenter::answer(true));
+    sheet->reject();
+    QApplication::processEvents();
+    ASSERT_FALSE(sheet);  // closed mid-run: it deletes itself on close
+    f.pool.release();
+    f.pool.settle();
+    EXPECT_TRUE(f.segmentIDs().empty());
+    auto* result = pane.findChild<QLabel*>("result");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->text(), "Deleted 2 segments.");
+    EXPECT_FALSE(result->isHidden());
+}
+
+// An erasure shows as under way in a pane opened while it runs, also after its own screen
+// closed; one that quitting cut short is finished by the next start, whose pane shows its count.
+TEST(PrivacySettingsView, ShowsAnErasureUnderWayAndTheCountOfOneAStartFinished) {
+    testing::SettingsFixture f;
+    std::vector<ActivitySegment> segments;
+    for (int i = 0; i < DataMaintenance::kRowsPerStep + 20; ++i) {
+        segments.push_back(
+            testing::segment("s" + std::to_string(i), "a", secondsSince1970(f.now) - 7200 + i, 1));
+    }
+    f.save(segments);
+    auto resultOf = [&](PrivacySettingsView& pane) {
+        QApplication::processEvents();
+        auto* result = pane.findChild<QLabel*>("result");
+        return result && !result->isHidden() ? result->text() : QString();
+    };
+    {
+        auto asked = std::make_unique<PrivacySettingsView>(f.services(),
+                                                           PrivacySettingsView::ExportOpener{});
+        f.pool.hold();
+        asked->model().deleteAll();
+        asked.reset();
+        PrivacySettingsView pane(f.services(), {});
+        EXPECT_EQ(resultOf(pane), "Deleting…");
+        f.pool.release();
+        f.pool.settle();
+        EXPECT_EQ(resultOf(pane), "");
+        EXPECT_TRUE(f.segmentIDs().empty());
+    }
+
+    f.save(segments);
+    std::stop_source quit;
+    quit.request_stop();
+    // Quit before its first step: stored, nothing removed yet.
+    ASSERT_FALSE(DataMaintenance(*f.database, quit.get_token())
+                     .erase({.interval = std::nullopt, .days = std::nullopt, .before = f.now})
+                     .finished);
+    ASSERT_EQ(f.segmentIDs().size(), segments.size());
+    // The next start.
+    finishUnfinishedErasures(*f.database);
+    EXPECT_TRUE(f.segmentIDs().empty());
+    PrivacySettingsView pane(f.services(), {});
+    EXPECT_EQ(resultOf(pane), QString("Deleted %1 segments.").arg(segments.size()));
+    Erasures::instance().finishAtStart(std::nullopt);
 }
 
 }  // namespace

@@ -20,6 +20,14 @@ public:
               db::Pool::open(file_, AppDatabase::configuration()), file_, "Test Mac",
               platform::FakeSystemInfo("Test Mac", "Model1,1"))) {}
 
+    // Closes the database and opens its file again, as the next start of the program does.
+    void reopen() {
+        database_.reset();
+        database_ = std::make_unique<AppDatabase>(
+            db::Pool::open(file_, AppDatabase::configuration()), file_, "Test Mac",
+            platform::FakeSystemInfo("Test Mac", "Model1,1"));
+    }
+
     AppDatabase& operator*() { return *database_; }
     AppDatabase* operator->() { return database_.get(); }
     const std::filesystem::path& file() const { return file_; }

@@ -8,6 +8,7 @@
 #include <stop_token>
 
 #include "activity_fixture.h"
+#include "storage/activity_search_index.h"
 #include "storage/data_maintenance.h"
 
 namespace kelto {
@@ -69,6 +70,11 @@ protected:
     }
 
     DataMaintenance maintenance() { return DataMaintenance(*database); }
+    std::optional<ErasureJob> pendingErasure() {
+        return database.read([](db::Connection& db) {
+            return ErasureJobs::load(ErasureJobs::keyOf(ErasureJob::Kind::range), db);
+        });
+    }
 
     FileDatabase database;
 };
@@ -123,7 +129,8 @@ TEST_F(DataMaintenanceTest, NothingToDeleteMeansNoVacuumAndNoCheckpoint) {
     const auto wal = database.walSize();
     EXPECT_EQ(maintenance().deleteActivity(interval(kMarch10 + 100, kMarch10 + 200)), 0);
     EXPECT_EQ(freePages(), free);
-    EXPECT_EQ(database.walSize(), wal);
+    // Not truncated: the log only grew by the record of the erasure.
+    EXPECT_GE(database.walSize(), wal);
     EXPECT_GT(wal, 0u);
 }
 
@@ -281,9 +288,11 @@ TEST_F(DataMaintenanceTest, ErasingDaysTakesTheirTotalsAlsoWithoutSegments) {
               2);
     ASSERT_EQ(rollups().size(), 3u);
 
-    EXPECT_EQ(maintenance().erase({.interval = interval(kMarch10, kMarch10 + kDay),
-                                   .days = DayRange{"2024-03-10", "2024-03-10"},
-                                   .before = std::nullopt}),
+    EXPECT_EQ(maintenance()
+                  .erase({.interval = interval(kMarch10, kMarch10 + kDay),
+                          .days = DayRange{"2024-03-10", "2024-03-10"},
+                          .before = std::nullopt})
+                  .count,
               0);
     EXPECT_EQ(rollups(),
               (std::vector<std::string>{"2024-03-09 com.b 60.0", "2024-03-12 com.a 60.0"}));
@@ -295,17 +304,20 @@ TEST_F(DataMaintenanceTest, WhatStartedAfterTheUserAskedStays) {
     save({segment("asked about", "com.a", kMarch10 + 100, 10),
           segment("new", "com.a", kMarch10 + 300, 10)});
     database.exec("INSERT INTO daily_rollup VALUES ('2001-01-01', 'dev', 'com.old', NULL, 5)");
-    EXPECT_EQ(maintenance().erase({.interval = std::nullopt,
-                                   .days = std::nullopt,
-                                   .before = dateFromSecondsSince1970(kMarch10 + 200)}),
+    EXPECT_EQ(maintenance()
+                  .erase({.interval = std::nullopt,
+                          .days = std::nullopt,
+                          .before = dateFromSecondsSince1970(kMarch10 + 200)})
+                  .count,
               1);
     EXPECT_EQ(ids(), std::vector<std::string>{"new"});
     EXPECT_EQ(rollups(), std::vector<std::string>{"2024-03-10 com.a 10.0"});
 }
 
-// A long deletion commits in steps of a bounded number of segments, each with the totals of its
-// days, and a stop asked during one ends the deletion after it.
-TEST_F(DataMaintenanceTest, ALongDeletionCommitsInStepsAndStopsBetweenThem) {
+// A long deletion commits in steps of a bounded number of segments, stores where it stands with
+// each, and a stop asked during one ends it after that step. The next start goes on with it:
+// every segment goes, and the count is of all of them.
+TEST_F(DataMaintenanceTest, ALongDeletionStoppedBetweenStepsGoesOnAtTheNextStart) {
     std::vector<ActivitySegment> segments;
     for (int i = 0; i < 1200; ++i) {
         segments.push_back(segment("s" + std::to_string(1000 + i), "com.a", kMarch10 + i * 10, 5));
@@ -325,12 +337,134 @@ TEST_F(DataMaintenanceTest, ALongDeletionCommitsInStepsAndStopsBetweenThem) {
         "CREATE TRIGGER stop_now AFTER DELETE ON activity_segment BEGIN SELECT stop_deleting(); "
         "END");
 
-    EXPECT_EQ(DataMaintenance(*database, stop.get_token()).deleteActivity(std::nullopt),
-              DataMaintenance::kRowsPerStep);
+    const auto stopped = DataMaintenance(*database, stop.get_token())
+                             .erase({.interval = interval(kMarch10, kMarch10 + kDay),
+                                     .days = DayRange{"2024-03-10", "2024-03-10"},
+                                     .before = std::nullopt});
+    EXPECT_EQ(stopped, (DataMaintenance::Erased{DataMaintenance::kRowsPerStep, false}));
     EXPECT_EQ(ids().size(), 1200u - DataMaintenance::kRowsPerStep);
     EXPECT_EQ(ids().front(), "s" + std::to_string(1000 + DataMaintenance::kRowsPerStep));
-    EXPECT_EQ(database.count("SELECT CAST(SUM(seconds) AS INTEGER) FROM daily_rollup"),
-              (1200 - DataMaintenance::kRowsPerStep) * 5);
+    // Nothing of the days being erased is shown meanwhile.
+    EXPECT_TRUE(rollups().empty());
+    EXPECT_TRUE(pendingErasure());
+
+    database.exec("DROP TRIGGER stop_now");
+    database.reopen();
+    const auto resumed = maintenance().resumeUnfinished();
+    EXPECT_EQ(resumed, (DataMaintenance::Erased{1200, true}));
+    EXPECT_TRUE(ids().empty());
+    EXPECT_TRUE(rollups().empty());
+    EXPECT_FALSE(pendingErasure());
+    // Nothing is left to go on with.
+    EXPECT_EQ(maintenance().resumeUnfinished(), std::nullopt);
+}
+
+// Every row of the scope goes, read or not, with its search entry; the count is of the rows
+// removed. A start that is no number has no place in time: a range keeps it, everything takes it.
+TEST_F(DataMaintenanceTest, ErasuresReachRowsThisVersionCannotRead) {
+    const double inside = kMarch10 + 3600;
+    auto row = [&](const std::string& id, const std::string& start, const std::string& title) {
+        database.exec(
+            "INSERT INTO activity_segment (id, app_id, started_at, ended_at, tz_offset, "
+            "window_title, device_id, created_at, updated_hlc) VALUES (" +
+            id + ", 'com.a', " + start + ", " + std::to_string(inside + 60) + ", 0, '" + title +
+            "', 'dev', 0, 'h')");
+    };
+    const std::string at = std::to_string(inside);
+    row("X'00ff'", at, "blob needle");
+    row("CAST(X'c328' AS TEXT)", at, "broken needle");
+    row("'readable'", at, "plain needle");
+    row("'texted'", "'yesterday'", "texted needle");
+    row("'outside'", std::to_string(kMarch10 + 5 * kDay), "outside needle");
+    database.exec(
+        "INSERT INTO change_log (table_name, record_id, hlc, op) SELECT "
+        "'activity_segment', id, 'h', 'insert' FROM activity_segment");
+    auto found = [&](const std::string& text) {
+        // Rowids straight from the index: an entry left behind would show.
+        return database.count("SELECT COUNT(*) FROM segment_search WHERE segment_search MATCH '" +
+                              ActivitySearchIndex::trigramQuery(text) + "'");
+    };
+    ASSERT_EQ(found("needle"), 5);
+
+    EXPECT_EQ(maintenance().erase({.interval = interval(kMarch10, kMarch10 + kDay),
+                                   .days = DayRange{"2024-03-10", "2024-03-10"},
+                                   .before = std::nullopt}),
+              (DataMaintenance::Erased{3, true}));
+    EXPECT_EQ(ids(), (std::vector<std::string>{"outside", "texted"}));
+    EXPECT_EQ(found("needle"), 2);
+    EXPECT_EQ(found("blob"), 0);
+    EXPECT_EQ(database.count("SELECT COUNT(*) FROM change_log"), 2);
+
+    EXPECT_EQ(maintenance().erase(
+                  {.interval = std::nullopt, .days = std::nullopt, .before = std::nullopt}),
+              (DataMaintenance::Erased{2, true}));
+    EXPECT_TRUE(ids().empty());
+    EXPECT_EQ(found("needle"), 0);
+    EXPECT_EQ(database.count("SELECT COUNT(*) FROM change_log"), 0);
+}
+
+// The index's entries leave in bulk with the rows, the per-row trigger held back: entries of
+// the other rows stay, the count of unusual offsets follows, and the trigger works after it.
+TEST_F(DataMaintenanceTest, TheSearchIndexKeepsInStepWithDeletionsInBulk) {
+    auto a = segment("a", "com.a", kMarch10, 10);
+    a.windowTitle = "needle gone";
+    a.tzOffset = 200000;
+    auto b = segment("b", "com.a", kMarch10 + 2 * kDay, 10);
+    b.windowTitle = "needle kept";
+    auto c = segment("c", "com.a", kMarch10 + 3 * kDay, 10);
+    c.windowTitle = "needle later";
+    save({a, b, c});
+    auto matches = [&] {
+        return database.fetch<std::string>(
+            "SELECT s.id FROM segment_search JOIN activity_segment s ON s.rowid = "
+            "segment_search.rowid WHERE segment_search MATCH '\"eed\"' ORDER BY s.id");
+    };
+    ASSERT_EQ(database.count("SELECT unusual_offsets FROM segment_search_state"), 1);
+    EXPECT_EQ(maintenance().deleteActivity(interval(kMarch10 - kDay, kMarch10 + kDay)), 1);
+    EXPECT_EQ(matches(), (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(database.count("SELECT unusual_offsets FROM segment_search_state"), 0);
+    EXPECT_EQ(database.count("SELECT COUNT(*) FROM segment_search_state WHERE indexed_through = "
+                             "9223372036854775807"),
+              1);
+    database.exec("DELETE FROM activity_segment WHERE id = 'c'");
+    EXPECT_EQ(matches(), std::vector<std::string>{"b"});
+    EXPECT_EQ(database.count("SELECT COUNT(*) FROM segment_search WHERE segment_search MATCH "
+                             "'\"eed\"'"),
+              1);
+}
+
+// Retention stores where it stands too, and a start goes on with it.
+TEST_F(DataMaintenanceTest, RetentionCutShortGoesOnAtTheNextStart) {
+    save({segment("old", "com.a", kMarch10, 10), segment("new", "com.a", kMarch10 + 5 * kDay, 10)});
+    database->writer().write([&](db::Connection& c) {
+        ErasureJobs::store(ErasureJob{.kind = ErasureJob::Kind::retention,
+                                      .from = -1e300,
+                                      .to = kMarch10 + kDay,
+                                      .position = -1e300},
+                           ErasureJobs::keyOf(ErasureJob::Kind::retention), c);
+    });
+    EXPECT_EQ(maintenance().resumeUnfinished(), std::nullopt);
+    EXPECT_EQ(ids(), std::vector<std::string>{"new"});
+    EXPECT_EQ(rollups().size(), 2u);  // retention keeps the totals
+}
+
+TEST(ErasureJobs, ReadBackAsStoredAndDropWhatIsNoJob) {
+    const ErasureJob job{.kind = ErasureJob::Kind::all,
+                         .from = -1.7976931348623157e308,
+                         .to = 1710028800.25,
+                         .position = 1710000000.5,
+                         .removed = 42,
+                         .days = DayRange{"2024-03-01", "2024-03-10"},
+                         .rebuild = true,
+                         .touched = {"2024-03-02", "2024-03-03"}};
+    EXPECT_EQ(ErasureJobs::decode(ErasureJobs::encode(job)), job);
+    auto damaged = ErasureJobs::encode(job);
+    damaged[3] = "soon";
+    EXPECT_EQ(ErasureJobs::decode(damaged), std::nullopt);
+    EXPECT_EQ(ErasureJobs::decode({"all", "1"}), std::nullopt);
+    damaged = ErasureJobs::encode(job);
+    damaged[0] = "everything";
+    EXPECT_EQ(ErasureJobs::decode(damaged), std::nullopt);
 }
 
 }  // namespace
