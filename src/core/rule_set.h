@@ -45,7 +45,8 @@ struct ProjectAssignment {
 // pattern that does not compile, or is too long to, is decided: it never finds anything.
 class RuleSet {
 public:
-    // A search's overrun past its budget (see RegularExpression) keeps a subject within 50 ms.
+    // The thread's CPU time (see SearchBudget for the wall clock). A search's overrun past its
+    // budget (see RegularExpression) keeps a subject within 50 ms of work.
     static constexpr std::chrono::milliseconds kSubjectBudget{40};
 
     struct CompiledCondition {
@@ -83,7 +84,8 @@ public:
 
     // The first rule in evaluation order that matches. A rule whose pattern runs out of time
     // with a whole search budget, or is too long, is logged (category "rules") once.
-    std::optional<RuleMatch> match(const RuleSubject& subject) const;
+    std::optional<RuleMatch> match(const RuleSubject& subject,
+                                   const SearchClock& clock = SearchClock::system()) const;
     // A manual project that is still live wins; otherwise the first matching rule decides.
     ProjectAssignment projectAssignment(const ActivitySegment& segment) const;
 
