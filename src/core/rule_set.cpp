@@ -242,7 +242,8 @@ private:
 // `searcher` is a scan's slot for this pattern's searcher (made here), or null.
 Truth searched(const RulePattern& pattern, std::string_view value, Matching& m,
                std::unique_ptr<Searcher>* searcher) {
-    if (pattern.isTooLong()) return Truth::no;
+    // Never tried, so undecided: negated, it must not hold for every subject.
+    if (pattern.isTooLong()) return Truth::unknown;
     if (m.deadline().passed()) return Truth::unknown;
     const RegularExpression* expression = pattern.expression();
     if (!expression) return Truth::no;
@@ -380,7 +381,8 @@ RuleSet::RuleSet(const std::vector<Project>& projects, const std::vector<Project
         for (const auto& c : compiled.conditions) {
             if (c.regex && c.regex->isTooLong()) {
                 reports_->tell(r->id, c.regex->text(),
-                               fmt::format("is longer than {} characters and never matches",
+                               fmt::format("is longer than {} characters and is never tried: "
+                                           "it holds for no segment, negated or not",
                                            RegularExpression::kLongestPattern));
             }
         }

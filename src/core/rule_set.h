@@ -40,9 +40,9 @@ struct ProjectAssignment {
 // Matching is bounded per subject: all the searches of one subject (and the first compiles of
 // their patterns) share `kSubjectBudget`, so no number of slow patterns makes a save slow. A
 // pattern that cannot be searched to the end (the subject's time is spent, or its own search
-// runs out of time) leaves its condition undecided, and a rule that depends on an undecided
-// condition does not match, negated or not: its author's intent is unknown for that subject. A
-// pattern that does not compile, or is too long to, is decided: it never finds anything.
+// runs out of time) or is too long to be tried leaves its condition undecided, and a rule that
+// depends on an undecided condition does not match, negated or not: its author's intent is
+// unknown for that subject. A pattern that does not compile is decided: it never finds anything.
 class RuleSet {
 public:
     // The thread's CPU time (see SearchBudget for the wall clock). A search's overrun past its

@@ -371,8 +371,8 @@ TEST(RuleSetRegex, ManySlowRulesShareOneBudgetPerSubject) {
     EXPECT_LT(SearchClock::system().threadTime() - started, std::chrono::seconds(5));
 }
 
-// A pattern that could not be searched to the end decides nothing: the rule matches only when
-// its other conditions decide it. A pattern that does not compile, or is too long to, is
+// A pattern that could not be searched to the end, or is too long to be tried, decides nothing:
+// the rule matches only when its other conditions decide it. A pattern that does not compile is
 // decided: it never finds anything, so negated it holds.
 TEST(RuleSetRegex, AnUndecidedPatternNeverMakesItsRuleMatch) {
     using F = RuleField;
@@ -393,7 +393,9 @@ TEST(RuleSetRegex, AnUndecidedPatternNeverMakesItsRuleMatch) {
         {"runaway, all with a holding condition", RuleMatchMode::all, kRunaway, true, true, false},
         {"runaway, any with a holding condition", RuleMatchMode::any, kRunaway, true, true, true},
         {"too long", RuleMatchMode::all, tooLong, false, false, false},
-        {"too long negated", RuleMatchMode::all, tooLong, true, false, true},
+        {"too long negated", RuleMatchMode::all, tooLong, true, false, false},
+        {"too long, all with a holding condition", RuleMatchMode::all, tooLong, true, true, false},
+        {"too long, any with a holding condition", RuleMatchMode::any, tooLong, true, true, true},
         {"invalid negated", RuleMatchMode::all, "(", true, false, true},
     };
     for (const auto& c : cases) {
@@ -428,6 +430,7 @@ TEST(RuleSetRegex, PatternsAreCompiledAtTheirFirstMatchAndKeptByTheNextSet) {
     EXPECT_EQ(matchedRule(first, titled("Ticket-7")), "r");
     EXPECT_TRUE(pattern->isCompiled());
     EXPECT_FALSE(first.match(titled(tooLong)));
+    EXPECT_EQ(log.occurrences("is longer than 1000 characters"), 1);
 
     RuleSet next({project("P")}, rules, conditions, &first);
     EXPECT_EQ(next.rules().at(0).conditions.at(0).regex, pattern);
