@@ -10,8 +10,6 @@
 namespace kelto {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 icu::UnicodeString unicode(std::string_view s) {
     return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
 }
@@ -49,33 +47,38 @@ bool mentionsBackReference(std::string_view pattern) {
     return false;
 }
 
-// The budget's clock, asked by ICU between backtracking steps and at every 64th start
+// Asks a search's deadline, from ICU between backtracking steps and at every 64th start
 // position. Asking at every position cost more than most searches of short titles: the steps
 // of the attempts in between are counted all the same, so the skipped checks add no more than
 // 64 short attempts to the time between two looks at the clock.
-struct Deadline {
+struct Checks {
     static constexpr int kPositionsPerCheck = 64;
-    Clock::time_point at;
+    const SearchDeadline* deadline = nullptr;
     mutable int positions = 0;
+
+    void start(const SearchDeadline& d) {
+        deadline = &d;
+        positions = 0;
+    }
     static UBool U_CALLCONV onSteps(const void* self, int32_t) {
-        return Clock::now() < static_cast<const Deadline*>(self)->at;
+        return !static_cast<const Checks*>(self)->deadline->passed();
     }
     static UBool U_CALLCONV onPosition(const void* self, int64_t) {
-        const auto* deadline = static_cast<const Deadline*>(self);
-        if (deadline->positions++ % kPositionsPerCheck != 0) return true;
-        return Clock::now() < deadline->at;
+        const auto* checks = static_cast<const Checks*>(self);
+        if (checks->positions++ % kPositionsPerCheck != 0) return true;
+        return !checks->deadline->passed();
     }
 };
 
-// A matcher without input that stops at the deadline (which must outlive it); no value when
-// ICU has no memory for one.
+// A matcher without input that asks the checks (which must outlive it); no value when ICU has
+// no memory for one.
 std::unique_ptr<icu::RegexMatcher> boundedMatcher(const icu::RegexPattern& pattern,
-                                                  const Deadline& deadline) {
+                                                  const Checks& checks) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(status));
     if (U_FAILURE(status) || !matcher) return nullptr;
-    matcher->setMatchCallback(&Deadline::onSteps, &deadline, status);
-    matcher->setFindProgressCallback(&Deadline::onPosition, &deadline, status);
+    matcher->setMatchCallback(&Checks::onSteps, &checks, status);
+    matcher->setFindProgressCallback(&Checks::onPosition, &checks, status);
     if (U_FAILURE(status)) return nullptr;
     return matcher;
 }
@@ -164,7 +167,7 @@ std::optional<std::string> RegularExpression::compileError(std::string_view patt
 
 struct RegularExpression::Searcher::State {
     const RegularExpression& expression;
-    Deadline deadline;
+    Checks checks;
     icu::UnicodeString input;
     // Made by the first search.
     std::unique_ptr<icu::RegexMatcher> matcher;
@@ -176,13 +179,13 @@ RegularExpression::Searcher::Searcher(const RegularExpression& expression)
 RegularExpression::Searcher::~Searcher() = default;
 
 RegularExpression::Outcome RegularExpression::Searcher::search(std::string_view text,
-                                                               Clock::duration budget) {
+                                                               const SearchDeadline& deadline) {
     State& s = *state_;
-    if (!s.matcher) s.matcher = boundedMatcher(*s.expression.pattern_, s.deadline);
+    if (!s.matcher) s.matcher = boundedMatcher(*s.expression.pattern_, s.checks);
     if (!s.matcher) return Outcome::stopped;
     s.input = subject(text, s.expression.hasBackReferences_);
     s.matcher->reset(s.input);
-    s.deadline = Deadline{Clock::now() + budget};
+    s.checks.start(deadline);
     UErrorCode status = U_ZERO_ERROR;
     bool found = s.matcher->find(status);
     if (U_FAILURE(status)) return Outcome::stopped;
@@ -190,11 +193,12 @@ RegularExpression::Outcome RegularExpression::Searcher::search(std::string_view 
 }
 
 RegularExpression::Outcome RegularExpression::search(std::string_view text,
-                                                     Clock::duration budget) const {
-    return Searcher(*this).search(text, budget);
+                                                     const SearchDeadline& deadline) const {
+    return Searcher(*this).search(text, deadline);
 }
 
-bool RegularExpression::runsAway(const std::function<bool()>& abandoned) const {
+bool RegularExpression::runsAway(const std::function<bool()>& abandoned,
+                                 const SearchClock& clock) const {
     // A long title. A cubic search of it (".*.*=.*") takes seconds, a quadratic one
     // (".*report.*") some ten milliseconds: only the first is slow.
     constexpr std::size_t kRun = 1000;
@@ -218,15 +222,18 @@ bool RegularExpression::runsAway(const std::function<bool()>& abandoned) const {
         // A control character at the end fails every pattern that must end in what the run
         // is made of, after it tried every way of splitting the run.
         const std::string subject = std::string(kRun, c) + "\x01";
-        if (searcher.search(subject) == Outcome::stopped) return true;
+        const SearchDeadline deadline(SearchBudget::of(kSearchBudget), clock);
+        if (searcher.search(subject, deadline) == Outcome::stopped) return true;
     }
     return false;
 }
 
 std::optional<std::string> RegularExpression::capture(std::string_view text, int group) const {
     const icu::UnicodeString input = subject(text, hasBackReferences_);
-    const Deadline deadline{Clock::now() + kSearchBudget};
-    auto matcher = boundedMatcher(*pattern_, deadline);
+    const SearchDeadline deadline(SearchBudget::of(kSearchBudget));
+    Checks checks;
+    checks.start(deadline);
+    auto matcher = boundedMatcher(*pattern_, checks);
     if (!matcher) return std::nullopt;
     matcher->reset(input);
     UErrorCode status = U_ZERO_ERROR;

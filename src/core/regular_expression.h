@@ -9,6 +9,8 @@
 
 #include <unicode/uversion.h>
 
+#include "core/regular_expression_budget.h"
+
 U_NAMESPACE_BEGIN
 class RegexMatcher;
 class RegexPattern;
@@ -20,14 +22,15 @@ namespace kelto {
 // any number of threads at once (each search uses its own matcher).
 //
 // Patterns and subjects come from users and from pages outside our control, and a search is on
-// the recording path: every search ends within its time budget, whatever the pattern and the
-// text. ICU's own time limit counts backtracking steps, and a back-reference compares up to the
-// whole subject within one step, so that limit does not hold: the search asks a wall clock at
-// every step check and at every new start position, and a pattern with back-references
-// searches only the start of a long subject, which keeps the work between two checks small
-// (some 10 ms at worst, measured case-insensitive). Budget plus that stays under 50 ms.
+// the recording path: every search ends within its budget, whatever the pattern and the text.
+// ICU's own time limit counts backtracking steps, and a back-reference compares up to the whole
+// subject within one step, so that limit does not hold: the search asks its deadline at every
+// step check and at every new start position, and a pattern with back-references searches only
+// the start of a long subject, which keeps the work between two checks small (some 10 ms at
+// worst, measured case-insensitive). Budget plus that stays under 50 ms of work.
 class RegularExpression {
 public:
+    // The searching thread's CPU time a search may take (see SearchBudget for the wall clock).
     static constexpr std::chrono::milliseconds kSearchBudget{35};
     // How much of a subject (UTF-16 units) a pattern with back-references searches.
     static constexpr int kBackReferenceSubject = 256;
@@ -51,12 +54,15 @@ public:
     // a letter the pattern names, ending in a character that fails the match) makes a search
     // run out of its budget. Takes up to a fraction of a second: not for the GUI thread.
     // `abandoned` is asked between subjects; once it says yes, the answer is false.
-    bool runsAway(const std::function<bool()>& abandoned = {}) const;
+    bool runsAway(const std::function<bool()>& abandoned = {},
+                  const SearchClock& clock = SearchClock::system()) const;
 
     // Whether the expression matches anywhere in the text; `stopped` when the search ran out
     // of time or memory.
-    Outcome search(std::string_view text,
-                   std::chrono::steady_clock::duration budget = kSearchBudget) const;
+    Outcome search(std::string_view text, const SearchDeadline& deadline) const;
+    Outcome search(std::string_view text, std::chrono::nanoseconds work = kSearchBudget) const {
+        return search(text, SearchDeadline(SearchBudget::of(work)));
+    }
     // Whether the expression matches anywhere in the text. A search that runs out of time or
     // memory counts as no match.
     bool find(std::string_view text) const { return search(text) == Outcome::match; }
@@ -75,7 +81,10 @@ public:
         Searcher& operator=(const Searcher&) = delete;
 
         // As `RegularExpression::search`.
-        Outcome search(std::string_view text, std::chrono::steady_clock::duration budget = kSearchBudget);
+        Outcome search(std::string_view text, const SearchDeadline& deadline);
+        Outcome search(std::string_view text, std::chrono::nanoseconds work = kSearchBudget) {
+            return search(text, SearchDeadline(SearchBudget::of(work)));
+        }
         bool find(std::string_view text) { return search(text) == Outcome::match; }
 
     private:

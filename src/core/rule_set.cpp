@@ -47,7 +47,6 @@ private:
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using Searcher = RegularExpression::Searcher;
 using Patterns = std::unordered_map<std::string, std::shared_ptr<const RulePattern>>;
 
@@ -223,31 +222,40 @@ Truth truth(bool value) { return value ? Truth::yes : Truth::no; }
 // where a slow pattern is told.
 struct Matching {
     SubjectKeys keys;
-    Clock::time_point deadline = Clock::now() + RuleSet::kSubjectBudget;
+    const SearchClock& clock;
     RuleSet::Reports* reports = nullptr;
     const std::string* ruleID = nullptr;
 
-    explicit Matching(const RuleSubject& subject, RuleSet::Reports* reports = nullptr)
-        : keys(subject), reports(reports) {}
-    Clock::duration left() const { return deadline - Clock::now(); }
+    explicit Matching(const RuleSubject& subject, const SearchClock& clock = SearchClock::system(),
+                      RuleSet::Reports* reports = nullptr)
+        : keys(subject), clock(clock), reports(reports) {}
+    // Started by the subject's first pattern: the other tests cost next to nothing.
+    const SearchDeadline& deadline() {
+        if (!deadline_) deadline_.emplace(SearchBudget::of(RuleSet::kSubjectBudget), clock);
+        return *deadline_;
+    }
+
+private:
+    std::optional<SearchDeadline> deadline_;
 };
 
 // `searcher` is a scan's slot for this pattern's searcher (made here), or null.
 Truth searched(const RulePattern& pattern, std::string_view value, Matching& m,
                std::unique_ptr<Searcher>* searcher) {
-    if (pattern.isTooLong()) return Truth::no;
-    if (m.left() <= Clock::duration::zero()) return Truth::unknown;
+    // Never tried, so undecided: negated, it must not hold for every subject.
+    if (pattern.isTooLong()) return Truth::unknown;
+    if (m.deadline().passed()) return Truth::unknown;
     const RegularExpression* expression = pattern.expression();
     if (!expression) return Truth::no;
-    const Clock::duration left = m.left();
-    if (left <= Clock::duration::zero()) return Truth::unknown;
-    const Clock::duration budget = std::min<Clock::duration>(RegularExpression::kSearchBudget, left);
+    const SearchBudget whole = SearchBudget::of(RegularExpression::kSearchBudget);
+    const SearchDeadline deadline = m.deadline().within(whole);
+    if (deadline.passed()) return Truth::unknown;
     RegularExpression::Outcome outcome;
     if (searcher) {
         if (!*searcher) *searcher = std::make_unique<Searcher>(*expression);
-        outcome = (*searcher)->search(value, budget);
+        outcome = (*searcher)->search(value, deadline);
     } else {
-        outcome = expression->search(value, budget);
+        outcome = expression->search(value, deadline);
     }
     switch (outcome) {
         case RegularExpression::Outcome::match: return Truth::yes;
@@ -256,7 +264,7 @@ Truth searched(const RulePattern& pattern, std::string_view value, Matching& m,
     }
     // Only a search that had its whole budget tells of a slow pattern; a shorter one was cut
     // off by the searches before it.
-    if (m.reports && m.ruleID && budget == RegularExpression::kSearchBudget) {
+    if (m.reports && m.ruleID && deadline.budget() == whole) {
         m.reports->tell(*m.ruleID, pattern.text(), "ran out of time and does not match there");
     }
     return Truth::unknown;
@@ -373,7 +381,8 @@ RuleSet::RuleSet(const std::vector<Project>& projects, const std::vector<Project
         for (const auto& c : compiled.conditions) {
             if (c.regex && c.regex->isTooLong()) {
                 reports_->tell(r->id, c.regex->text(),
-                               fmt::format("is longer than {} characters and never matches",
+                               fmt::format("is longer than {} characters and is never tried: "
+                                           "it holds for no segment, negated or not",
                                            RegularExpression::kLongestPattern));
             }
         }
@@ -386,8 +395,9 @@ const RuleSet& RuleSet::empty() {
     return set;
 }
 
-std::optional<RuleMatch> RuleSet::match(const RuleSubject& subject) const {
-    Matching m(subject, reports_.get());
+std::optional<RuleMatch> RuleSet::match(const RuleSubject& subject,
+                                        const SearchClock& clock) const {
+    Matching m(subject, clock, reports_.get());
     for (const CompiledRule& rule : rules_) {
         m.ruleID = &rule.id;
         if (ruleMatches(rule.matchMode, rule.conditions, m)) {

@@ -40,12 +40,13 @@ struct ProjectAssignment {
 // Matching is bounded per subject: all the searches of one subject (and the first compiles of
 // their patterns) share `kSubjectBudget`, so no number of slow patterns makes a save slow. A
 // pattern that cannot be searched to the end (the subject's time is spent, or its own search
-// runs out of time) leaves its condition undecided, and a rule that depends on an undecided
-// condition does not match, negated or not: its author's intent is unknown for that subject. A
-// pattern that does not compile, or is too long to, is decided: it never finds anything.
+// runs out of time) or is too long to be tried leaves its condition undecided, and a rule that
+// depends on an undecided condition does not match, negated or not: its author's intent is
+// unknown for that subject. A pattern that does not compile is decided: it never finds anything.
 class RuleSet {
 public:
-    // A search's overrun past its budget (see RegularExpression) keeps a subject within 50 ms.
+    // The thread's CPU time (see SearchBudget for the wall clock). A search's overrun past its
+    // budget (see RegularExpression) keeps a subject within 50 ms of work.
     static constexpr std::chrono::milliseconds kSubjectBudget{40};
 
     struct CompiledCondition {
@@ -83,7 +84,8 @@ public:
 
     // The first rule in evaluation order that matches. A rule whose pattern runs out of time
     // with a whole search budget, or is too long, is logged (category "rules") once.
-    std::optional<RuleMatch> match(const RuleSubject& subject) const;
+    std::optional<RuleMatch> match(const RuleSubject& subject,
+                                   const SearchClock& clock = SearchClock::system()) const;
     // A manual project that is still live wins; otherwise the first matching rule decides.
     ProjectAssignment projectAssignment(const ActivitySegment& segment) const;
 

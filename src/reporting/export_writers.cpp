@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "core/text.h"
+
 namespace kelto::Exporter {
 namespace {
 
@@ -30,6 +32,21 @@ std::string quotedJSON(const std::string& s) {
     out += s;
     out += '"';
     return out;
+}
+
+bool startsFormula(char c) { return c == '=' || c == '+' || c == '-' || c == '@'; }
+
+// Whether a spreadsheet would take the value for a formula: it begins with a tab or carriage
+// return, or with "=", "+", "-" or "@", also after white space, control or format characters,
+// which a reader may pass over (" =cmd", "\u200B=cmd").
+bool readsAsFormula(std::string_view value) {
+    if (value.empty()) return false;
+    const auto first = static_cast<unsigned char>(value.front());
+    if (first == '\t' || first == '\r') return true;
+    // Printable ASCII decides at once; only other text needs its start passed over.
+    if (first > ' ' && first < 0x7F) return startsFormula(static_cast<char>(first));
+    const std::string rest = text::trimmingWhitespaceNewlinesAndControls(value);
+    return !rest.empty() && startsFormula(rest.front());
 }
 
 }  // namespace
@@ -70,22 +87,7 @@ CsvWriter& CsvWriter::field(std::string_view value) {
 
 CsvWriter& CsvWriter::cell(const std::optional<std::string>& value) {
     if (!value) return field({});
-    bool formula = false;
-    if (!value->empty()) {
-        switch (value->front()) {
-            case '=':
-            case '+':
-            case '-':
-            case '@':
-            case '\t':
-            case '\r':
-                formula = true;
-                break;
-            default:
-                break;
-        }
-    }
-    append(formula ? "'" : "", *value);
+    append(readsAsFormula(*value) ? "'" : "", *value);
     return *this;
 }
 

@@ -27,7 +27,8 @@ public:
     explicit CsvWriter(std::ostream& out) : out_(out) {}
     // A field as it stands.
     CsvWriter& field(std::string_view value);
-    // A field a spreadsheet would read as a formula ("=", "+", "-", "@", tab, carriage return)
+    // A field a spreadsheet would read as a formula (one that begins with "=", "+", "-" or "@",
+    // also after white space, control or format characters, or with a tab or carriage return)
     // gets an apostrophe in front; an absent value is empty.
     CsvWriter& cell(const std::optional<std::string>& value);
     void endLine();

@@ -106,7 +106,7 @@ void eachDailyTotal(db::Connection& db, const DayRange& days,
 void writeCsv(CsvWriter& csv, const ExportedSegment& r) {
     csv.field(r.id).field(r.start).field(r.end).field(std::to_string(r.durationSeconds));
     csv.cell(r.appId).cell(r.appName).cell(r.project).field(r.projectId.value_or(""));
-    csv.field(r.manuallyAssigned ? "true" : "false").field(r.contextType.value_or(""));
+    csv.field(r.manuallyAssigned ? "true" : "false").cell(r.contextType);
     csv.cell(r.context).cell(r.domain).cell(r.root).cell(r.windowTitle).endLine();
 }
 

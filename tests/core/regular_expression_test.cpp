@@ -5,10 +5,14 @@
 #include <chrono>
 #include <string>
 
+#include "support/starved_clock.h"
+
 namespace kelto {
 namespace {
 
 using Outcome = RegularExpression::Outcome;
+using namespace std::chrono_literals;
+using testing::StarvedClock;
 
 // Inputs on which ICU's own step limit let a single search run for seconds to minutes.
 struct Runaway {
@@ -129,6 +133,52 @@ TEST(RegularExpression, RunawayPatternsAreFoundByHostileSubjects) {
     }
     // Given up when no longer wanted: no answer is a runaway.
     EXPECT_FALSE(RegularExpression::compile("(.+)+x", true)->runsAway([] { return true; }));
+}
+
+// Time a thread spends waiting for a core is not the pattern's: on a loaded machine a quick
+// search answers as on a quiet one, and a quadratic pattern is not taken for a runaway.
+TEST(RegularExpression, WaitingForACoreIsNotChargedToThePattern) {
+    struct Case {
+        const char* pattern;
+        std::string subject;
+    };
+    const Case cases[] = {
+        {"ticket-\\d+", "Ticket-12"},
+        {"ticket-\\d+$", std::string(1000, 'z') + " ticket-42"},
+        {".*report.*", "Monthly report draft"},
+        {"(ab)\\1", "xx abab"},
+    };
+    for (const auto& c : cases) {
+        auto expression = RegularExpression::compile(c.pattern, true);
+        ASSERT_TRUE(expression) << c.pattern;
+        // Every look at the clock finds another 20 ms gone to other threads.
+        const StarvedClock clock({.waitedPerLook = 20ms});
+        const SearchDeadline deadline(SearchBudget::of(RegularExpression::kSearchBudget), clock);
+        EXPECT_EQ(expression->search(c.subject, deadline), Outcome::match) << c.pattern;
+        RegularExpression::Searcher searcher(*expression);
+        const SearchDeadline again(SearchBudget::of(RegularExpression::kSearchBudget), clock);
+        EXPECT_EQ(searcher.search(c.subject, again), Outcome::match) << c.pattern;
+    }
+    // A thread that gets a twentieth of a core: the long subjects of a quadratic pattern take
+    // twenty times its work in wall time, a runaway's no less than its whole budget of work.
+    for (const char* quick : {".*report.*", "ticket-\\d+", "^draft$"}) {
+        const StarvedClock starved({.share = 20});
+        EXPECT_FALSE(RegularExpression::compile(quick, true)->runsAway({}, starved)) << quick;
+    }
+    const StarvedClock starved({.share = 20});
+    EXPECT_TRUE(RegularExpression::compile("(.+)+x", true)->runsAway({}, starved));
+}
+
+// A thread that gets no core at all for its search still gives up, by the wall clock, at a
+// hundred times its budget.
+TEST(RegularExpression, AStarvedSearchEndsByTheWallClock) {
+    auto expression = RegularExpression::compile("(a+)+$", true);
+    const std::string subject = std::string(10000, 'a') + "!";
+    // Only looks at the clock pass time, 5 ms each.
+    const StarvedClock clock({.share = 0, .waitedPerLook = 5ms, .working = false});
+    const SearchDeadline deadline(SearchBudget::of(RegularExpression::kSearchBudget), clock);
+    EXPECT_EQ(expression->search(subject, deadline), Outcome::stopped);
+    EXPECT_EQ(clock.looks(), 1 + 3500 / 5) << "the deadline's start, then a look every 5 ms";
 }
 
 }  // namespace

@@ -5,11 +5,16 @@
 #include <thread>
 
 #include "core/rule_set.h"
+#include "support/busy_threads.h"
 #include "support/log_capture.h"
 #include "support/scoped_environment.h"
+#include "support/starved_clock.h"
 
 namespace kelto {
 namespace {
+
+using namespace std::chrono_literals;
+using testing::StarvedClock;
 
 Project project(std::string id, std::optional<std::string> parent = std::nullopt,
                 bool archived = false, bool deleted = false) {
@@ -353,7 +358,7 @@ TEST(RuleSetRegex, ManySlowRulesShareOneBudgetPerSubject) {
     RuleSet set({project("P"), project("Q")}, rules, conditions);
 
     testing::LogCapture log("rules");
-    const auto started = std::chrono::steady_clock::now();
+    const auto started = SearchClock::system().threadTime();
     EXPECT_EQ(matchedRule(set, titled(kRunawayTitle)), "plain");
     // Not thirty: the shared budget runs out after one or two searches (none on a machine so
     // busy that the first compile took the first search's time), and each rule tells it once.
@@ -361,12 +366,13 @@ TEST(RuleSetRegex, ManySlowRulesShareOneBudgetPerSubject) {
     EXPECT_EQ(matchedRule(set, titled(kRunawayTitle)), "plain");
     EXPECT_EQ(matchedRule(set, titled(kRunawayTitle)), "plain");
     EXPECT_LE(log.occurrences("ran out of time"), 2);
-    // A hang guard only: thirty whole searches took over a second.
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    // A hang guard only, on the thread's own time, which waiting for a core does not lengthen:
+    // thirty whole searches took over a second of it.
+    EXPECT_LT(SearchClock::system().threadTime() - started, std::chrono::seconds(5));
 }
 
-// A pattern that could not be searched to the end decides nothing: the rule matches only when
-// its other conditions decide it. A pattern that does not compile, or is too long to, is
+// A pattern that could not be searched to the end, or is too long to be tried, decides nothing:
+// the rule matches only when its other conditions decide it. A pattern that does not compile is
 // decided: it never finds anything, so negated it holds.
 TEST(RuleSetRegex, AnUndecidedPatternNeverMakesItsRuleMatch) {
     using F = RuleField;
@@ -387,7 +393,9 @@ TEST(RuleSetRegex, AnUndecidedPatternNeverMakesItsRuleMatch) {
         {"runaway, all with a holding condition", RuleMatchMode::all, kRunaway, true, true, false},
         {"runaway, any with a holding condition", RuleMatchMode::any, kRunaway, true, true, true},
         {"too long", RuleMatchMode::all, tooLong, false, false, false},
-        {"too long negated", RuleMatchMode::all, tooLong, true, false, true},
+        {"too long negated", RuleMatchMode::all, tooLong, true, false, false},
+        {"too long, all with a holding condition", RuleMatchMode::all, tooLong, true, true, false},
+        {"too long, any with a holding condition", RuleMatchMode::any, tooLong, true, true, true},
         {"invalid negated", RuleMatchMode::all, "(", true, false, true},
     };
     for (const auto& c : cases) {
@@ -422,10 +430,49 @@ TEST(RuleSetRegex, PatternsAreCompiledAtTheirFirstMatchAndKeptByTheNextSet) {
     EXPECT_EQ(matchedRule(first, titled("Ticket-7")), "r");
     EXPECT_TRUE(pattern->isCompiled());
     EXPECT_FALSE(first.match(titled(tooLong)));
+    EXPECT_EQ(log.occurrences("is longer than 1000 characters"), 1);
 
     RuleSet next({project("P")}, rules, conditions, &first);
     EXPECT_EQ(next.rules().at(0).conditions.at(0).regex, pattern);
     EXPECT_EQ(log.occurrences("is longer than 1000 characters"), 1);
+}
+
+// The rules of a title tracker: a project's patterns ahead of the one that matches.
+struct TicketRules {
+    std::vector<ProjectRule> rules{rule("draft", "P", 1), rule("invoice", "P", 2),
+                                   rule("ticket", "Q", 3)};
+    std::vector<RuleCondition> conditions{
+        condition("draft", RuleField::windowTitle, RuleOperator::matchesRegex, "^draft$"),
+        condition("invoice", RuleField::windowTitle, RuleOperator::matchesRegex, "invoice-\\d+"),
+        condition("ticket", RuleField::windowTitle, RuleOperator::matchesRegex, "ticket-\\d+")};
+    RuleSet set{{project("P"), project("Q")}, rules, conditions};
+};
+
+// Time spent waiting for a core is not charged to the patterns: a subject whose every look at
+// the clock finds another 20 ms gone to other threads is matched as on a quiet machine.
+TEST(RuleSetRegex, WaitingForACoreLosesNoMatch) {
+    TicketRules rules;
+    testing::LogCapture log("rules");
+    const StarvedClock clock({.waitedPerLook = 20ms});
+    EXPECT_EQ(rules.set.match(titled("Ticket-12"), clock), (RuleMatch{"Q", "ticket"}));
+    EXPECT_EQ(rules.set.match(titled(std::string(200, 'z') + " ticket-9"), clock),
+              (RuleMatch{"Q", "ticket"}));
+    EXPECT_EQ(log.occurrences("ran out of time"), 0);
+}
+
+// The same beside threads that keep every core busy, many times over, and the rule editor does
+// not take a quadratic pattern for a runaway.
+TEST(RuleSetRegex, QuickPatternsAnswerBesideBusyCores) {
+    TicketRules rules;
+    const std::string longTitle = std::string(20000, 'z') + " Ticket-12";
+    testing::BusyThreads busy;
+    int lost = 0;
+    for (int i = 0; i < 2000; ++i) {
+        if (!rules.set.match(titled(i % 10 == 0 ? longTitle : "Ticket-12"))) ++lost;
+    }
+    EXPECT_EQ(lost, 0);
+    // Its long subjects take some ten milliseconds of work each, and several times that in waits.
+    EXPECT_EQ(RuleSet::checkPattern(".*report.*"), RuleSet::PatternCheck{});
 }
 
 TEST(RuleSetRegex, ChecksSayWhetherAPatternCompilesAndWhetherItRunsAway) {

@@ -52,6 +52,25 @@ TEST(ExportCsv, GuardsFormulasBeforeQuoting) {
         {"a\nb", "\"a\nb\"\r\n"},
         {"a\rb", "\"a\rb\"\r\n"},
         {"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80\r\n"},
+        // A formula behind white space, control or format characters a reader passes over.
+        {" =cmd", "' =cmd\r\n"},
+        {"   +1", "'   +1\r\n"},
+        {"\t\t-5", "'\t\t-5\r\n"},
+        {"\n@cmd", "\"'\n@cmd\"\r\n"},
+        {"\x0B=cmd", "'\x0B=cmd\r\n"},
+        {"\x01=cmd", "'\x01=cmd\r\n"},
+        {"\u00A0=cmd", "'\u00A0=cmd\r\n"},
+        {"\u3000=cmd", "'\u3000=cmd\r\n"},
+        {"\u200B=cmd", "'\u200B=cmd\r\n"},
+        {"\uFEFF=cmd", "'\uFEFF=cmd\r\n"},
+        {"\u2066\u200E =a,b", "\"'\u2066\u200E =a,b\"\r\n"},
+        // Text after them, or a formula sign later on, is no formula.
+        {" plain", " plain\r\n"},
+        {"\u200Bplain", "\u200Bplain\r\n"},
+        {"\u00E9=x", "\u00E9=x\r\n"},
+        {"a =b", "a =b\r\n"},
+        {" ", " \r\n"},
+        {"\u200B", "\u200B\r\n"},
     };
     for (const auto& c : cases) {
         std::ostringstream out;

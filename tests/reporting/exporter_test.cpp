@@ -165,6 +165,20 @@ TEST_F(ExporterTest, EmptyExportsHoldOnlyTheFrame) {
     expectGolden("empty.json", run(ExportContent::dailyTotals, ExportFormat::json, march5));
 }
 
+// A stored context type is outside text like any other (another device or version wrote it): in
+// CSV it is guarded as a formula would be; JSON holds it unchanged.
+TEST_F(ExporterTest, AContextTypeIsGuardedLikeAnyOtherCell) {
+    fx.segment({.id = "seg", .appID = "com.example.editor", .start = kMarch5, .end = kMarch5 + 60});
+    fx.pool().write([](db::Connection& db) {
+        db::execute(db, "UPDATE activity_segment SET context_type = ? WHERE id = 'seg'",
+                    std::string(" =HYPERLINK(\"x\")"));
+    });
+    const std::string csv = run(ExportContent::segments, ExportFormat::csv, march5);
+    EXPECT_NE(csv.find(",false,\"' =HYPERLINK(\"\"x\"\")\",,"), std::string::npos) << csv;
+    const std::string json = run(ExportContent::segments, ExportFormat::json, march5);
+    EXPECT_NE(json.find("\"context_type\": \" =HYPERLINK(\\\"x\\\")\""), std::string::npos) << json;
+}
+
 TEST_F(ExporterTest, AStreamThatFailsIsAnError) {
     recordSegments();
     std::ostream broken(nullptr);

@@ -1,10 +1,12 @@
 #include "mainwindow/export/replacing_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -21,6 +23,14 @@ std::string randomSuffix() {
     std::string out(8, 'x');
     for (char& c : out) c = kLetters[pick(device)];
     return out;
+}
+
+// The permission bits of the regular file at `path`, when one stands there. Set-id bits are not
+// carried over to an export.
+std::optional<mode_t> permissionsOf(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    return status.st_mode & 0777;
 }
 
 }  // namespace
@@ -63,6 +73,12 @@ void ReplacingFile::write(const char* data, std::size_t size) {
 
 void ReplacingFile::commit() {
     if (descriptor_ < 0) throw std::runtime_error("The file is closed");
+    // A file it replaces keeps its permissions: a private file stays private.
+    if (const auto mode = permissionsOf(path_); mode && ::fchmod(descriptor_, *mode) != 0) {
+        const int error = errno;
+        abandon();
+        fail(error);
+    }
     if (::fsync(descriptor_) != 0) {
         const int error = errno;
         abandon();
