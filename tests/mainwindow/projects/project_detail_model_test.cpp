@@ -156,8 +156,10 @@ TEST_F(ProjectDetailModelTest, EmptiesTheDetailWhenItsReadFails) {
     ASSERT_EQ(totals(model.state()), (std::vector<double>{3600, 3600, 3600, 3600}));
 
     LogCapture log("database");
+    // An unreadable row is passed over; a missing table fails the read.
     database->writer().write([&](db::Connection& c) {
-        db::execute(c, "UPDATE project_rule SET match_mode = 'bogus' WHERE id = ?", rule.id);
+        c.exec("ALTER TABLE project_rule_condition RENAME TO condition_aside");
+        db::execute(c, "UPDATE project_rule SET priority = priority WHERE id = ?", rule.id);
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().rules.empty(); }, 10000));
     EXPECT_EQ(totals(model.state()), (std::vector<double>{0, 0, 0, 0}));
@@ -167,7 +169,7 @@ TEST_F(ProjectDetailModelTest, EmptiesTheDetailWhenItsReadFails) {
 
     // Another period reads again.
     database->writer().write([&](db::Connection& c) {
-        db::execute(c, "UPDATE project_rule SET match_mode = 'all' WHERE id = ?", rule.id);
+        c.exec("ALTER TABLE condition_aside RENAME TO project_rule_condition");
     });
     model.setSelection({Period::week, now});
     settle();
