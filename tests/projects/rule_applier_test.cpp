@@ -221,16 +221,19 @@ TEST_F(RuleApplierTest, ANewerWalkTakesOverFromTheOlder) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM activity_segment WHERE project_id IS NULL"), 0);
 }
 
+// The database at `file`, opened again as a start of the program does.
+std::unique_ptr<AppDatabase> openAt(const std::filesystem::path& file) {
+    return std::make_unique<AppDatabase>(db::Pool::open(file, AppDatabase::configuration()), file,
+                                         "Test Mac",
+                                         platform::FakeSystemInfo("Test Mac", "Model1,1"));
+}
+
 // Quitting ends a walk between two steps and leaves its position stored, as a crash after any
 // step does; the next start continues from there and ends the walk.
 TEST(RuleApplierWalk, StopsBetweenStepsAndContinuesAfterARestart) {
     testing::TemporaryFolder folder;
     const auto file = folder.path() / "kelto.sqlite";
-    auto open = [&] {
-        return std::make_unique<AppDatabase>(db::Pool::open(file, AppDatabase::configuration()),
-                                             file, "Test Mac",
-                                             platform::FakeSystemInfo("Test Mac", "Model1,1"));
-    };
+    auto open = [&] { return openAt(file); };
     auto unassigned = [](AppDatabase& database) {
         return testing::readOne<std::int64_t>(
             database, "SELECT COUNT(*) FROM activity_segment WHERE project_id IS NULL");
@@ -275,11 +278,7 @@ TEST(RuleApplierWalk, StopsBetweenStepsAndContinuesAfterARestart) {
 TEST(RuleApplierWalk, AReattributionCutShortIsFinishedAfterARestart) {
     testing::TemporaryFolder folder;
     const auto file = folder.path() / "kelto.sqlite";
-    auto open = [&] {
-        return std::make_unique<AppDatabase>(db::Pool::open(file, AppDatabase::configuration()),
-                                             file, "Test Mac",
-                                             platform::FakeSystemInfo("Test Mac", "Model1,1"));
-    };
+    auto open = [&] { return openAt(file); };
     const std::string onDeleted =
         "SELECT COUNT(*) FROM activity_segment s JOIN project p ON p.id = s.project_id "
         "WHERE p.deleted = 1";
