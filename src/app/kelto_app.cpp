@@ -95,9 +95,19 @@ KeltoApp::KeltoApp(const AppState::Platform& platform, platform::UserDefaults& d
       preferences_(defaults),
       trackingAtStart_(TrackingValues::current(platform.defaults)),
       state_(platform) {
-    // Before any screen reads what it erases.
-    if (auto* database = state_.database()) finishUnfinishedErasures(*database);
     registerWindows();
+    if (auto* database = state_.database()) {
+        // Nothing of what it erases shows before it ends: the main window and the popover's
+        // activity wait for it.
+        resuming_ = true;
+        router_.hold(WindowRouter::main);
+        finishUnfinishedErasures(*database, kit::backgroundPool(),
+                                 {this, [this](const ErasureOutcome&) {
+                                      resuming_ = false;
+                                      router_.release(WindowRouter::main);
+                                      if (popover_) popover_->model().holdActivity(false);
+                                  }});
+    }
     connect(&router_, &WindowRouter::opened, this, &KeltoApp::watchWindow);
 }
 
@@ -192,7 +202,9 @@ void KeltoApp::start() {
     tray_ = std::make_unique<Tray>(
         state_, *actions_,
         Tray::Actions{.makePopover = [this] {
-            return new MenuBarView(state_, router_, preferences_, *actions_);
+            popover_ = new MenuBarView(state_, router_, preferences_, *actions_);
+            popover_->model().holdActivity(resuming_);
+            return popover_.data();
         }});
     // The icon docks by itself when a tray host appears later.
     tray_->show();

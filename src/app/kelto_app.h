@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include <chrono>
 #include <memory>
@@ -13,6 +14,7 @@
 
 namespace kelto {
 
+class MenuBarView;
 class ProgramActions;
 class Tray;
 
@@ -57,6 +59,10 @@ private:
     ActivationPolicy policy_;
     std::unique_ptr<ProgramActions> actions_;
     std::unique_ptr<Tray> tray_;
+    // The popover's content while it exists.
+    QPointer<MenuBarView> popover_;
+    // While the erasure an earlier run left goes on.
+    bool resuming_ = false;
 };
 
 }  // namespace kelto

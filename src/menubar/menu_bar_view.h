@@ -54,6 +54,7 @@ public:
     ~MenuBarView() override;
 
     const PopoverModel& model() const { return model_; }
+    PopoverModel& model() { return model_; }
     // The items shown now, top to bottom.
     const std::vector<PopoverItem>& items() const { return model_.state().items; }
 

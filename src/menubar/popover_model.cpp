@@ -70,7 +70,14 @@ void PopoverModel::setShown(bool shown) {
         if (services_.title) services_.title->refresh();
     }
     if (activity_) activity_->setActive(shown);
-    if (today_) today_->setActive(shown);
+    if (today_) today_->setActive(shown && !activityHeld_);
+    update();
+}
+
+void PopoverModel::holdActivity(bool held) {
+    if (held == activityHeld_) return;
+    activityHeld_ = held;
+    if (today_) today_->setActive(shown_ && !held);
     update();
 }
 
@@ -112,7 +119,8 @@ void PopoverModel::update() {
     facts.hasTracking = services_.tracking != nullptr;
     const auto saveError = services_.tracking ? services_.tracking->saveError() : std::nullopt;
     facts.savingFails = saveError.has_value();
-    facts.hasDatabase = services_.database != nullptr;
+    // Today's section reads the stored activity: none while it is held.
+    facts.hasDatabase = services_.database != nullptr && !activityHeld_;
     facts.hasCalendar = services_.calendar != nullptr;
     facts.calendarAuthorized = calendarAuthorized;
     // Not yet known: no prompt.
@@ -140,7 +148,7 @@ void PopoverModel::update() {
     for (PopoverItem item : popoverItems(facts)) {
         if (!isEmpty(item)) next.items.push_back(item);
     }
-    if (services_.title) next.heading = services_.title->text();
+    if (services_.title && !activityHeld_) next.heading = services_.title->text();
     if (services_.startupError) {
         next.startupError = L("Can't open the database: %@", *services_.startupError);
     } else if (saveError) {

@@ -88,6 +88,9 @@ public:
     // Opening starts the clocks and reads, closing stops them.
     void setShown(bool shown);
     bool isShown() const { return shown_; }
+    // While held, today's stored activity (the Today section, the title as heading) is left
+    // out: an erasure that the start goes on with may still have to remove some of it.
+    void holdActivity(bool held);
 
     void requestAccessibility();
     // Asks for the scripting permission, or opens the settings after a refusal.
@@ -111,6 +114,7 @@ private:
     std::unique_ptr<TodaySummaryModel> today_;
     std::unique_ptr<NextEventModel> nextEvent_;
     bool shown_ = false;
+    bool activityHeld_ = false;
     State state_;
 };
 

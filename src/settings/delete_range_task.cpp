@@ -24,6 +24,30 @@ DateInterval erasedTime(const DataMaintenance::Erasure& erasure) {
     return erased;
 }
 
+// Runs `erase` on `pool`, shown as under way until it ends; the listeners still alive then hear
+// of its outcome.
+void runErasure(QThreadPool& pool, std::function<ErasureOutcome()> erase,
+                std::vector<ErasureListener> listeners) {
+    struct Delivery {
+        std::shared_ptr<kit::QueuedDelivery> to;
+        std::function<void(const ErasureOutcome&)> handle;
+    };
+    std::vector<Delivery> deliveries;
+    for (auto& listener : listeners) {
+        deliveries.push_back(
+            {kit::QueuedDelivery::to(listener.receiver), std::move(listener.handle)});
+    }
+    Erasures::instance().began();
+    kit::startHandedOver(pool, [erase = std::move(erase), deliveries = std::move(deliveries),
+                                erasures = kit::QueuedDelivery::to(&Erasures::instance())] {
+        const ErasureOutcome outcome = erase();
+        for (const auto& delivery : deliveries) {
+            delivery.to->post([handle = delivery.handle, outcome] { handle(outcome); });
+        }
+        erasures->post([] { Erasures::instance().ended(); });
+    });
+}
+
 }  // namespace
 
 Erasures& Erasures::instance() {
@@ -47,62 +71,69 @@ void Erasures::finishAtStart(std::optional<std::int64_t> count) {
     emit changed();
 }
 
-void finishUnfinishedErasures(AppDatabase& database) {
-    try {
-        const auto erased = DataMaintenance(database).resumeUnfinished();
-        if (!erased) return;
-        if (erased->finished) {
-            log("privacy")->info("Finished an erasure an earlier run left: {} segments in all",
-                                 erased->count);
-            Erasures::instance().finishAtStart(erased->count);
-        }
-    } catch (...) {
-        log("privacy")->error("Could not finish an erasure an earlier run left: {}",
-                              currentErrorText());
-    }
+void finishUnfinishedErasures(AppDatabase& database, QThreadPool& pool, ErasureListener ended) {
+    // The count goes to the Privacy pane before the erasure shows as ended there.
+    std::vector<ErasureListener> listeners{
+        {&Erasures::instance(), [](const ErasureOutcome& outcome) {
+             if (outcome.count) Erasures::instance().finishAtStart(*outcome.count);
+         }}};
+    listeners.push_back(std::move(ended));
+    runErasure(
+        pool,
+        [database = &database] {
+            ErasureOutcome outcome;
+            try {
+                const auto erased = DataMaintenance(*database).resumeUnfinished();
+                if (!erased) return outcome;
+                if (erased->finished) {
+                    outcome.count = erased->count;
+                    log("privacy")->info(
+                        "Finished an erasure an earlier run left: {} segments in all",
+                        erased->count);
+                } else {
+                    log("privacy")->info(
+                        "Stopped an erasure an earlier run left; it goes on at the next start");
+                }
+            } catch (...) {
+                outcome.error = currentErrorText();
+                log("privacy")->error("Could not finish an erasure an earlier run left: {}",
+                                      outcome.error);
+            }
+            return outcome;
+        },
+        std::move(listeners));
 }
 
 void eraseInBackground(AppDatabase& database, TrackingEngine* tracking,
                        const DataMaintenance::Erasure& erasure, QThreadPool& pool,
                        std::vector<ErasureListener> listeners) {
-    struct Delivery {
-        std::shared_ptr<kit::QueuedDelivery> to;
-        std::function<void(const ErasureOutcome&)> handle;
-    };
-    std::vector<Delivery> deliveries;
     if (tracking) {
-        deliveries.push_back({kit::QueuedDelivery::to(tracking),
-                              [tracking, erased = erasedTime(erasure)](const ErasureOutcome&) {
-                                  tracking->discardDeleted(erased);
-                              }});
+        listeners.insert(listeners.begin(),
+                         {tracking, [tracking, erased = erasedTime(erasure)](const ErasureOutcome&) {
+                              tracking->discardDeleted(erased);
+                          }});
     }
-    for (auto& listener : listeners) {
-        deliveries.push_back(
-            {kit::QueuedDelivery::to(listener.receiver), std::move(listener.handle)});
-    }
-    Erasures::instance().began();
-    kit::startHandedOver(pool, [database = &database, erasure, deliveries = std::move(deliveries),
-                                erasures = kit::QueuedDelivery::to(&Erasures::instance())] {
-        ErasureOutcome outcome;
-        try {
-            const auto erased = DataMaintenance(*database).erase(erasure);
-            if (erased.finished) {
-                outcome.count = erased.count;
-                log("privacy")->info("Deleted {} segments", erased.count);
-            } else {
-                log("privacy")->info(
-                    "Deletion stopped after {} segments; it goes on at the next start",
-                    erased.count);
+    runErasure(
+        pool,
+        [database = &database, erasure] {
+            ErasureOutcome outcome;
+            try {
+                const auto erased = DataMaintenance(*database).erase(erasure);
+                if (erased.finished) {
+                    outcome.count = erased.count;
+                    log("privacy")->info("Deleted {} segments", erased.count);
+                } else {
+                    log("privacy")->info(
+                        "Deletion stopped after {} segments; it goes on at the next start",
+                        erased.count);
+                }
+            } catch (...) {
+                outcome.error = currentErrorText();
+                log("privacy")->error("Could not delete activity: {}", outcome.error);
             }
-        } catch (...) {
-            outcome.error = currentErrorText();
-            log("privacy")->error("Could not delete activity: {}", outcome.error);
-        }
-        for (const auto& delivery : deliveries) {
-            delivery.to->post([handle = delivery.handle, outcome] { handle(outcome); });
-        }
-        erasures->post([] { Erasures::instance().ended(); });
-    });
+            return outcome;
+        },
+        std::move(listeners));
 }
 
 }  // namespace kelto

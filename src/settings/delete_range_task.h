@@ -46,15 +46,18 @@ private:
     std::optional<std::int64_t> finishedAtStart_;
 };
 
-// Goes on with the erasure (and the retention) that quitting or a crash cut short, before any
-// screen reads what it erases; logs its outcome and keeps its count for the Privacy pane.
-void finishUnfinishedErasures(AppDatabase& database);
-
 // Who hears of an erasure's end, on its thread, if it still lives then.
 struct ErasureListener {
     QObject* receiver;
     std::function<void(const ErasureOutcome&)> handle;
 };
+
+// Goes on with the erasure (and the retention) that quitting or a crash cut short, on `pool`,
+// shown as under way while it runs; logs its outcome and keeps its count for the Privacy pane.
+// `ended` hears of its end (also when there was none to finish): the screens that read what it
+// erases wait for that. Quitting stops it after its current step; the next start goes on with
+// it. GUI thread.
+void finishUnfinishedErasures(AppDatabase& database, QThreadPool& pool, ErasureListener ended);
 
 // Runs the erasure on `pool`. Whatever becomes of the screens that asked for it (a sheet closed
 // with Escape, Settings closed), the outcome is logged and the engine forgets its open segment

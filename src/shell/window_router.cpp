@@ -2,6 +2,8 @@
 
 #include <QAction>
 
+#include <utility>
+
 #include "shell/window_placement.h"
 
 namespace kelto {
@@ -19,6 +21,10 @@ QWidget* WindowRouter::open(const QString& id) {
     auto it = entries_.find(id);
     if (it == entries_.end()) return nullptr;
     Entry& entry = it->second;
+    if (entry.held) {
+        entry.openWhenReleased = true;
+        return nullptr;
+    }
     const bool isNew = entry.window.isNull();
     if (isNew) {
         if (!entry.factory) return nullptr;
@@ -33,6 +39,14 @@ QWidget* WindowRouter::open(const QString& id) {
     window->activateWindow();
     if (isNew) emit opened(id, window);
     return window;
+}
+
+void WindowRouter::hold(const QString& id) { entries_[id].held = true; }
+
+void WindowRouter::release(const QString& id) {
+    Entry& entry = entries_[id];
+    entry.held = false;
+    if (std::exchange(entry.openWhenReleased, false)) open(id);
 }
 
 QList<QKeySequence> WindowRouter::closeKeys() {

@@ -37,6 +37,11 @@ public:
     // The window of `id` while it exists (shown or hidden), else null.
     QWidget* window(const QString& id) const;
 
+    // Until release, opening the window of `id` is remembered (and gives null) instead of done;
+    // release carries out a remembered opening.
+    void hold(const QString& id);
+    void release(const QString& id);
+
     // The keys that close a window: the desktop's Close keys and Ctrl+W.
     static QList<QKeySequence> closeKeys();
 
@@ -49,6 +54,8 @@ private:
     struct Entry {
         Factory factory;
         QPointer<QWidget> window;
+        bool held = false;
+        bool openWhenReleased = false;
     };
     std::map<QString, Entry> entries_;
 };

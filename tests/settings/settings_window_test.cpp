@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <optional>
+
 #include "settings/delete_range_sheet.h"
 #include "settings/delete_range_task.h"
 #include "settings/privacy_settings_view.h"
@@ -160,10 +162,20 @@ TEST(PrivacySettingsView, ShowsAnErasureUnderWayAndTheCountOfOneAStartFinished) 
                      .erase({.interval = std::nullopt, .days = std::nullopt, .before = f.now})
                      .finished);
     ASSERT_EQ(f.segmentIDs().size(), segments.size());
-    // The next start.
-    finishUnfinishedErasures(*f.database);
-    EXPECT_TRUE(f.segmentIDs().empty());
+    // The next start goes on with it in the background, under way in a pane opened meanwhile.
+    f.pool.hold();
+    QObject starter;
+    std::optional<ErasureOutcome> ended;
+    finishUnfinishedErasures(*f.database, f.pool,
+                             {&starter, [&](const ErasureOutcome& outcome) { ended = outcome; }});
     PrivacySettingsView pane(f.services(), {});
+    EXPECT_EQ(resultOf(pane), "Deleting…");
+    EXPECT_EQ(f.segmentIDs().size(), segments.size());
+    f.pool.release();
+    f.pool.settle();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->count, static_cast<std::int64_t>(segments.size()));
+    EXPECT_TRUE(f.segmentIDs().empty());
     EXPECT_EQ(resultOf(pane), QString("Deleted %1 segments.").arg(segments.size()));
     Erasures::instance().finishAtStart(std::nullopt);
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
@@ -13,6 +14,8 @@
 
 #include <atomic>
 #include <future>
+#include <stop_token>
+#include <thread>
 
 #include "app/activation_policy.h"
 #include "app/kelto_app.h"
@@ -21,7 +24,9 @@
 #include "menubar/program_actions.h"
 #include "platform/accessibility.h"
 #include "schedules/schedule_store.h"
+#include "settings/delete_range_task.h"
 #include "settings/general_settings_view.h"
+#include "settings/privacy_settings_view.h"
 #include "settings/settings_window.h"
 #include "settings/work_hours_pane.h"
 #include "shell/kit/background_pool.h"
@@ -29,6 +34,8 @@
 #include "shell/kit/preferences.h"
 #include "shell/window_router.h"
 #include "storage/app_database.h"
+#include "storage/data_maintenance.h"
+#include "storage/storage_test_support.h"
 #include "support/app_state_fakes.h"
 #include "support/scoped_environment.h"
 #include "tracking/tracking_engine.h"
@@ -60,7 +67,8 @@ TEST(KeltoApp, WithoutATrayHostTheMainWindowOpensAndItsMenuReachesEverything) {
     Program program;
     program.defaults.set("onboarding.completed", true);
     program.start();
-    ASSERT_TRUE(program.isOpen(WindowRouter::main));
+    // Once the start has seen that no erasure was left to finish.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.isOpen(WindowRouter::main); }));
     auto* window = qobject_cast<QMainWindow*>(program.app->router().window(WindowRouter::main));
     ASSERT_NE(window, nullptr);
     QMenu* menu = nullptr;
@@ -194,6 +202,103 @@ TEST(KeltoApp, QuittingWaitsForAStuckContextReadOnlyUpToItsLimit) {
     EXPECT_FALSE(program.app->finishQuitting(std::chrono::milliseconds(200)));
     answer.set_value();
     EXPECT_TRUE(program.app->state().tracking()->fetchPool().waitForDone(10000));
+}
+
+// Every thread of the background pool taken until release: work started meanwhile waits.
+class HeldBackgroundPool {
+public:
+    HeldBackgroundPool() {
+        QThreadPool& pool = kit::backgroundPool();
+        for (int i = 0; i < pool.maxThreadCount(); ++i) pool.start([gate = gate_] { gate.wait(); });
+    }
+    ~HeldBackgroundPool() { release(); }
+    void release() {
+        if (std::exchange(released_, true)) return;
+        opened_.set_value();
+    }
+
+private:
+    std::promise<void> opened_;
+    std::shared_future<void> gate_ = opened_.get_future().share();
+    bool released_ = false;
+};
+
+// A start goes on in the background with an erasure that quitting cut short: its constructor
+// returns first, the Privacy pane shows it under way, and the main window (asked for at start
+// without a tray host) waits for its end. Quitting stops it after its step; the next start
+// finishes it, opens the window and gives the pane its count.
+TEST(KeltoApp, AnErasureLeftUnfinishedGoesOnInTheBackgroundAndHoldsTheMainWindowBack) {
+    Program program;
+    program.defaults.set("onboarding.completed", true);
+    std::vector<ActivitySegment> segments;
+    const double now = secondsSince1970(currentDate());
+    for (int i = 0; i < DataMaintenance::kRowsPerStep + 20; ++i) {
+        segments.push_back(testing::segment("s" + std::to_string(i), "erased", now - 7200 + i, 1));
+    }
+    {
+        auto database = AppDatabase::openOnDisk(program.systemInfo);
+        database->write([&](SyncWriter& w) {
+            for (const auto& s : segments) w.save(s);
+        });
+        std::stop_source quit;
+        quit.request_stop();
+        ASSERT_FALSE(DataMaintenance(*database, quit.get_token())
+                         .erase({.interval = std::nullopt, .days = std::nullopt,
+                                 .before = currentDate()})
+                         .finished);
+    }
+    auto erasedLeft = [&] {
+        return testing::readOne<std::int64_t>(
+            *program.app->state().database(),
+            "SELECT COUNT(*) FROM activity_segment WHERE deleted = 0 AND app_id = 'erased'");
+    };
+    auto privacyResult = [&] {
+        auto* window =
+            qobject_cast<SettingsWindow*>(program.app->router().open(WindowRouter::settings));
+        window->tabs()->setCurrentIndex(4);
+        QApplication::processEvents();
+        auto* result = window->findChild<PrivacySettingsView*>()->findChild<QLabel*>("result");
+        return result && !result->isHidden() ? result->text() : QString();
+    };
+
+    {
+        HeldBackgroundPool held;
+        program.start();
+        EXPECT_EQ(Erasures::instance().running(), 1);
+        EXPECT_EQ(privacyResult(), "Deleting…");
+        EXPECT_FALSE(program.isOpen(WindowRouter::main));
+        EXPECT_EQ(erasedLeft(), static_cast<std::int64_t>(segments.size()));
+        // The quit asks it to stop before its work can start.
+        std::thread releaser([&] {
+            while (!program.app->state().database()->stopToken().stop_requested()) {
+                std::this_thread::yield();
+            }
+            held.release();
+        });
+        EXPECT_TRUE(program.app->finishQuitting(std::chrono::seconds(30)));
+        releaser.join();
+    }
+    EXPECT_GT(erasedLeft(), 0);
+    program.app.reset();
+    QApplication::processEvents();
+    resetQuitForTesting();
+    EXPECT_EQ(Erasures::instance().running(), 0);
+    EXPECT_EQ(Erasures::instance().finishedAtStart(), std::nullopt);
+
+    {
+        HeldBackgroundPool held;
+        program.start();
+        program.app->showMainWindow();
+        EXPECT_FALSE(program.isOpen(WindowRouter::main));
+        held.release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return program.isOpen(WindowRouter::main); }, 30000));
+    }
+    EXPECT_EQ(erasedLeft(), 0);
+    EXPECT_EQ(Erasures::instance().finishedAtStart(),
+              std::optional<std::int64_t>(segments.size()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Erasures::instance().running() == 0; }, 30000));
+    EXPECT_EQ(privacyResult(), QString("Deleted %1 segments.").arg(segments.size()));
+    Erasures::instance().finishAtStart(std::nullopt);
 }
 
 TEST(ActivationPolicy, TheLastCountedWindowToCloseMakesTheProgramTrayOnly) {
