@@ -30,6 +30,7 @@
 #include "projects/project_store.h"
 #include "projects/rule_applier.h"
 #include "storage/app_database.h"
+#include "storage/data_maintenance.h"
 #include "support/child_program.h"
 
 namespace kelto {
@@ -558,6 +559,41 @@ TEST(KeltoProgram, DeletingADateRangeNeverStallsTheWindowNorTheQuit) {
     ASSERT_TRUE(kelto.recordedTheSwitching()) << kelto.output();
     EXPECT_LT(kelto.slowest(), 250ms) << "the window stalled while the history was deleted";
     kelto.expectQuickQuit("deleting the history");
+}
+
+// All history deleted in a run that quit before the deletion began: the next start goes on
+// with it while the user switches windows, and a quit perhaps before it is done still ends at
+// once, leaving what is left for the start after.
+TEST(KeltoProgram, AnErasureLeftUnfinishedNeverStallsTheStartNorTheQuit) {
+    ProgramUnderLoad kelto;
+    if (!kelto.problem().empty()) GTEST_SKIP() << kelto.problem();
+    writeHistory(kelto);
+    const Date asked = currentDate();
+    auto historyLeft = [&] {
+        SQLite::Database db(kelto.database(), SQLite::OPEN_READONLY);
+        SQLite::Statement query(
+            db, "SELECT COUNT(*) FROM activity_segment WHERE deleted = 0 AND started_at < ?");
+        query.bind(1, secondsSince1970(asked));
+        query.executeStep();
+        return query.getColumn(0).getInt();
+    };
+    {
+        auto database = kelto.openDatabase();
+        database->requestStop();
+        ASSERT_FALSE(DataMaintenance(*database)
+                         .erase({.interval = std::nullopt, .days = std::nullopt, .before = asked})
+                         .finished);
+    }
+    const int history = historyLeft();
+    ASSERT_GT(history, 0);
+
+    ASSERT_TRUE(kelto.start()) << kelto.output();
+    ASSERT_TRUE(kelto.switchWindows()) << "the window did not answer";
+    EXPECT_TRUE(testing::waitUntil([&] { return historyLeft() < history; })) << kelto.output();
+    ASSERT_TRUE(kelto.recordedTheSwitching()) << kelto.output();
+    EXPECT_LT(kelto.slowest(), 250ms) << "the window stalled while the erasure went on";
+    kelto.expectQuickQuit("an erasure left unfinished");
+    std::printf("history left at the quit: %d of %d segments\n", historyLeft(), history);
 }
 
 }  // namespace

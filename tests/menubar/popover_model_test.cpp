@@ -99,6 +99,37 @@ TEST_F(PopoverModelTest, TheHeadingFollowsTodayAfterActivityIsDeleted) {
     model.reset();
 }
 
+// While an erasure the start goes on with may still have to remove some of today, an open
+// popover leaves out what it reads of today's stored activity; released, it shows it.
+TEST_F(PopoverModelTest, HeldActivityLeavesTodayAndTheHeadingOutUntilReleased) {
+    defaults.set("menuBar.format", std::string("todayTotal"));
+    store({earlier("s1", "org.mail", 180)});
+    passAt(0);
+    clock = kBase + 30;
+    MenuBarTitle title(*database, *engine, defaults, modelClock());
+    title.refresh();
+    settleReads();
+    ASSERT_EQ(title.text(), QStringLiteral("3m"));
+    auto withTitle = services();
+    withTitle.title = &title;
+    model = std::make_unique<PopoverModel>(withTitle, preferences, modelClock());
+    model->holdActivity(true);
+    model->setShown(true);
+    settleReads();
+    settlePopover();
+    EXPECT_FALSE(shows(todayDivider));
+    EXPECT_FALSE(shows(todaySummary));
+    EXPECT_EQ(model->state().heading, std::nullopt);
+
+    model->holdActivity(false);
+    settleReads();
+    settlePopover();
+    EXPECT_TRUE(shows(todaySummary));
+    EXPECT_EQ(model->today()->state().totalSeconds, 210);
+    EXPECT_EQ(model->state().heading, QStringLiteral("3m"));
+    model.reset();
+}
+
 TEST_F(PopoverModelTest, AReopenedPopoverShowsTheNextEventOfItsOwnTimeBeforeTheFetchReturns) {
     addEvent("Standup", kBase + 20 * 60, 15 * 60);
     addEvent("Review", kBase + 90 * 60, 30 * 60);

@@ -46,6 +46,31 @@ TEST(WindowRouterTest, OpensOneWindowPerIdAndRaisesItAgain) {
     EXPECT_EQ(router.open(WindowRouter::main), nullptr);
 }
 
+// A held window is made only on release, and only when it was asked for meanwhile.
+TEST(WindowRouterTest, AHeldWindowOpensOnReleaseIfItWasAskedFor) {
+    WindowRouter router;
+    int made = 0;
+    router.registerWindow(WindowRouter::main, [&] {
+        ++made;
+        return new QWidget;
+    });
+    router.hold(WindowRouter::main);
+    router.release(WindowRouter::main);
+    EXPECT_EQ(made, 0);
+
+    router.hold(WindowRouter::main);
+    EXPECT_EQ(router.open(WindowRouter::main), nullptr);
+    EXPECT_EQ(router.open(WindowRouter::main), nullptr);
+    EXPECT_EQ(made, 0);
+    router.release(WindowRouter::main);
+    EXPECT_EQ(made, 1);
+    std::unique_ptr<QWidget> window(router.window(WindowRouter::main));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    router.release(WindowRouter::main);
+    EXPECT_EQ(made, 1);
+}
+
 TEST(WindowRouterTest, ANewWindowOpensWholeOnScreenAndCtrlWClosesIt) {
     WindowRouter router;
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
