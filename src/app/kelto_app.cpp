@@ -16,6 +16,7 @@
 #include "core/quit_token.h"
 #include "mainwindow/export/export_sheet.h"
 #include "mainwindow/main_window_scene.h"
+#include "menubar/menu_bar_title.h"
 #include "menubar/menu_bar_view.h"
 #include "menubar/program_actions.h"
 #include "menubar/tracking_status_presentation.h"
@@ -96,22 +97,28 @@ KeltoApp::KeltoApp(const AppState::Platform& platform, platform::UserDefaults& d
       trackingAtStart_(TrackingValues::current(platform.defaults)),
       state_(platform) {
     registerWindows();
-    if (auto* database = state_.database()) {
-        // Nothing of what it erases shows before it ends: the main window and the popover's
-        // activity wait for it.
-        resuming_ = true;
-        router_.hold(WindowRouter::main);
-        finishUnfinishedErasures(*database, kit::backgroundPool(),
-                                 {this, [this](const ErasureOutcome&) {
-                                      resuming_ = false;
-                                      router_.release(WindowRouter::main);
-                                      if (popover_) popover_->model().holdActivity(false);
-                                  }});
-    }
+    finishErasures();
     connect(&router_, &WindowRouter::opened, this, &KeltoApp::watchWindow);
 }
 
 KeltoApp::~KeltoApp() { closeWindows(); }
+
+void KeltoApp::finishErasures() {
+    auto* database = state_.database();
+    if (!database) return;
+    // Nothing of what it erases shows before it ends: the main window and the popover's
+    // activity wait for it.
+    resuming_ = true;
+    router_.hold(WindowRouter::main);
+    finishUnfinishedErasures(*database, kit::backgroundPool(),
+                             {this, [this](const ErasureOutcome&) {
+                                  resuming_ = false;
+                                  router_.release(WindowRouter::main);
+                                  if (popover_) popover_->model().holdActivity(false);
+                                  // Today's total may have counted what it erased.
+                                  if (auto* title = state_.menuBarTitle()) title->refresh();
+                              }});
+}
 
 void KeltoApp::closeWindows() {
     // The windows read the state and report to the policy: they go before both.

@@ -40,8 +40,12 @@ public:
 
     AppState& state() { return state_; }
     WindowRouter& router() { return router_; }
+    // From start() on.
+    Tray* tray() { return tray_.get(); }
 
 private:
+    // Goes on in the background with an erasure an earlier run left unfinished.
+    void finishErasures();
     void registerWindows();
     SettingsServices settingsServices();
     SettingsWindow::Panes settingsPanes();

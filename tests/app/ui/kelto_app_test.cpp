@@ -12,6 +12,7 @@
 #include <QTextDocument>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <stop_token>
@@ -21,6 +22,7 @@
 #include "app/kelto_app.h"
 #include "app/tray.h"
 #include "core/quit_token.h"
+#include "menubar/menu_bar_view.h"
 #include "menubar/program_actions.h"
 #include "platform/accessibility.h"
 #include "schedules/schedule_store.h"
@@ -224,9 +226,10 @@ private:
 };
 
 // A start goes on in the background with an erasure that quitting cut short: its constructor
-// returns first, the Privacy pane shows it under way, and the main window (asked for at start
-// without a tray host) waits for its end. Quitting stops it after its step; the next start
-// finishes it, opens the window and gives the pane its count.
+// returns first, the Privacy pane shows it under way, the main window (asked for at start
+// without a tray host) waits for its end and the popover leaves today's activity out till then.
+// Quitting stops it after its step; the next start finishes it, opens the window and gives the
+// pane its count.
 TEST(KeltoApp, AnErasureLeftUnfinishedGoesOnInTheBackgroundAndHoldsTheMainWindowBack) {
     Program program;
     program.defaults.set("onboarding.completed", true);
@@ -290,8 +293,18 @@ TEST(KeltoApp, AnErasureLeftUnfinishedGoesOnInTheBackgroundAndHoldsTheMainWindow
         program.start();
         program.app->showMainWindow();
         EXPECT_FALSE(program.isOpen(WindowRouter::main));
+        // The popover opens, without today's activity.
+        program.app->tray()->togglePopover();
+        auto* popover = program.app->tray()->popover()->findChild<MenuBarView*>();
+        ASSERT_NE(popover, nullptr);
+        auto showsToday = [&] {
+            return std::ranges::count(popover->items(), PopoverItem::todaySummary) == 1;
+        };
+        EXPECT_FALSE(showsToday());
         held.release();
         ASSERT_TRUE(QTest::qWaitFor([&] { return program.isOpen(WindowRouter::main); }, 30000));
+        EXPECT_TRUE(showsToday());
+        program.app->tray()->popover()->hide();
     }
     EXPECT_EQ(erasedLeft(), 0);
     EXPECT_EQ(Erasures::instance().finishedAtStart(),
