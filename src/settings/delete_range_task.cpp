@@ -108,10 +108,11 @@ void eraseInBackground(AppDatabase& database, TrackingEngine* tracking,
                        const DataMaintenance::Erasure& erasure, QThreadPool& pool,
                        std::vector<ErasureListener> listeners) {
     if (tracking) {
-        listeners.insert(listeners.begin(),
-                         {tracking, [tracking, erased = erasedTime(erasure)](const ErasureOutcome&) {
-                              tracking->discardDeleted(erased);
-                          }});
+        listeners.insert(
+            listeners.begin(),
+            {tracking, [tracking, erased = erasedTime(erasure)](const ErasureOutcome&) {
+                 tracking->discardDeleted(erased);
+             }});
     }
     runErasure(
         pool,

@@ -41,7 +41,9 @@ QWidget* WindowRouter::open(const QString& id) {
     return window;
 }
 
-void WindowRouter::hold(const QString& id) { entries_[id].held = true; }
+void WindowRouter::hold(const QString& id) {
+    entries_[id].held = true;
+}
 
 void WindowRouter::release(const QString& id) {
     Entry& entry = entries_[id];

@@ -245,10 +245,10 @@ TEST(KeltoApp, AnErasureLeftUnfinishedGoesOnInTheBackgroundAndHoldsTheMainWindow
         });
         std::stop_source quit;
         quit.request_stop();
-        ASSERT_FALSE(DataMaintenance(*database, quit.get_token())
-                         .erase({.interval = std::nullopt, .days = std::nullopt,
-                                 .before = currentDate()})
-                         .finished);
+        ASSERT_FALSE(
+            DataMaintenance(*database, quit.get_token())
+                .erase({.interval = std::nullopt, .days = std::nullopt, .before = currentDate()})
+                .finished);
     }
     auto erasedLeft = [&] {
         return testing::readOne<std::int64_t>(
@@ -307,8 +307,7 @@ TEST(KeltoApp, AnErasureLeftUnfinishedGoesOnInTheBackgroundAndHoldsTheMainWindow
         program.app->tray()->popover()->hide();
     }
     EXPECT_EQ(erasedLeft(), 0);
-    EXPECT_EQ(Erasures::instance().finishedAtStart(),
-              std::optional<std::int64_t>(segments.size()));
+    EXPECT_EQ(Erasures::instance().finishedAtStart(), std::optional<std::int64_t>(segments.size()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Erasures::instance().running() == 0; }, 30000));
     EXPECT_EQ(privacyResult(), QString("Deleted %1 segments.").arg(segments.size()));
     Erasures::instance().finishAtStart(std::nullopt);
