@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/session_backend.h"
 #include "shell/app_state.h"
+
+class QDBusServiceWatcher;
+class QString;
 
 namespace kelto {
 
@@ -18,6 +22,7 @@ class GnomeFrontWindow;
 class KWinScriptWatch;
 class MutterIdleMonitor;
 class IdleClock;
+class LastInputClock;
 class LinuxAutomationScripts;
 class LinuxEventStore;
 class LinuxSystemInfo;
@@ -29,11 +34,11 @@ class DesktopEventSource;
 class WaylandMonitor;
 class Workspace;
 class X11Display;
-struct SessionBackend;
 }  // namespace platform
 
 // The Linux backends the program runs on: the session's windows and idle time (X11, or the
-// Wayland desktop's own sources, chosen at start), the login manager and the host's facts.
+// Wayland desktop's own sources, chosen at start; a source found missing then is taken once the
+// desktop's name comes on the session bus), the login manager and the host's facts.
 // Lives on the GUI thread.
 class LinuxDesktop {
 public:
@@ -63,7 +68,14 @@ private:
     LinuxDesktop() = default;
     bool openX11(std::string& problem);
     void openWayland(const platform::SessionBackend& backend);
+    void startBusSources(const platform::SessionBackend& backend);
+    void desktopNameCame(const QString& name);
 
+    platform::SessionFacts facts_;
+    platform::SessionBackend backend_;
+    // Watches for the desktop's names while a Wayland source is missing: a shell that is still
+    // coming up names itself late.
+    std::unique_ptr<QDBusServiceWatcher> desktopNames_;
     std::shared_ptr<platform::X11Display> display_;
     // Read once at start, for the workspace and the icons alike.
     std::shared_ptr<const platform::DesktopApplications> applications_;
@@ -74,6 +86,7 @@ private:
     std::unique_ptr<platform::GnomeFrontWindow> gnome_;
     std::unique_ptr<platform::KWinScriptWatch> kwin_;
     std::unique_ptr<platform::MutterIdleMonitor> mutterIdle_;
+    std::shared_ptr<platform::LastInputClock> lastInput_;
     std::unique_ptr<platform::Workspace> workspace_;
     std::unique_ptr<platform::DesktopEventSource> systemEvents_;
     std::shared_ptr<platform::IdleClock> idleClock_;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDBusMessage>
+#include <QDBusReply>
 #include <QTemporaryDir>
 
+#include "platform/bus_connection.h"
 #include "recorded_segments.h"
 #include "support/gnome_shell_desktop.h"
 
@@ -70,6 +73,52 @@ TEST(GnomeRecording, RecordsTheActiveWindowAndSwitchesWithIt) {
               std::string::npos)
         << fileContents(output);
     EXPECT_EQ(kelto.terminate(), 0) << fileContents(output);
+}
+
+// A shell that names itself on the session bus only after the program started: the program,
+// which found no source of front windows then, takes the shell's once the name comes. The
+// program has a session bus of its own, where the test gives the name when the program has
+// made its choice, and is told the shell's accessibility bus directly.
+TEST(GnomeRecording, TakesTheShellsWindowsWhenItsNameComesLate) {
+    // Outlives the desktop, which ends the program.
+    testing::DBusDaemon programBus;
+    GnomeShellDesktop desktop(KELTO_STAND_IN_LOGIN1);
+    if (!desktop.ready()) GTEST_SKIP() << desktop.problem();
+    if (programBus.address().empty()) GTEST_SKIP() << programBus.problem();
+    if (!testing::findProgram("zenity")) GTEST_SKIP() << "zenity is not installed";
+
+    QTemporaryDir home;
+    const std::filesystem::path root = home.path().toStdString();
+    const auto environment = testing::programHome(root, {});
+    const auto database = (root / "data/Kelto/kelto.sqlite").string();
+    const auto output = root / "kelto.log";
+    desktop.launch({"zenity", "--info", "--title=Shopping list", "--text=Milk"},
+                   testing::gtkWindowEnvironment(environment));
+
+    auto shellSession = testing::ownConnection(desktop.busAddress(), "shell-session");
+    const QDBusReply<QString> accessibilityBus = shellSession.call(QDBusMessage::createMethodCall(
+        "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"));
+    ASSERT_TRUE(accessibilityBus.isValid()) << accessibilityBus.error().message().toStdString();
+
+    auto programEnvironment = environment;
+    programEnvironment.insert(
+        programEnvironment.end(),
+        {"QT_QPA_PLATFORM=offscreen", "DBUS_SESSION_BUS_ADDRESS=" + programBus.address(),
+         "AT_SPI_BUS_ADDRESS=" + accessibilityBus.value().toStdString()});
+    auto& kelto = desktop.launch({KELTO_PROGRAM}, programEnvironment, output);
+    ASSERT_TRUE(kelto.started());
+    ASSERT_TRUE(testing::waitUntil([&] {
+        return fileContents(output).find("Front windows come from nothing") != std::string::npos;
+    })) << fileContents(output);
+
+    auto shell = testing::ownConnection(programBus.address(), "late-shell");
+    ASSERT_TRUE(shell.registerService("org.gnome.Shell"));
+    EXPECT_TRUE(testing::recordedAtLast(database, {{"zenity", "Shopping list"}}))
+        << fileContents(output) << fileContents(desktop.log())
+        << ::testing::PrintToString(recordedSegments(database));
+    EXPECT_EQ(kelto.terminate(), 0) << fileContents(output);
+    QDBusConnection::disconnectFromBus(shell.name());
+    QDBusConnection::disconnectFromBus(shellSession.name());
 }
 
 }  // namespace

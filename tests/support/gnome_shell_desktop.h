@@ -75,12 +75,15 @@ public:
                                      "--virtual-monitor", "1280x800", "--wayland-display",
                                      "wayland-kelto", "--mode=kelto"},
             baseEnvironment(), log_.string());
-        // The shell's own word that its start is over; windows mapped before may stay behind.
+        // The shell's own word that its start is over (windows mapped before may stay behind),
+        // and the names a program tells GNOME by, which the shell asks for without waiting.
         const bool started = waitUntil(
             [&] {
                 return std::filesystem::exists(wayland_) &&
                        busHasOwner("org.gnome.Mutter.RemoteDesktop") &&
-                       logHas("GNOME Shell started at");
+                       logHas("GNOME Shell started at") &&
+                       busHasOwner("org.gnome.Mutter.IdleMonitor") &&
+                       busHasOwner("org.gnome.Shell");
             },
             std::chrono::seconds(60));
         if (!started) {

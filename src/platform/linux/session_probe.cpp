@@ -81,7 +81,7 @@ SessionFacts readSessionFacts(std::chrono::milliseconds patience) {
     }
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected() && bus.interface()) {
-        for (const char* name : {"org.kde.KWin", "org.gnome.Mutter.IdleMonitor", "org.gnome.Shell"}) {
+        for (const char* name : kDesktopBusNames) {
             if (bus.interface()->isServiceRegistered(QString::fromLatin1(name)).value()) {
                 facts.busNames.insert(name);
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <optional>
 #include <set>
@@ -8,6 +9,10 @@
 #include "platform/linux/session_backend.h"
 
 namespace kelto::platform {
+
+// The well-known names on the session bus that tell which desktop runs.
+inline constexpr std::array<const char*, 3> kDesktopBusNames = {
+    "org.kde.KWin", "org.gnome.Mutter.IdleMonitor", "org.gnome.Shell"};
 
 // The interfaces the compositor on WAYLAND_DISPLAY advertises; none when no compositor answers
 // within `patience`.
