@@ -96,9 +96,7 @@ std::unique_ptr<LinuxDesktop> LinuxDesktop::open(std::string& problem) {
         desktop->openWayland(backend);
     }
     if (backend.windows == platform::WindowSource::none) {
-        QObject::connect(
-            desktop->desktopNames_.get(), &QDBusServiceWatcher::serviceRegistered,
-            [raw = desktop.get()](const QString& name) { raw->desktopNameCame(name); });
+        desktop->waitForTheDesktop();
     } else {
         desktop->desktopNames_.reset();
     }
@@ -139,11 +137,17 @@ bool LinuxDesktop::openX11(std::string& problem) {
 }
 
 void LinuxDesktop::openWayland(const platform::SessionBackend& backend) {
-    using platform::IdleSource;
-    using platform::WindowSource;
     front_ = std::make_shared<platform::FrontWindowState>();
     lastInput_ = std::make_shared<platform::LastInputClock>();
     idleClock_ = lastInput_;
+    startSources(backend);
+    workspace_ = std::make_unique<platform::FrontWindowWorkspace>(front_, applications_);
+    accessibility_ = platform::frontWindowDesktopAccessibility(front_);
+}
+
+void LinuxDesktop::startSources(const platform::SessionBackend& backend) {
+    using platform::IdleSource;
+    using platform::WindowSource;
     const bool idleFromCompositor =
         backend.idle == IdleSource::extIdleNotifier || backend.idle == IdleSource::kdeIdle;
     if (backend.windows == WindowSource::wlroots || idleFromCompositor) {
@@ -151,14 +155,6 @@ void LinuxDesktop::openWayland(const platform::SessionBackend& backend) {
             backend.windows == WindowSource::wlroots ? front_ : nullptr, backend.idle,
             idleFromCompositor ? lastInput_ : nullptr);
     }
-    startBusSources(backend);
-    workspace_ = std::make_unique<platform::FrontWindowWorkspace>(front_, applications_);
-    accessibility_ = platform::frontWindowDesktopAccessibility(front_);
-}
-
-void LinuxDesktop::startBusSources(const platform::SessionBackend& backend) {
-    using platform::IdleSource;
-    using platform::WindowSource;
     if (backend.windows == WindowSource::gnome) {
         gnome_ =
             std::make_unique<platform::GnomeFrontWindow>(front_, QDBusConnection::sessionBus());
@@ -171,19 +167,36 @@ void LinuxDesktop::startBusSources(const platform::SessionBackend& backend) {
     }
 }
 
-void LinuxDesktop::desktopNameCame(const QString& name) {
-    facts_.busNames.insert(name.toStdString());
+void LinuxDesktop::waitForTheDesktop() {
+    QObject::connect(desktopNames_.get(), &QDBusServiceWatcher::serviceRegistered,
+                     [this](const QString& name) {
+                         facts_.busNames.insert(name.toStdString());
+                         takeMissing(name.toStdString() + " came on the session bus");
+                     });
+    if (!facts_.waylandReachable && facts_.sessionType != "x11") {
+        lateWayland_ = std::make_unique<platform::LateWaylandGlobals>(
+            [this](platform::WaylandGlobals globals) {
+                facts_.waylandReachable = true;
+                facts_.globals = std::move(globals);
+                takeMissing("The Wayland compositor answered late");
+            });
+    }
+}
+
+void LinuxDesktop::takeMissing(const std::string& why) {
     const auto choice = platform::chooseSessionBackend(facts_);
     // Only what is still missing is taken: a source once running stays.
     platform::SessionBackend added;
     if (backend_.windows == platform::WindowSource::none) added.windows = choice.windows;
     if (backend_.idle == platform::IdleSource::none) added.idle = choice.idle;
+    // The X display's windows are read by a workspace of their own, chosen at start or never.
+    if (added.windows == platform::WindowSource::x11) added.windows = platform::WindowSource::none;
+    if (added.idle == platform::IdleSource::x11ScreenSaver) added.idle = platform::IdleSource::none;
     if (added == platform::SessionBackend{}) return;
     if (added.windows != platform::WindowSource::none) backend_.windows = added.windows;
     if (added.idle != platform::IdleSource::none) backend_.idle = added.idle;
-    log("app")->info("{} came on the session bus. {}", name.toStdString(),
-                     platform::describe(backend_));
-    startBusSources(added);
+    log("app")->info("{}. {}", why, platform::describe(backend_));
+    startSources(added);
 }
 
 LinuxDesktop::~LinuxDesktop() = default;

@@ -9,7 +9,6 @@
 #include "shell/app_state.h"
 
 class QDBusServiceWatcher;
-class QString;
 
 namespace kelto {
 
@@ -23,6 +22,7 @@ class KWinScriptWatch;
 class MutterIdleMonitor;
 class IdleClock;
 class LastInputClock;
+class LateWaylandGlobals;
 class LinuxAutomationScripts;
 class LinuxEventStore;
 class LinuxSystemInfo;
@@ -38,7 +38,7 @@ class X11Display;
 
 // The Linux backends the program runs on: the session's windows and idle time (X11, or the
 // Wayland desktop's own sources, chosen at start; a source found missing then is taken once the
-// desktop's name comes on the session bus), the login manager and the host's facts.
+// desktop's name or its compositor's answer comes), the login manager and the host's facts.
 // Lives on the GUI thread.
 class LinuxDesktop {
 public:
@@ -68,14 +68,17 @@ private:
     LinuxDesktop() = default;
     bool openX11(std::string& problem);
     void openWayland(const platform::SessionBackend& backend);
-    void startBusSources(const platform::SessionBackend& backend);
-    void desktopNameCame(const QString& name);
+    void startSources(const platform::SessionBackend& backend);
+    // Takes the desktop's sources once its names or its compositor's answer come.
+    void waitForTheDesktop();
+    void takeMissing(const std::string& why);
 
     platform::SessionFacts facts_;
     platform::SessionBackend backend_;
-    // Watches for the desktop's names while a Wayland source is missing: a shell that is still
-    // coming up names itself late.
+    // While no source of front windows was found: a shell that is still coming up names itself
+    // late, and a busy compositor answers late.
     std::unique_ptr<QDBusServiceWatcher> desktopNames_;
+    std::unique_ptr<platform::LateWaylandGlobals> lateWayland_;
     std::shared_ptr<platform::X11Display> display_;
     // Read once at start, for the workspace and the icons alike.
     std::shared_ptr<const platform::DesktopApplications> applications_;

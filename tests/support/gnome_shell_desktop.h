@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <csignal>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -107,6 +108,10 @@ public:
                             systemBus_ ? std::optional(systemBus_->address()) : std::nullopt);
         return values;
     }
+
+    // Stops the shell, compositor and all, as a machine too busy to run it would, or lets it
+    // go on; false when the shell is not running.
+    bool holdShell(bool held) const { return shell_ && shell_->signal(held ? SIGSTOP : SIGCONT); }
 
     // Presses the keys (X keysyms) in order and lets them go in reverse, as a person types a
     // shortcut; false when the shell refused one.
