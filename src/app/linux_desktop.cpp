@@ -1,6 +1,7 @@
 #include "app/linux_desktop.h"
 
 #include <QCoreApplication>
+#include <QDBusServiceWatcher>
 #include <QIcon>
 
 #include <cstdlib>
@@ -68,10 +69,19 @@ std::unique_ptr<LinuxDesktop> LinuxDesktop::open(std::string& problem) {
         problem = *why;
         return nullptr;
     }
-    const auto backend = platform::chooseSessionBackend(platform::readSessionFacts());
+    std::unique_ptr<LinuxDesktop> desktop(new LinuxDesktop);
+    // Watching before the facts are read: a name that comes in between is not missed.
+    desktop->desktopNames_ = std::make_unique<QDBusServiceWatcher>();
+    desktop->desktopNames_->setConnection(QDBusConnection::sessionBus());
+    desktop->desktopNames_->setWatchMode(QDBusServiceWatcher::WatchForRegistration);
+    for (const char* name : platform::kDesktopBusNames) {
+        desktop->desktopNames_->addWatchedService(QString::fromLatin1(name));
+    }
+    desktop->facts_ = platform::readSessionFacts();
+    const auto backend = platform::chooseSessionBackend(desktop->facts_);
+    desktop->backend_ = backend;
     log("app")->info("{}", platform::describe(backend));
 
-    std::unique_ptr<LinuxDesktop> desktop(new LinuxDesktop);
     // Read once at start, for the workspace and the icons alike.
     desktop->applications_ = std::make_shared<const platform::DesktopApplications>(
         platform::DesktopApplications::standardFolders());
@@ -84,6 +94,11 @@ std::unique_ptr<LinuxDesktop> LinuxDesktop::open(std::string& problem) {
         if (!desktop->openX11(problem)) return nullptr;
     } else {
         desktop->openWayland(backend);
+    }
+    if (backend.windows == platform::WindowSource::none) {
+        desktop->waitForTheDesktop();
+    } else {
+        desktop->desktopNames_.reset();
     }
     auto display = desktop->display_;
     desktop->systemEvents_ = std::make_unique<platform::DesktopEventSource>(
@@ -110,41 +125,78 @@ bool LinuxDesktop::openX11(std::string& problem) {
     auto events = platform::X11Display::open();
     if (!display || !events) {
         const char* name = std::getenv("DISPLAY");
-        problem = std::string("Could not connect to the X display \"") + (name ? name : "") +
-                  "\".";
+        problem = std::string("Could not connect to the X display \"") + (name ? name : "") + "\".";
         return false;
     }
     display_ = display;
-    workspace_ = std::make_unique<platform::X11Workspace>(display, std::move(events), applications_);
+    workspace_ =
+        std::make_unique<platform::X11Workspace>(display, std::move(events), applications_);
     idleClock_ = std::make_shared<platform::X11IdleClock>(display);
     accessibility_ = platform::desktopAccessibility(display);
     return true;
 }
 
 void LinuxDesktop::openWayland(const platform::SessionBackend& backend) {
+    front_ = std::make_shared<platform::FrontWindowState>();
+    lastInput_ = std::make_shared<platform::LastInputClock>();
+    idleClock_ = lastInput_;
+    startSources(backend);
+    workspace_ = std::make_unique<platform::FrontWindowWorkspace>(front_, applications_);
+    accessibility_ = platform::frontWindowDesktopAccessibility(front_);
+}
+
+void LinuxDesktop::startSources(const platform::SessionBackend& backend) {
     using platform::IdleSource;
     using platform::WindowSource;
-    front_ = std::make_shared<platform::FrontWindowState>();
-    auto clock = std::make_shared<platform::LastInputClock>();
-    idleClock_ = clock;
     const bool idleFromCompositor =
         backend.idle == IdleSource::extIdleNotifier || backend.idle == IdleSource::kdeIdle;
     if (backend.windows == WindowSource::wlroots || idleFromCompositor) {
         wayland_ = std::make_unique<platform::WaylandMonitor>(
             backend.windows == WindowSource::wlroots ? front_ : nullptr, backend.idle,
-            idleFromCompositor ? clock : nullptr);
+            idleFromCompositor ? lastInput_ : nullptr);
     }
     if (backend.windows == WindowSource::gnome) {
-        gnome_ = std::make_unique<platform::GnomeFrontWindow>(front_, QDBusConnection::sessionBus());
+        gnome_ =
+            std::make_unique<platform::GnomeFrontWindow>(front_, QDBusConnection::sessionBus());
     } else if (backend.windows == WindowSource::kde) {
         kwin_ = std::make_unique<platform::KWinScriptWatch>(front_, QDBusConnection::sessionBus());
     }
     if (backend.idle == IdleSource::mutterIdleMonitor) {
-        mutterIdle_ =
-            std::make_unique<platform::MutterIdleMonitor>(clock, QDBusConnection::sessionBus());
+        mutterIdle_ = std::make_unique<platform::MutterIdleMonitor>(lastInput_,
+                                                                    QDBusConnection::sessionBus());
     }
-    workspace_ = std::make_unique<platform::FrontWindowWorkspace>(front_, applications_);
-    accessibility_ = platform::frontWindowDesktopAccessibility(front_);
+}
+
+void LinuxDesktop::waitForTheDesktop() {
+    QObject::connect(desktopNames_.get(), &QDBusServiceWatcher::serviceRegistered,
+                     [this](const QString& name) {
+                         facts_.busNames.insert(name.toStdString());
+                         takeMissing(name.toStdString() + " came on the session bus");
+                     });
+    if (!facts_.waylandReachable && facts_.sessionType != "x11") {
+        lateWayland_ = std::make_unique<platform::LateWaylandGlobals>(
+            [this](platform::WaylandGlobals globals) {
+                facts_.waylandReachable = true;
+                facts_.globals = std::move(globals);
+                takeMissing("The Wayland compositor answered late");
+            });
+    }
+}
+
+void LinuxDesktop::takeMissing(const std::string& why) {
+    const auto choice = platform::chooseSessionBackend(facts_);
+    // Only what is still missing is taken: a source once running stays.
+    platform::SessionBackend added;
+    if (backend_.windows == platform::WindowSource::none) added.windows = choice.windows;
+    if (backend_.idle == platform::IdleSource::none) added.idle = choice.idle;
+    // The X display's windows are read by a workspace of their own, chosen at start or never.
+    if (added.windows == platform::WindowSource::x11) added.windows = platform::WindowSource::none;
+    if (added.idle == platform::IdleSource::x11ScreenSaver) added.idle = platform::IdleSource::none;
+    if (added == platform::SessionBackend{}) return;
+    if (added.windows != platform::WindowSource::none) backend_.windows = added.windows;
+    if (added.idle != platform::IdleSource::none) backend_.idle = added.idle;
+    log("app")->info("{}. {}", why, platform::describe(backend_));
+    startSources(added);
 }
 
 LinuxDesktop::~LinuxDesktop() = default;

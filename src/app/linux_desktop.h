@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/session_backend.h"
 #include "shell/app_state.h"
+
+class QDBusServiceWatcher;
 
 namespace kelto {
 
@@ -18,6 +21,8 @@ class GnomeFrontWindow;
 class KWinScriptWatch;
 class MutterIdleMonitor;
 class IdleClock;
+class LastInputClock;
+class LateWaylandGlobals;
 class LinuxAutomationScripts;
 class LinuxEventStore;
 class LinuxSystemInfo;
@@ -29,11 +34,11 @@ class DesktopEventSource;
 class WaylandMonitor;
 class Workspace;
 class X11Display;
-struct SessionBackend;
 }  // namespace platform
 
 // The Linux backends the program runs on: the session's windows and idle time (X11, or the
-// Wayland desktop's own sources, chosen at start), the login manager and the host's facts.
+// Wayland desktop's own sources, chosen at start; a source found missing then is taken once the
+// desktop's name or its compositor's answer comes), the login manager and the host's facts.
 // Lives on the GUI thread.
 class LinuxDesktop {
 public:
@@ -63,7 +68,17 @@ private:
     LinuxDesktop() = default;
     bool openX11(std::string& problem);
     void openWayland(const platform::SessionBackend& backend);
+    void startSources(const platform::SessionBackend& backend);
+    // Takes the desktop's sources once its names or its compositor's answer come.
+    void waitForTheDesktop();
+    void takeMissing(const std::string& why);
 
+    platform::SessionFacts facts_;
+    platform::SessionBackend backend_;
+    // While no source of front windows was found: a shell that is still coming up names itself
+    // late, and a busy compositor answers late.
+    std::unique_ptr<QDBusServiceWatcher> desktopNames_;
+    std::unique_ptr<platform::LateWaylandGlobals> lateWayland_;
     std::shared_ptr<platform::X11Display> display_;
     // Read once at start, for the workspace and the icons alike.
     std::shared_ptr<const platform::DesktopApplications> applications_;
@@ -74,6 +89,7 @@ private:
     std::unique_ptr<platform::GnomeFrontWindow> gnome_;
     std::unique_ptr<platform::KWinScriptWatch> kwin_;
     std::unique_ptr<platform::MutterIdleMonitor> mutterIdle_;
+    std::shared_ptr<platform::LastInputClock> lastInput_;
     std::unique_ptr<platform::Workspace> workspace_;
     std::unique_ptr<platform::DesktopEventSource> systemEvents_;
     std::shared_ptr<platform::IdleClock> idleClock_;

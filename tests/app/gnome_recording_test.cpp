@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDBusMessage>
+#include <QDBusReply>
 #include <QTemporaryDir>
 
+#include "platform/bus_connection.h"
 #include "recorded_segments.h"
 #include "support/gnome_shell_desktop.h"
 
@@ -70,6 +73,99 @@ TEST(GnomeRecording, RecordsTheActiveWindowAndSwitchesWithIt) {
               std::string::npos)
         << fileContents(output);
     EXPECT_EQ(kelto.terminate(), 0) << fileContents(output);
+}
+
+// The program started on the desktop with its own home, where zenity's "Shopping list" is to be
+// seen; `extra` adds to the program's environment.
+class ProgramOnTheShell {
+public:
+    explicit ProgramOnTheShell(GnomeShellDesktop& desktop) : desktop_(desktop) {
+        environment_ = testing::programHome(root_, {});
+        desktop_.launch({"zenity", "--info", "--title=Shopping list", "--text=Milk"},
+                        testing::gtkWindowEnvironment(environment_));
+    }
+
+    // Whether the program started and said it found no source of front windows.
+    bool startsSeeingNothing(const std::vector<std::string>& extra) {
+        auto environment = environment_;
+        environment.push_back("QT_QPA_PLATFORM=offscreen");
+        environment.insert(environment.end(), extra.begin(), extra.end());
+        program_ = &desktop_.launch({KELTO_PROGRAM}, environment, output_);
+        return program_->started() && testing::waitUntil([&] {
+                   return fileContents(output_).find("Front windows come from nothing") !=
+                          std::string::npos;
+               });
+    }
+
+    bool recordsTheWindow() const {
+        return testing::recordedAtLast(database_, {{"zenity", "Shopping list"}});
+    }
+
+    std::optional<int> quit() { return program_->terminate(); }
+
+    std::string output() const {
+        return fileContents(output_) + fileContents(desktop_.log()) +
+               ::testing::PrintToString(recordedSegments(database_));
+    }
+
+private:
+    GnomeShellDesktop& desktop_;
+    QTemporaryDir home_;
+    std::filesystem::path root_ = home_.path().toStdString();
+    std::string database_ = (root_ / "data/Kelto/kelto.sqlite").string();
+    std::filesystem::path output_ = root_ / "kelto.log";
+    std::vector<std::string> environment_;
+    testing::ChildProgram* program_ = nullptr;
+};
+
+// A shell that names itself on the session bus only after the program started: the program,
+// which found no source of front windows then, takes the shell's once the name comes. The
+// program has a session bus of its own, where the test gives the name once the program has
+// chosen, and is told the shell's accessibility bus directly.
+TEST(GnomeRecording, TakesTheShellsWindowsWhenItsNameComesLate) {
+    // Outlives the desktop, which ends the program.
+    testing::DBusDaemon programBus;
+    GnomeShellDesktop desktop(KELTO_STAND_IN_LOGIN1);
+    if (!desktop.ready()) GTEST_SKIP() << desktop.problem();
+    if (programBus.address().empty()) GTEST_SKIP() << programBus.problem();
+    if (!testing::findProgram("zenity")) GTEST_SKIP() << "zenity is not installed";
+    ProgramOnTheShell program(desktop);
+
+    auto shellSession = testing::ownConnection(desktop.busAddress(), "shell-session");
+    const QDBusReply<QString> accessibilityBus = shellSession.call(QDBusMessage::createMethodCall(
+        "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"));
+    QDBusConnection::disconnectFromBus(shellSession.name());
+    ASSERT_TRUE(accessibilityBus.isValid()) << accessibilityBus.error().message().toStdString();
+    ASSERT_TRUE(program.startsSeeingNothing(
+        {"DBUS_SESSION_BUS_ADDRESS=" + programBus.address(),
+         "AT_SPI_BUS_ADDRESS=" + accessibilityBus.value().toStdString()}))
+        << program.output();
+
+    auto shell = testing::ownConnection(programBus.address(), "late-shell");
+    ASSERT_TRUE(shell.registerService("org.gnome.Shell"));
+    EXPECT_TRUE(program.recordsTheWindow()) << program.output();
+    EXPECT_EQ(program.quit(), 0) << program.output();
+    QDBusConnection::disconnectFromBus(shell.name());
+}
+
+// A shell too busy to answer while the program starts (stopped here): the program, which found
+// no compositor then, takes the shell's windows once the shell answers.
+TEST(GnomeRecording, TakesTheShellsWindowsWhenItAnswersLate) {
+    GnomeShellDesktop desktop(KELTO_STAND_IN_LOGIN1);
+    if (!desktop.ready()) GTEST_SKIP() << desktop.problem();
+    if (!testing::findProgram("zenity")) GTEST_SKIP() << "zenity is not installed";
+    ProgramOnTheShell program(desktop);
+
+    ASSERT_TRUE(desktop.holdShell(true));
+    const bool seesNothing = program.startsSeeingNothing({});
+    ASSERT_TRUE(desktop.holdShell(false));
+    ASSERT_TRUE(seesNothing) << program.output();
+    EXPECT_TRUE(program.recordsTheWindow()) << program.output();
+    EXPECT_NE(program.output().find("Front windows come from the accessibility bus's active "
+                                    "frame, idle time from org.gnome.Mutter.IdleMonitor"),
+              std::string::npos)
+        << program.output();
+    EXPECT_EQ(program.quit(), 0) << program.output();
 }
 
 }  // namespace

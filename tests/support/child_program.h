@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -24,7 +25,7 @@ extern char** environ;
 namespace kelto::testing {
 
 // The environment of this process with some variables replaced or added ("NAME=value") or
-// removed ("NAME").
+// removed ("NAME"); of two changes of one variable the later wins.
 inline std::vector<std::string> environmentWith(const std::vector<std::string>& changes) {
     const auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
     std::vector<std::string> result;
@@ -35,8 +36,11 @@ inline std::vector<std::string> environmentWith(const std::vector<std::string>& 
         });
         if (!changed) result.push_back(current);
     }
-    for (const auto& change : changes) {
-        if (change.find('=') != std::string::npos) result.push_back(change);
+    for (auto change = changes.begin(); change != changes.end(); ++change) {
+        const bool replaced = std::any_of(std::next(change), changes.end(), [&](const auto& later) {
+            return nameOf(later) == nameOf(*change);
+        });
+        if (!replaced && change->find('=') != std::string::npos) result.push_back(*change);
     }
     return result;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <csignal>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -75,12 +76,15 @@ public:
                                      "--virtual-monitor", "1280x800", "--wayland-display",
                                      "wayland-kelto", "--mode=kelto"},
             baseEnvironment(), log_.string());
-        // The shell's own word that its start is over; windows mapped before may stay behind.
+        // The shell's own word that its start is over (windows mapped before may stay behind),
+        // and the names a program tells GNOME by, which the shell asks for without waiting.
         const bool started = waitUntil(
             [&] {
                 return std::filesystem::exists(wayland_) &&
                        busHasOwner("org.gnome.Mutter.RemoteDesktop") &&
-                       logHas("GNOME Shell started at");
+                       logHas("GNOME Shell started at") &&
+                       busHasOwner("org.gnome.Mutter.IdleMonitor") &&
+                       busHasOwner("org.gnome.Shell");
             },
             std::chrono::seconds(60));
         if (!started) {
@@ -104,6 +108,10 @@ public:
                             systemBus_ ? std::optional(systemBus_->address()) : std::nullopt);
         return values;
     }
+
+    // Stops the shell, compositor and all, as a machine too busy to run it would, or lets it
+    // go on; false when the shell is not running.
+    bool holdShell(bool held) const { return shell_ && shell_->signal(held ? SIGSTOP : SIGCONT); }
 
     // Presses the keys (X keysyms) in order and lets them go in reverse, as a person types a
     // shortcut; false when the shell refused one.

@@ -5,28 +5,13 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QSocketNotifier>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace kelto::platform {
 namespace {
-
-struct Probe {
-    std::set<std::string, std::less<>> globals;
-    bool done = false;
-};
-
-void onGlobal(void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
-    static_cast<Probe*>(data)->globals.insert(interface);
-}
-void onGlobalRemove(void*, wl_registry*, uint32_t) {}
-const wl_registry_listener kRegistryListener = {onGlobal, onGlobalRemove};
-
-void onSyncDone(void* data, wl_callback* callback, uint32_t) {
-    wl_callback_destroy(callback);
-    static_cast<Probe*>(data)->done = true;
-}
-const wl_callback_listener kSyncListener = {onSyncDone};
 
 std::optional<std::string> environment(const char* name) {
     const char* value = std::getenv(name);
@@ -36,20 +21,57 @@ std::optional<std::string> environment(const char* name) {
 
 }  // namespace
 
-std::optional<std::set<std::string, std::less<>>> advertisedWaylandGlobals(
-    std::chrono::milliseconds patience) {
+// The compositor asked for its globals and for the end of their list, on a connection of the
+// question's own.
+class GlobalsQuestion {
+public:
+    explicit GlobalsQuestion(wl_display* display)
+        : display_(display),
+          registry_(wl_display_get_registry(display)),
+          sync_(wl_display_sync(display)) {
+        wl_registry_add_listener(registry_, &kRegistryListener, this);
+        wl_callback_add_listener(sync_, &kSyncListener, this);
+    }
+    ~GlobalsQuestion() {
+        if (!done_) wl_callback_destroy(sync_);
+        wl_registry_destroy(registry_);
+        wl_display_disconnect(display_);
+    }
+    GlobalsQuestion(const GlobalsQuestion&) = delete;
+    GlobalsQuestion& operator=(const GlobalsQuestion&) = delete;
+
+    wl_display* display() const { return display_; }
+    bool done() const { return done_; }
+    const WaylandGlobals& globals() const { return globals_; }
+
+private:
+    static void onGlobal(void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
+        static_cast<GlobalsQuestion*>(data)->globals_.insert(interface);
+    }
+    static void onGlobalRemove(void*, wl_registry*, uint32_t) {}
+    static void onSyncDone(void* data, wl_callback* callback, uint32_t) {
+        wl_callback_destroy(callback);
+        static_cast<GlobalsQuestion*>(data)->done_ = true;
+    }
+    static constexpr wl_registry_listener kRegistryListener = {onGlobal, onGlobalRemove};
+    static constexpr wl_callback_listener kSyncListener = {onSyncDone};
+
+    wl_display* display_;
+    wl_registry* registry_;
+    wl_callback* sync_;
+    WaylandGlobals globals_;
+    bool done_ = false;
+};
+
+std::optional<WaylandGlobals> advertisedWaylandGlobals(std::chrono::milliseconds patience) {
     if (!environment("WAYLAND_DISPLAY")) return std::nullopt;
     wl_display* display = wl_display_connect(nullptr);
     if (!display) return std::nullopt;
-    Probe probe;
-    wl_registry* registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &kRegistryListener, &probe);
-    wl_callback* sync = wl_display_sync(display);
-    wl_callback_add_listener(sync, &kSyncListener, &probe);
+    GlobalsQuestion question(display);
     // A round trip with a limit: a compositor that does not answer must not hold up the start.
     const auto end = std::chrono::steady_clock::now() + patience;
     bool failed = false;
-    while (!probe.done && !failed) {
+    while (!question.done() && !failed) {
         while (wl_display_prepare_read(display) != 0) wl_display_dispatch_pending(display);
         wl_display_flush(display);
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -64,11 +86,41 @@ std::optional<std::set<std::string, std::less<>>> advertisedWaylandGlobals(
             failed = true;
         }
     }
-    if (!probe.done) wl_callback_destroy(sync);
-    wl_registry_destroy(registry);
-    wl_display_disconnect(display);
-    if (!probe.done) return std::nullopt;
-    return probe.globals;
+    if (!question.done()) return std::nullopt;
+    return question.globals();
+}
+
+LateWaylandGlobals::LateWaylandGlobals(std::function<void(WaylandGlobals)> answered,
+                                       QObject* parent)
+    : QObject(parent), answered_(std::move(answered)) {
+    if (!environment("WAYLAND_DISPLAY")) return;
+    wl_display* display = wl_display_connect(nullptr);
+    if (!display) return;
+    question_ = std::make_unique<GlobalsQuestion>(display);
+    if (wl_display_flush(display) < 0 && errno != EAGAIN) {
+        question_.reset();
+        return;
+    }
+    notifier_ = new QSocketNotifier(wl_display_get_fd(display), QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &LateWaylandGlobals::readEvents);
+}
+
+LateWaylandGlobals::~LateWaylandGlobals() = default;
+
+void LateWaylandGlobals::readEvents() {
+    if (!question_) return;
+    wl_display* display = question_->display();
+    // The socket is readable, so reading takes what is there without waiting.
+    const bool failed =
+        (wl_display_prepare_read(display) == 0 && wl_display_read_events(display) < 0) ||
+        wl_display_dispatch_pending(display) < 0;
+    if (!failed && !question_->done()) return;
+    // Activated from the notifier: it goes once the signal is over.
+    notifier_->setEnabled(false);
+    notifier_->deleteLater();
+    notifier_ = nullptr;
+    auto question = std::move(question_);
+    if (!failed) answered_(question->globals());
 }
 
 SessionFacts readSessionFacts(std::chrono::milliseconds patience) {
@@ -81,7 +133,7 @@ SessionFacts readSessionFacts(std::chrono::milliseconds patience) {
     }
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected() && bus.interface()) {
-        for (const char* name : {"org.kde.KWin", "org.gnome.Mutter.IdleMonitor", "org.gnome.Shell"}) {
+        for (const char* name : kDesktopBusNames) {
             if (bus.interface()->isServiceRegistered(QString::fromLatin1(name)).value()) {
                 facts.busNames.insert(name);
             }
