@@ -1,11 +1,13 @@
-// The main window on each section (the detail empty: screens come in their own areas), with the
-// start-up error page, and with the date popover open.
+// The main window on each section with its screen once loaded, with the start-up error page, and
+// with the date popover open.
 
 #include <QToolButton>
 
 #include "mainwindow/date_popover.h"
+#include "mainwindow/main_window_scene.h"
 #include "mainwindow/main_window_view.h"
 #include "mainwindow/period_toolbar.h"
+#include "screen_ready.h"
 #include "shot.h"
 
 namespace kelto::shots {
@@ -21,9 +23,13 @@ std::unique_ptr<MainWindowView> window(Context& c, MainWindowServices services) 
 
 Shot sectionShot(Context& c, SidebarItem section, Period period) {
     auto view = window(c, {std::nullopt, &c.database, nullptr, nullptr});
+    plugInScreens(*view, c.preferences);
     view->model().setPeriod(period);
     view->model().setSection(section);
-    return Shot{std::move(view), kWindow, {}};
+    MainWindowView* v = view.get();
+    Shot shot{std::move(view), kWindow, {}};
+    shot.ready = [v] { return sectionReady(v->screen()); };
+    return shot;
 }
 
 const Registrar today("mainwindow-today", [](Context& c) {
