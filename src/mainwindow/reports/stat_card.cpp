@@ -117,7 +117,7 @@ void StatCard::paintEvent(QPaintEvent*) {
     const double baseline = top + QFontMetricsF(value).ascent();
     painter.setFont(fitted.font);
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(QPointF(0, baseline), fitted.text);
+    kit::drawTextAt(painter, QPointF(0, baseline), fitted.text);
     top += lineHeight(value) + kSpacing;
 
     drawLine(painter, detailFont(),

@@ -14,6 +14,7 @@
 #include "shell/kit/colors.h"
 #include "shell/kit/elided_label.h"
 #include "shell/kit/inline_error.h"
+#include "shell/kit/painted_text.h"
 #include "shell/kit/rounded_fill.h"
 #include "shell/kit/symbol_sentence.h"
 #include "support/event_watch.h"
@@ -189,6 +190,43 @@ TEST(KitWidgetsTest, InlineErrorShowsOnlyWithAnErrorInThePalettesRed) {
     EXPECT_EQ(error->palette().color(QPalette::WindowText), QColor(255, 69, 58));
     error->clear();
     EXPECT_FALSE(error->isVisible());
+}
+
+// A painted label stands alone, so its own letters set its direction, not the widget's: a time
+// keeps reading "3:15 PM" in a right-to-left window (not "PM 3:15"), a Hebrew title reads right
+// to left in a left-to-right one, and an isolated outside name does not turn our text round.
+TEST(KitWidgetsTest, PaintedTextReadsInItsOwnDirection) {
+    auto painted = [](Qt::LayoutDirection direction, const QString& text, bool plain) {
+        QImage image(240, 30, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setLayoutDirection(direction);
+        painter.setPen(Qt::black);
+        if (plain) painter.drawText(QPointF(4, 20), text);
+        else drawTextAt(painter, QPointF(4, 20), text);
+        return image;
+    };
+    const auto other = [](Qt::LayoutDirection d) {
+        return d == Qt::LeftToRight ? Qt::RightToLeft : Qt::LeftToRight;
+    };
+    const struct {
+        QString text;
+        Qt::LayoutDirection own;
+    } cases[] = {
+        {QStringLiteral("3:15 PM"), Qt::LeftToRight},
+        {QStringLiteral("10 AM–11 AM"), Qt::LeftToRight},
+        {QStringLiteral("שלום 42 world"), Qt::RightToLeft},
+        {QStringLiteral("⁨שלום⁩ — Browser"), Qt::LeftToRight},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QImage expected = painted(c.own, c.text, true);
+        // The case shows something: the other direction reorders it.
+        ASSERT_NE(expected, painted(other(c.own), c.text, true));
+        for (auto widget : {Qt::LeftToRight, Qt::RightToLeft}) {
+            EXPECT_EQ(painted(widget, c.text, false), expected);
+        }
+    }
 }
 
 TEST(KitWidgetsTest, BarChartStacksSegmentsOnWholePixelsWithoutBlendedSeams) {
