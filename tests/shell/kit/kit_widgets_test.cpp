@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QPainter>
+#include <QStandardItemModel>
 #include <QTest>
 
 #include <set>
@@ -13,6 +14,7 @@
 #include "shell/kit/cached_scroll_bar.h"
 #include "shell/kit/colors.h"
 #include "shell/kit/elided_label.h"
+#include "shell/kit/icon_row_delegate.h"
 #include "shell/kit/inline_error.h"
 #include "shell/kit/painted_text.h"
 #include "shell/kit/rounded_fill.h"
@@ -227,6 +229,44 @@ TEST(KitWidgetsTest, PaintedTextReadsInItsOwnDirection) {
             EXPECT_EQ(painted(widget, c.text, false), expected);
         }
     }
+}
+
+// The accessory (the Apps list's sparkline) sits before the trailing figure on the row's trailing
+// side, mirrored right to left, and gives way in a row too narrow to leave the name its room.
+TEST(KitWidgetsTest, IconRowPlacesItsAccessoryOnlyWhereTheTextKeepsItsRoom) {
+    std::optional<QRect> drawn;
+    IconRowDelegate delegate({.iconSize = 20,
+                              .spacing = 10,
+                              .trailingMinWidth = 50,
+                              .accessorySize = QSize(60, 16),
+                              .textMinWidth = 80,
+                              .accessory = [&](QPainter&, const QRect& box,
+                                               const QModelIndex&) { drawn = box; }});
+    QStandardItemModel rows;
+    rows.appendRow(new QStandardItem(QStringLiteral("Text Editor")));
+    QImage image(400, 40, QImage::Format_ARGB32_Premultiplied);
+    auto paint = [&](int width, Qt::LayoutDirection direction) {
+        drawn.reset();
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, width, 40);
+        option.direction = direction;
+        option.font = QApplication::font();
+        option.palette = QApplication::palette();
+        QPainter painter(&image);
+        painter.setLayoutDirection(direction);
+        delegate.paint(&painter, option, rows.index(0, 0));
+    };
+    // The row's text room: width - 12 padding - 30 icon - 60 figure = width - 102; the accessory
+    // takes 70 of it. It ends 6 padding + 60 figure from the trailing edge.
+    const int enough = 102 + 70 + 80;
+    paint(enough, Qt::LeftToRight);
+    ASSERT_TRUE(drawn.has_value());
+    EXPECT_EQ(drawn->right(), enough - 1 - 6 - 60);
+    paint(enough - 1, Qt::LeftToRight);
+    EXPECT_FALSE(drawn.has_value());
+    paint(enough, Qt::RightToLeft);
+    ASSERT_TRUE(drawn.has_value());
+    EXPECT_EQ(drawn->left(), 6 + 60);
 }
 
 TEST(KitWidgetsTest, BarChartStacksSegmentsOnWholePixelsWithoutBlendedSeams) {
