@@ -18,6 +18,7 @@
 #include "shell/kit/inline_error.h"
 #include "shell/kit/painted_text.h"
 #include "shell/kit/rounded_fill.h"
+#include "shell/kit/share_bar.h"
 #include "shell/kit/symbol_sentence.h"
 #include "support/event_watch.h"
 
@@ -267,6 +268,17 @@ TEST(KitWidgetsTest, IconRowPlacesItsAccessoryOnlyWhereTheTextKeepsItsRoom) {
     paint(enough, Qt::RightToLeft);
     ASSERT_TRUE(drawn.has_value());
     EXPECT_EQ(drawn->left(), 6 + 60);
+}
+
+TEST(KitWidgetsTest, ShareBarGrowsFromTheLeadingEdge) {
+    ShareBar bar(0.25, Qt::red);
+    bar.resize(200, ShareBar::kHeight);
+    const QRectF leftToRight = bar.capsule();
+    EXPECT_EQ(leftToRight.left(), 0);
+    EXPECT_LT(leftToRight.width(), 100);
+    bar.setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(bar.capsule().right(), 200);
+    EXPECT_EQ(bar.capsule().width(), leftToRight.width());
 }
 
 TEST(KitWidgetsTest, BarChartStacksSegmentsOnWholePixelsWithoutBlendedSeams) {
