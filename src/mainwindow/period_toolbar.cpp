@@ -46,7 +46,10 @@ QString PeriodToolbar::nextHelp(Period period) {
 
 PeriodToolbar::PeriodToolbar(MainWindowModel& model, QToolBar& toolbar)
     : QObject(&toolbar), model_(model) {
-    previous_ = toolbar.addAction(kit::symbolIcon("chevron.left"), L("Previous"));
+    // Each arrow points away from the date, to its own side: the sides swap right to left.
+    const bool mirrored = toolbar.isRightToLeft();
+    previous_ = toolbar.addAction(kit::symbolIcon(mirrored ? "chevron.right" : "chevron.left"),
+                                  L("Previous"));
     previous_->setShortcut(kPrevious);
     connect(previous_, &QAction::triggered, &model_, &MainWindowModel::goBack);
 
@@ -57,7 +60,8 @@ PeriodToolbar::PeriodToolbar(MainWindowModel& model, QToolBar& toolbar)
     toolbar.addWidget(dateButton_);
     connect(dateButton_, &QToolButton::clicked, this, &PeriodToolbar::toggleDatePopover);
 
-    next_ = toolbar.addAction(kit::symbolIcon("chevron.right"), L("Next"));
+    next_ = toolbar.addAction(kit::symbolIcon(mirrored ? "chevron.left" : "chevron.right"),
+                              L("Next"));
     next_->setShortcut(kNext);
     connect(next_, &QAction::triggered, &model_, &MainWindowModel::goForward);
 

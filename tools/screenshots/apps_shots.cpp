@@ -7,6 +7,7 @@
 #include "mainwindow/apps/apps_screen.h"
 #include "mainwindow/reports/chart_with_table.h"
 #include "mainwindow/reports/trend_chart.h"
+#include "screen_ready.h"
 #include "shot.h"
 
 namespace kelto::shots {
@@ -18,11 +19,7 @@ Shot apps(Context& c, Period period, bool table = false) {
     AppsScreen* s = screen.get();
     Shot shot{std::move(screen), {1100, 720}, {}};
     shot.ready = [s, table] {
-        const auto& state = s->model().state();
-        if (!state.data.isLoaded || !s->detail() || s->detail()->model().state().groups.empty() ||
-            s->detail()->buildingRows()) {
-            return false;
-        }
+        if (!appsReady(*s)) return false;
         ChartWithTable* wrapper = s->detail()->trend()->wrapper();
         if (table && !wrapper->showsTable()) wrapper->toggleButton()->click();
         return true;

@@ -1,11 +1,12 @@
 // Renders every registered shot offscreen in a light and a dark palette (Fusion style) to
 // PNG files, from a fixture database of realistic activity. See README.md.
 //
-//     kelto_screenshots [--out DIR] [--only TEXT] [--scale N] [--list]
+//     kelto_screenshots [--out DIR] [--only TEXT] [--scale N] [--right-to-left] [--list]
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
@@ -74,6 +75,7 @@ bool settle(const Shot& shot) {
 struct Arguments {
     QString out = QStringLiteral("build/screenshots");
     QString only;
+    bool rightToLeft = false;
     bool list = false;
     bool valid = true;
 };
@@ -85,6 +87,7 @@ Arguments parse(const QStringList& args) {
         if (arg == "--out" && i + 1 < args.size()) a.out = args[++i];
         else if (arg == "--only" && i + 1 < args.size()) a.only = args[++i];
         else if (arg == "--scale" && i + 1 < args.size()) ++i;  // read before the application
+        else if (arg == "--right-to-left") a.rightToLeft = true;
         else if (arg == "--list") a.list = true;
         else a.valid = false;
     }
@@ -107,6 +110,8 @@ int run(const Arguments& arguments) {
                    {.begin = calendar.adding(CalendarUnit::day, -20, now), .end = now, .seed = 7});
 
     QDir().mkpath(arguments.out);
+    QApplication::setLayoutDirection(arguments.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    const QString variant = arguments.rightToLeft ? QStringLiteral("-rtl") : QString();
     const QPalette light = QApplication::style()->standardPalette();
     const QPalette dark = darkPalette();
     int failures = 0;
@@ -118,8 +123,8 @@ int run(const Arguments& arguments) {
             platform::FakeUserDefaults defaults;
             kit::Preferences preferences(defaults);
             Context context{database, calendar, now, defaults, preferences, isDark};
-            const QString path = QStringLiteral("%1/%2-%3.png")
-                                     .arg(arguments.out, kelto::kit::qtext(entry.name),
+            const QString path = QStringLiteral("%1/%2%3-%4.png")
+                                     .arg(arguments.out, kelto::kit::qtext(entry.name), variant,
                                           isDark ? "dark" : "light");
             try {
                 Shot shot = entry.make(context);
@@ -144,6 +149,19 @@ int run(const Arguments& arguments) {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen screen is 800 by 800: windows would be fitted down to it. A large one lets
+    // them keep the size a shot asks for, at double scale too.
+    QTemporaryDir screenFolder;
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        const QString config = screenFolder.filePath(QStringLiteral("screen.json"));
+        QFile file(config);
+        if (file.open(QIODevice::WriteOnly) &&
+            file.write(R"({"screens": [{"name": "shots", "x": 0, "y": 0, "width": 3000,)"
+                       R"( "height": 2000, "logicalDpi": 96, "logicalBaseDpi": 96}]})") > 0) {
+            file.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
+        }
+    }
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--scale") qputenv("QT_SCALE_FACTOR", argv[i + 1]);
     }
@@ -151,7 +169,8 @@ int main(int argc, char** argv) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     const auto arguments = kelto::shots::parse(QApplication::arguments());
     if (!arguments.valid) {
-        std::cerr << "usage: kelto_screenshots [--out DIR] [--only TEXT] [--scale N] [--list]\n";
+        std::cerr << "usage: kelto_screenshots [--out DIR] [--only TEXT] [--scale N] "
+                     "[--right-to-left] [--list]\n";
         return 2;
     }
     try {

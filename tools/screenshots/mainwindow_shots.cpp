@@ -1,17 +1,23 @@
-// The main window on each section (the detail empty: screens come in their own areas), with the
+// The main window on each section with its screen once loaded, also in a small window, with the
 // start-up error page, and with the date popover open.
 
 #include <QToolButton>
 
+#include <string>
+#include <utility>
+
 #include "mainwindow/date_popover.h"
+#include "mainwindow/main_window_scene.h"
 #include "mainwindow/main_window_view.h"
 #include "mainwindow/period_toolbar.h"
+#include "screen_ready.h"
 #include "shot.h"
 
 namespace kelto::shots {
 namespace {
 
 const QSize kWindow(1100, 720);
+const QSize kSmallWindow(760, 560);
 
 std::unique_ptr<MainWindowView> window(Context& c, MainWindowServices services) {
     services.preferences = &c.preferences;
@@ -19,31 +25,42 @@ std::unique_ptr<MainWindowView> window(Context& c, MainWindowServices services) 
     return std::make_unique<MainWindowView>(std::move(services), c.environment());
 }
 
-Shot sectionShot(Context& c, SidebarItem section, Period period) {
+Shot sectionShot(Context& c, SidebarItem section, Period period, QSize size) {
     auto view = window(c, {std::nullopt, &c.database, nullptr, nullptr});
+    plugInScreens(*view, c.preferences);
     view->model().setPeriod(period);
     view->model().setSection(section);
-    return Shot{std::move(view), kWindow, {}};
+    MainWindowView* v = view.get();
+    Shot shot{std::move(view), size, {}};
+    shot.ready = [v] { return sectionReady(v->screen()); };
+    return shot;
 }
 
-const Registrar today("mainwindow-today", [](Context& c) {
-    return sectionShot(c, SidebarItem::today, Period::day);
-});
-const Registrar timeline("mainwindow-timeline", [](Context& c) {
-    return sectionShot(c, SidebarItem::timeline, Period::week);
-});
-const Registrar apps("mainwindow-apps", [](Context& c) {
-    return sectionShot(c, SidebarItem::apps, Period::week);
-});
-const Registrar projects("mainwindow-projects", [](Context& c) {
-    return sectionShot(c, SidebarItem::projects, Period::month);
-});
-const Registrar reports("mainwindow-reports", [](Context& c) {
-    return sectionShot(c, SidebarItem::reports, Period::week);
-});
-const Registrar search("mainwindow-search", [](Context& c) {
-    return sectionShot(c, SidebarItem::search, Period::day);
-});
+// Each section in the default window and, as "-narrow", in a small one.
+struct Section {
+    const char* name;
+    SidebarItem item;
+    Period period;
+};
+constexpr Section kSections[] = {
+    {"today", SidebarItem::today, Period::day},
+    {"timeline", SidebarItem::timeline, Period::week},
+    {"apps", SidebarItem::apps, Period::week},
+    {"projects", SidebarItem::projects, Period::month},
+    {"reports", SidebarItem::reports, Period::week},
+    {"search", SidebarItem::search, Period::day},
+};
+
+const bool sectionsRegistered = [] {
+    for (const Section& s : kSections) {
+        for (const auto& [suffix, size] : {std::pair{"", kWindow}, {"-narrow", kSmallWindow}}) {
+            Registrar(std::string("mainwindow-") + s.name + suffix, [s, size](Context& c) {
+                return sectionShot(c, s.item, s.period, size);
+            });
+        }
+    }
+    return true;
+}();
 
 const Registrar startupError("mainwindow-startup-error", [](Context& c) {
     return Shot{window(c, {"unable to open database file: /home/ada/.local/share/Kelto/"

@@ -98,6 +98,8 @@ AppsScreen::AppsScreen(AppDatabase& database, platform::Workspace& workspace,
          .verticalPadding = 4,
          .trailingMinWidth = 52,
          .accessorySize = QSize(64, 18),
+         // A narrow list leaves out the sparkline rather than cut names to a few letters.
+         .textMinWidth = 80,
          .accessory =
              [this](QPainter& painter, const QRect& box, const QModelIndex& index) {
                  const AppUsageRow& r = rows_->row(index.row());

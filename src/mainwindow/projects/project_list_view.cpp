@@ -73,12 +73,19 @@ public:
             selected ? primary : palette.color(QPalette::PlaceholderText);
         QRect r = option.rect.adjusted(kLeading, 0, -kTrailing, 0);
         QFont font = option.font;
+        // Laid out left to right, then mirrored in a right-to-left list.
+        auto visual = [&](const QRectF& logical) {
+            if (option.direction == Qt::LeftToRight) return logical;
+            QRectF mirrored = logical;
+            mirrored.moveLeft(2.0 * option.rect.left() + option.rect.width() - logical.right());
+            return mirrored;
+        };
 
         if (row->kind == Kind::header) {
             font = kit::font(kit::TextStyle::subheadline, kit::Weight::semibold, option.font);
             painter->setFont(font);
             painter->setPen(palette.color(QPalette::PlaceholderText));
-            painter->drawText(r.adjusted(0, 6, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+            painter->drawText(visual(r.adjusted(0, 6, 0, 0)), Qt::AlignLeft | Qt::AlignVCenter,
                               row->title);
             painter->restore();
             return;
@@ -88,13 +95,14 @@ public:
         if (row->kind == Kind::project) {
             const double side = kit::ProjectSwatch::frameSide(kit::ProjectSwatch::defaultSize);
             const QRectF frame(r.left(), r.center().y() - side / 2 + 0.5, side, side);
-            kit::ProjectSwatch::paint(*painter, frame, row->project->colorHex, row->project->icon);
+            kit::ProjectSwatch::paint(*painter, visual(frame), row->project->colorHex,
+                                      row->project->icon);
             r.setLeft(r.left() + static_cast<int>(side) + 8);
         } else if (row->kind == Kind::unassigned) {
             painter->setRenderHint(QPainter::Antialiasing);
             painter->setPen(QPen(secondary, 1));
             painter->setBrush(Qt::NoBrush);
-            painter->drawEllipse(QRectF(r.left() + 2.5, r.center().y() - 4.5, 9, 9));
+            painter->drawEllipse(visual(QRectF(r.left() + 2.5, r.center().y() - 4.5, 9, 9)));
             r.setLeft(r.left() + 10 + 8);
         }
 
@@ -104,21 +112,22 @@ public:
             painter->setFont(digits);
             painter->setPen(secondary);
             const int width = QFontMetrics(digits).horizontalAdvance(row->detail);
-            painter->drawText(r, Qt::AlignRight | Qt::AlignVCenter, row->detail);
+            painter->drawText(visual(r), Qt::AlignRight | Qt::AlignVCenter, row->detail);
             r.setRight(r.right() - width - 8);
         }
 
         painter->setFont(font);
         painter->setPen(row->secondary || row->kind != Kind::project ? secondary : primary);
         if (row->kind == Kind::emptyText) {
-            painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, row->title);
+            painter->drawText(visual(r), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+                              row->title);
             painter->restore();
             return;
         }
         // One line, literally: line breaks of a stored name show as spaces.
         QString title = row->title;
         title.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        painter->drawText(visual(r), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           QFontMetrics(font).elidedText(title, Qt::ElideRight, r.width()));
         painter->restore();
     }

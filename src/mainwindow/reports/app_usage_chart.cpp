@@ -102,28 +102,37 @@ void AppUsageBars::paintEvent(QPaintEvent*) {
         durationWidth = std::max(durationWidth, QFontMetricsF(digits).horizontalAdvance(d));
     }
     const double scale = AppChartRows::barScale(rows_);
+    // Laid out left to right, then mirrored in a right-to-left window.
+    const bool mirrored = isRightToLeft();
+    auto visual = [&](const QRectF& r) {
+        return mirrored ? QRectF(width() - r.right(), r.top(), r.width(), r.height()) : r;
+    };
+    const Qt::Alignment leading = mirrored ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment trailing = mirrored ? Qt::AlignLeft : Qt::AlignRight;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const QRectF line = lineRect(i);
         const QRectF icon(0, line.center().y() - kIcon / 2, kIcon, kIcon);
         const QIcon symbol = rows_[i].isOther
                                  ? kit::symbolIcon("ellipsis.circle", secondary)
                                  : kit::AppIcons::iconOrPlaceholder(rows_[i].appID, palette());
-        symbol.paint(&painter, icon.toRect());
+        symbol.paint(&painter, visual(icon).toRect());
         const double nameLeft = kIcon + kLineSpacing;
         kit::drawTextLine(painter, bodyFont(), text,
-                          QRectF(nameLeft, line.top(), kNameWidth, line.height()), rows_[i].name,
-                          Qt::ElideRight);
+                          visual(QRectF(nameLeft, line.top(), kNameWidth, line.height())),
+                          rows_[i].name, Qt::ElideRight, leading);
         const double barLeft = nameLeft + kNameWidth + kLineSpacing;
         const double barRight = line.right() - durationWidth - kLineSpacing;
         if (barRight > barLeft) {
             kit::paintShareBar(painter,
-                               QRectF(barLeft, line.center().y() - kit::ShareBar::kHeight / 2.0,
-                                      barRight - barLeft, kit::ShareBar::kHeight),
-                               rows_[i].seconds / scale, accent);
+                               visual(QRectF(barLeft,
+                                             line.center().y() - kit::ShareBar::kHeight / 2.0,
+                                             barRight - barLeft, kit::ShareBar::kHeight)),
+                               rows_[i].seconds / scale, accent, layoutDirection());
         }
-        kit::drawTextLine(painter, digits, secondary,
-                          QRectF(line.right() - durationWidth, line.top(), durationWidth, line.height()),
-                          figures_[i], Qt::ElideRight, Qt::AlignRight);
+        kit::drawTextLine(
+            painter, digits, secondary,
+            visual(QRectF(line.right() - durationWidth, line.top(), durationWidth, line.height())),
+            figures_[i], Qt::ElideRight, trailing);
     }
 }
 

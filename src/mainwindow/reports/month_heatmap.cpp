@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "mainwindow/reports/heatmap_grid.h"
+#include "shell/kit/painted_text.h"
 #include "shell/kit/text_style.h"
 
 namespace kelto {
@@ -68,8 +69,10 @@ void MonthHeatmap::paintEvent(QPaintEvent*) {
     const auto symbols = HeatmapGrid::weekdaySymbols(calendar());
     for (std::size_t i = 0; i < symbols.size(); ++i) {
         const double w = headerMetrics.horizontalAdvance(symbols[i]);
-        painter.drawText(QPointF(double(i) * (column + kSpacing) + (column - w) / 2, headerMetrics.ascent()),
-                         symbols[i]);
+        kit::drawTextAt(
+            painter,
+            QPointF(double(i) * (column + kSpacing) + (column - w) / 2, headerMetrics.ascent()),
+            symbols[i]);
     }
 
     const QFont number = kit::monospacedDigits(kit::font(kit::TextStyle::caption));
@@ -83,9 +86,10 @@ void MonthHeatmap::paintEvent(QPaintEvent*) {
         painter.drawRoundedRect(r, kRadius, kRadius);
         const QString day = QString::number(calendar().components(cells()[i].date).day);
         painter.setPen(numberColor(cells()[i].level, palette()));
-        painter.drawText(QPointF(r.center().x() - metrics.horizontalAdvance(day) / 2,
-                                 r.top() + (r.height() - metrics.height()) / 2 + metrics.ascent()),
-                         day);
+        kit::drawTextAt(painter,
+                        QPointF(r.center().x() - metrics.horizontalAdvance(day) / 2,
+                                r.top() + (r.height() - metrics.height()) / 2 + metrics.ascent()),
+                        day);
     }
     paintFocus(painter, kRadius);
 }

@@ -24,9 +24,9 @@ constexpr qsizetype kTextLimit = 500;
 double lineHeight(const QFont& font) { return std::ceil(QFontMetricsF(font).height()); }
 
 void drawLine(QPainter& painter, const QFont& font, const QColor& color, double top, double width,
-              const QString& text) {
+              const QString& text, Qt::Alignment leading) {
     kit::drawTextLine(painter, font, color, QRectF(0, top, width, lineHeight(font)), text,
-                      Qt::ElideRight);
+                      Qt::ElideRight, leading);
 }
 
 }  // namespace
@@ -108,7 +108,10 @@ void StatCard::paintEvent(QPaintEvent*) {
     const double width = std::max(0, this->width() - 2 * kPadding);
     painter.translate(kPadding, kPadding);
     double top = 0;
-    drawLine(painter, titleFont(), palette().color(QPalette::PlaceholderText), top, width, title_);
+    // The lines start at the leading edge: the right one right to left.
+    const Qt::Alignment leading = isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft;
+    drawLine(painter, titleFont(), palette().color(QPalette::PlaceholderText), top, width, title_,
+             leading);
     top += lineHeight(titleFont()) + kSpacing;
 
     const QFont value = valueFont();
@@ -117,12 +120,14 @@ void StatCard::paintEvent(QPaintEvent*) {
     const double baseline = top + QFontMetricsF(value).ascent();
     painter.setFont(fitted.font);
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(QPointF(0, baseline), fitted.text);
+    const double start =
+        isRightToLeft() ? width - QFontMetricsF(fitted.font).horizontalAdvance(fitted.text) : 0;
+    kit::drawTextAt(painter, QPointF(start, baseline), fitted.text);
     top += lineHeight(value) + kSpacing;
 
     drawLine(painter, detailFont(),
              detailColor_.value_or(palette().color(QPalette::PlaceholderText)), top, width,
-             detail_.value_or(QStringLiteral(" ")));
+             detail_.value_or(QStringLiteral(" ")), leading);
 }
 
 void StatCard::changeEvent(QEvent* event) {

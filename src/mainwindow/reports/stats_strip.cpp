@@ -1,5 +1,7 @@
 #include "mainwindow/reports/stats_strip.h"
 
+#include <QStyle>
+
 #include <algorithm>
 
 #include "mainwindow/reports/stat_card.h"
@@ -83,8 +85,11 @@ void StatsStrip::place() {
     for (int i = 0; i < count; ++i) {
         const int row = i / perRow;
         const int column = i % perRow;
+        const QRect cell(column * (cellWidth + kSpacing), row * (height + kSpacing), cellWidth,
+                         height);
+        // The first card leads: at the right in a right-to-left window.
         cards_[static_cast<std::size_t>(i)]->setGeometry(
-            column * (cellWidth + kSpacing), row * (height + kSpacing), cellWidth, height);
+            QStyle::visualRect(layoutDirection(), rect(), cell));
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "mainwindow/reports/heatmap_grid.h"
 #include "shell/kit/localization.h"
+#include "shell/kit/painted_text.h"
 
 namespace kelto {
 namespace {
@@ -74,15 +75,18 @@ void YearHeatmapGrid::paintEvent(QPaintEvent*) {
     painter.setPen(secondary);
 
     for (const auto& label : HeatmapGrid::monthLabels(cells(), calendar())) {
-        painter.drawText(QPointF(kLeading + kColumn * double(label.week), metrics.ascent()), label.text);
+        kit::drawTextAt(painter, QPointF(kLeading + kColumn * double(label.week), metrics.ascent()),
+                        label.text);
     }
     const auto rows = HeatmapGrid::yearRowLabels(calendar());
     for (std::size_t row = 0; row < rows.size(); ++row) {
         if (rows[row].isEmpty()) continue;
         const double top = kGridTop + kColumn * double(row);
         const double w = metrics.horizontalAdvance(rows[row]);
-        painter.drawText(QPointF(kLabelColumn - w, top + (kCellSize - metrics.height()) / 2 + metrics.ascent()),
-                         rows[row]);
+        kit::drawTextAt(
+            painter,
+            QPointF(kLabelColumn - w, top + (kCellSize - metrics.height()) / 2 + metrics.ascent()),
+            rows[row]);
     }
 
     painter.setPen(Qt::NoPen);
@@ -99,7 +103,7 @@ void YearHeatmapGrid::paintEvent(QPaintEvent*) {
     const double baseline = kLegendTop + (kCellSize - metrics.height()) / 2 + metrics.ascent();
     painter.setPen(secondary);
     const QString less = kit::L("Less");
-    painter.drawText(QPointF(x, baseline), less);
+    kit::drawTextAt(painter, QPointF(x, baseline), less);
     x += metrics.horizontalAdvance(less) + kLegendGap;
     painter.setPen(Qt::NoPen);
     for (std::int64_t level = 0; level <= 4; ++level) {
@@ -108,7 +112,7 @@ void YearHeatmapGrid::paintEvent(QPaintEvent*) {
         x += kCellSize + kLegendGap;
     }
     painter.setPen(secondary);
-    painter.drawText(QPointF(x, baseline), kit::L("More"));
+    kit::drawTextAt(painter, QPointF(x, baseline), kit::L("More"));
 }
 
 YearHeatmap::YearHeatmap(QWidget* parent) : QScrollArea(parent), grid_(new YearHeatmapGrid) {

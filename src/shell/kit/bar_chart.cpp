@@ -152,8 +152,8 @@ void BarChart::paintEvent(QPaintEvent*) {
         painter.setPen(secondary);
         // Over the value labels, ending at the trailing edge.
         const QString title = metrics.elidedText(data_.valueTitle, Qt::ElideRight, width());
-        painter.drawText(QPointF(width() - metrics.horizontalAdvance(title), metrics.ascent()),
-                         title);
+        kit::drawTextAt(
+            painter, QPointF(width() - metrics.horizontalAdvance(title), metrics.ascent()), title);
     }
     const double top = g.ticks.back();
     auto yOf = [&](double value) { return g.plot.bottom() - value / top * g.plot.height(); };
@@ -167,8 +167,10 @@ void BarChart::paintEvent(QPaintEvent*) {
         const int y = pixel(yOf(tick));
         painter.fillRect(QRect(plotLeft, y, plotRight - plotLeft + 1, 1), grid);
         painter.setPen(secondary);
-        painter.drawText(QPointF(g.plot.right() + kAxisGap, y + 0.5 - metrics.height() / 2 + metrics.ascent()),
-                         tickText(tick));
+        kit::drawTextAt(
+            painter,
+            QPointF(g.plot.right() + kAxisGap, y + 0.5 - metrics.height() / 2 + metrics.ascent()),
+            tickText(tick));
     }
 
     const std::size_t count = data_.columns.size();
@@ -211,7 +213,7 @@ void BarChart::paintEvent(QPaintEvent*) {
         const double center = g.plot.left() + slot * (double(i) + 0.5);
         const double w = metrics.horizontalAdvance(label);
         const double x = std::clamp(center - w / 2, 0.0, std::max(0.0, width() - w));
-        painter.drawText(QPointF(x, g.labelTop + metrics.ascent()), label);
+        kit::drawTextAt(painter, QPointF(x, g.labelTop + metrics.ascent()), label);
     }
 
     if (data_.legend.empty()) return;

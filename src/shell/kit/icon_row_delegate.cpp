@@ -40,11 +40,13 @@ void IconRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const QColor secondary =
         selected ? text : opt.palette.color(QPalette::PlaceholderText);
     QRect box = opt.rect.adjusted(6, look_.verticalPadding, -6, -look_.verticalPadding);
+    // Laid out left to right, then mirrored to the row's direction.
+    auto visual = [&](const QRect& r) { return QStyle::visualRect(opt.direction, opt.rect, r); };
 
     const QString appID = index.data(appIDRole).toString();
     const QRect icon(box.left(), box.center().y() - look_.iconSize / 2 + 1, look_.iconSize,
                      look_.iconSize);
-    AppIcons::iconOrPlaceholder(appID.toStdString(), opt.palette).paint(painter, icon);
+    AppIcons::iconOrPlaceholder(appID.toStdString(), opt.palette).paint(painter, visual(icon));
     box.setLeft(icon.right() + 1 + look_.spacing);
 
     const QFont digits = monospacedDigits(opt.font);
@@ -55,14 +57,16 @@ void IconRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         const QRect figure(box.right() - width + 1, box.top(), width, box.height());
         painter->setFont(digits);
         painter->setPen(secondary);
-        painter->drawText(figure, Qt::AlignRight | Qt::AlignVCenter, trailing);
+        painter->drawText(visual(figure), Qt::AlignRight | Qt::AlignVCenter, trailing);
         box.setRight(figure.left() - 1 - look_.spacing);
     }
-    if (look_.accessory && look_.accessorySize.isValid()) {
+    const int accessoryRoom = look_.accessorySize.width() + std::max(8, look_.spacing);
+    if (look_.accessory && look_.accessorySize.isValid() &&
+        box.width() - accessoryRoom >= look_.textMinWidth) {
         const QRect accessory(box.right() - look_.accessorySize.width() + 1,
                               box.center().y() - look_.accessorySize.height() / 2 + 1,
                               look_.accessorySize.width(), look_.accessorySize.height());
-        look_.accessory(*painter, accessory, index);
+        look_.accessory(*painter, visual(accessory), index);
         box.setRight(accessory.left() - 1 - std::max(8, look_.spacing));
     }
 
@@ -74,14 +78,15 @@ void IconRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     int y = box.center().y() - height / 2 + 1;
     painter->setFont(opt.font);
     painter->setPen(text);
-    painter->drawText(QRect(box.left(), y, box.width(), main.height()), Qt::AlignLeft | Qt::AlignVCenter,
+    painter->drawText(visual(QRect(box.left(), y, box.width(), main.height())),
+                      Qt::AlignLeft | Qt::AlignVCenter,
                       main.elidedText(QString(primary).replace('\n', ' '), look_.primaryElide,
                                       box.width()));
     if (!caption.isEmpty()) {
         y += main.height() + look_.lineSpacing;
         painter->setFont(captionFont);
         painter->setPen(secondary);
-        painter->drawText(QRect(box.left(), y, box.width(), small.height()),
+        painter->drawText(visual(QRect(box.left(), y, box.width(), small.height())),
                           Qt::AlignLeft | Qt::AlignVCenter,
                           small.elidedText(QString(caption).replace('\n', ' '), Qt::ElideRight,
                                            box.width()));

@@ -12,7 +12,7 @@ namespace kelto::kit {
 // where the width ends) with a caption line below in the secondary colour, an optional painted
 // accessory and a trailing figure in digits of one width, right-aligned in a column of a fixed
 // least width so that the figures of all rows line up. Rows marked as headings are drawn as a
-// section title instead. Everything is drawn as plain text.
+// section title instead. Everything is drawn as plain text, mirrored in a right-to-left list.
 class IconRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -34,8 +34,10 @@ public:
         int verticalPadding = 4;
         int trailingMinWidth = 0;
         Qt::TextElideMode primaryElide = Qt::ElideRight;
-        // Drawn between the texts and the trailing figure, in a box of this size.
+        // Drawn between the texts and the trailing figure, in a box of this size, unless that
+        // would leave the texts less than `textMinWidth`.
         QSize accessorySize;
+        int textMinWidth = 0;
         std::function<void(QPainter& painter, const QRect& box, const QModelIndex& index)> accessory;
     };
 

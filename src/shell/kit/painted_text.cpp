@@ -27,6 +27,13 @@ QString spaced(QString line) {
 
 }  // namespace
 
+void drawTextAt(QPainter& painter, const QPointF& origin, const QString& text) {
+    const Qt::LayoutDirection widget = painter.layoutDirection();
+    painter.setLayoutDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    painter.drawText(origin, text);
+    painter.setLayoutDirection(widget);
+}
+
 void drawTextLine(QPainter& painter, const QFont& font, const QColor& color, const QRectF& box,
                   const QString& text, Qt::TextElideMode elide, Qt::Alignment horizontal) {
     if (box.width() <= 0 || text.isEmpty()) return;
@@ -39,7 +46,7 @@ void drawTextLine(QPainter& painter, const QFont& font, const QColor& color, con
     const double baseline = box.top() + (box.height() - metrics.height()) / 2 + metrics.ascent();
     painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(QPointF(x, baseline), shown);
+    drawTextAt(painter, QPointF(x, baseline), shown);
 }
 
 QString oneLine(std::string_view text) {

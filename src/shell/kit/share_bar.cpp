@@ -26,17 +26,20 @@ void ShareBar::setColor(const QColor& color) {
 }
 
 QRectF ShareBar::capsule() const {
-    return QRectF(0, 0, shareBarWidth(fraction_, width()), kHeight);
+    const double length = std::min(double(width()), shareBarWidth(fraction_, width()));
+    return QRectF(isRightToLeft() ? width() - length : 0, 0, length, kHeight);
 }
 
 void ShareBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paintShareBar(painter, QRectF(rect()), fraction_, color_);
+    paintShareBar(painter, QRectF(rect()), fraction_, color_, layoutDirection());
 }
 
-void paintShareBar(QPainter& painter, const QRectF& area, double fraction, const QColor& color) {
-    const QRectF r(area.left(), area.top(), std::min(area.width(), shareBarWidth(fraction, area.width())),
-                   area.height());
+void paintShareBar(QPainter& painter, const QRectF& area, double fraction, const QColor& color,
+                   Qt::LayoutDirection direction) {
+    const double length = std::min(area.width(), shareBarWidth(fraction, area.width()));
+    const double left = direction == Qt::RightToLeft ? area.right() - length : area.left();
+    const QRectF r(left, area.top(), length, area.height());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);

@@ -160,6 +160,21 @@ TEST(StatsStrip, ColumnsMakeRoomForTheWidestCardBeforeItsValueIsCut) {
     EXPECT_EQ(fitted.text, active->value());
 }
 
+// The first card stands at the leading edge: the right one in a right-to-left window.
+TEST(StatsStrip, TheFirstCardLeads) {
+    for (auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        StatsStrip strip;
+        strip.setLayoutDirection(direction);
+        strip.setCards({{"Tracked", "5h 10m", {}, {}}, {"Apps", "7", {}, {}}});
+        strip.resize(600, strip.heightForWidth(600));
+        strip.show();
+        const QRect first = strip.cards()[0]->geometry();
+        if (direction == Qt::LeftToRight) EXPECT_EQ(first.left(), 0);
+        else EXPECT_EQ(first.right(), strip.width() - 1);
+        EXPECT_FALSE(first.intersects(strip.cards()[1]->geometry()));
+    }
+}
+
 TEST(ReportSection, SpansTheWidthAndKeepsNarrowContentTopLeading) {
     auto* content = new QWidget;
     content->setFixedSize(100, 40);

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QPainter>
+#include <QStandardItemModel>
 #include <QTest>
 
 #include <set>
@@ -13,8 +14,11 @@
 #include "shell/kit/cached_scroll_bar.h"
 #include "shell/kit/colors.h"
 #include "shell/kit/elided_label.h"
+#include "shell/kit/icon_row_delegate.h"
 #include "shell/kit/inline_error.h"
+#include "shell/kit/painted_text.h"
 #include "shell/kit/rounded_fill.h"
+#include "shell/kit/share_bar.h"
 #include "shell/kit/symbol_sentence.h"
 #include "support/event_watch.h"
 
@@ -189,6 +193,92 @@ TEST(KitWidgetsTest, InlineErrorShowsOnlyWithAnErrorInThePalettesRed) {
     EXPECT_EQ(error->palette().color(QPalette::WindowText), QColor(255, 69, 58));
     error->clear();
     EXPECT_FALSE(error->isVisible());
+}
+
+// A painted label stands alone, so its own letters set its direction, not the widget's: a time
+// keeps reading "3:15 PM" in a right-to-left window (not "PM 3:15"), a Hebrew title reads right
+// to left in a left-to-right one, and an isolated outside name does not turn our text round.
+TEST(KitWidgetsTest, PaintedTextReadsInItsOwnDirection) {
+    auto painted = [](Qt::LayoutDirection direction, const QString& text, bool plain) {
+        QImage image(240, 30, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setLayoutDirection(direction);
+        painter.setPen(Qt::black);
+        if (plain) painter.drawText(QPointF(4, 20), text);
+        else drawTextAt(painter, QPointF(4, 20), text);
+        return image;
+    };
+    const auto other = [](Qt::LayoutDirection d) {
+        return d == Qt::LeftToRight ? Qt::RightToLeft : Qt::LeftToRight;
+    };
+    const struct {
+        QString text;
+        Qt::LayoutDirection own;
+    } cases[] = {
+        {QStringLiteral("3:15 PM"), Qt::LeftToRight},
+        {QStringLiteral("10 AM–11 AM"), Qt::LeftToRight},
+        {QStringLiteral("שלום 42 world"), Qt::RightToLeft},
+        {QStringLiteral("⁨שלום⁩ — Browser"), Qt::LeftToRight},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QImage expected = painted(c.own, c.text, true);
+        // The case shows something: the other direction reorders it.
+        ASSERT_NE(expected, painted(other(c.own), c.text, true));
+        for (auto widget : {Qt::LeftToRight, Qt::RightToLeft}) {
+            EXPECT_EQ(painted(widget, c.text, false), expected);
+        }
+    }
+}
+
+// The accessory (the Apps list's sparkline) sits before the trailing figure on the row's trailing
+// side, mirrored right to left, and gives way in a row too narrow to leave the name its room.
+TEST(KitWidgetsTest, IconRowPlacesItsAccessoryOnlyWhereTheTextKeepsItsRoom) {
+    std::optional<QRect> drawn;
+    IconRowDelegate delegate({.iconSize = 20,
+                              .spacing = 10,
+                              .trailingMinWidth = 50,
+                              .accessorySize = QSize(60, 16),
+                              .textMinWidth = 80,
+                              .accessory = [&](QPainter&, const QRect& box,
+                                               const QModelIndex&) { drawn = box; }});
+    QStandardItemModel rows;
+    rows.appendRow(new QStandardItem(QStringLiteral("Text Editor")));
+    QImage image(400, 40, QImage::Format_ARGB32_Premultiplied);
+    auto paint = [&](int width, Qt::LayoutDirection direction) {
+        drawn.reset();
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, width, 40);
+        option.direction = direction;
+        option.font = QApplication::font();
+        option.palette = QApplication::palette();
+        QPainter painter(&image);
+        painter.setLayoutDirection(direction);
+        delegate.paint(&painter, option, rows.index(0, 0));
+    };
+    // The row's text room: width - 12 padding - 30 icon - 60 figure = width - 102; the accessory
+    // takes 70 of it. It ends 6 padding + 60 figure from the trailing edge.
+    const int enough = 102 + 70 + 80;
+    paint(enough, Qt::LeftToRight);
+    ASSERT_TRUE(drawn.has_value());
+    EXPECT_EQ(drawn->right(), enough - 1 - 6 - 60);
+    paint(enough - 1, Qt::LeftToRight);
+    EXPECT_FALSE(drawn.has_value());
+    paint(enough, Qt::RightToLeft);
+    ASSERT_TRUE(drawn.has_value());
+    EXPECT_EQ(drawn->left(), 6 + 60);
+}
+
+TEST(KitWidgetsTest, ShareBarGrowsFromTheLeadingEdge) {
+    ShareBar bar(0.25, Qt::red);
+    bar.resize(200, ShareBar::kHeight);
+    const QRectF leftToRight = bar.capsule();
+    EXPECT_EQ(leftToRight.left(), 0);
+    EXPECT_LT(leftToRight.width(), 100);
+    bar.setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(bar.capsule().right(), 200);
+    EXPECT_EQ(bar.capsule().width(), leftToRight.width());
 }
 
 TEST(KitWidgetsTest, BarChartStacksSegmentsOnWholePixelsWithoutBlendedSeams) {
