@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
                             if (phases && step != Step::checkpoint) split.add(step, time);
                         },
                     .budget = ActivitySearchIndex::kFillBudget,
-                    .checkpointPages = ActivitySearchIndex::kCheckpointPages});
+                    .checkpointPages = BackgroundWrites::kCheckpointPages});
         if (!filler.waitUntilDone()) std::cerr << "the filler stopped before the end\n";
     }
     const double seconds =

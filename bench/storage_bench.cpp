@@ -6,7 +6,9 @@
 // on fresh copies of the file.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -296,6 +298,13 @@ private:
     double longest_ = 0;
 };
 
+void syncFile(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 // Runs `operation` on a fresh copy of the dataset; only the operation is timed. The counter
 // "longest_write_ms" is its longest write transaction.
 template <class F>
@@ -309,6 +318,9 @@ void onCopies(benchmark::State& state, F&& operation) {
         state.PauseTiming();
         for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(copy.string() + suffix);
         fs::copy_file(datasetPath, copy);
+        // On the disk before the clock runs: else the operation's first writes wait for the
+        // copy's pages to be written out.
+        syncFile(copy);
         auto database = open(copy);
         LongestWrite writes(*database);
         state.ResumeTiming();
@@ -353,17 +365,50 @@ void BM_EraseEverything(benchmark::State& state) {
     });
 }
 
+// The retention period that reaches back to the end of the first year, so that year goes (all
+// but the latest day of a one-year set).
+int daysAfterFirstYear(const Dataset& d) {
+    int days = 1;
+    while (d.calendar.adding(CalendarUnit::day, -(days + 1), d.latestDay.start) >=
+           d.firstYear.end) {
+        ++days;
+    }
+    return days;
+}
+
 void BM_ApplyRetentionYear(benchmark::State& state) {
     onCopies(state, [](AppDatabase& database, const Dataset& d) {
-        // The period that reaches back to the end of the first year, so that year goes (all but
-        // the latest day of a one-year set).
-        int days = 1;
-        while (d.calendar.adding(CalendarUnit::day, -(days + 1), d.latestDay.start) >=
-               d.firstYear.end) {
-            ++days;
-        }
-        return DataMaintenance(database).applyRetention(days, d.latestDay.start + 12 * 3600.0,
+        return DataMaintenance(database).applyRetention(daysAfterFirstYear(d),
+                                                        d.latestDay.start + 12 * 3600.0,
                                                         d.calendar);
+    });
+}
+
+// What the erasures do, in one write: what their steps are measured against.
+std::int64_t removeInOneWrite(AppDatabase& database, const std::string& scope,
+                              const db::Arguments& arguments) {
+    return database.writer().write([&](db::Connection& db) {
+        db::execute(db,
+                    "DELETE FROM change_log WHERE table_name = 'activity_segment' AND record_id "
+                    "IN (SELECT id FROM activity_segment WHERE " +
+                        scope + ")",
+                    arguments);
+        return ActivitySearchIndex::deleteSegments(db, scope, arguments);
+    });
+}
+
+void BM_ApplyRetentionYearInOneWrite(benchmark::State& state) {
+    onCopies(state, [](AppDatabase& database, const Dataset& d) {
+        const Date cutoff = d.calendar.adding(CalendarUnit::day, -daysAfterFirstYear(d),
+                                              d.calendar.startOfDay(d.latestDay.start));
+        return removeInOneWrite(database, "started_at < ?",
+                                {db::argument(secondsSince1970(cutoff))});
+    });
+}
+
+void BM_EraseEverythingInOneWrite(benchmark::State& state) {
+    onCopies(state, [](AppDatabase& database, const Dataset&) {
+        return removeInOneWrite(database, "1", {});
     });
 }
 
@@ -394,6 +439,9 @@ void BM_RecordDay(benchmark::State& state) {
         state.PauseTiming();
         for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(copy.string() + suffix);
         fs::copy_file(datasetPath, copy);
+        // On the disk before the clock runs: else the operation's first writes wait for the
+        // copy's pages to be written out.
+        syncFile(copy);
         auto database = open(copy);
         database->writer().write([&](db::Connection& db) {
             if (state.range(0) == 0) db.exec("DROP INDEX idx_segment_interval");
@@ -462,8 +510,10 @@ BENCHMARK(BM_RecordDay)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteActivityMonth)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplyRetentionYear)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplyRetentionYearInOneWrite)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EraseAllDays)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EraseEverything)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EraseEverythingInOneWrite)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kelto

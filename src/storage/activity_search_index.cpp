@@ -8,6 +8,7 @@
 #include "core/error_text.h"
 #include "core/log.h"
 #include "core/quit_token.h"
+#include "storage/background_writes.h"
 
 namespace kelto::ActivitySearchIndex {
 namespace {
@@ -78,6 +79,16 @@ std::string tails(const std::string& row) {
            ".window_title, -2) || char(1, 1)";
 }
 
+// Hands the index the rows that `rows` selects (rowid, value, title) in order of rowid, as a
+// 'delete' when `command` says so. FTS5 writes out what a transaction gave it whenever a rowid
+// comes lower than the one before: in any other order every row costs a segment, and merges.
+std::string inRowidOrder(const std::string& rows, const std::string& command = {}) {
+    return "WITH pending (r, v, w) AS MATERIALIZED (" + rows +
+           ")\nINSERT INTO segment_search (" + (command.empty() ? "" : "segment_search, ") +
+           "rowid, context_value, window_title)\nSELECT " +
+           (command.empty() ? "" : "'" + command + "', ") + "r, v, w FROM pending ORDER BY r";
+}
+
 std::string tailNew() {
     return "  INSERT INTO segment_search (rowid, context_value, window_title)\n"
            "    SELECT -new.rowid, " + tails("new") + " WHERE new.deleted = 0;\n";
@@ -124,15 +135,14 @@ std::int64_t deleteSegments(db::Connection& db, const std::string& scope,
     st.reset();
     const std::string covered = "(" + scope + ") AND rowid <= ?";
     db::execute(db,
-                "INSERT INTO segment_search (segment_search, rowid, context_value, window_title)\n"
-                "SELECT 'delete', rowid, context_value, window_title FROM activity_segment\n"
-                "WHERE " +
-                    covered + " AND deleted = 0",
+                inRowidOrder("SELECT rowid, context_value, window_title FROM activity_segment "
+                             "WHERE " + covered + " AND deleted = 0",
+                             "delete"),
                 arguments, through);
     db::execute(db,
-                "INSERT INTO segment_search (segment_search, rowid, context_value, window_title)\n"
-                "SELECT 'delete', -rowid, " + tails("activity_segment") +
-                    " FROM activity_segment\nWHERE " + covered + " AND deleted = 0",
+                inRowidOrder("SELECT -rowid, " + tails("activity_segment") +
+                                 " FROM activity_segment WHERE " + covered + " AND deleted = 0",
+                             "delete"),
                 arguments, tailsThrough);
     db::execute(db,
                 "UPDATE segment_search_state SET unusual_offsets = unusual_offsets - (SELECT "
@@ -196,9 +206,9 @@ bool fill(db::Connection& db, std::chrono::milliseconds budget) {
     while (tailsFrom != kAllRowids) {
         const std::int64_t through = pageEnd(db, tailsFrom);
         db::execute(db,
-                    "INSERT INTO segment_search (rowid, context_value, window_title)\n"
-                    "SELECT -rowid, " + tails("s") + " FROM activity_segment s\n"
-                    "WHERE rowid > ? AND rowid <= ? AND deleted = 0",
+                    inRowidOrder("SELECT -rowid, " + tails("s") +
+                                 " FROM activity_segment s WHERE rowid > ? AND rowid <= ? AND "
+                                 "deleted = 0"),
                     tailsFrom, through);
         db::execute(db, "UPDATE segment_search_state SET tails_through = ?", through);
         tailsFrom = through;
@@ -296,26 +306,15 @@ void Filler::run(db::Pool& pool, const Options& options) {
         if (options.onWrite) options.onWrite(step, std::chrono::steady_clock::now() - start);
         return result;
     };
-    // Pages the writer wrote to the log since the last checkpoint, counted at the start of
-    // each write (so the program's own saves count too).
-    std::int64_t logged = 0;
+    BackgroundWrites writes(pool, halt_.get_token(), options.checkpointPages);
     auto write = [&](Step step, auto body) {
-        return timed(step, [&] {
-            return pool.writeUnflushed([&](db::Connection& db) {
-                int pages = 0, highest = 0;
-                sqlite3_db_status(db.getHandle(), SQLITE_DBSTATUS_CACHE_WRITE, &pages, &highest, 1);
-                logged += pages;
-                return body(db);
-            });
-        });
+        return timed(step, [&] { return writes.write(body); });
     };
     auto checkpointWhenDue = [&] {
-        if (logged < options.checkpointPages) return;
-        logged = 0;
-        timed(Step::checkpoint, [&] {
-            pool.checkpointBesideWriter(halt_.get_token());
-            return true;
-        });
+        const auto start = std::chrono::steady_clock::now();
+        if (writes.checkpointWhenDue() && options.onWrite) {
+            options.onWrite(Step::checkpoint, std::chrono::steady_clock::now() - start);
+        }
     };
     auto automerge = [&](int value) {
         write(Step::automerge, [value](db::Connection& db) {

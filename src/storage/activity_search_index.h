@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "db/pool.h"
+#include "storage/background_writes.h"
 
 // The text index of the search: a trigram index (FTS5, contentless) of the context value and
 // window title of every live segment, keyed by the segment's rowid, which VACUUM keeps for a
@@ -80,20 +81,12 @@ std::vector<std::size_t> characterBoundaries(std::string_view text);
 // without NUL; empty otherwise.
 std::string trigramQuery(std::string_view text, std::size_t maximum = 6);
 
-// The pages the writer writes to the log before the filler copies the log into the file: a
-// quarter of what makes a commit copy it (1 000).
-inline constexpr int kCheckpointPages = 250;
-
 // Fills the index of an older database on a thread of its own, in writes of a fill budget each
 // followed by the merges it calls for, until it is complete, an error stops it (logged; the
 // search keeps reading every segment), its stop or the program's quit is asked (seen between
 // writes), or it is destroyed (which waits for the write or checkpoint in progress only).
 //
-// Its writes hold the writer for their own work only: their commits do not wait for the disk
-// (the index can be made again; the program's own saves flush the log, theirs included), and
-// once the writer has written kCheckpointPages pages to the log, a checkpoint beside the writer
-// copies the log into the file, long before a commit of the writer would find it full and copy
-// it itself. Waiting for the disk under load took up to a few hundred milliseconds a write.
+// Its writes are BackgroundWrites: they hold the writer for their own work only.
 class Filler {
 public:
     // What a step did and how long it took; a checkpoint holds no writer. For measurements and
@@ -129,7 +122,7 @@ struct Filler::Options {
     std::stop_token stop;
     OnWrite onWrite;
     std::chrono::milliseconds budget = kFillBudget;
-    int checkpointPages = kCheckpointPages;
+    int checkpointPages = BackgroundWrites::kCheckpointPages;
 };
 
 }  // namespace kelto::ActivitySearchIndex

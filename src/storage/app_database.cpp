@@ -161,7 +161,7 @@ AppDatabase::AppDatabase(std::unique_ptr<db::Pool> pool, std::optional<fs::path>
                                                   .onWrite = {},
                                                   .budget = ActivitySearchIndex::kFillBudget,
                                                   .checkpointPages =
-                                                      ActivitySearchIndex::kCheckpointPages});
+                                                      BackgroundWrites::kCheckpointPages});
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "db/row.h"
 #include "storage/activity_search_index.h"
+#include "storage/background_writes.h"
 #include "storage/rollups.h"
 
 namespace kelto {
@@ -149,24 +150,49 @@ bool DataMaintenance::hasSyncServer() const {
 DataMaintenance::Erased DataMaintenance::removeSegments(ErasureJob job,
                                                         const std::string& condition,
                                                         bool stored) const {
-    while (!stopped()) {
-        const Date now = currentDate();
-        // The job moves on only once its step has committed.
-        const Step step = database_.writer().write([&](db::Connection& db) {
-            Step taken = takeStep(job, condition, now, db);
-            // The last step clears the job: nothing is left to go on with.
-            if (stored) {
-                ErasureJobs::store(taken.last ? std::nullopt : std::optional(taken.job),
-                                   ErasureJobs::keyOf(job.kind), db);
+    // A step a crash undoes is taken again from the job stored before it.
+    BackgroundWrites writes(database_.writer(), database_.stopToken(), kCheckpointPages);
+    // What the steps take out of the search index is merged in bounded writes of their own:
+    // merged at the steps' commits, a level that filled up held the writer for a few hundred
+    // milliseconds.
+    const auto automerge = [&](int value) {
+        writes.write([value](db::Connection& db) { ActivitySearchIndex::setAutomerge(db, value); });
+    };
+    automerge(0);
+    bool finished = false;
+    try {
+        while (!finished && !stopped()) {
+            const Date now = currentDate();
+            const Step step = writes.write([&](db::Connection& db) {
+                Step taken = takeStep(job, condition, now, db);
+                // The last step clears the job: nothing is left to go on with.
+                if (stored) {
+                    ErasureJobs::store(taken.last ? std::nullopt : std::optional(taken.job),
+                                       ErasureJobs::keyOf(job.kind), db);
+                }
+                return taken;
+            });
+            // The job moves on only once its step has committed.
+            database_.deletedSegments().add(step.recent, now);
+            job = step.job;
+            finished = step.last;
+            writes.checkpointWhenDue();
+            while (!stopped() && writes.write([](db::Connection& db) {
+                return ActivitySearchIndex::merge(db, kMergePages);
+            })) {
+                writes.checkpointWhenDue();
             }
-            return taken;
-        });
-        // Only once the rows are gone for good.
-        database_.deletedSegments().add(step.recent, now);
-        job = step.job;
-        if (step.last) return {job.removed, true};
+        }
+    } catch (...) {
+        // Best effort: the error that stopped the job is the one to report.
+        try {
+            automerge(ActivitySearchIndex::kAutomerge);
+        } catch (...) {
+        }
+        throw;
     }
-    return {job.removed, false};
+    automerge(ActivitySearchIndex::kAutomerge);
+    return {job.removed, finished};
 }
 
 std::int64_t DataMaintenance::tombstoneSegments(double from, double to) const {

@@ -33,6 +33,11 @@ public:
     static constexpr int kTombstoneBatch = kRowsPerStep;
     // Days of daily totals rebuilt per statement.
     static constexpr int kDaysPerStep = 500;
+    // Pages the steps write to the log before a checkpoint beside the writer copies it: as many
+    // as make a commit copy it itself. Copied more often, the copies took longer than the steps.
+    static constexpr int kCheckpointPages = 1000;
+    // Pages of the search index merged per write between steps.
+    static constexpr int kMergePages = 64;
     // Free pages given back per step of an incremental vacuum.
     static constexpr int kPagesPerStep = 256;
 

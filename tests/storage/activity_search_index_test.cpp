@@ -101,6 +101,34 @@ TEST(ActivitySearchIndex, EveryWriteOfSegmentsKeepsTheIndexInStep) {
     write("UPDATE activity_segment SET window_title = 'needle again' WHERE id = 's29'");
 }
 
+// FTS5 writes out what a transaction gave it whenever a rowid comes lower than the one before:
+// rows deleted in bulk in another order than their rowids' made an index segment each, and
+// merges for every one of them.
+TEST(ActivitySearchIndex, ABulkDeletionAddsAFewIndexSegmentsNotOneARow) {
+    FileDatabase database;
+    std::vector<ActivitySegment> segments;
+    // Later rows start earlier: the order of their starts is not the order of their rowids.
+    for (int i = 0; i < 60; ++i) {
+        segments.push_back(titled("s" + std::to_string(i), "com.a", kMarch10 - i * 60.0, 30,
+                                  "a needle " + std::to_string(i)));
+    }
+    database.insert(segments);
+    database->writer().write([](db::Connection& db) {
+        ActivitySearchIndex::setAutomerge(db, 0);
+        db.exec("INSERT INTO segment_search (segment_search, rank) VALUES ('crisismerge', 2000)");
+    });
+    const auto pages = [&] { return database.count("SELECT COUNT(*) FROM segment_search_data"); };
+    const auto before = pages();
+    const auto deleted = database->writer().write([](db::Connection& db) {
+        return ActivitySearchIndex::deleteSegments(db, "started_at <= ?",
+                                                   {db::argument(kMarch10 - 10 * 60.0)});
+    });
+    EXPECT_EQ(deleted, 50);
+    // A segment of the texts and one of the tails.
+    EXPECT_LE(pages() - before, 4);
+    database.read([&](db::Connection& db) { expectInStep(db, "deleted"); });
+}
+
 TEST(ActivitySearchIndex, OffsetsBeyondADayAreCounted) {
     FileDatabase database;
     auto unusual = [&] {
@@ -293,7 +321,7 @@ TEST(ActivitySearchIndex, TheFillerEndsAfterItsWriteWhenStoppedOrQuitting) {
                 *pool, {.stop = stop.get_token(),
                         .onWrite = onWrite,
                         .budget = {},
-                        .checkpointPages = ActivitySearchIndex::kCheckpointPages});
+                        .checkpointPages = BackgroundWrites::kCheckpointPages});
             EXPECT_FALSE(filler.waitUntilDone()) << quit;
         }
         resetQuitForTesting();

@@ -49,6 +49,9 @@ protected:
         return database.fetch<std::string>(
             "SELECT day || ' ' || app_id || ' ' || seconds FROM daily_rollup ORDER BY day, app_id");
     }
+    std::int64_t automerge() {
+        return database.count("SELECT v FROM segment_search_config WHERE k = 'automerge'");
+    }
     std::int64_t freePages() { return database.count("PRAGMA freelist_count"); }
     // Whether the database file's bytes hold the text anywhere, free pages included.
     bool fileHolds(const std::string& text) {
@@ -347,6 +350,8 @@ TEST_F(DataMaintenanceTest, ALongDeletionStoppedBetweenStepsGoesOnAtTheNextStart
     // Nothing of the days being erased is shown meanwhile.
     EXPECT_TRUE(rollups().empty());
     EXPECT_TRUE(pendingErasure());
+    // The steps' own bounded merges end with them: the index merges at commits again.
+    EXPECT_EQ(automerge(), ActivitySearchIndex::kAutomerge);
 
     database.exec("DROP TRIGGER stop_now");
     database.reopen();
@@ -355,6 +360,7 @@ TEST_F(DataMaintenanceTest, ALongDeletionStoppedBetweenStepsGoesOnAtTheNextStart
     EXPECT_TRUE(ids().empty());
     EXPECT_TRUE(rollups().empty());
     EXPECT_FALSE(pendingErasure());
+    EXPECT_EQ(automerge(), ActivitySearchIndex::kAutomerge);
     // Nothing is left to go on with.
     EXPECT_EQ(maintenance().resumeUnfinished(), std::nullopt);
 }
