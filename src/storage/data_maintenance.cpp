@@ -1,6 +1,7 @@
 #include "storage/data_maintenance.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -37,13 +38,20 @@ std::mutex& erasures() {
 }
 
 // From its first step, an erasure's days show no totals: nothing of what it erases is shown.
-void hideTotals(const ErasureJob& job, db::Connection& db) {
+// Removes up to `limit` of them (-1: all) and returns how many.
+int hideTotals(const ErasureJob& job, db::Connection& db, int limit = -1) {
     if (job.kind == ErasureJob::Kind::all) {
-        db.exec("DELETE FROM daily_rollup");
-    } else if (job.days) {
-        db::execute(db, "DELETE FROM daily_rollup WHERE day BETWEEN ? AND ?", job.days->first,
-                    job.days->last);
+        return db::execute(
+            db, "DELETE FROM daily_rollup WHERE rowid IN (SELECT rowid FROM daily_rollup LIMIT ?)",
+            limit);
     }
+    if (job.days) {
+        return db::execute(db,
+                           "DELETE FROM daily_rollup WHERE rowid IN (SELECT rowid FROM "
+                           "daily_rollup WHERE day BETWEEN ? AND ? LIMIT ?)",
+                           job.days->first, job.days->last, limit);
+    }
+    return 0;
 }
 
 // At its last step: the totals of the days it touched or hid, from what is left, each day once.
@@ -78,6 +86,17 @@ void rebuildTotals(const ErasureJob& job, db::Connection& db) {
     }
 }
 
+// As many rows as take about kStepTime after a step of `rows` took `took`: a quiet machine
+// takes fewer, larger steps (each one's pages of the random-keyed indexes and of the search
+// index are written once for more rows), a busy one keeps its steps short.
+int nextStepRows(int rows, std::chrono::steady_clock::duration took) {
+    const double ratio = std::chrono::duration<double>(DataMaintenance::kStepTime) /
+                         std::max<std::chrono::duration<double>>(took, std::chrono::microseconds(1));
+    const double next = rows * std::clamp(ratio, 0.5, 2.0);
+    return static_cast<int>(std::clamp(next, double{DataMaintenance::kFewestRowsPerStep},
+                                       double{DataMaintenance::kMostRowsPerStep}));
+}
+
 struct Step {
     ErasureJob job;
     bool last = false;
@@ -85,10 +104,11 @@ struct Step {
     std::vector<DeletedSegments::Entry> recent;
 };
 
-// The next step of the job, in the caller's write: the segments of the next kRowsPerStep
+// The next step of the job, in the caller's write: the segments of the next `count`
 // starts of its scope that match the SQL condition, with their change-log rows and search
 // entries; at the last step, the totals of its days from what is left.
-Step takeStep(const ErasureJob& job, const std::string& condition, Date now, db::Connection& db) {
+Step takeStep(const ErasureJob& job, const std::string& condition, int count, Date now,
+              db::Connection& db) {
     Step taken{.job = job};
     ErasureJob& next = taken.job;
     // Also what a save since the last step totalled again.
@@ -98,7 +118,7 @@ Step takeStep(const ErasureJob& job, const std::string& condition, Date now, db:
         db,
         "SELECT started_at FROM activity_segment WHERE started_at >= ? AND started_at < ? AND (" +
             condition + ")\nORDER BY started_at LIMIT 1 OFFSET ?",
-        next.position, next.to, DataMaintenance::kRowsPerStep);
+        next.position, next.to, count);
     double end = next.to;
     if (bound) end = *bound > next.position ? *bound : std::nextafter(next.position, kAllTimeEnd);
     taken.last = !bound || end >= next.to;
@@ -120,13 +140,17 @@ Step takeStep(const ErasureJob& job, const std::string& condition, Date now, db:
     next.removed += db::fetchOne<std::int64_t>(
                         db, "SELECT COUNT(*)" + rows + " AND deleted IS NOT 1", arguments)
                         .value_or(0);
-    if (next.rebuild) {
+    // The totals of the job's own days go anyway: only a day beyond them is kept in mind.
+    if (next.rebuild && next.kind != ErasureJob::Kind::all) {
         for (auto& day : db::fetchAll<std::optional<std::string>>(
                  db,
                  "SELECT DISTINCT " + std::string(Rollups::dayExpression) + rows +
                      " AND deleted = 0",
                  arguments)) {
-            if (day) next.touched.insert(std::move(*day));
+            if (!day || (next.days && *day >= next.days->first && *day <= next.days->last)) {
+                continue;
+            }
+            next.touched.insert(std::move(*day));
         }
     }
     db::execute(
@@ -160,11 +184,19 @@ DataMaintenance::Erased DataMaintenance::removeSegments(ErasureJob job,
     };
     automerge(0);
     bool finished = false;
+    int rows = kRowsPerStep;
     try {
+        // Years of totals took a few hundred milliseconds in one write.
+        while (!stopped() && writes.write([&](db::Connection& db) {
+            return hideTotals(job, db, kTotalsPerStep);
+        }) > 0) {
+            writes.checkpointWhenDue();
+        }
         while (!finished && !stopped()) {
             const Date now = currentDate();
+            const auto began = std::chrono::steady_clock::now();
             const Step step = writes.write([&](db::Connection& db) {
-                Step taken = takeStep(job, condition, now, db);
+                Step taken = takeStep(job, condition, rows, now, db);
                 // The last step clears the job: nothing is left to go on with.
                 if (stored) {
                     ErasureJobs::store(taken.last ? std::nullopt : std::optional(taken.job),
@@ -176,6 +208,7 @@ DataMaintenance::Erased DataMaintenance::removeSegments(ErasureJob job,
             database_.deletedSegments().add(step.recent, now);
             job = step.job;
             finished = step.last;
+            rows = nextStepRows(rows, std::chrono::steady_clock::now() - began);
             writes.checkpointWhenDue();
             while (!stopped() && writes.write([](db::Connection& db) {
                 return ActivitySearchIndex::merge(db, kMergePages);

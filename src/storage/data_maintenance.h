@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -21,16 +22,23 @@ namespace kelto {
 // Every removed segment that may still be open is remembered in `deletedSegments()`, so the
 // recorder never writes it again. Runs on the caller's thread; errors are thrown.
 //
-// Everything runs in short writes of at most kRowsPerStep segments, taken in order of their
+// Everything runs in short writes (steps of about kStepTime), taking segments in order of their
 // start, so that the recorder's saves get in between. Deletions at the user's request and
 // retention store where they stand in every step's write: one cut short by quitting, a crash or
 // a failure goes on with resumeUnfinished() at the next start. Once the program leaves
 // (AppDatabase::requestStop) an operation ends after its current step.
 class DataMaintenance {
 public:
-    // Segments removed or tombstoned per write transaction.
+    // Segments removed per write transaction at first; later steps take as many as took about
+    // kStepTime, within the bounds below.
     static constexpr int kRowsPerStep = 500;
+    static constexpr std::chrono::milliseconds kStepTime{25};
+    static constexpr int kFewestRowsPerStep = 100;
+    static constexpr int kMostRowsPerStep = 4000;
+    // Segments tombstoned per write transaction.
     static constexpr int kTombstoneBatch = kRowsPerStep;
+    // Daily totals hidden per write before an erasure's first step.
+    static constexpr int kTotalsPerStep = 2000;
     // Days of daily totals rebuilt per statement.
     static constexpr int kDaysPerStep = 500;
     // Pages the steps write to the log before a checkpoint beside the writer copies it: as many

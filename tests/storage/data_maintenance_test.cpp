@@ -137,7 +137,8 @@ TEST_F(DataMaintenanceTest, NothingToDeleteMeansNoVacuumAndNoCheckpoint) {
     EXPECT_GT(wal, 0u);
 }
 
-TEST_F(DataMaintenanceTest, AFailingHardDeletionChangesNothing) {
+// The failed step leaves its rows; the erasure stays to be gone on with, its totals hidden.
+TEST_F(DataMaintenanceTest, AFailingHardDeletionKeepsTheRowsOfItsStep) {
     save({segment("a", "com.a", kMarch10, 10), segment("b", "com.a", kMarch10 + 20, 10)});
     database.exec(
         "CREATE TRIGGER refuse BEFORE DELETE ON activity_segment WHEN OLD.id = 'b' "
@@ -145,7 +146,9 @@ TEST_F(DataMaintenanceTest, AFailingHardDeletionChangesNothing) {
     EXPECT_THROW(maintenance().deleteActivity(std::nullopt), SQLite::Exception);
     EXPECT_EQ(ids().size(), 2u);
     EXPECT_EQ(database.count("SELECT COUNT(*) FROM change_log"), 2);
-    EXPECT_EQ(rollups(), std::vector<std::string>{"2024-03-10 com.a 20.0"});
+    EXPECT_TRUE(rollups().empty());
+    EXPECT_TRUE(pendingErasure());
+    EXPECT_EQ(automerge(), ActivitySearchIndex::kAutomerge);
 }
 
 TEST_F(DataMaintenanceTest, WithASyncServerDeletionsBecomeTombstonesInBatches) {
