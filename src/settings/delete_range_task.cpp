@@ -6,8 +6,8 @@
 
 #include "core/error_text.h"
 #include "core/log.h"
+#include "platform/queued_delivery.h"
 #include "shell/kit/handed_over_start.h"
-#include "shell/kit/queued_delivery.h"
 #include "tracking/tracking_engine.h"
 
 namespace kelto {
@@ -66,23 +66,23 @@ void eraseInBackground(AppDatabase& database, TrackingEngine* tracking,
                        const DataMaintenance::Erasure& erasure, QThreadPool& pool,
                        std::vector<ErasureListener> listeners) {
     struct Delivery {
-        std::shared_ptr<kit::QueuedDelivery> to;
+        std::shared_ptr<platform::QueuedDelivery> to;
         std::function<void(const ErasureOutcome&)> handle;
     };
     std::vector<Delivery> deliveries;
     if (tracking) {
-        deliveries.push_back({kit::QueuedDelivery::to(tracking),
+        deliveries.push_back({platform::QueuedDelivery::to(tracking),
                               [tracking, erased = erasedTime(erasure)](const ErasureOutcome&) {
                                   tracking->discardDeleted(erased);
                               }});
     }
     for (auto& listener : listeners) {
         deliveries.push_back(
-            {kit::QueuedDelivery::to(listener.receiver), std::move(listener.handle)});
+            {platform::QueuedDelivery::to(listener.receiver), std::move(listener.handle)});
     }
     Erasures::instance().began();
     kit::startHandedOver(pool, [database = &database, erasure, deliveries = std::move(deliveries),
-                                erasures = kit::QueuedDelivery::to(&Erasures::instance())] {
+                                erasures = platform::QueuedDelivery::to(&Erasures::instance())] {
         ErasureOutcome outcome;
         try {
             const auto erased = DataMaintenance(*database).erase(erasure);
