@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "core/log.h"
-#include "core/sanitizer_hand_over.h"
 #include "db/row.h"
 #include "platform/occurrence_cap.h"
+#include "platform/queued_delivery.h"
 
 namespace kelto {
 
@@ -50,7 +50,10 @@ CalendarAccess accessOf(platform::CalendarAuthorization authorization) {
 
 CalendarService::CalendarService(AppDatabase& database, std::shared_ptr<platform::EventStore> store,
                                  QObject* parent)
-    : QObject(parent), database_(database), store_(std::move(store)) {
+    : QObject(parent),
+      database_(database),
+      store_(std::move(store)),
+      toStore_(platform::QueuedDelivery::to(store_.get())) {
     access_ = currentAccess();
     loadSelection();
     reloadCalendars();
@@ -198,7 +201,7 @@ void CalendarService::events(const DateInterval& interval, QObject* context, Eve
     };
     // A thread of its own rather than the shared pool, which the application waits for when it
     // quits: a slow read must not hold quitting up.
-    std::thread([store = store_, ids, interval, stop = reads_.get_token(),
+    std::thread([store = store_, home = toStore_, ids, interval, stop = reads_.get_token(),
                  deliver = std::move(deliver)]() mutable {
         Fetched result;
         try {
@@ -206,24 +209,9 @@ void CalendarService::events(const DateInterval& interval, QObject* context, Eve
         } catch (const std::exception& e) {
             log("calendar")->error("Could not read calendar events: {}", e.what());
         }
-        // Back to the store's thread, which also releases the store there. What goes back is
-        // written whole before the mark, so the mark covers all of it.
-        QObject* home = store.get();
-        struct Parcel {
-            std::shared_ptr<platform::EventStore> store;
-            decltype(deliver) handOut;
-            Fetched result;
-        };
-        auto parcel = std::make_shared<Parcel>(
-            Parcel{std::move(store), std::move(deliver), std::move(result)});
-        handingOver(parcel.get());
-        QMetaObject::invokeMethod(
-            home,
-            [parcel = std::move(parcel)] {
-                handedOver(parcel.get());
-                parcel->handOut(parcel->result);
-            },
-            Qt::QueuedConnection);
+        // Back to the store's thread, which also releases the store there.
+        home->post([store = std::move(store), deliver = std::move(deliver),
+                    result = std::move(result)] { deliver(result); });
     }).detach();
 }
 

@@ -20,6 +20,10 @@
 
 namespace kelto {
 
+namespace platform {
+class QueuedDelivery;
+}
+
 enum class CalendarAccess { notDetermined, granted, denied, restricted };
 
 // One calendar as the calendar settings list it.
@@ -105,6 +109,8 @@ private:
 
     AppDatabase& database_;
     std::shared_ptr<platform::EventStore> store_;
+    // Made on the store's thread, which is this service's.
+    std::shared_ptr<platform::QueuedDelivery> toStore_;
     CalendarAccess access_ = CalendarAccess::notDetermined;
     std::vector<CalendarInfo> calendars_;
     qint64 revision_ = 0;

@@ -7,7 +7,7 @@
 #include "core/error_text.h"
 #include "core/log.h"
 #include "shell/kit/handed_over_start.h"
-#include "shell/kit/queued_delivery.h"
+#include "platform/queued_delivery.h"
 #include "tracking/tracking_engine.h"
 
 namespace kelto {
@@ -29,17 +29,17 @@ DateInterval erasedTime(const DataMaintenance::Erasure& erasure) {
 void runErasure(QThreadPool& pool, std::function<ErasureOutcome()> erase,
                 std::vector<ErasureListener> listeners) {
     struct Delivery {
-        std::shared_ptr<kit::QueuedDelivery> to;
+        std::shared_ptr<platform::QueuedDelivery> to;
         std::function<void(const ErasureOutcome&)> handle;
     };
     std::vector<Delivery> deliveries;
     for (auto& listener : listeners) {
         deliveries.push_back(
-            {kit::QueuedDelivery::to(listener.receiver), std::move(listener.handle)});
+            {platform::QueuedDelivery::to(listener.receiver), std::move(listener.handle)});
     }
     Erasures::instance().began();
     kit::startHandedOver(pool, [erase = std::move(erase), deliveries = std::move(deliveries),
-                                erasures = kit::QueuedDelivery::to(&Erasures::instance())] {
+                                erasures = platform::QueuedDelivery::to(&Erasures::instance())] {
         const ErasureOutcome outcome = erase();
         for (const auto& delivery : deliveries) {
             delivery.to->post([handle = delivery.handle, outcome] { handle(outcome); });

@@ -7,8 +7,8 @@
 
 #include "core/error_text.h"
 #include "core/log.h"
+#include "platform/queued_delivery.h"
 #include "schedules/schedule_store.h"
-#include "shell/kit/queued_delivery.h"
 
 namespace kelto {
 
@@ -57,7 +57,7 @@ StoreWrites::StoreWrites(AppDatabase* database, std::function<void()> refresh,
       refresh_(std::move(refresh)),
       environment_(std::move(environment)),
       failed_(std::move(failed)),
-      delivery_(kit::QueuedDelivery::to(this)),
+      delivery_(platform::QueuedDelivery::to(this)),
       lane_(std::make_shared<Lane>()) {}
 
 StoreWrites::~StoreWrites() = default;

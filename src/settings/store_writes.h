@@ -13,7 +13,7 @@ namespace kelto {
 class AppDatabase;
 class ScheduleStore;
 
-namespace kit {
+namespace platform {
 class QueuedDelivery;
 }
 
@@ -43,7 +43,7 @@ private:
     std::function<void()> refresh_;
     kit::Environment environment_;
     std::function<void(const std::string&)> failed_;
-    std::shared_ptr<kit::QueuedDelivery> delivery_;
+    std::shared_ptr<platform::QueuedDelivery> delivery_;
     std::shared_ptr<Lane> lane_;
 };
 

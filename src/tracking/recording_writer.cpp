@@ -224,7 +224,8 @@ void RecordingWriter::save(const Batch* batch) {
     if (batch && batch->segments.empty()) batch = nullptr;
     if (!batch && recorder_.unsaved().empty()) return;
     if (batch) {
-        lastNames_ = batch->appNames;
+        // Earlier batches' names stay: their segments may still be unsaved.
+        for (const auto& [id, name] : batch->appNames) lastNames_[id] = name;
         lastNow_ = batch->now;
     }
     const auto started = Clock::now();

@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <mutex>
 
 #include "core/error_text.h"
 #include "core/log.h"
 #include "core/text.h"
+#include "platform/queued_delivery.h"
 #include "platform/workspace.h"
 #include "storage/local_settings.h"
 
@@ -40,13 +40,6 @@ int timerMilliseconds(double seconds) {
 
 }  // namespace
 
-// Lets a fetch that outlives its engine drop its result: the engine clears the pointer under
-// the mutex before it goes away, and the fetch posts its result only while holding it.
-struct TrackingEngine::FetchReturn {
-    std::mutex mutex;
-    TrackingEngine* engine;
-};
-
 TrackingEngine::TrackingEngine(AppDatabase& database, Configuration configuration,
                                ContextProviderRegistry providers, Platform platform,
                                QObject* parent)
@@ -58,15 +51,13 @@ TrackingEngine::TrackingEngine(AppDatabase& database, Configuration configuratio
       events_(platform_.workspace, platform_.systemEvents, this),
       builder_(configuration_.segments),
       timer_(this),
-      fetchReturn_(std::make_shared<FetchReturn>()) {
-    fetchReturn_->engine = this;
+      delivery_(platform::QueuedDelivery::to(this)) {
     // Reports arrive on the writer's thread; the writer goes before the engine's QObject part,
     // which drops what is still queued.
     writer_ = std::make_unique<RecordingWriter>(
         database_,
-        [this](const RecordingWriter::Report& report) {
-            QMetaObject::invokeMethod(
-                this, [this, report] { saved(report); }, Qt::QueuedConnection);
+        [this, delivery = delivery_](const RecordingWriter::Report& report) {
+            delivery->post([this, report] { saved(report); });
         },
         configuration_.saving);
     timer_.setTimerType(Qt::CoarseTimer);
@@ -74,10 +65,7 @@ TrackingEngine::TrackingEngine(AppDatabase& database, Configuration configuratio
     loadPauseState();
 }
 
-TrackingEngine::~TrackingEngine() {
-    std::lock_guard lock(fetchReturn_->mutex);
-    fetchReturn_->engine = nullptr;
-}
+TrackingEngine::~TrackingEngine() = default;
 
 // --- commands ----------------------------------------------------------------------------
 
@@ -213,18 +201,13 @@ void TrackingEngine::sample() {
 void TrackingEngine::fetchContext(Pass pass, AppIdentity app) {
     // The fetch gets copies of plain values only.
     fetchPool().start([providers = providers_, app = std::move(app), pass = std::move(pass),
-                back = fetchReturn_] {
+                       delivery = delivery_, engine = this] {
         auto context = providers.context(app);
         const bool needsRestart = !context && providers.needsRestartForPages(app);
-        std::lock_guard lock(back->mutex);
-        if (!back->engine) return;
-        // Queued on the engine: dropped with the event queue if the engine goes away first.
-        QMetaObject::invokeMethod(
-            back->engine,
-            [engine = back->engine, pass, context, needsRestart] {
-                engine->finishPass(pass, context, needsRestart);
-            },
-            Qt::QueuedConnection);
+        // Dropped if the engine goes away first.
+        delivery->post([engine, pass, context, needsRestart] {
+            engine->finishPass(pass, context, needsRestart);
+        });
     });
 }
 

@@ -15,8 +15,8 @@
 
 #include "core/ignore_set.h"
 #include "tracking/activity_recorder.h"
-#include "tracking/recording_writer.h"
 #include "tracking/context_provider_registry.h"
+#include "tracking/recording_writer.h"
 #include "tracking/segment_builder.h"
 #include "tracking/system_event_monitor.h"
 #include "tracking/tracking_status.h"
@@ -26,6 +26,7 @@ class QThreadPool;
 namespace kelto {
 
 namespace platform {
+class QueuedDelivery;
 class SystemEventSource;
 class Workspace;
 }  // namespace platform
@@ -79,9 +80,9 @@ public:
     static constexpr std::array<std::string_view, 17> alwaysIgnored{
         "com.apple.loginwindow", "com.apple.ScreenSaver.Engine",
         // Their Linux counterparts, as desktop-file ids and window classes name them.
-        "xscreensaver", "i3lock", "xsecurelock", "light-locker", "slock",
-        "gnome-screensaver", "cinnamon-screensaver", "mate-screensaver", "xfce4-screensaver",
-        "kscreenlocker_greet", "lightdm-gtk-greeter", "io.elementary.greeter", "sddm-greeter",
+        "xscreensaver", "i3lock", "xsecurelock", "light-locker", "slock", "gnome-screensaver",
+        "cinnamon-screensaver", "mate-screensaver", "xfce4-screensaver", "kscreenlocker_greet",
+        "lightdm-gtk-greeter", "io.elementary.greeter", "sddm-greeter",
         // This program's windows without a desktop file: Qt names their class after the
         // application.
         "kelto", "Kelto"};
@@ -157,7 +158,6 @@ private:
         std::string appID;
         std::string name;
     };
-    struct FetchReturn;
 
     void handle(const SystemEventMonitor::Event& event);
     void requestSample();
@@ -195,7 +195,8 @@ private:
     bool isSampling_ = false;
     bool sampleRequested_ = false;
     ActivityRecorder::AppNames appNames_;
-    std::shared_ptr<FetchReturn> fetchReturn_;
+    // Hands the writer's reports and the context fetches' results to the engine's thread.
+    std::shared_ptr<platform::QueuedDelivery> delivery_;
 
     TrackingStatus status_;
     std::optional<CurrentActivity> current_;

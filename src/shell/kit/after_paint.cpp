@@ -5,12 +5,12 @@
 
 #include <utility>
 
-#include "shell/kit/queued_delivery.h"
+#include "platform/queued_delivery.h"
 
 namespace kelto::kit {
 
 AfterPaint::AfterPaint(QWidget* painted)
-    : QObject(painted), painted_(painted), turns_(QueuedDelivery::to(this)) {
+    : QObject(painted), painted_(painted), turns_(platform::QueuedDelivery::to(this)) {
     painted->installEventFilter(this);
 }
 

@@ -7,9 +7,11 @@
 
 class QWidget;
 
-namespace kelto::kit {
-
+namespace kelto::platform {
 class QueuedDelivery;
+}
+
+namespace kelto::kit {
 
 // Runs a call in a turn of its own once a widget has painted, so a page shows its first part
 // and builds or shows the rest after that paint, rather than in one long turn before it.
@@ -31,7 +33,7 @@ private:
 
     QWidget* painted_;
     std::function<void()> call_;
-    std::shared_ptr<QueuedDelivery> turns_;
+    std::shared_ptr<platform::QueuedDelivery> turns_;
 };
 
 }  // namespace kelto::kit

@@ -1,11 +1,11 @@
 #include "shell/kit/gui_executor.h"
 
-#include "shell/kit/queued_delivery.h"
+#include "platform/queued_delivery.h"
 
 namespace kelto::kit {
 
 db::Executor guiExecutor(QObject* context) {
-    return [delivery = QueuedDelivery::to(context)](std::function<void()> call) {
+    return [delivery = platform::QueuedDelivery::to(context)](std::function<void()> call) {
         delivery->post(std::move(call));
     };
 }

@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "core/error_text.h"
+#include "platform/queued_delivery.h"
 #include "shell/kit/background_pool.h"
 #include "shell/kit/handed_over_start.h"
-#include "shell/kit/queued_delivery.h"
 
 namespace kelto::kit {
 
@@ -34,7 +34,7 @@ public:
     KeyedTask(QObject* receiver, ResultHandler onResult, ErrorHandler onError = {},
               QThreadPool* pool = nullptr)
         : state_(std::make_shared<State>()),
-          delivery_(QueuedDelivery::to(receiver)),
+          delivery_(platform::QueuedDelivery::to(receiver)),
           pool_(pool ? pool : &backgroundPool()) {
         state_->onResult = std::move(onResult);
         state_->onError = std::move(onError);
@@ -103,7 +103,7 @@ private:
     };
 
     std::shared_ptr<State> state_;
-    std::shared_ptr<QueuedDelivery> delivery_;
+    std::shared_ptr<platform::QueuedDelivery> delivery_;
     QThreadPool* pool_;
     std::optional<Key> key_;
 };

@@ -10,13 +10,13 @@
 #include <optional>
 #include <string>
 #include <type_traits>
-#include <variant>
 #include <utility>
+#include <variant>
 
 #include "core/error_text.h"
 #include "core/log.h"
+#include "platform/queued_delivery.h"
 #include "shell/kit/handed_over_start.h"
-#include "shell/kit/queued_delivery.h"
 
 namespace kelto::kit {
 
@@ -39,7 +39,7 @@ void runInBackground(QObject* receiver, QThreadPool& pool, Work work, Done done,
                      Failure failure = {}) {
     using Result = std::invoke_result_t<Work&>;
     using Stored = std::conditional_t<std::is_void_v<Result>, std::monostate, Result>;
-    auto task = [delivery = QueuedDelivery::to(receiver), work = std::move(work),
+    auto task = [delivery = platform::QueuedDelivery::to(receiver), work = std::move(work),
                  done = std::move(done), failure = std::move(failure)]() mutable {
         std::optional<Stored> result;
         std::string error;
@@ -54,8 +54,8 @@ void runInBackground(QObject* receiver, QThreadPool& pool, Work work, Done done,
             error = currentErrorText();
         }
         if (!result) log(failure.category)->log(failure.level, "{}: {}", failure.message, error);
-        delivery->post([result = std::move(result), error = std::move(error), done = std::move(done),
-                        handler = std::move(failure.handler)]() mutable {
+        delivery->post([result = std::move(result), error = std::move(error),
+                        done = std::move(done), handler = std::move(failure.handler)]() mutable {
             if (!result) {
                 if (handler) handler(error);
             } else if constexpr (std::is_void_v<Result>) {

@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "shell/kit/queued_delivery.h"
+#include "platform/queued_delivery.h"
 
-namespace kelto::kit {
+namespace kelto::platform {
 namespace {
 
 class PaintLog : public QWidget {
@@ -53,4 +53,4 @@ TEST(QueuedDeliveryTest, ManyDeliveriesToOneReceiverShareOneRunnerAndDieWithIt) 
 }
 
 }  // namespace
-}  // namespace kelto::kit
+}  // namespace kelto::platform

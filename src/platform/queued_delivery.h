@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-namespace kelto::kit {
+namespace kelto::platform {
 
 // Hands calls from any thread to a QObject's thread, queued, for as long as the object lives.
 // A call posted after the object is gone, or still queued when it goes, never runs. Unlike a
@@ -31,4 +31,4 @@ private:
     QObject* runner_ = nullptr;
 };
 
-}  // namespace kelto::kit
+}  // namespace kelto::platform

@@ -1,11 +1,11 @@
-#include "shell/kit/queued_delivery.h"
+#include "platform/queued_delivery.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 
 #include "core/sanitizer_hand_over.h"
 
-namespace kelto::kit {
+namespace kelto::platform {
 namespace {
 
 QEvent::Type callEventType() {
@@ -15,7 +15,8 @@ QEvent::Type callEventType() {
 
 class CallEvent : public QEvent {
 public:
-    explicit CallEvent(std::function<void()> call) : QEvent(callEventType()), call(std::move(call)) {}
+    explicit CallEvent(std::function<void()> call)
+        : QEvent(callEventType()), call(std::move(call)) {}
     std::function<void()> call;
 };
 
@@ -66,4 +67,4 @@ bool QueuedDelivery::post(std::function<void()> call) {
     return true;
 }
 
-}  // namespace kelto::kit
+}  // namespace kelto::platform
