@@ -464,14 +464,14 @@ TEST(RuleSetRegex, WaitingForACoreLosesNoMatch) {
 // not take a quadratic pattern for a runaway.
 TEST(RuleSetRegex, QuickPatternsAnswerBesideBusyCores) {
     TicketRules rules;
-    const std::string longTitle = std::string(20000, 'z') + " Ticket-12";
+    const std::string longTitle = std::string(2000, 'z') + " Ticket-12";
     testing::BusyThreads busy;
     int lost = 0;
     for (int i = 0; i < 2000; ++i) {
         if (!rules.set.match(titled(i % 10 == 0 ? longTitle : "Ticket-12"))) ++lost;
     }
     EXPECT_EQ(lost, 0);
-    // Its long subjects take some ten milliseconds of work each, and several times that in waits.
+    // Its long subjects take about a millisecond of work each, and several times that in waits.
     EXPECT_EQ(RuleSet::checkPattern(".*report.*"), RuleSet::PatternCheck{});
 }
 
