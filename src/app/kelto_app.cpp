@@ -101,7 +101,15 @@ KeltoApp::KeltoApp(const AppState::Platform& platform, platform::UserDefaults& d
     connect(&router_, &WindowRouter::opened, this, &KeltoApp::watchWindow);
 }
 
-KeltoApp::~KeltoApp() { closeWindows(); }
+KeltoApp::~KeltoApp() {
+    closeWindows();
+    // The erasure the start went on with reads and writes the database, which goes with the
+    // state: it ends after its current step.
+    if (resuming_) {
+        if (AppDatabase* database = state_.database()) database->requestStop();
+        kit::backgroundPool().waitForDone();
+    }
+}
 
 void KeltoApp::finishErasures() {
     auto* database = state_.database();
