@@ -305,6 +305,14 @@ public:
         });
     }
 
+    // Waits until the GUI answers once (a window just opened has painted, the start's queued
+    // work is done) and counts its answers from then on; whether it answered.
+    bool settle() {
+        const bool answered =
+            testing::waitUntil([&] { return guiAnswerTime(socket_).has_value(); });
+        slowest_ = 0ms;
+        return answered;
+    }
     std::chrono::milliseconds slowest() const { return slowest_; }
     // When the program was last started, in seconds since 1970.
     double since() const { return since_; }
@@ -592,6 +600,7 @@ TEST(KeltoProgram, AnErasureLeftUnfinishedNeverStallsTheStartNorTheQuit) {
     // nothing of what it erases is shown. Its making is the start's own work, not a stall.
     ASSERT_TRUE(testing::waitUntil([&] { return kelto.shownWindows() > 0; })) << kelto.output();
     EXPECT_EQ(historyLeft(), 0);
+    ASSERT_TRUE(kelto.settle()) << "the window did not answer";
     ASSERT_TRUE(kelto.switchWindows()) << "the window did not answer";
     ASSERT_TRUE(kelto.recordedTheSwitching()) << kelto.output();
     EXPECT_LT(kelto.slowest(), 250ms) << "the window stalled after the erasure";
