@@ -20,6 +20,7 @@ class PopoverModelTest : public testing::PopoverTest {
 protected:
     void TearDown() override {
         model.reset();
+        title.reset();
         PopoverTest::TearDown();
     }
     void make(std::optional<std::string> startupError = std::nullopt) {
@@ -48,6 +49,23 @@ protected:
         database->reloadGates();
     }
 
+    // A model whose heading is the tray's title of today's total: three minutes stored, and
+    // half a minute of the open segment.
+    void makeWithTodaysTotal() {
+        defaults.set("menuBar.format", std::string("todayTotal"));
+        store({earlier("s1", "org.mail", 180)});
+        passAt(0);
+        clock = kBase + 30;
+        title = std::make_unique<MenuBarTitle>(*database, *engine, defaults, modelClock());
+        title->refresh();
+        settleReads();
+        EXPECT_EQ(title->text(), QStringLiteral("3m"));
+        auto withTitle = services();
+        withTitle.title = title.get();
+        model = std::make_unique<PopoverModel>(withTitle, preferences, modelClock());
+    }
+
+    std::unique_ptr<MenuBarTitle> title;
     std::unique_ptr<PopoverModel> model;
 };
 
@@ -74,17 +92,7 @@ TEST_F(PopoverModelTest, EachOpeningWorksTheNoticeOutAnewAndClosesThePauseChoice
 // Activity deleted behind the engine's back, as a range delete does: the heading, which the
 // tray's title gave, agrees with the Today section as soon as the popover opens.
 TEST_F(PopoverModelTest, TheHeadingFollowsTodayAfterActivityIsDeleted) {
-    defaults.set("menuBar.format", std::string("todayTotal"));
-    store({earlier("s1", "org.mail", 180)});
-    passAt(0);
-    clock = kBase + 30;
-    MenuBarTitle title(*database, *engine, defaults, modelClock());
-    title.refresh();
-    settleReads();
-    ASSERT_EQ(title.text(), QStringLiteral("3m"));
-    auto withTitle = services();
-    withTitle.title = &title;
-    model = std::make_unique<PopoverModel>(withTitle, preferences, modelClock());
+    makeWithTodaysTotal();
     EXPECT_EQ(model->state().heading, QStringLiteral("3m"));
 
     database->pool().write(
@@ -102,17 +110,7 @@ TEST_F(PopoverModelTest, TheHeadingFollowsTodayAfterActivityIsDeleted) {
 // While an erasure the start goes on with may still have to remove some of today, an open
 // popover leaves out what it reads of today's stored activity; released, it shows it.
 TEST_F(PopoverModelTest, HeldActivityLeavesTodayAndTheHeadingOutUntilReleased) {
-    defaults.set("menuBar.format", std::string("todayTotal"));
-    store({earlier("s1", "org.mail", 180)});
-    passAt(0);
-    clock = kBase + 30;
-    MenuBarTitle title(*database, *engine, defaults, modelClock());
-    title.refresh();
-    settleReads();
-    ASSERT_EQ(title.text(), QStringLiteral("3m"));
-    auto withTitle = services();
-    withTitle.title = &title;
-    model = std::make_unique<PopoverModel>(withTitle, preferences, modelClock());
+    makeWithTodaysTotal();
     model->holdActivity(true);
     model->setShown(true);
     settleReads();
