@@ -78,13 +78,19 @@ void ActivityRecorder::keepUnsaved(std::vector<ActivitySegment> batch,
 
 void ActivityRecorder::write(const std::vector<ActivitySegment>& segments, const AppNames& appNames,
                              Date now, const SyncWriter& writer, const DeletedSegments& deleted) {
-    // A segment without length holds no time: no row is made or changed for it (one saved
-    // before keeps what it had).
+    // A segment without length holds no time: no row is made for it, and one saved before
+    // (cut back to its start: the user was away all along) goes.
     std::vector<ActivitySegment> timed;
     std::copy_if(segments.begin(), segments.end(), std::back_inserter(timed),
                  [](const ActivitySegment& s) { return s.endedAt > s.startedAt; });
     saveApps(timed, appNames, now, writer);
-    for (const auto& segment : timed) saveSegment(segment, writer, deleted);
+    for (const auto& segment : segments) {
+        if (segment.endedAt > segment.startedAt) {
+            saveSegment(segment, writer, deleted);
+        } else {
+            removeSegment(segment, writer);
+        }
+    }
     // Skipped segments count too: their day may have lost time since the last rebuild.
     std::set<std::string> days;
     for (const auto& segment : segments) days.insert(segment.dayKey());
@@ -154,10 +160,28 @@ struct StoredSegmentState {
     }
 };
 
+// A manual choice of a project deleted since (a segment kept over a quit) is no choice: the
+// rules decide, as for any other segment.
+void forgetGoneProjectChoice(ActivitySegment& segment, const RuleSet& rules) {
+    if (!segment.manualProjectID || rules.projectIDs().contains(*segment.manualProjectID)) return;
+    segment.manualProjectID.reset();
+    segment.manualHLC.reset();
+}
+
 }  // namespace
+
+void ActivityRecorder::removeSegment(ActivitySegment segment, const SyncWriter& writer) {
+    if (!db::fetchOne<std::int64_t>(writer.db,
+                                    "SELECT 1 FROM activity_segment WHERE id = ? AND deleted = 0",
+                                    segment.id)) {
+        return;
+    }
+    writer.deleteRecord(std::move(segment));
+}
 
 void ActivityRecorder::saveSegment(ActivitySegment segment, const SyncWriter& writer,
                                    const DeletedSegments& deleted) {
+    forgetGoneProjectChoice(segment, *writer.rules);
     auto stored = db::fetchOne<StoredSegmentState>(
         writer.db,
         "SELECT deleted, manual_project_id, manual_hlc FROM activity_segment WHERE id = ?",
@@ -168,6 +192,7 @@ void ActivityRecorder::saveSegment(ActivitySegment segment, const SyncWriter& wr
     if (stored) {
         segment.manualProjectID = stored->manualProjectID;
         segment.manualHLC = stored->manualHLC;
+        forgetGoneProjectChoice(segment, *writer.rules);
     }
     auto assignment = writer.rules->projectAssignment(segment);
     segment.projectID = std::move(assignment.projectID);

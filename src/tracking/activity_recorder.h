@@ -13,7 +13,7 @@ namespace kelto {
 // Stores what the segment builder hands over: registers or refreshes the apps, upserts the
 // segments with their projects and rebuilds the rollups of their days, all in one write.
 // Saving the same segment again (it grows while open) keeps a deletion or a manual project made
-// on the stored row in between.
+// on the stored row in between; a copy cut back to no length at all leaves a tombstone.
 //
 // Segments whose save failed (a full disk, say) are kept, in order, and saved with the next
 // batch. The backlog is bounded to a day: segments that ended more than a day before a failed
@@ -51,6 +51,8 @@ private:
                          Date now, const SyncWriter& writer);
     static void saveSegment(ActivitySegment segment, const SyncWriter& writer,
                             const DeletedSegments& deleted);
+    // Leaves a tombstone for a live stored row of the segment.
+    static void removeSegment(ActivitySegment segment, const SyncWriter& writer);
 
     // Saves `batch` (the backlog with `segments`); keeps it when that fails.
     void saveWithBacklog(std::vector<ActivitySegment> batch,

@@ -12,6 +12,10 @@ void endAt(ActivitySegment& segment, Date t) {
     segment.endedAt = std::max(t, segment.startedAt);
 }
 
+void eraseID(std::vector<ActivitySegment>& segments, const std::string& id) {
+    std::erase_if(segments, [&](const ActivitySegment& s) { return s.id == id; });
+}
+
 }  // namespace
 
 SegmentBuilder::SegmentBuilder(Configuration configuration)
@@ -52,9 +56,34 @@ std::vector<ActivitySegment> SegmentBuilder::stop(Date t, Date now) {
     return stop(open_ && now < open_->lastSampleAt ? open_->lastSampleAt : t);
 }
 
+std::vector<ActivitySegment> SegmentBuilder::stopAway(Date lastInput, Date now) {
+    std::vector<ActivitySegment> cut;
+    for (auto& segment : closedSinceInput_) {
+        if (!(segment.endedAt > lastInput) || now < segment.endedAt) continue;
+        endAt(segment, lastInput);
+        cut.push_back(std::move(segment));
+    }
+    auto closed = stop(lastInput, now);
+    closedSinceInput_.clear();
+    cut.insert(cut.end(), std::make_move_iterator(closed.begin()),
+               std::make_move_iterator(closed.end()));
+    return cut;
+}
+
+void SegmentBuilder::inputAt(Date lastInput) {
+    // A time that compares with nothing keeps nothing either.
+    std::erase_if(closedSinceInput_,
+                  [&](const ActivitySegment& s) { return !(s.endedAt > lastInput); });
+}
+
 void SegmentBuilder::discard() {
     open_.reset();
     forgetNeighbours();
+    forgetClosed();
+}
+
+void SegmentBuilder::forgetClosed() {
+    closedSinceInput_.clear();
 }
 
 std::optional<ActivitySegment> SegmentBuilder::openSegment() const {
@@ -74,6 +103,8 @@ std::vector<ActivitySegment> SegmentBuilder::close(Date t) {
     }
     lastClosed_ = ClosedSegment{segment.segment, segment.key};
     droppedSince_.reset();
+    eraseID(closedSinceInput_, segment.segment.id);
+    closedSinceInput_.push_back(segment.segment);
     return {std::move(segment.segment)};
 }
 
@@ -113,6 +144,7 @@ void SegmentBuilder::begin(const ActivitySnapshot& snapshot, Date t) {
         // Back to the last closed activity after interruptions all too short to keep: they
         // count as part of it, and the row saved at its close is replaced.
         ActivitySegment segment = lastClosed_->segment;
+        eraseID(closedSinceInput_, segment.id);
         endAt(segment, t);
         open_ = OpenSegment{std::move(segment), std::move(key), t, droppedSince_};
         forgetNeighbours();

@@ -14,7 +14,8 @@ namespace kelto {
 // same thing is on screen, closes it on a change or when samples stop coming, drops segments
 // too short to keep and gives their time to a neighbour, splits at local midnight, and decides
 // when the open segment is due for saving. Every list it returns must be saved in full; one
-// segment may come again later (same id) with a later end.
+// segment may come again later (same id) with a later end, or an earlier one when the user
+// turns out to have been away.
 class SegmentBuilder {
 public:
     struct Configuration {
@@ -51,8 +52,16 @@ public:
     // lies before the open segment's last sample, the clock stepped back, and the segment ends
     // at that sample instead, whole.
     std::vector<ActivitySegment> stop(Date t, Date now);
+    // For an idle cut: no time after the user's last input counts. Ends the open segment there,
+    // and cuts back the segments closed since (one that began after it keeps nothing). A
+    // segment whose end lies after `now` (the wall clock stepped back) keeps what it has.
+    std::vector<ActivitySegment> stopAway(Date lastInput, Date now);
+    // The user gave input at `lastInput`: what ended by then is beyond any later idle cut.
+    void inputAt(Date lastInput);
     // Forgets the open segment and the neighbours without saving anything.
     void discard();
+    // Forgets the segments closed since the last input: an idle cut no longer reaches them.
+    void forgetClosed();
     std::optional<ActivitySegment> openSegment() const;
 
     const Configuration& configuration() const { return configuration_; }
@@ -68,6 +77,8 @@ private:
     std::optional<OpenSegment> open_;
     std::optional<ClosedSegment> lastClosed_;
     std::optional<Date> droppedSince_;
+    // Saved segments closed after the last input known, oldest first; each id once.
+    std::vector<ActivitySegment> closedSinceInput_;
 };
 
 }  // namespace kelto

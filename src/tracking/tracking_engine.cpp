@@ -170,10 +170,13 @@ void TrackingEngine::sample() {
     double idle = platform_.idleSeconds();
     if (idle >= configuration_.idleThreshold) {
         setStatus(TrackingStatus::of(TrackingStatus::Kind::idle));
-        // The segment ends at the user's last input.
-        finishSegment(now - idle, now);
+        // Recording ends at the user's last input, also in segments closed since.
+        auto cut = builder_.stopAway(now - idle, now);
+        updateCurrent();
+        save(cut);
         return endPass();
     }
+    builder_.inputAt(now - idle);
 
     auto app = platform_.workspace.frontmostApplication();
     if (!app || !app->bundleIdentifier || app->bundleIdentifier->empty()) {
@@ -314,8 +317,10 @@ void TrackingEngine::persistPauseState() {
 
 void TrackingEngine::discardDeleted(const std::optional<DateInterval>& deleted) {
     const auto open = builder_.openSegment();
-    // Closed segments still on their way to the database may lie in the deleted time too.
+    // Closed segments still on their way to the database may lie in the deleted time too; and
+    // an idle cut must not save again what was deleted.
     writer_->discard(deleted);
+    builder_.forgetClosed();
     if (!open) return;
     if (deleted && !(open->startedAt >= deleted->start && open->startedAt < deleted->end)) return;
     builder_.discard();
@@ -323,8 +328,8 @@ void TrackingEngine::discardDeleted(const std::optional<DateInterval>& deleted) 
     requestSample();
 }
 
-void TrackingEngine::finishSegment(Date t, std::optional<Date> now) {
-    auto closed = builder_.stop(t, now.value_or(t));
+void TrackingEngine::finishSegment(Date t) {
+    auto closed = builder_.stop(t, t);
     updateCurrent();
     save(closed);
 }

@@ -173,8 +173,8 @@ private:
     void expirePauseState(Date t);
     void loadPauseState();
     void persistPauseState();
-    // Ends the open segment at `t`; `now` when that is not the wall clock's time (an idle cut).
-    void finishSegment(Date t, std::optional<Date> now = std::nullopt);
+    // Ends the open segment at `t`, the wall clock's time.
+    void finishSegment(Date t);
     void updateCurrent();
     void save(const std::vector<ActivitySegment>& segments);
     void saved(const RecordingWriter::Report& report);

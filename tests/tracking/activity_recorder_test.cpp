@@ -209,6 +209,52 @@ TEST_F(RecorderTest, ProjectsComeFromTheManualChoiceOnTheStoredRowElseFromTheRul
     EXPECT_EQ(storedSegments(*database)[0].projectID, "ruled");
 }
 
+// A choice of a project deleted since is not written, neither from the stored row nor from a
+// segment kept over a quit: the rules decide.
+TEST_F(RecorderTest, AManualChoiceOfADeletedProjectIsNotWritten) {
+    database->write([](SyncWriter& w) {
+        Project gone;
+        gone.id = "gone";
+        gone.name = "Gone";
+        gone.colorHex = "#112233";
+        gone.deleted = true;
+        w.save(gone);
+        Project ruled = gone;
+        ruled.id = "ruled";
+        ruled.deleted = false;
+        w.save(ruled);
+        ProjectRule rule;
+        rule.id = "r1";
+        rule.projectID = "ruled";
+        w.save(rule);
+        RuleCondition condition;  // app equals
+        condition.id = "c1";
+        condition.ruleID = "r1";
+        condition.value = "com.a";
+        w.save(condition);
+    });
+    database->reloadRules();
+
+    auto kept = segment("kept", "com.a", kNine, 60);
+    kept.manualProjectID = "gone";
+    kept.manualHLC = "stamp";
+    auto stored = segment("stored", "com.a", kNine + 60, 60);
+    record({stored});
+    stored = storedSegments(*database)[0];
+    stored.manualProjectID = "gone";
+    stored.manualHLC = "stamp";
+    database->writer().write([&](db::Connection& db) { db::save(db, stored); });
+
+    record({kept, segment("stored", "com.a", kNine + 60, 90)});
+    for (const auto& s : storedSegments(*database)) {
+        SCOPED_TRACE(s.id);
+        EXPECT_EQ(s.manualProjectID, std::nullopt);
+        EXPECT_EQ(s.manualHLC, std::nullopt);
+        EXPECT_EQ(s.projectID, "ruled");
+        EXPECT_EQ(s.ruleID, "r1");
+    }
+}
+
 TEST_F(RecorderTest, AFailureInTheRollupStepLeavesNothingOfTheBatch) {
     database->writer().write([](db::Connection& db) {
         db.exec(
@@ -229,9 +275,9 @@ TEST_F(RecorderTest, EveryTouchedLocalDayIsRebuilt) {
     EXPECT_EQ(rollupSeconds("2024-03-06"), 30.0);
 }
 
-// A segment without length holds no time: it makes no row, and one saved before keeps what
-// it had.
-TEST_F(RecorderTest, ASegmentWithoutLengthIsNeverStored) {
+// A segment without length holds no time: it makes no row, and one saved before (cut back to
+// its start, the user away all along) goes, title and all.
+TEST_F(RecorderTest, ASegmentWithoutLengthMakesNoRowAndTakesAwayTheOneSavedBefore) {
     struct Case {
         const char* name;
         double seconds;
@@ -245,11 +291,22 @@ TEST_F(RecorderTest, ASegmentWithoutLengthIsNeverStored) {
         EXPECT_EQ(rowCount(*database, "app"), 0);
         EXPECT_EQ(rowCount(*database, "change_log"), 0);
 
-        recorder.record({segment("s2", "com.a", kNine, 60)}, {}, now);
-        recorder.record({segment("s2", "com.a", kNine, c.seconds)}, {}, now);
+        auto away = segment("s2", "com.a", kNine, 60);
+        away.windowTitle = "Inbox";
+        recorder.record({segment("kept", "com.a", kNine - 60, 60), away}, {}, now);
+        away.endedAt = away.startedAt + c.seconds;
+        recorder.record({away}, {}, now);
         auto stored = storedSegments(*database);
-        ASSERT_EQ(stored.size(), 1u);
+        ASSERT_EQ(stored.size(), 2u);
+        EXPECT_FALSE(stored[0].deleted);
         EXPECT_EQ(stored[0].duration(), 60.0);
+        EXPECT_TRUE(stored[1].deleted);
+        EXPECT_EQ(stored[1].windowTitle, std::nullopt);
+        EXPECT_EQ(rollupSeconds("2024-03-05"), 60.0);
+
+        // Gone, it stays gone.
+        recorder.record({segment("s2", "com.a", kNine, 90)}, {}, now);
+        EXPECT_TRUE(storedSegments(*database)[1].deleted);
         EXPECT_EQ(rollupSeconds("2024-03-05"), 60.0);
     }
 }

@@ -160,9 +160,11 @@ protected:
         provider->waitAsked(before + 1);
     }
 
+    // The live rows' spans.
     std::vector<std::pair<double, double>> storedSpans() {
         std::vector<std::pair<double, double>> out;
         for (const auto& s : storedSegments(*database)) {
+            if (s.deleted) continue;
             out.emplace_back(secondsBetween(origin, s.startedAt),
                              secondsBetween(origin, s.endedAt));
         }

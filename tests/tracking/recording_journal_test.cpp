@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/project.h"
 #include "recording_support.h"
 #include "support/file_contents.h"
 #include "tracking/recording_journal.h"
@@ -71,6 +72,29 @@ TEST_F(JournalTest, WhatIsKeptIsSavedAtTheNextStartAndOnlyOnce) {
     EXPECT_TRUE(journal.replay(*database));
     EXPECT_EQ(spans(*database), (Spans{{"s1", 90}, {"s2", 30}}));
     EXPECT_TRUE(journal.replay(*database));  // no file: nothing to do
+}
+
+// The project chosen for a kept segment was deleted before the next start: the rules decide.
+TEST_F(JournalTest, AChoiceOfAProjectDeletedSinceIsNotReplayed) {
+    auto database = open();
+    Project project;
+    project.id = "gone";
+    project.name = "Gone";
+    project.colorHex = "#112233";
+    database->write([&](SyncWriter& w) { w.save(project); });
+    auto kept = segment("s1", "com.a", kNine, 60);
+    kept.manualProjectID = "gone";
+    kept.manualHLC = "stamp";
+    journal.keep({kept}, {}, now);
+    database->write([&](SyncWriter& w) { w.deleteRecord(project); });
+    database->reloadRules();
+
+    EXPECT_TRUE(journal.replay(*database));
+    auto stored = storedSegments(*database);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].manualProjectID, std::nullopt);
+    EXPECT_EQ(stored[0].manualHLC, std::nullopt);
+    EXPECT_EQ(stored[0].projectID, std::nullopt);
 }
 
 TEST_F(JournalTest, ADatabaseStillLockedKeepsTheJournalForTheNextTime) {

@@ -207,6 +207,60 @@ TEST(SegmentBuilder, StopBeforeTheStart) {
     EXPECT_TRUE(makeBuilder().stop(at(0)).empty());
 }
 
+// An idle cut ends recording at the last input, in the open segment and in those closed
+// since: one that began after it comes back without length, one never saved is dropped.
+TEST(SegmentBuilder, AnIdleCutReachesBackPastTheOpenSegment) {
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::optional<double> inputAt;
+        double lastInput;
+        double now;
+        std::vector<Span> cut;
+    };
+    const std::vector<Step> aThenB = {{0, "A", {}},   {4, "A", {{"A", 0, 4}}}, {10, "A", {}},
+                                      {20, "A", {}},  {30, "B", {{"A", 0, 30}}},
+                                      {34, "B", {{"B", 30, 34}}}};
+    std::vector<Step> aBC = aThenB;
+    aBC.push_back({40, "C", {{"B", 30, 40}}});
+    aBC.push_back({44, "C", {{"C", 40, 44}}});
+    std::vector<Step> bShort = aThenB;
+    bShort.resize(5);
+    bShort.push_back({31, "B", {}});
+    std::vector<Step> reopened = aThenB;
+    reopened.resize(4);
+    reopened.push_back({22, "B", {{"A", 0, 22}}});
+    reopened.push_back({23, "A", {}});
+    reopened.push_back({30, "A", {}});
+    const double midnight = 14 * 3600;  // kBase is 10:00 UTC
+    const Case cases[] = {
+        {"the one before ends at the input, the one after keeps nothing", aThenB, {}, 25, 85,
+         {{"A", 0, 25}, {"B", 30, 30}}},
+        {"several switches while away", aBC, {}, 25, 85, {{"A", 0, 25}, {"B", 30, 30}, {"C", 40, 40}}},
+        {"input after a close keeps it whole", aThenB, 32, 33, 95, {{"B", 30, 33}}},
+        {"the clock stepped back behind what was recorded", aThenB, {}, -100, 25,
+         {{"B", 30, 34}}},
+        {"never saved, the open one is dropped", bShort, {}, 25, 85, {{"A", 0, 25}}},
+        {"a reopened segment comes once", reopened, {}, 10, 85, {{"A", 0, 10}}},
+        {"across midnight",
+         {{midnight - 10, "A", {}},
+          {midnight - 6, "A", {{"A", midnight - 10, midnight - 6}}},
+          {midnight + 4, "A", {{"A", midnight - 10, midnight}, {"A", midnight, midnight + 4}}}},
+         {}, midnight - 8, midnight + 60,
+         {{"A", midnight - 10, midnight - 8}, {"A", midnight, midnight}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SegmentBuilder b = makeBuilder();
+        play(b, c.steps);
+        if (c.inputAt) b.inputAt(at(*c.inputAt));
+        EXPECT_EQ(spans(b.stopAway(at(c.lastInput), at(c.now))), c.cut);
+        EXPECT_FALSE(b.openSegment());
+        // Cut once: a second cut finds nothing.
+        EXPECT_TRUE(b.stopAway(at(c.lastInput), at(c.now)).empty());
+    }
+}
+
 TEST(SegmentBuilder, ContextsAndTitles) {
     ActivityContext doc{ContextType::file, "~/a.txt", std::nullopt, "~", "a.txt"};
     ActivityContext renamed = doc;
@@ -332,7 +386,7 @@ TEST(SegmentBuilder, AWallClockSteppingBackNeverShrinksTheOpenSegment) {
         SCOPED_TRACE(c.name);
         SegmentBuilder b = makeBuilder();
         play(b, {{100, "A", {}}, {104, "A", {{"A", 100, 104}}}, {110, "A", {}}});
-        EXPECT_EQ(spans(b.stop(at(c.t), at(c.now))), std::vector<Span>{c.closed});
+        EXPECT_EQ(spans(b.stopAway(at(c.t), at(c.now))), std::vector<Span>{c.closed});
     }
 
     // Any walk of the clock, back and forth across midnight, with any switches.

@@ -156,9 +156,52 @@ TEST_F(EngineTest, IdleTimeCutsTheOpenSegmentBackToTheLastInput) {
     idle = 0;
     passAt(510);
     passAt(514);
-    idle = 1e12;  // never before the segment's own start; nothing left is never stored
+    idle = 1e12;  // away since before it began: the segment saved meanwhile goes
     passAt(520);
-    EXPECT_EQ(storedSpans(), (Spans{{0, 100}, {510, 514}}));
+    EXPECT_EQ(storedSpans(), (Spans{{0, 100}}));
+}
+
+// Nothing after the user's last input counts, whatever came to the front meanwhile: the cut
+// reaches back into segments closed since, and one that began after it keeps nothing.
+TEST_F(EngineTest, TimeAwayNeverCounts) {
+    struct Case {
+        const char* name;
+        double mailAt;     // Mail comes to the front
+        double screenSaverAt;  // then the screen saver
+        double lastInput;
+        Spans spans;
+    };
+    const double never = 1e9;
+    const Case cases[] = {
+        {"a window comes to the front after the last input", 14, never, 10, {{0, 10}}},
+        {"the pass after the last click brings it", 14, never, 14, {{0, 14}}},
+        {"the screen saver comes to the front", never, 20, 10, {{0, 10}}},
+        {"a window comes and goes", 14, 50, 10, {{0, 10}}},
+        {"input after the switch keeps what came before", 14, never, 20, {{0, 14}, {14, 20}}},
+    };
+    auto c60 = configuration();
+    c60.idleThreshold = 60;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.reset();
+        database = testing::memoryDatabase();
+        makeEngine(c60);
+        for (double t = 0; t <= c.lastInput + 60; t += 2) {
+            workspace.setFrontmost(
+                t >= c.screenSaverAt ? RunningApplication{9, "xscreensaver", "xscreensaver"}
+                : t >= c.mailAt      ? RunningApplication{8, "org.mail", "Mail"}
+                                     : RunningApplication{7, "org.editor", "Editor"});
+            idle = std::max(0.0, t - c.lastInput);
+            passAt(t);
+        }
+        EXPECT_EQ(engine->status(), statusOf(Kind::idle));
+        EXPECT_EQ(storedSpans(), c.spans);
+        double recorded = 0;
+        for (const auto& [start, end] : c.spans) recorded += end - start;
+        EXPECT_EQ(testing::readOne<double>(*database,
+                                           "SELECT COALESCE(SUM(seconds), 0) FROM daily_rollup"),
+                  recorded);
+    }
 }
 
 TEST_F(EngineTest, IgnoredAndMissingAppsEndTheOpenSegment) {
