@@ -171,9 +171,8 @@ void forgetGoneProjectChoice(ActivitySegment& segment, const RuleSet& rules) {
 }  // namespace
 
 void ActivityRecorder::removeSegment(ActivitySegment segment, const SyncWriter& writer) {
-    if (!db::fetchOne<std::int64_t>(writer.db,
-                                    "SELECT 1 FROM activity_segment WHERE id = ? AND deleted = 0",
-                                    segment.id)) {
+    if (!db::fetchOne<std::int64_t>(
+            writer.db, "SELECT 1 FROM activity_segment WHERE id = ? AND deleted = 0", segment.id)) {
         return;
     }
     writer.deleteRecord(std::move(segment));

@@ -125,8 +125,7 @@ TEST_F(TrackingEndToEnd, RecordsTheApplicationsThatTakeTurnsAtTheFront) {
     TrackingEngine& engine = *state->tracking();
 
     // Saved once it has lasted the minimum; the switch closes it and the next one is saved too.
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return isCurrent(engine, "org.example.Writer", 1); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isCurrent(engine, "org.example.Writer", 1); }, 20000));
     EXPECT_EQ(engine.current()->appName, "Writer");
     desktop->activate(browser);
     ASSERT_TRUE(QTest::qWaitFor([&] { return isCurrent(engine, "firefox-esr", 3); }, 20000));
@@ -169,15 +168,13 @@ TEST_F(TrackingEndToEnd, TimeAwayNeverCounts) {
     auto state = start(idle);
     TrackingEngine& engine = *state->tracking();
 
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return isCurrent(engine, "org.example.Writer", 1); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isCurrent(engine, "org.example.Writer", 1); }, 20000));
     const Date lastInput = currentDate();
     idle->setLastInput(platform::LastInputClock::Clock::now());
     desktop->activate(browser);
     ASSERT_TRUE(QTest::qWaitFor([&] { return isCurrent(engine, "firefox-esr", 3); }, 20000));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return engine.status() == TrackingStatus::of(TrackingStatus::Kind::idle); },
-        120000));
+        [&] { return engine.status() == TrackingStatus::of(TrackingStatus::Kind::idle); }, 120000));
     EXPECT_EQ(engine.current(), std::nullopt);
     ASSERT_TRUE(engine.waitUntilSaved(std::chrono::seconds(10)));
 
@@ -185,8 +182,8 @@ TEST_F(TrackingEndToEnd, TimeAwayNeverCounts) {
     auto rows = segments(db);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].appID, "org.example.Writer");
-    const double ended = db.execAndGet("SELECT ended_at FROM activity_segment WHERE deleted = 0")
-                             .getDouble();
+    const double ended =
+        db.execAndGet("SELECT ended_at FROM activity_segment WHERE deleted = 0").getDouble();
     EXPECT_NEAR(ended, secondsSince1970(lastInput), 0.5);
     auto rollups = byApp(db, "SELECT app_id, SUM(seconds) FROM daily_rollup GROUP BY app_id");
     EXPECT_NEAR(rollups["org.example.Writer"], rows[0].seconds, 1e-6);

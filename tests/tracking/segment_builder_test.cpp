@@ -218,9 +218,9 @@ TEST(SegmentBuilder, AnIdleCutReachesBackPastTheOpenSegment) {
         double now;
         std::vector<Span> cut;
     };
-    const std::vector<Step> aThenB = {{0, "A", {}},   {4, "A", {{"A", 0, 4}}}, {10, "A", {}},
-                                      {20, "A", {}},  {30, "B", {{"A", 0, 30}}},
-                                      {34, "B", {{"B", 30, 34}}}};
+    const std::vector<Step> aThenB = {
+        {0, "A", {}},  {4, "A", {{"A", 0, 4}}},   {10, "A", {}},
+        {20, "A", {}}, {30, "B", {{"A", 0, 30}}}, {34, "B", {{"B", 30, 34}}}};
     std::vector<Step> aBC = aThenB;
     aBC.push_back({40, "C", {{"B", 30, 40}}});
     aBC.push_back({44, "C", {{"C", 40, 44}}});
@@ -234,19 +234,29 @@ TEST(SegmentBuilder, AnIdleCutReachesBackPastTheOpenSegment) {
     reopened.push_back({30, "A", {}});
     const double midnight = 14 * 3600;  // kBase is 10:00 UTC
     const Case cases[] = {
-        {"the one before ends at the input, the one after keeps nothing", aThenB, {}, 25, 85,
+        {"the one before ends at the input, the one after keeps nothing",
+         aThenB,
+         {},
+         25,
+         85,
          {{"A", 0, 25}, {"B", 30, 30}}},
-        {"several switches while away", aBC, {}, 25, 85, {{"A", 0, 25}, {"B", 30, 30}, {"C", 40, 40}}},
+        {"several switches while away",
+         aBC,
+         {},
+         25,
+         85,
+         {{"A", 0, 25}, {"B", 30, 30}, {"C", 40, 40}}},
         {"input after a close keeps it whole", aThenB, 32, 33, 95, {{"B", 30, 33}}},
-        {"the clock stepped back behind what was recorded", aThenB, {}, -100, 25,
-         {{"B", 30, 34}}},
+        {"the clock stepped back behind what was recorded", aThenB, {}, -100, 25, {{"B", 30, 34}}},
         {"never saved, the open one is dropped", bShort, {}, 25, 85, {{"A", 0, 25}}},
         {"a reopened segment comes once", reopened, {}, 10, 85, {{"A", 0, 10}}},
         {"across midnight",
          {{midnight - 10, "A", {}},
           {midnight - 6, "A", {{"A", midnight - 10, midnight - 6}}},
           {midnight + 4, "A", {{"A", midnight - 10, midnight}, {"A", midnight, midnight + 4}}}},
-         {}, midnight - 8, midnight + 60,
+         {},
+         midnight - 8,
+         midnight + 60,
          {{"A", midnight - 10, midnight - 8}, {"A", midnight, midnight}}},
     };
     for (const auto& c : cases) {

@@ -166,7 +166,7 @@ TEST_F(EngineTest, IdleTimeCutsTheOpenSegmentBackToTheLastInput) {
 TEST_F(EngineTest, TimeAwayNeverCounts) {
     struct Case {
         const char* name;
-        double mailAt;     // Mail comes to the front
+        double mailAt;         // Mail comes to the front
         double screenSaverAt;  // then the screen saver
         double lastInput;
         Spans spans;
@@ -187,10 +187,10 @@ TEST_F(EngineTest, TimeAwayNeverCounts) {
         database = testing::memoryDatabase();
         makeEngine(c60);
         for (double t = 0; t <= c.lastInput + 60; t += 2) {
-            workspace.setFrontmost(
-                t >= c.screenSaverAt ? RunningApplication{9, "xscreensaver", "xscreensaver"}
-                : t >= c.mailAt      ? RunningApplication{8, "org.mail", "Mail"}
-                                     : RunningApplication{7, "org.editor", "Editor"});
+            workspace.setFrontmost(t >= c.screenSaverAt
+                                       ? RunningApplication{9, "xscreensaver", "xscreensaver"}
+                                   : t >= c.mailAt ? RunningApplication{8, "org.mail", "Mail"}
+                                                   : RunningApplication{7, "org.editor", "Editor"});
             idle = std::max(0.0, t - c.lastInput);
             passAt(t);
         }
