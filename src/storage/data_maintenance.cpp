@@ -86,49 +86,95 @@ void rebuildTotals(const ErasureJob& job, db::Connection& db) {
     }
 }
 
+// As much as takes about kStepTime after `amount` took `took`, within the bounds, shrinking
+// by at most `shrink` at once.
+int nextAmount(int amount, std::chrono::steady_clock::duration took, int fewest, int most,
+               double shrink = 0.5) {
+    const double ratio = std::chrono::duration<double>(DataMaintenance::kStepTime) /
+                         std::max<std::chrono::duration<double>>(took, std::chrono::microseconds(1));
+    const double next = amount * std::clamp(ratio, shrink, 2.0);
+    return static_cast<int>(
+        std::clamp(next, static_cast<double>(fewest), static_cast<double>(most)));
+}
+
 // As many rows as take about kStepTime after a step of `rows` took `took`: a quiet machine
 // takes fewer, larger steps (each one's pages of the random-keyed indexes and of the search
 // index are written once for more rows), a busy one keeps its steps short.
 int nextStepRows(int rows, std::chrono::steady_clock::duration took) {
-    const double ratio = std::chrono::duration<double>(DataMaintenance::kStepTime) /
-                         std::max<std::chrono::duration<double>>(took, std::chrono::microseconds(1));
-    const double next = rows * std::clamp(ratio, 0.5, 2.0);
-    return static_cast<int>(std::clamp(next, double{DataMaintenance::kFewestRowsPerStep},
-                                       double{DataMaintenance::kMostRowsPerStep}));
+    return nextAmount(rows, took, DataMaintenance::kFewestRowsPerStep,
+                      DataMaintenance::kMostRowsPerStep);
 }
 
 struct Step {
     ErasureJob job;
     bool last = false;
     // Removed segments that may still be open in the tracking engine.
-    std::vector<DeletedSegments::Entry> recent;
+    std::vector<DeletedSegments::Entry> recent{};
 };
 
-// The next step of the job, in the caller's write: the segments of the next `count`
-// starts of its scope that match the SQL condition, with their change-log rows and search
-// entries; at the last step, the totals of its days from what is left.
+// The rows the next step takes, as an SQL condition over "activity_segment" and its arguments.
+struct StepScope {
+    std::string sql;
+    db::Arguments arguments;
+    bool last = false;
+};
+
+// Everything stored when the user asked, whatever its times (ahead of the clock, no number at
+// all): the next `count` rowids up to the last one of the ask.
+StepScope nextRows(ErasureJob& job, const std::string& condition, int count, db::Connection& db) {
+    const std::int64_t lastRow = *job.lastRow;
+    const auto bound = db::fetchOne<std::int64_t>(
+        db,
+        "SELECT rowid FROM activity_segment WHERE rowid >= ? AND rowid <= ? AND (" + condition +
+            ")\nORDER BY rowid LIMIT 1 OFFSET ?",
+        job.nextRow, lastRow, count - 1);
+    const std::int64_t end = bound.value_or(lastRow);
+    StepScope scope{.sql = "(rowid >= ? AND rowid <= ?) AND (" + condition + ")",
+                    .arguments = {db::argument(job.nextRow), db::argument(end)},
+                    .last = end >= lastRow};
+    if (!scope.last) job.nextRow = end + 1;
+    return scope;
+}
+
+// The segments of the next `count` starts of the job's time, up to the last rowid of the ask
+// where the job has it.
+StepScope nextStarts(ErasureJob& job, std::string condition, int count, db::Connection& db) {
+    if (job.lastRow) condition = "(" + condition + ") AND rowid <= " + std::to_string(*job.lastRow);
+    // Whole starts per step, so the next one begins past this one's last row.
+    const auto bound = db::fetchOne<double>(
+        db,
+        "SELECT started_at FROM activity_segment WHERE started_at >= ? AND started_at < ? AND (" +
+            condition + ")\nORDER BY started_at LIMIT 1 OFFSET ?",
+        job.position, job.to, count);
+    double end = job.to;
+    if (bound) end = *bound > job.position ? *bound : std::nextafter(job.position, kAllTimeEnd);
+    StepScope scope{.sql = "started_at >= ? AND started_at < ?",
+                    .arguments = {db::argument(job.position), db::argument(end)},
+                    .last = !bound || end >= job.to};
+    // A start that is no number has no place in time: only erasing everything takes it.
+    if (scope.last && job.kind == ErasureJob::Kind::all) {
+        scope.sql += " OR typeof(started_at) NOT IN ('integer', 'real')";
+    }
+    scope.sql = "(" + scope.sql + ") AND (" + condition + ")";
+    job.position = end;
+    return scope;
+}
+
+// The next step of the job, in the caller's write: the segments of its next `count` rows that
+// match the SQL condition, with their change-log rows and search entries; at the last step, the
+// totals of its days from what is left.
 Step takeStep(const ErasureJob& job, const std::string& condition, int count, Date now,
               db::Connection& db) {
     Step taken{.job = job};
     ErasureJob& next = taken.job;
     // Also what a save since the last step totalled again.
     hideTotals(next, db);
-    // Whole starts per step, so the next one begins past this one's last row.
-    const auto bound = db::fetchOne<double>(
-        db,
-        "SELECT started_at FROM activity_segment WHERE started_at >= ? AND started_at < ? AND (" +
-            condition + ")\nORDER BY started_at LIMIT 1 OFFSET ?",
-        next.position, next.to, count);
-    double end = next.to;
-    if (bound) end = *bound > next.position ? *bound : std::nextafter(next.position, kAllTimeEnd);
-    taken.last = !bound || end >= next.to;
-    std::string scope = "started_at >= ? AND started_at < ?";
-    // A start that is no number has no place in time: only erasing everything takes it.
-    if (taken.last && next.kind == ErasureJob::Kind::all) {
-        scope += " OR typeof(started_at) NOT IN ('integer', 'real')";
-    }
-    scope = "(" + scope + ") AND (" + condition + ")";
-    const db::Arguments arguments{db::argument(next.position), db::argument(end)};
+    const StepScope step = next.kind == ErasureJob::Kind::all && next.lastRow
+                               ? nextRows(next, condition, count, db)
+                               : nextStarts(next, condition, count, db);
+    taken.last = step.last;
+    const std::string& scope = step.sql;
+    const db::Arguments& arguments = step.arguments;
     const std::string rows = " FROM activity_segment WHERE (" + scope + ")";
 
     auto recent = db::prepare(db, "SELECT id, started_at" + rows + " AND started_at > ?", arguments,
@@ -157,7 +203,6 @@ Step takeStep(const ErasureJob& job, const std::string& condition, int count, Da
         db, "DELETE FROM change_log WHERE table_name = ? AND record_id IN (SELECT id" + rows + ")",
         ActivitySegment::syncTableName, arguments);
     ActivitySearchIndex::deleteSegments(db, scope, arguments);
-    next.position = end;
     if (taken.last) rebuildTotals(next, db);
     return taken;
 }
@@ -185,6 +230,9 @@ DataMaintenance::Erased DataMaintenance::removeSegments(ErasureJob job,
     automerge(0);
     bool finished = false;
     int rows = kRowsPerStep;
+    // A merge reads far more than it writes where most of what it reads was deleted: the pages
+    // it writes follow what the last one took.
+    int pages = kMergePages;
     try {
         // Years of totals took a few hundred milliseconds in one write.
         while (!stopped() && writes.write([&](db::Connection& db) {
@@ -210,9 +258,13 @@ DataMaintenance::Erased DataMaintenance::removeSegments(ErasureJob job,
             finished = step.last;
             rows = nextStepRows(rows, std::chrono::steady_clock::now() - began);
             writes.checkpointWhenDue();
-            while (!stopped() && writes.write([](db::Connection& db) {
-                return ActivitySearchIndex::merge(db, kMergePages);
-            })) {
+            bool merging = true;
+            while (merging && !stopped()) {
+                const auto merged = std::chrono::steady_clock::now();
+                merging = writes.write(
+                    [&](db::Connection& db) { return ActivitySearchIndex::merge(db, pages); });
+                pages = nextAmount(pages, std::chrono::steady_clock::now() - merged, 1,
+                                   kMergePages, 0.0);
                 writes.checkpointWhenDue();
             }
         }
@@ -280,24 +332,48 @@ std::int64_t DataMaintenance::deleteActivity(const std::optional<DateInterval>& 
 DataMaintenance::Erased DataMaintenance::erase(const Erasure& erasure) const {
     const auto& interval = erasure.interval;
     const double from = interval ? secondsSince1970(interval->start) : kAllTimeStart;
-    double to = interval ? secondsSince1970(interval->end) : kAllTimeEnd;
-    if (erasure.before) to = std::min(to, secondsSince1970(*erasure.before));
-    if (hasSyncServer()) return {tombstoneSegments(from, to), true};
+    const double to = interval ? std::max(from, secondsSince1970(interval->end)) : kAllTimeEnd;
+    const Date asked = erasure.before.value_or(currentDate());
+    if (hasSyncServer()) {
+        database_.deletedSegments().erasing(interval, asked);
+        return {tombstoneSegments(from, std::min(to, secondsSince1970(asked))), true};
+    }
+    // What is stored when the user asks is the scope: whatever is recorded from now on stays,
+    // whatever the clock says. Kept at once, also while another erasure runs before it.
+    database_.writer().write([&](db::Connection& db) {
+        const auto lastRow = db::fetchOne<std::int64_t>(db, "SELECT MAX(rowid) FROM activity_segment");
+        ErasureJobs::enqueue(
+            {.kind = interval ? ErasureJob::Kind::range : ErasureJob::Kind::all,
+             .from = from,
+             .to = to,
+             .position = from,
+             // Nothing was stored: nothing is taken.
+             .lastRow = lastRow.value_or(std::numeric_limits<std::int64_t>::min()),
+             .days = interval ? erasure.days : std::nullopt,
+             .rebuild = true},
+            db);
+    });
+    // What the recorder still holds of that time is not stored any more, nor kept for later.
+    database_.deletedSegments().erasing(interval, asked);
     const std::lock_guard lock(erasures());
-    // One left unfinished (by a failure, or a quit the start has not made up for yet) goes
-    // first, and counts with this one: a new one would take its place.
-    const Erased earlier = resume(ErasureJob::Kind::range).value_or(Erased{});
-    if (!earlier.finished) return earlier;
-    const ErasureJob job{.kind = interval ? ErasureJob::Kind::range : ErasureJob::Kind::all,
-                         .from = from,
-                         .to = std::max(from, to),
-                         .position = from,
-                         .days = erasure.days,
-                         .rebuild = true};
-    start(job);
-    Erased erased = removeSegments(job, "1", true);
-    erased.count += earlier.count;
-    if (erased.finished) releaseSpace(erased.count > 0 || interval == std::nullopt || erasure.days);
+    // Those confirmed earlier go first, and count with this one.
+    return runUserErasures(std::nullopt).value_or(Erased{0, !stopped()});
+}
+
+std::optional<DataMaintenance::Erased> DataMaintenance::runUserErasures(
+    std::optional<std::size_t> most) const {
+    std::optional<Erased> erased;
+    for (std::size_t run = 0; !most || run < *most; ++run) {
+        if (stopped()) return Erased{erased ? erased->count : 0, false};
+        const auto job = database_.writer().write(
+            [](db::Connection& db) { return ErasureJobs::next(db); });
+        if (!job) break;
+        const Erased done = removeSegments(*job, "1", true);
+        erased = Erased{(erased ? erased->count : 0) + done.count, done.finished};
+        if (!done.finished) break;
+        // Hidden totals change the file too.
+        releaseSpace(done.count > 0 || job->kind == ErasureJob::Kind::all || job->days);
+    }
     return erased;
 }
 
@@ -307,19 +383,21 @@ void DataMaintenance::start(const ErasureJob& job) const {
         [&](db::Connection& db) { ErasureJobs::store(job, ErasureJobs::keyOf(job.kind), db); });
 }
 
-std::optional<DataMaintenance::Erased> DataMaintenance::resume(ErasureJob::Kind kind) const {
-    auto job = database_.pool().read(
-        [&](db::Connection& db) { return ErasureJobs::load(ErasureJobs::keyOf(kind), db); });
+std::optional<DataMaintenance::Erased> DataMaintenance::resumeRetention() const {
+    auto job = database_.writer().write([](db::Connection& db) {
+        return ErasureJobs::load(ErasureJobs::keyOf(ErasureJob::Kind::retention), db);
+    });
     if (!job) return std::nullopt;
-    const Erased erased = removeSegments(*job, "1", true);
-    if (erased.finished && job->kind != ErasureJob::Kind::retention) releaseSpace(true);
-    return erased;
+    return removeSegments(*job, "1", true);
 }
 
 std::optional<DataMaintenance::Erased> DataMaintenance::resumeUnfinished() const {
     const std::lock_guard lock(erasures());
-    auto erased = resume(ErasureJob::Kind::range);
-    resume(ErasureJob::Kind::retention);
+    // Only those an earlier run left: one confirmed since runs with its own request.
+    const std::size_t left = database_.pool().read(
+        [](db::Connection& db) { return ErasureJobs::stored(db); });
+    const auto erased = left > 0 ? runUserErasures(left) : std::nullopt;
+    resumeRetention();
     return erased;
 }
 

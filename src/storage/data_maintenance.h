@@ -57,8 +57,8 @@ public:
         // totals without segments); none: only the totals the deleted segments made, or every
         // day for all time.
         std::optional<DayRange> days;
-        // Segments that start at or after it stay: the moment the user asked, after which
-        // whatever is recorded is new.
+        // The moment the user asked (none: now). What is stored then is the scope; what the
+        // program still holds unsaved goes too where it started in the interval before it.
         std::optional<Date> before;
     };
 
@@ -78,12 +78,13 @@ public:
     // rollups of their days equal to what is left, then gives back free pages and truncates the
     // write-ahead log when anything was deleted. Returns the number of live segments deleted.
     std::int64_t deleteActivity(const std::optional<DateInterval>& interval) const;
-    // The same for an erasure: also the totals of its days, and never what started after it
-    // was asked for. Goes on first with one left unfinished. The totals of its days are hidden
-    // from its first step and rebuilt at its last, each day once.
+    // The same for an erasure: also the totals of its days, and never what was stored after
+    // it was asked for. Stored before anything else; those confirmed earlier and not finished
+    // go first. The totals of its days are hidden from its first step and rebuilt at its last,
+    // each day once.
     Erased erase(const Erasure& erasure) const;
-    // Goes on with the erasure and the retention that an earlier run left unfinished, if any;
-    // returns what the erasure removed in all. Run at the start, before the screens read.
+    // Goes on with the erasures and the retention that an earlier run left unfinished, if any;
+    // returns what the erasures removed in all. Run at the start, before the screens read.
     std::optional<Erased> resumeUnfinished() const;
     // Removes the segments that started before the start of the day `days` calendar days before
     // `now`'s day; the rollups keep their totals. Fewer than 1 day keeps everything. Returns the
@@ -109,7 +110,10 @@ private:
     Erased removeSegments(ErasureJob job, const std::string& condition, bool stored) const;
     // Stores the job before its first step.
     void start(const ErasureJob& job) const;
-    std::optional<Erased> resume(ErasureJob::Kind kind) const;
+    // The stored erasures of the user in order, at most `most` of them; not finished when one
+    // was stopped, none when there was none.
+    std::optional<Erased> runUserErasures(std::optional<std::size_t> most) const;
+    std::optional<Erased> resumeRetention() const;
     std::int64_t tombstoneSegments(double from, double to) const;
     // Gives free pages back to the file system in steps where the file allows it.
     void releaseFreePages() const;

@@ -1,7 +1,12 @@
 #include "storage/data_maintenance_job.h"
 
 #include <charconv>
+#include <cmath>
+#include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
+#include "core/log.h"
 #include "storage/local_settings.h"
 
 namespace kelto::ErasureJobs {
@@ -9,7 +14,15 @@ namespace {
 
 const std::string kUserKey = "maintenance.erasure";
 const std::string kRetentionKey = "maintenance.retention";
+const std::string kWaitingKey = "maintenance.erasure.waiting";
 constexpr std::size_t kFields = 8;
+// Fields added since, after the fixed ones as "name=value"; a day key holds no '='.
+const std::string kLastRow = "lastRow=";
+const std::string kNextRow = "nextRow=";
+// The times a calendar names: 0001-01-01 to 9999-12-31, in seconds since 1970.
+constexpr double kEarliest = -62135596800.0;
+constexpr double kLatest = 253402300800.0;
+constexpr double kAllTimeEnd = std::numeric_limits<double>::max();
 
 const char* kindName(ErasureJob::Kind kind) {
     switch (kind) {
@@ -45,6 +58,75 @@ std::optional<T> parsed(const std::string& text) {
     return value;
 }
 
+bool isDayKey(const std::string& key) {
+    if (key.size() != 10 || key[4] != '-' || key[7] != '-') return false;
+    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (key[i] < '0' || key[i] > '9') return false;
+    }
+    return true;
+}
+
+bool isTime(double seconds) { return seconds >= kEarliest && seconds <= kLatest; }
+
+// Whether the job is one an erasure can be: anything else would take what nobody asked for,
+// or hide totals for good.
+bool isSound(const ErasureJob& job) {
+    if (job.removed < 0) return false;
+    if (!(job.from <= job.position && job.position <= job.to)) return false;
+    switch (job.kind) {
+        case ErasureJob::Kind::range:
+            if (!isTime(job.from) || !isTime(job.to)) return false;
+            break;
+        case ErasureJob::Kind::all:
+            // Everything, up to the moment asked (older jobs) or to the end.
+            if (!std::isfinite(job.from) || !(isTime(job.to) || job.to == kAllTimeEnd)) {
+                return false;
+            }
+            break;
+        case ErasureJob::Kind::retention:
+            if (!std::isfinite(job.from) || !isTime(job.to) || job.lastRow) return false;
+            break;
+    }
+    if (job.days) {
+        // Hidden from the first step, rebuilt only where segments of the interval could be.
+        if (job.kind != ErasureJob::Kind::range) return false;
+        if (!isDayKey(job.days->first) || !isDayKey(job.days->last) ||
+            job.days->first > job.days->last) {
+            return false;
+        }
+        if (job.days->first < DayKey::string(dateFromSecondsSince1970(job.from - 86400), 0) ||
+            job.days->last > DayKey::string(dateFromSecondsSince1970(job.to + 86400), 0)) {
+            return false;
+        }
+    }
+    if (job.lastRow && job.nextRow != std::numeric_limits<std::int64_t>::min() &&
+        job.nextRow > *job.lastRow) {
+        return false;
+    }
+    return true;
+}
+
+std::optional<ErasureJob> decodeText(const std::string& text) {
+    const auto json = nlohmann::json::parse(text, nullptr, false);
+    if (!json.is_array()) return std::nullopt;
+    std::vector<std::string> texts;
+    for (const auto& item : json) {
+        if (!item.is_string()) return std::nullopt;
+        texts.push_back(item.get<std::string>());
+    }
+    return decode(texts);
+}
+
+std::vector<std::string> waiting(db::Connection& db) {
+    return LocalSettings::value<std::vector<std::string>>(kWaitingKey, db).value_or(
+        std::vector<std::string>{});
+}
+
+void dropped(const std::string& what) {
+    log("privacy")->error("Dropped a stored erasure that is no erasure this program makes: {}",
+                          what);
+}
+
 }  // namespace
 
 std::string keyOf(ErasureJob::Kind kind) {
@@ -60,6 +142,10 @@ std::vector<std::string> encode(const ErasureJob& job) {
                                    job.days ? job.days->first : std::string(),
                                    job.days ? job.days->last : std::string(),
                                    job.rebuild ? "1" : "0"};
+    if (job.lastRow) {
+        texts.push_back(kLastRow + text(*job.lastRow));
+        texts.push_back(kNextRow + text(job.nextRow));
+    }
     texts.insert(texts.end(), job.touched.begin(), job.touched.end());
     return texts;
 }
@@ -76,7 +162,30 @@ std::optional<ErasureJob> decode(const std::vector<std::string>& texts) {
         .kind = *kind, .from = *from, .to = *to, .position = *position, .removed = *removed};
     if (!texts[5].empty() && !texts[6].empty()) job.days = DayRange{texts[5], texts[6]};
     job.rebuild = texts[7] == "1";
-    job.touched.insert(texts.begin() + kFields, texts.end());
+    for (auto it = texts.begin() + kFields; it != texts.end(); ++it) {
+        if (it->find('=') == std::string::npos) {
+            job.touched.insert(*it);
+            continue;
+        }
+        const auto tagged = [&](const std::string& tag) -> std::optional<std::int64_t> {
+            if (!it->starts_with(tag)) return std::nullopt;
+            auto value = parsed<std::int64_t>(it->substr(tag.size()));
+            if (!value) throw std::invalid_argument(*it);
+            return value;
+        };
+        try {
+            if (auto row = tagged(kLastRow)) {
+                job.lastRow = *row;
+            } else if (auto row = tagged(kNextRow)) {
+                job.nextRow = *row;
+            } else {
+                return std::nullopt;
+            }
+        } catch (const std::invalid_argument&) {
+            return std::nullopt;
+        }
+    }
+    if (!isSound(job)) return std::nullopt;
     return job;
 }
 
@@ -86,9 +195,44 @@ void store(const std::optional<ErasureJob>& job, const std::string& key, db::Con
 }
 
 std::optional<ErasureJob> load(const std::string& key, db::Connection& db) {
-    auto texts = LocalSettings::value<std::vector<std::string>>(key, db);
-    if (!texts) return std::nullopt;
-    return decode(*texts);
+    auto value = LocalSettings::detail::stored(key, db);
+    if (!value) return std::nullopt;
+    auto texts = LocalSettings::detail::Coding<std::vector<std::string>>::decode(*value);
+    auto job = texts ? decode(*texts) : std::nullopt;
+    if (!job) {
+        dropped(value->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        LocalSettings::detail::store(key, std::nullopt, db);
+    }
+    return job;
+}
+
+void enqueue(const ErasureJob& job, db::Connection& db) {
+    if (!LocalSettings::detail::stored(kUserKey, db)) return store(job, kUserKey, db);
+    auto jobs = waiting(db);
+    jobs.push_back(nlohmann::json(encode(job)).dump());
+    LocalSettings::set(jobs, kWaitingKey, db);
+}
+
+std::optional<ErasureJob> next(db::Connection& db) {
+    if (auto job = load(kUserKey, db)) return job;
+    auto jobs = waiting(db);
+    std::optional<ErasureJob> job;
+    while (!job && !jobs.empty()) {
+        job = decodeText(jobs.front());
+        if (!job) dropped(jobs.front());
+        jobs.erase(jobs.begin());
+    }
+    if (jobs.empty()) {
+        LocalSettings::set(std::optional<std::vector<std::string>>(), kWaitingKey, db);
+    } else {
+        LocalSettings::set(jobs, kWaitingKey, db);
+    }
+    if (job) store(job, kUserKey, db);
+    return job;
+}
+
+std::size_t stored(db::Connection& db) {
+    return (LocalSettings::detail::stored(kUserKey, db) ? 1 : 0) + waiting(db).size();
 }
 
 }  // namespace kelto::ErasureJobs

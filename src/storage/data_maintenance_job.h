@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -23,15 +24,21 @@ struct ErasureJob {
     double to = 0;
     // Every segment of the scope that started before it is gone.
     double position = 0;
+    // The largest rowid of the segments when the user asked: rows above it were recorded since
+    // and stay, whatever their times. With it, `all` takes every row up to it in rowid order,
+    // its times aside. Jobs stored without it end their scope at `to` alone.
+    std::optional<std::int64_t> lastRow{};
+    // With `lastRow`, for `all`: every row below it is gone.
+    std::int64_t nextRow = std::numeric_limits<std::int64_t>::min();
     // Live segments removed so far.
     std::int64_t removed = 0;
     // Whose totals go with it, also where no segment of theirs is left; hidden from the first
     // step, rebuilt from what is left at the last.
-    std::optional<DayRange> days;
+    std::optional<DayRange> days{};
     // Keeps the totals of the days whose segments it removed equal to what is left; rebuilt at
     // the last step, each once.
     bool rebuild = false;
-    std::set<std::string> touched;
+    std::set<std::string> touched{};
 
     bool operator==(const ErasureJob&) const = default;
 };
@@ -42,12 +49,22 @@ namespace ErasureJobs {
 std::string keyOf(ErasureJob::Kind kind);
 
 std::vector<std::string> encode(const ErasureJob& job);
-// None for texts that are no job (they are dropped).
+// None for texts that are no job, or no job an erasure can be: bounds that are no time of a
+// calendar, a range wider than all time, totals of days beyond its interval.
 std::optional<ErasureJob> decode(const std::vector<std::string>& texts);
 
 // In the caller's write.
 void store(const std::optional<ErasureJob>& job, const std::string& key, db::Connection& db);
+// The job stored under the key; one that cannot be read is dropped with a log line.
 std::optional<ErasureJob> load(const std::string& key, db::Connection& db);
+
+// The user's erasures wait in the order they were confirmed: the one under way under
+// keyOf(range), the others behind it. In the caller's write: a job confirmed is kept at once.
+void enqueue(const ErasureJob& job, db::Connection& db);
+// The user's erasure under way, else the next one waiting, which is then under way.
+std::optional<ErasureJob> next(db::Connection& db);
+// How many user erasures are stored, the one under way included.
+std::size_t stored(db::Connection& db);
 
 }  // namespace ErasureJobs
 }  // namespace kelto

@@ -23,4 +23,14 @@ std::size_t DeletedSegments::size() const {
     return startedAt_.size();
 }
 
+void DeletedSegments::erasing(const std::optional<DateInterval>& interval, Date askedAt) {
+    std::lock_guard lock(mutex_);
+    erasures_.push_back({interval, askedAt});
+}
+
+std::vector<DeletedSegments::Erasure> DeletedSegments::erasures() const {
+    std::lock_guard lock(mutex_);
+    return erasures_;
+}
+
 }  // namespace kelto

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +34,24 @@ public:
     bool contains(std::string_view id) const;
     std::size_t size() const;
 
+    // An erasure asked in this run: what the program still holds unsaved that started in the
+    // interval (all time when absent) before the moment asked goes with it.
+    struct Erasure {
+        std::optional<DateInterval> interval;
+        Date askedAt;
+        // Whether it takes a segment that has no stored row, started at `startedAt`.
+        bool takes(Date startedAt) const {
+            return startedAt < askedAt &&
+                   (!interval || (startedAt >= interval->start && startedAt < interval->end));
+        }
+    };
+    void erasing(const std::optional<DateInterval>& interval, Date askedAt);
+    // Those asked in this run, in order.
+    std::vector<Erasure> erasures() const;
+
 private:
     mutable std::mutex mutex_;
+    std::vector<Erasure> erasures_;
     std::map<std::string, Date, std::less<>> startedAt_;
 };
 

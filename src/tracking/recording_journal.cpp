@@ -263,4 +263,24 @@ bool RecordingJournal::replay(AppDatabase& database) const {
     return true;
 }
 
+void RecordingJournal::erase(const std::function<bool(const ActivitySegment&)>& takes,
+                             bool unreadableToo) const {
+    auto text = readText(file_);
+    if (!text) return;
+    auto contents = parse(*text);
+    if (!contents) return;
+    const std::size_t before = contents->segments.size() + contents->unreadable.size();
+    std::erase_if(contents->segments, takes);
+    if (unreadableToo) contents->unreadable.clear();
+    const std::size_t erased = before - contents->segments.size() - contents->unreadable.size();
+    if (erased == 0) return;
+    if (contents->segments.empty() && contents->unreadable.empty()) {
+        std::filesystem::remove(file_);
+    } else {
+        replaceFile(file_, serialize(*contents));
+    }
+    log("tracking")->info("Erased {} kept entries of unsaved activity with the activity deleted",
+                          erased);
+}
+
 }  // namespace kelto

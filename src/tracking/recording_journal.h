@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,11 @@ public:
     // error is logged. Entries this version cannot read are left in the file. Whether the
     // readable entries are saved (true when there is no file).
     bool replay(AppDatabase& database) const;
+
+    // Removes the kept segments `takes` picks, and with `unreadableToo` the entries this version
+    // cannot read; the file goes when nothing is left in it. Nothing happens without a file or
+    // with one that is no journal. Throws what the file system reports.
+    void erase(const std::function<bool(const ActivitySegment&)>& takes, bool unreadableToo) const;
 
 private:
     std::filesystem::path file_;

@@ -18,6 +18,13 @@ bool startsIn(const ActivitySegment& segment, const std::optional<DateInterval>&
            (segment.startedAt >= interval->start && segment.startedAt < interval->end);
 }
 
+// Whether an erasure asked in this run takes the segment, which holds what it held then.
+bool erased(const ActivitySegment& segment,
+            const std::vector<DeletedSegments::Erasure>& erasures) {
+    return std::any_of(erasures.begin(), erasures.end(),
+                       [&](const auto& erasure) { return erasure.takes(segment.startedAt); });
+}
+
 }  // namespace
 
 RecordingWriter::RecordingWriter(AppDatabase& database, std::function<void(const Report&)> report,
@@ -30,6 +37,8 @@ RecordingWriter::RecordingWriter(AppDatabase& database, std::function<void(const
       journal_(database.location() ? std::optional(RecordingJournal(
                                          RecordingJournal::besideDatabase(*database.location())))
                                    : std::nullopt),
+      erasuresBefore_(database.deletedSegments().erasures().size()),
+      journalErasures_(erasuresBefore_),
       thread_([this] { loop(); }) {
     if (!journal_) return;
     // Before anything is recorded or shown: the time of the last run comes first.
@@ -108,6 +117,11 @@ void RecordingWriter::applyDiscards(std::vector<ActivitySegment>& batch) {
     for (const auto& interval : discards) {
         std::erase_if(batch, [&](const ActivitySegment& s) { return startsIn(s, interval); });
     }
+    // Stored now, it would be new to an erasure under way, and stay.
+    const auto erasures = database_.deletedSegments().erasures();
+    if (!erasures.empty()) {
+        std::erase_if(batch, [&](const ActivitySegment& s) { return erased(s, erasures); });
+    }
 }
 
 void RecordingWriter::loop() {
@@ -156,6 +170,7 @@ void RecordingWriter::loop() {
                     [&](const ActivitySegment& s) { return startsIn(s, interval); });
             }
             if (work || retryDue) perform(std::move(work));
+            eraseFromJournal(true);
             lock.lock();
             busy_ = false;
         }
@@ -192,11 +207,14 @@ std::size_t RecordingWriter::keepInJournal() {
         for (const auto& [id, name] : batch->appNames) names[id] = name;
         now = std::max(now, batch->now);
     }
-    // Deleted while it waited: not kept either.
+    // Deleted while it waited, or erased with what it held: not kept either.
     for (const auto& interval : std::exchange(discards_, {})) {
         std::erase_if(left, [&](const ActivitySegment& s) { return startsIn(s, interval); });
     }
+    const auto erasures = database_.deletedSegments().erasures();
+    std::erase_if(left, [&](const ActivitySegment& s) { return erased(s, erasures); });
     if (!journal_) return left.size();
+    eraseFromJournal(false);
     if (left.empty()) {
         journal_->release();
         return 0;
@@ -211,6 +229,34 @@ std::size_t RecordingWriter::keepInJournal() {
     log("tracking")->warn("Kept {} unsaved activity segments in {} for the next start",
                           left.size(), journal_->file().string());
     return 0;
+}
+
+void RecordingWriter::eraseFromJournal(bool sinceLastCall) {
+    if (!journal_) return;
+    const auto erasures = database_.deletedSegments().erasures();
+    const std::size_t from = sinceLastCall ? journalErasures_ : erasuresBefore_;
+    if (erasures.size() <= from) return;
+    journalErasures_ = erasures.size();
+    if (!journal_->exists()) return;
+    const std::vector<DeletedSegments::Erasure> asked(
+        erasures.begin() + static_cast<std::ptrdiff_t>(from), erasures.end());
+    const bool everything = std::any_of(asked.begin(), asked.end(),
+                                        [](const auto& erasure) { return !erasure.interval; });
+    try {
+        journal_->erase(
+            [&](const ActivitySegment& s) {
+                return std::any_of(asked.begin(), asked.end(), [&](const auto& erasure) {
+                    return startsIn(s, erasure.interval);
+                });
+            },
+            everything);
+        // Its room went into the rewrite.
+        journal_->reserve();
+    } catch (...) {
+        // Tried again when quitting.
+        log("tracking")->error("Could not erase from {}: {}", journal_->file().string(),
+                               currentErrorText());
+    }
 }
 
 void RecordingWriter::perform(std::optional<Work> work) {

@@ -88,6 +88,9 @@ private:
     // Puts what is still unsaved or waiting in the journal; the number of segments lost when
     // there is none or it cannot be written.
     std::size_t keepInJournal();
+    // Removes from the journal what the erasures asked since this writer began take (all of
+    // it was kept before they were asked), or only those asked since the last call.
+    void eraseFromJournal(bool sinceLastCall);
 
     AppDatabase& database_;
     const std::function<void(const Report&)> report_;
@@ -98,6 +101,10 @@ private:
     std::optional<Clock::time_point> failingSince_;
     ActivityRecorder::AppNames lastNames_;
     Date lastNow_{};
+    // The erasures of this run asked before this writer began, then those the journal has been
+    // cleared of.
+    const std::size_t erasuresBefore_;
+    std::size_t journalErasures_;
 
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -3,13 +3,18 @@
 #include <sqlite3.h>
 
 #include <climits>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <fstream>
 #include <iterator>
 #include <stop_token>
 
 #include "activity_fixture.h"
+#include "support/log_capture.h"
 #include "storage/activity_search_index.h"
 #include "storage/data_maintenance.h"
+#include "storage/local_settings.h"
 
 namespace kelto {
 namespace {
@@ -304,20 +309,73 @@ TEST_F(DataMaintenanceTest, ErasingDaysTakesTheirTotalsAlsoWithoutSegments) {
               (std::vector<std::string>{"2024-03-09 com.b 60.0", "2024-03-12 com.a 60.0"}));
 }
 
-// What starts after the user asked is new: it stays, with the total of its day, while every
-// other total goes.
-TEST_F(DataMaintenanceTest, WhatStartedAfterTheUserAskedStays) {
-    save({segment("asked about", "com.a", kMarch10 + 100, 10),
-          segment("new", "com.a", kMarch10 + 300, 10)});
-    database.exec("INSERT INTO daily_rollup VALUES ('2001-01-01', 'dev', 'com.old', NULL, 5)");
-    EXPECT_EQ(maintenance()
-                  .erase({.interval = std::nullopt,
-                          .days = std::nullopt,
-                          .before = dateFromSecondsSince1970(kMarch10 + 200)})
-                  .count,
-              1);
-    EXPECT_EQ(ids(), std::vector<std::string>{"new"});
-    EXPECT_EQ(rollups(), std::vector<std::string>{"2024-03-10 com.a 10.0"});
+// What is stored after the user asked is new, whatever its time: a clock stepped back puts it
+// inside the scope's time, and it stays, with the total of its day, while every other total goes.
+TEST_F(DataMaintenanceTest, WhatIsStoredAfterTheUserAskedStaysWhateverTheClockSays) {
+    struct Case {
+        const char* name;
+        std::optional<DateInterval> interval;
+        std::optional<DayRange> days;
+        std::vector<std::string> totals;
+    };
+    const std::vector<Case> cases{
+        {"everything", std::nullopt, std::nullopt, {"2024-03-10 com.a 10.0"}},
+        {"a day", interval(kMarch10, kMarch10 + kDay), DayRange{"2024-03-10", "2024-03-10"},
+         {"2001-01-01 com.old 5.0", "2024-03-10 com.a 10.0"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        database.exec("DELETE FROM activity_segment");
+        database.exec("DELETE FROM daily_rollup");
+        save({segment("asked about", "com.a", kMarch10 + 100, 10)});
+        database.exec("INSERT INTO daily_rollup VALUES ('2001-01-01', 'dev', 'com.old', NULL, 5)");
+        // Stopped before its first step, as by a quit right after the user asked.
+        std::stop_source quit;
+        quit.request_stop();
+        const auto asked = DataMaintenance(*database, quit.get_token())
+                               .erase({.interval = c.interval,
+                                       .days = c.days,
+                                       .before = dateFromSecondsSince1970(kMarch10 + 200)});
+        ASSERT_FALSE(asked.finished);
+        // Recorded after the clock went back by an hour.
+        save({segment("new", "com.a", kMarch10 + 150, 10)});
+
+        EXPECT_EQ(maintenance().resumeUnfinished(), (DataMaintenance::Erased{1, true}));
+        EXPECT_EQ(ids(), std::vector<std::string>{"new"});
+        EXPECT_EQ(rollups(), c.totals);
+    }
+}
+
+// Everything stored when the user asked goes, whatever its times: ahead of the clock, at either
+// infinity, or no number; with its search entries and change-log rows.
+TEST_F(DataMaintenanceTest, DeletingEverythingTakesRowsAtAnyTime) {
+    auto row = [&](const std::string& id, const std::string& start, const std::string& end) {
+        database.exec(
+            "INSERT INTO activity_segment (id, app_id, started_at, ended_at, tz_offset, "
+            "window_title, device_id, created_at, updated_hlc) VALUES ('" +
+            id + "', 'com.a', " + start + ", " + end + ", 0, 'needle of " + id +
+            "', 'dev', 0, 'h')");
+    };
+    row("plain", std::to_string(kMarch10), std::to_string(kMarch10 + 60));
+    row("ahead", std::to_string(kMarch10 + 30 * kDay), std::to_string(kMarch10 + 30 * kDay + 60));
+    row("positive infinity", "9e999", "9e999");
+    row("negative infinity", "-9e999", std::to_string(kMarch10));
+    row("the largest", "1.7976931348623157e308", "1.7976931348623157e308");
+    row("text", "'soon'", "'later'");
+    database.exec(
+        "INSERT INTO change_log (table_name, record_id, hlc, op) SELECT "
+        "'activity_segment', id, 'h', 'insert' FROM activity_segment");
+    ASSERT_EQ(ids().size(), 6u);
+
+    EXPECT_EQ(maintenance().erase({.interval = std::nullopt,
+                                   .days = std::nullopt,
+                                   .before = dateFromSecondsSince1970(kMarch10 + 3600)}),
+              (DataMaintenance::Erased{6, true}));
+    EXPECT_TRUE(ids().empty());
+    EXPECT_EQ(database.count("SELECT COUNT(*) FROM segment_search WHERE segment_search MATCH '" +
+                             ActivitySearchIndex::trigramQuery("needle") + "'"),
+              0);
+    EXPECT_EQ(database.count("SELECT COUNT(*) FROM change_log"), 0);
+    EXPECT_FALSE(fileHolds("needle of"));
 }
 
 // A long deletion commits in steps of a bounded number of segments, stores where it stands with
@@ -457,9 +515,152 @@ TEST_F(DataMaintenanceTest, RetentionCutShortGoesOnAtTheNextStart) {
     EXPECT_EQ(rollups().size(), 2u);  // retention keeps the totals
 }
 
+// Each step stores where the erasure stands in its own write: a crash right after a step
+// leaves a job that goes on from there, and the count and the totals of all of it.
+TEST_F(DataMaintenanceTest, ACrashAfterAStepLeavesTheJobWhereTheStepEnded) {
+    std::vector<ActivitySegment> segments;
+    for (int i = 0; i < 1200; ++i) {
+        segments.push_back(segment("s" + std::to_string(1000 + i), "com.a", kMarch10 + i * 60, 5));
+    }
+    // A day beyond the erased one, whose total is kept equal to what is left there.
+    segments.push_back(segment("next day", "com.a", kMarch10 + kDay + 60, 5));
+    save(segments);
+    // The erasure's first stored step fails, as a crash before it would.
+    database.exec(
+        "CREATE TRIGGER crash AFTER UPDATE ON setting WHEN new.key = 'maintenance.erasure' "
+        "BEGIN SELECT RAISE(ABORT, 'crash'); END");
+    EXPECT_ANY_THROW(maintenance().erase({.interval = interval(kMarch10, kMarch10 + 1200 * 60),
+                                          .days = std::nullopt,
+                                          .before = std::nullopt}));
+    database.exec("DROP TRIGGER crash");
+    database.reopen();
+
+    EXPECT_EQ(maintenance().resumeUnfinished(), (DataMaintenance::Erased{1200, true}));
+    EXPECT_EQ(ids(), std::vector<std::string>{"next day"});
+    EXPECT_EQ(rollups(), std::vector<std::string>{"2024-03-11 com.a 5.0"});
+}
+
+// An erasure confirmed while the start goes on with an earlier one is stored at once: a quit
+// before its turn loses neither, and the next start does both, the earlier one first.
+TEST_F(DataMaintenanceTest, AnErasureConfirmedDuringAnotherIsStoredAtOnce) {
+    // More than a step's worth in the earlier erasure's day.
+    std::vector<ActivitySegment> earlier;
+    for (int i = 0; i < 600; ++i) {
+        earlier.push_back(segment("s" + std::to_string(1000 + i), "com.a", kMarch10 + i * 60, 5));
+    }
+    earlier.push_back(segment("other day", "com.b", kMarch10 + 3 * kDay, 60));
+    save(earlier);
+    database->writer().write([&](db::Connection& c) {
+        ErasureJobs::store(ErasureJob{.kind = ErasureJob::Kind::range,
+                                      .from = kMarch10,
+                                      .to = kMarch10 + kDay,
+                                      .position = kMarch10,
+                                      .days = DayRange{"2024-03-10", "2024-03-10"},
+                                      .rebuild = true},
+                           ErasureJobs::keyOf(ErasureJob::Kind::range), c);
+    });
+    // The resume's first step waits inside its write until let go.
+    struct Hold {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool entered = false;
+        bool released = false;
+    } hold;
+    database->writer().write([&](db::Connection& c) {
+        sqlite3_create_function(
+            c.getHandle(), "hold", 0, SQLITE_UTF8, &hold,
+            +[](sqlite3_context* context, int, sqlite3_value**) {
+                auto* h = static_cast<Hold*>(sqlite3_user_data(context));
+                std::unique_lock lock(h->mutex);
+                h->entered = true;
+                h->changed.notify_all();
+                h->changed.wait(lock, [&] { return h->released; });
+                sqlite3_result_null(context);
+            },
+            nullptr, nullptr);
+    });
+    database.exec("CREATE TRIGGER hold AFTER DELETE ON activity_segment BEGIN SELECT hold(); END");
+    std::stop_source quit;
+    std::optional<DataMaintenance::Erased> resumed;
+    std::thread start([&] { resumed = DataMaintenance(*database, quit.get_token()).resumeUnfinished(); });
+    {
+        std::unique_lock lock(hold.mutex);
+        hold.changed.wait(lock, [&] { return hold.entered; });
+    }
+    DataMaintenance::Erased confirmed;
+    std::thread user([&] {
+        confirmed = DataMaintenance(*database, quit.get_token())
+                        .erase({.interval = std::nullopt, .days = std::nullopt, .before = std::nullopt});
+    });
+    quit.request_stop();
+    {
+        std::lock_guard lock(hold.mutex);
+        hold.released = true;
+    }
+    hold.changed.notify_all();
+    start.join();
+    user.join();
+    EXPECT_FALSE(resumed->finished);
+    EXPECT_FALSE(confirmed.finished);
+    EXPECT_EQ(database.read([](db::Connection& c) { return ErasureJobs::stored(c); }), 2u);
+
+    database.exec("DROP TRIGGER hold");
+    database.reopen();
+    save({segment("recorded since", "com.c", kMarch10 + 2 * kDay, 60)});
+    EXPECT_EQ(maintenance().resumeUnfinished(), (DataMaintenance::Erased{601, true}));
+    EXPECT_EQ(ids(), std::vector<std::string>{"recorded since"});
+    EXPECT_EQ(database.read([](db::Connection& c) { return ErasureJobs::stored(c); }), 0u);
+}
+
+// A stored job that no erasure can be is dropped with a log line, and takes nothing; one stored
+// before the last rowid was kept still finishes, up to the time it was asked.
+TEST_F(DataMaintenanceTest, StoredJobsAreCheckedBeforeTheyRun) {
+    save({segment("early", "com.a", kMarch10, 60), segment("late", "com.a", kMarch10 + 5 * kDay, 60)});
+    const auto rollupsBefore = rollups();
+    auto storeRaw = [&](const std::vector<std::string>& texts) {
+        database->writer().write([&](db::Connection& c) {
+            LocalSettings::set(texts, ErasureJobs::keyOf(ErasureJob::Kind::range), c);
+        });
+    };
+    const std::string march10 = std::to_string(kMarch10);
+    const std::string march11 = std::to_string(kMarch10 + kDay);
+    const std::vector<std::vector<std::string>> unsound{
+        {"all", "-inf", "inf", "-inf", "0", "", "", "1"},
+        {"range", "-inf", "inf", "-inf", "0", "", "", "1"},
+        {"range", "nan", march11, march10, "0", "", "", "1"},
+        {"range", "-1.7976931348623157e+308", "1.7976931348623157e+308",
+         "-1.7976931348623157e+308", "0", "", "", "1"},
+        // Days far beyond the interval would hide every total for good.
+        {"range", march10, march11, march10, "0", "0001-01-01", "9999-12-31", "1"},
+        {"range", march10, march11, march10, "0", "2024-03-11", "2024-03-10", "1"},
+        {"range", march10, march11, march10, "0", "yesterday", "2024-03-10", "1"},
+        {"range", march11, march10, march11, "0", "", "", "1"},
+        {"range", march10, march11, march10, "-5", "", "", "1"},
+        {"all", "-1.7976931348623157e+308", march11, "-1.7976931348623157e+308", "0",
+         "2024-03-10", "2024-03-10", "1"},
+        {"range", march10, march11, march10, "0", "", "", "1", "lastRow=x"},
+        {"range", march10, march11, march10, "0", "", "", "1", "soon=1"},
+    };
+    for (const auto& texts : unsound) {
+        SCOPED_TRACE(texts[1] + " " + texts[2] + " " + texts[5]);
+        storeRaw(texts);
+        testing::LogCapture log("privacy");
+        EXPECT_EQ(maintenance().resumeUnfinished(), std::nullopt);
+        EXPECT_EQ(log.occurrences("[error] Dropped a stored erasure"), 1) << log.text();
+        EXPECT_FALSE(pendingErasure());
+        EXPECT_EQ(ids(), (std::vector<std::string>{"early", "late"}));
+        EXPECT_EQ(rollups(), rollupsBefore);
+    }
+    // As an earlier version stored "Delete All": everything that started before it was asked.
+    storeRaw({"all", "-1.7976931348623157e+308", std::to_string(kMarch10 + kDay),
+              "-1.7976931348623157e+308", "0", "", "", "1"});
+    EXPECT_EQ(maintenance().resumeUnfinished(), (DataMaintenance::Erased{1, true}));
+    EXPECT_EQ(ids(), std::vector<std::string>{"late"});
+}
+
 TEST(ErasureJobs, ReadBackAsStoredAndDropWhatIsNoJob) {
-    const ErasureJob job{.kind = ErasureJob::Kind::all,
-                         .from = -1.7976931348623157e308,
+    const ErasureJob job{.kind = ErasureJob::Kind::range,
+                         .from = 1709251200,
                          .to = 1710028800.25,
                          .position = 1710000000.5,
                          .removed = 42,
@@ -467,6 +668,15 @@ TEST(ErasureJobs, ReadBackAsStoredAndDropWhatIsNoJob) {
                          .rebuild = true,
                          .touched = {"2024-03-02", "2024-03-03"}};
     EXPECT_EQ(ErasureJobs::decode(ErasureJobs::encode(job)), job);
+    ErasureJob all{.kind = ErasureJob::Kind::all,
+                   .from = -1.7976931348623157e308,
+                   .to = 1.7976931348623157e308,
+                   .position = -1.7976931348623157e308,
+                   .lastRow = 9007199254740993,
+                   .nextRow = -9007199254740993,
+                   .removed = 7,
+                   .rebuild = true};
+    EXPECT_EQ(ErasureJobs::decode(ErasureJobs::encode(all)), all);
     auto damaged = ErasureJobs::encode(job);
     damaged[3] = "soon";
     EXPECT_EQ(ErasureJobs::decode(damaged), std::nullopt);

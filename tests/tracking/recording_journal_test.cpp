@@ -8,6 +8,7 @@
 #include "core/project.h"
 #include "recording_support.h"
 #include "support/file_contents.h"
+#include "storage/data_maintenance.h"
 #include "tracking/recording_journal.h"
 #include "tracking/recording_writer.h"
 
@@ -159,6 +160,86 @@ TEST_F(JournalTest, WhatTheWriterCannotSaveByItsDeadlineIsSavedByTheNextOne) {
     EXPECT_FALSE(journal.exists());
     EXPECT_EQ(spans(*database), (Spans{{"s1", 72}, {"s2", 5}}));
     EXPECT_EQ(storedApps(*database).at(0).name, "Alpha");
+}
+
+// An erasure takes what the journal holds of its scope: one kept at a start that could not
+// save it is gone by the next start, while what was recorded after the user asked is saved.
+TEST_F(JournalTest, AnErasureTakesTheJournalWithIt) {
+    struct Case {
+        const char* name;
+        std::optional<DateInterval> interval;
+        std::optional<DayRange> days;
+        Spans saved;
+    };
+    const std::vector<Case> cases{
+        {"everything", std::nullopt, std::nullopt, {{"new", 10}}},
+        {"its day",
+         DateInterval{dateFromSecondsSince1970(kNine - 32400), dateFromSecondsSince1970(kNine + 54000)},
+         DayRange{"2024-03-05", "2024-03-05"},
+         {{"new", 10}, {"other day", 30}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder.path());
+        fs::create_directories(folder.path());
+        journal.keep({segment("kept", "com.a", kNine, 81),
+                      segment("other day", "com.a", kNine + 2 * 86400, 30)},
+                     {{"com.a", "Alpha"}}, now);
+        auto database = open();
+        {
+            SQLite::Database other(file.string(), SQLite::OPEN_READWRITE);
+            other.exec("BEGIN EXCLUSIVE");
+            RecordingWriter writer(*database, [](const RecordingWriter::Report&) {}, {});
+            other.exec("COMMIT");
+            ASSERT_TRUE(journal.exists());
+            EXPECT_EQ(DataMaintenance(*database).erase(
+                          {.interval = c.interval, .days = c.days, .before = now}),
+                      (DataMaintenance::Erased{0, true}));
+            writer.record({segment("new", "com.a", kNine + 700, 10)}, {}, now);
+            writer.finish(RecordingWriter::Clock::now() + std::chrono::seconds(5));
+        }
+        EXPECT_EQ(spans(*database), (Spans{{"new", 10}}));
+        database = open();
+        RecordingWriter next(*database, [](const RecordingWriter::Report&) {}, {});
+        EXPECT_FALSE(journal.exists());
+        EXPECT_EQ(spans(*database), c.saved);
+    }
+}
+
+// What the writer still holds when an erasure is asked goes with it: it is not saved later as
+// a row the erasure would take for new, nor kept in the journal at a quit that cannot save.
+TEST_F(JournalTest, WhatIsUnsavedWhenAnErasureIsAskedGoesWithIt) {
+    auto database = open();
+    RecordingWriter::Configuration configuration;
+    configuration.retryInterval = std::chrono::hours(1);
+    {
+        RecordingWriter writer(*database, [](const RecordingWriter::Report&) {}, configuration);
+        SQLite::Database other(file.string(), SQLite::OPEN_READWRITE);
+        other.exec("BEGIN EXCLUSIVE");
+        writer.record({segment("before", "com.a", kNine, 60)}, {}, now);
+        ASSERT_TRUE(writer.waitUntilIdle(std::chrono::seconds(30)));
+        other.exec("COMMIT");
+        // Asked, and cut short by the quit that follows.
+        std::stop_source quit;
+        quit.request_stop();
+        EXPECT_FALSE(DataMaintenance(*database, quit.get_token())
+                         .erase({.interval = std::nullopt, .days = std::nullopt, .before = now})
+                         .finished);
+
+        writer.record({segment("after", "com.a", kNine + 700, 10)}, {}, now);
+        ASSERT_TRUE(writer.waitUntilIdle(std::chrono::seconds(30)));
+        EXPECT_EQ(spans(*database), (Spans{{"after", 10}}));
+
+        other.exec("BEGIN EXCLUSIVE");
+        writer.record({segment("before 2", "com.a", kNine + 100, 60),
+                       segment("after 2", "com.a", kNine + 710, 10)},
+                      {}, now);
+        writer.finish(RecordingWriter::Clock::now() + std::chrono::milliseconds(200));
+        other.exec("COMMIT");
+    }
+    ASSERT_TRUE(journal.exists());
+    const std::string kept = testing::fileContents(journal.file());
+    EXPECT_NE(kept.find("\"after 2\""), std::string::npos) << kept;
+    EXPECT_EQ(kept.find("\"before"), std::string::npos) << kept;
 }
 
 // A disk that fills up while the program runs: the room set aside at the start takes the
