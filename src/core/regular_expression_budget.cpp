@@ -2,7 +2,7 @@
 
 #include <time.h>
 
-#include <algorithm>
+#include <atomic>
 
 namespace kelto {
 namespace {
@@ -19,12 +19,31 @@ public:
         }
         return std::chrono::seconds(spent.tv_sec) + nanoseconds(spent.tv_nsec);
     }
-    std::chrono::steady_clock::time_point now() const override {
-        return std::chrono::steady_clock::now();
-    }
+    TimePoint now() const override { return std::chrono::steady_clock::now(); }
 };
 
+std::atomic<std::uint64_t> nextClockID{1};
+
+// The thread's last reading, and of which clock (0: none yet).
+struct LastReading {
+    std::uint64_t clock = 0;
+    SearchClock::Reading reading;
+};
+thread_local LastReading last;
+
 }  // namespace
+
+SearchClock::SearchClock() : id_(nextClockID.fetch_add(1, std::memory_order_relaxed)) {}
+
+SearchClock::Reading SearchClock::recentWork(TimePoint now) const {
+    if (last.clock == id_ && now >= last.reading.at && now - last.reading.at <= kReadingSpan) {
+        return last.reading;
+    }
+    // Taken after `now`: the work read is never less than the thread's at `now`, so the work
+    // charged from it never runs ahead of the wall clock from `now`.
+    last = {id_, {now, threadTime()}};
+    return last.reading;
+}
 
 const SearchClock& SearchClock::system() {
     static const SystemClock clock;
@@ -32,35 +51,25 @@ const SearchClock& SearchClock::system() {
 }
 
 SearchDeadline::SearchDeadline(SearchBudget budget, const SearchClock& clock)
-    : SearchDeadline(budget, clock, clock.now(), clock.threadTime()) {}
+    : SearchDeadline(budget, clock, clock.now()) {}
 
-SearchDeadline::SearchDeadline(SearchBudget budget, const SearchClock& clock, TimePoint started,
-                               nanoseconds startWork)
-    : clock_(&clock),
-      budget_(budget),
-      started_(started),
-      startWork_(startWork),
-      nextWorkCheck_(started + budget.work) {}
-
-bool SearchDeadline::passed() const {
-    const TimePoint now = clock_->now();
-    if (now - started_ >= budget_.wait) return true;
-    if (now < nextWorkCheck_) return false;
-    const nanoseconds left = budget_.work - (clock_->threadTime() - startWork_);
-    if (left <= nanoseconds::zero()) return true;
-    nextWorkCheck_ = now + left;
-    return false;
+SearchDeadline::SearchDeadline(SearchBudget budget, const SearchClock& clock, TimePoint started)
+    : clock_(&clock), budget_(budget), started_(started) {
+    const SearchClock::Reading reading = clock.recentWork(started);
+    startWork_ = reading.work;
+    nextWorkCheck_ = reading.at + budget.work;
 }
 
-SearchDeadline SearchDeadline::within(SearchBudget most) const {
+SearchDeadline::Spent SearchDeadline::spent() const {
+    if (spent_ != Spent::nothing) return spent_;
     const TimePoint now = clock_->now();
-    const nanoseconds work = clock_->threadTime();
-    auto cut = [](nanoseconds left, nanoseconds most) {
-        return std::max(nanoseconds::zero(), std::min(left, most));
-    };
-    const SearchBudget left{.work = cut(budget_.work - (work - startWork_), most.work),
-                            .wait = cut(budget_.wait - (now - started_), most.wait)};
-    return SearchDeadline(left, *clock_, now, work);
+    if (now >= nextWorkCheck_) {
+        const nanoseconds left = budget_.work - (clock_->threadTime() - startWork_);
+        if (left <= nanoseconds::zero()) return spent_ = Spent::work;
+        nextWorkCheck_ = now + left;
+    }
+    if (now - started_ >= budget_.wait) spent_ = Spent::wait;
+    return spent_;
 }
 
 }  // namespace kelto

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 
 namespace kelto {
 
@@ -9,12 +10,30 @@ namespace kelto {
 // makes a quick pattern run out of time; the wall clock only bounds how long a caller waits.
 class SearchClock {
 public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+
+    // A reading of the thread's CPU time and the wall time it was taken at.
+    struct Reading {
+        TimePoint at;
+        std::chrono::nanoseconds work;
+    };
+    // A reading this old at most stands in for the thread's CPU time at the start of a search.
+    static constexpr std::chrono::microseconds kReadingSpan{500};
+
+    SearchClock();
     virtual ~SearchClock() = default;
     // CPU time the calling thread has used so far.
     virtual std::chrono::nanoseconds threadTime() const = 0;
-    virtual std::chrono::steady_clock::time_point now() const = 0;
+    virtual TimePoint now() const = 0;
+    // The calling thread's CPU time as of at most `kReadingSpan` before `now`: the CPU clock is
+    // a system call here, some seventy times the cost of the wall clock, and thousands of short
+    // searches in a row need no more than one reading between them.
+    Reading recentWork(TimePoint now) const;
     // The thread's CPU clock and the steady clock.
     static const SearchClock& system();
+
+private:
+    std::uint64_t id_;
 };
 
 // What searches may take: `work` of the thread's CPU time and `wait` of wall time.
@@ -37,26 +56,31 @@ struct SearchBudget {
 // A budget being spent from the moment it is made, by the thread that made it.
 class SearchDeadline {
 public:
-    explicit SearchDeadline(SearchBudget budget, const SearchClock& clock = SearchClock::system());
+    enum class Spent { nothing, work, wait };
 
-    // Whether the work or the wait is spent. Cheap while the wall clock says the thread cannot
-    // have worked that long yet: only then is the (slower) CPU clock read.
-    bool passed() const;
-    // A deadline starting now with `most`, cut to what is left of this one.
-    SearchDeadline within(SearchBudget most) const;
+    explicit SearchDeadline(SearchBudget budget, const SearchClock& clock = SearchClock::system());
+    // Started at `started`, which the clock's `now()` gave just before.
+    SearchDeadline(SearchBudget budget, const SearchClock& clock, SearchClock::TimePoint started);
+
+    // Which of the work and the wait is spent, the work first; once spent, it stays so. Cheap
+    // while the wall clock says the thread cannot have worked that long yet: only then is the
+    // CPU clock read.
+    Spent spent() const;
+    bool passed() const { return spent() != Spent::nothing; }
     const SearchBudget& budget() const { return budget_; }
 
 private:
-    using TimePoint = std::chrono::steady_clock::time_point;
-    SearchDeadline(SearchBudget budget, const SearchClock& clock, TimePoint started,
-                   std::chrono::nanoseconds startWork);
+    using TimePoint = SearchClock::TimePoint;
 
     const SearchClock* clock_;
     SearchBudget budget_;
     TimePoint started_;
+    // The thread's CPU time at or a little before the start: the work charged may include up
+    // to `SearchClock::kReadingSpan` of what the thread did just before.
     std::chrono::nanoseconds startWork_;
     // Before this the work cannot be spent: a thread works no longer than the wall clock runs.
     mutable TimePoint nextWorkCheck_;
+    mutable Spent spent_ = Spent::nothing;
 };
 
 }  // namespace kelto

@@ -11,38 +11,33 @@
 #include <ranges>
 #include <set>
 #include <span>
+#include <tuple>
 #include <unordered_map>
 
 #include "core/home_directory.h"
 #include "core/log.h"
 #include "core/portable_path.h"
+#include "core/record_coding.h"
 #include "core/text.h"
 
 namespace kelto {
 
 class RuleSet::Reports {
 public:
-    // Logs once per rule and pattern.
+    // Logs once per rule, pattern and sentence.
     void tell(const std::string& ruleID, const std::string& pattern, std::string_view what) {
         {
             std::lock_guard lock(mutex_);
-            if (!told_.emplace(ruleID, pattern).second) return;
+            if (!told_.emplace(ruleID, pattern, what).second) return;
         }
-        // The start of a long pattern, not splitting a character.
-        constexpr std::size_t kShown = 120;
-        std::size_t shown = std::min(pattern.size(), kShown);
-        while (shown > 0 && shown < pattern.size() &&
-               (static_cast<unsigned char>(pattern[shown]) & 0xC0) == 0x80) {
-            --shown;
-        }
-        log("rules")->warn("The pattern of rule {} {}: {}{}", ruleID, what,
-                              std::string_view(pattern).substr(0, shown),
-                              shown < pattern.size() ? "…" : "");
+        // Both come from the database: escaped and capped, a line of the log each.
+        log("rules")->warn("The pattern of rule {} {}: {}", coding::loggable(ruleID),
+                           what, coding::loggable(pattern, 120));
     }
 
 private:
     std::mutex mutex_;
-    std::set<std::pair<std::string, std::string>> told_;
+    std::set<std::tuple<std::string, std::string, std::string>> told_;
 };
 
 namespace {
@@ -120,17 +115,19 @@ Patterns patternsOf(const RuleSet* set) {
     return out;
 }
 
+// `known` gains the patterns made here: conditions of the same pattern share it, so a slow one
+// is searched and set aside once.
 RuleSet::CompiledCondition compile(const RuleCondition& condition, const std::string& home,
-                                   const Patterns& known) {
+                                   Patterns& known) {
     RuleSet::CompiledCondition out;
     out.field = condition.field;
     out.op = condition.op;
     out.value = normalized(condition.value, condition.field, home);
     out.negate = condition.negate;
     if (condition.op == RuleOperator::matchesRegex) {
-        auto found = known.find(condition.value);
-        out.regex = found != known.end() ? found->second
-                                         : std::make_shared<const RulePattern>(condition.value);
+        auto& shared = known[condition.value];
+        if (!shared) shared = std::make_shared<const RulePattern>(condition.value);
+        out.regex = shared;
     }
     out.key = text::matchKey(out.value);
     out.lowered = text::lowercased(out.value);
@@ -139,7 +136,7 @@ RuleSet::CompiledCondition compile(const RuleCondition& condition, const std::st
 
 std::vector<RuleSet::CompiledCondition> compileAll(const std::vector<const RuleCondition*>& live,
                                                    const std::string& home,
-                                                   const Patterns& known = {}) {
+                                                   Patterns& known) {
     std::vector<RuleSet::CompiledCondition> out;
     out.reserve(live.size());
     for (const RuleCondition* c : live) out.push_back(compile(*c, home, known));
@@ -218,38 +215,57 @@ enum class Truth { no, yes, unknown };
 
 Truth truth(bool value) { return value ? Truth::yes : Truth::no; }
 
-// One subject's match: its keys, the time its searches may still take and, for a rule set,
-// where a slow pattern is told.
+// One subject's match: its keys, its guard and, for a rule set, where a slow pattern is told.
 struct Matching {
     SubjectKeys keys;
     const SearchClock& clock;
     RuleSet::Reports* reports = nullptr;
     const std::string* ruleID = nullptr;
+    // The guard passed: no pattern is searched any more.
+    bool cutOff = false;
 
     explicit Matching(const RuleSubject& subject, const SearchClock& clock = SearchClock::system(),
                       RuleSet::Reports* reports = nullptr)
         : keys(subject), clock(clock), reports(reports) {}
     // Started by the subject's first pattern: the other tests cost next to nothing.
-    const SearchDeadline& deadline() {
-        if (!deadline_) deadline_.emplace(SearchBudget::of(RuleSet::kSubjectBudget), clock);
-        return *deadline_;
+    SearchClock::TimePoint guardEnd(SearchClock::TimePoint now) {
+        if (!guardEnd_) guardEnd_ = now + RuleSet::kSubjectGuard;
+        return *guardEnd_;
+    }
+    void tell(const RulePattern& pattern, std::string_view what) {
+        if (reports && ruleID) reports->tell(*ruleID, pattern.text(), what);
     }
 
 private:
-    std::optional<SearchDeadline> deadline_;
+    std::optional<SearchClock::TimePoint> guardEnd_;
 };
 
 // `searcher` is a scan's slot for this pattern's searcher (made here), or null.
 Truth searched(const RulePattern& pattern, std::string_view value, Matching& m,
                std::unique_ptr<Searcher>* searcher) {
     // Never tried, so undecided: negated, it must not hold for every subject.
-    if (pattern.isTooLong()) return Truth::unknown;
-    if (m.deadline().passed()) return Truth::unknown;
+    if (pattern.isTooLong() || m.cutOff) return Truth::unknown;
+    const SearchClock::TimePoint started = m.clock.now();
+    const SearchClock::TimePoint guardEnd = m.guardEnd(started);
+    if (pattern.isSetAside(started)) return Truth::unknown;
+    // The guard passed: this pattern and those after it are not searched for this subject.
+    auto cutOff = [&] {
+        m.cutOff = true;
+        m.tell(pattern, fmt::format("was not searched, nor the patterns after it: the segment's "
+                                    "matching took over {} s",
+                                    RuleSet::kSubjectGuard.count()));
+        return Truth::unknown;
+    };
+    if (started >= guardEnd) return cutOff();
+    const bool compiled = pattern.isCompiled();
     const RegularExpression* expression = pattern.expression();
     if (!expression) return Truth::no;
-    const SearchBudget whole = SearchBudget::of(RegularExpression::kSearchBudget);
-    const SearchDeadline deadline = m.deadline().within(whole);
-    if (deadline.passed()) return Truth::unknown;
+    // Searched from here: a first use's compile is not the search's work.
+    const SearchClock::TimePoint searching = compiled ? started : m.clock.now();
+    if (searching >= guardEnd) return cutOff();
+    SearchBudget budget = SearchBudget::of(RegularExpression::kSearchBudget);
+    budget.wait = std::min<std::chrono::nanoseconds>(budget.wait, guardEnd - searching);
+    const SearchDeadline deadline(budget, m.clock, searching);
     RegularExpression::Outcome outcome;
     if (searcher) {
         if (!*searcher) *searcher = std::make_unique<Searcher>(*expression);
@@ -262,10 +278,13 @@ Truth searched(const RulePattern& pattern, std::string_view value, Matching& m,
         case RegularExpression::Outcome::noMatch: return Truth::no;
         case RegularExpression::Outcome::stopped: break;
     }
-    // Only a search that had its whole budget tells of a slow pattern; a shorter one was cut
-    // off by the searches before it.
-    if (m.reports && m.ruleID && deadline.budget() == whole) {
-        m.reports->tell(*m.ruleID, pattern.text(), "ran out of time and does not match there");
+    // Out of its own time: a runaway, not tried again for a while. Out of wall time, the thread
+    // was starved, which says nothing of the pattern; out of memory, it ended quickly.
+    if (deadline.spent() == SearchDeadline::Spent::work) {
+        pattern.setAside(m.clock.now());
+        m.tell(pattern, fmt::format("ran out of time and is not tried for {} minutes (it "
+                                    "matches no segment meanwhile)",
+                                    RulePattern::kSetAsideFor.count()));
     }
     return Truth::unknown;
 }
@@ -371,7 +390,7 @@ RuleSet::RuleSet(const std::vector<Project>& projects, const std::vector<Project
     });
 
     const std::string home = homeDirectory();
-    const Patterns known = patternsOf(previous);
+    Patterns known = patternsOf(previous);
     rules_.reserve(kept.size());
     for (const ProjectRule* r : kept) {
         CompiledRule compiled{r->id, r->projectID, r->matchMode, {}};
@@ -426,10 +445,11 @@ RuleSet::CompiledRule RuleSet::compile(const ProjectRule& rule,
     for (const RuleCondition& c : conditions) {
         if (!c.deleted) live.push_back(&c);
     }
+    Patterns known;
     return {.id = rule.id,
             .projectID = rule.projectID,
             .matchMode = rule.matchMode,
-            .conditions = compileAll(live, homeDirectory())};
+            .conditions = compileAll(live, homeDirectory(), known)};
 }
 
 bool RuleSet::matches(const CompiledRule& rule, const RuleSubject& subject) {

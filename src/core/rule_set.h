@@ -37,17 +37,21 @@ struct ProjectAssignment {
 // after construction but for the patterns, each compiled on its first use: one instance (and its
 // copies, which share the compiled patterns) may be matched from any number of threads at once.
 //
-// Matching is bounded per subject: all the searches of one subject (and the first compiles of
-// their patterns) share `kSubjectBudget`, so no number of slow patterns makes a save slow. A
-// pattern that cannot be searched to the end (the subject's time is spent, or its own search
-// runs out of time) or is too long to be tried leaves its condition undecided, and a rule that
-// depends on an undecided condition does not match, negated or not: its author's intent is
-// unknown for that subject. A pattern that does not compile is decided: it never finds anything.
+// Matching is bounded per pattern and per subject. Each search of a pattern may take
+// `RegularExpression::kSearchBudget` of the thread's CPU time (its compile, at its first use, is
+// bounded by the pattern's length and charged to no search); a pattern that runs out of it is set
+// aside for a while (see RulePattern), so a slow rule costs one search, not every later rule's
+// time. All of a subject's matching, compiles included, ends within `kSubjectGuard` of wall time
+// however starved the thread: patterns not searched by then are undecided. A pattern that cannot
+// be searched to the end, is set aside or is too long to be tried leaves its condition
+// undecided, and a rule that depends on an undecided condition does not match, negated or not:
+// its author's intent is unknown for that subject. A pattern that does not compile is decided:
+// it never finds anything.
 class RuleSet {
 public:
-    // The thread's CPU time (see SearchBudget for the wall clock). A search's overrun past its
-    // budget (see RegularExpression) keeps a subject within 50 ms of work.
-    static constexpr std::chrono::milliseconds kSubjectBudget{40};
+    // Wall time: the most a save waits for one subject's matching. A thread given a hundredth
+    // of a core still gets a whole search's work in it.
+    static constexpr std::chrono::seconds kSubjectGuard{4};
 
     struct CompiledCondition {
         RuleField field = RuleField::app;
@@ -83,7 +87,8 @@ public:
     const std::unordered_set<std::string>& projectIDs() const { return projectIDs_; }
 
     // The first rule in evaluation order that matches. A rule whose pattern runs out of time
-    // with a whole search budget, or is too long, is logged (category "rules") once.
+    // (and is set aside), is too long, or is cut off by the subject's guard, is logged (category
+    // "rules") once.
     std::optional<RuleMatch> match(const RuleSubject& subject,
                                    const SearchClock& clock = SearchClock::system()) const;
     // A manual project that is still live wins; otherwise the first matching rule decides.

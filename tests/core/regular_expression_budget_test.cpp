@@ -12,7 +12,11 @@ using std::chrono::nanoseconds;
 struct ManualClock final : SearchClock {
     nanoseconds worked{0};
     nanoseconds waited{0};
-    nanoseconds threadTime() const override { return worked; }
+    mutable int reads = 0;
+    nanoseconds threadTime() const override {
+        ++reads;
+        return worked;
+    }
     std::chrono::steady_clock::time_point now() const override {
         return std::chrono::steady_clock::time_point(waited);
     }
@@ -61,29 +65,74 @@ TEST(SearchDeadline, AnswersAgainAsTheWorkGoesOn) {
     EXPECT_TRUE(deadline.passed());
 }
 
-// A search within a subject's budget gets its own budget, cut to what the subject has left.
-TEST(SearchDeadline, AnInnerDeadlineGetsWhatIsLeft) {
+// What ran out is told apart: only a pattern that spent its work is slow.
+TEST(SearchDeadline, SaysWhetherTheWorkOrTheWaitRanOut) {
+    using Spent = SearchDeadline::Spent;
     struct Case {
         nanoseconds worked;
         nanoseconds waited;
-        SearchBudget inner;
+        Spent spent;
     };
     const Case cases[] = {
-        {0ms, 0ms, {35ms, 3500ms}},
-        {30ms, 100ms, {10ms, 3500ms}},
-        {5ms, 3950ms, {35ms, 50ms}},
-        {45ms, 4500ms, {0ms, 0ms}},
+        {34ms, 3499ms, Spent::nothing},
+        {35ms, 40ms, Spent::work},
+        {35ms, 3500ms, Spent::work},
+        {20ms, 3500ms, Spent::wait},
     };
     for (const auto& c : cases) {
         ManualClock clock;
-        const SearchDeadline subject(SearchBudget::of(40ms), clock);
+        const SearchDeadline deadline(SearchBudget::of(35ms), clock);
         clock.worked = c.worked;
         clock.waited = c.waited;
-        const SearchDeadline inner = subject.within(SearchBudget::of(35ms));
-        EXPECT_EQ(inner.budget(), c.inner) << c.worked.count() << " " << c.waited.count();
-        // It starts now: none of the subject's earlier time is charged to it twice.
-        EXPECT_EQ(inner.passed(), c.inner.work == 0ms);
+        EXPECT_EQ(deadline.spent(), c.spent) << c.worked.count() << " " << c.waited.count();
+        // Spent stays spent, whatever the clocks say later.
+        clock.worked = 0ms;
+        clock.waited = 0ms;
+        EXPECT_EQ(deadline.spent(), c.spent) << c.worked.count() << " " << c.waited.count();
     }
+}
+
+// The CPU clock costs a system call: deadlines that start within a short span of wall time of
+// each other share one reading of it, and a deadline reads it again only once the wall clock
+// says its work could be spent.
+TEST(SearchDeadline, ReadsTheCPUClockRarely) {
+    ManualClock clock;
+    for (int i = 0; i < 1000; ++i) {
+        clock.waited = SearchClock::kReadingSpan * i / 1000;
+        clock.worked = clock.waited / 2;
+        const SearchDeadline deadline(SearchBudget::of(35ms), clock);
+        for (int look = 0; look < 10; ++look) EXPECT_FALSE(deadline.passed());
+    }
+    EXPECT_EQ(clock.reads, 1);
+    clock.waited += SearchClock::kReadingSpan + 1ns;
+    const SearchDeadline later(SearchBudget::of(35ms), clock);
+    EXPECT_EQ(clock.reads, 2);
+    clock.waited += 34ms;
+    EXPECT_FALSE(later.passed());
+    EXPECT_EQ(clock.reads, 2);
+    clock.waited += 1ms;
+    EXPECT_FALSE(later.passed());
+    EXPECT_EQ(clock.reads, 3);
+}
+
+// A shared reading is at most that old, so a deadline started from it is charged at most that
+// much of the work done before it: never a quick search's whole budget.
+TEST(SearchDeadline, ASharedReadingChargesLittleOfTheWorkBefore) {
+    ManualClock clock;
+    { const SearchDeadline first(SearchBudget::of(35ms), clock); }
+    clock.waited = SearchClock::kReadingSpan;
+    clock.worked = SearchClock::kReadingSpan;
+    const SearchDeadline deadline(SearchBudget::of(35ms), clock);
+    clock.waited += 34600us;
+    clock.worked += 34600us;
+    EXPECT_TRUE(deadline.passed());
+    ManualClock other;
+    other.waited = SearchClock::kReadingSpan;
+    other.worked = SearchClock::kReadingSpan;
+    const SearchDeadline fresh(SearchBudget::of(35ms), other);
+    other.waited += 34600us;
+    other.worked += 34600us;
+    EXPECT_FALSE(fresh.passed());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -330,21 +331,30 @@ TEST_F(RuleSetTest, PathValuesCompileToHomeRelativeForm) {
     EXPECT_EQ(relative.rules().at(0).conditions.at(0).value, "Code/");
 }
 
-TEST(RuleSetRegex, CatastrophicPatternGivesUpAsNoMatch) {
-    RuleSet set({project("P")}, {rule("r", "P")},
-                {condition("r", RuleField::windowTitle, RuleOperator::matchesRegex, "(a+)+$")});
-    EXPECT_FALSE(set.match(titled(std::string(10000, 'a') + "!")));
-    EXPECT_TRUE(set.match(titled("aaa")));
-}
-
 // A title on which "(.+)+x" runs away: every search of it runs out of time.
 const std::string kRunawayTitle(5000, 'a');
 constexpr const char* kRunaway = "(.+)+x";
 
-// Thirty runaway rules ahead of a plain one: all of them share one subject's time, so the
-// plain rule is still reached, and at most two searches (the first with its whole budget, the
-// second with the rest) run out of time rather than thirty.
-TEST(RuleSetRegex, ManySlowRulesShareOneBudgetPerSubject) {
+// A search that runs out of time decides nothing, and its pattern is set aside: for a while it
+// decides nothing even where its search would be quick, and costs no time.
+TEST(RuleSetRegex, ARunawayPatternIsSetAsideForAWhile) {
+    RuleSet set({project("P")}, {rule("r", "P")},
+                {condition("r", RuleField::windowTitle, RuleOperator::matchesRegex, kRunaway)});
+    const auto& pattern = *set.rules().at(0).conditions.at(0).regex;
+    // The wall clock runs with the thread's work: a quiet machine, whatever the host does.
+    StarvedClock clock({});
+    EXPECT_TRUE(set.match(titled("ax"), clock));
+    EXPECT_FALSE(set.match(titled(kRunawayTitle), clock));
+    EXPECT_TRUE(pattern.isSetAside(clock.now()));
+    EXPECT_FALSE(set.match(titled("ax"), clock));
+    clock.skip(RulePattern::kSetAsideFor);
+    EXPECT_FALSE(pattern.isSetAside(clock.now()));
+    EXPECT_TRUE(set.match(titled("ax"), clock));
+}
+
+// Thirty rules of one runaway pattern ahead of a plain one: the pattern is searched once and set
+// aside for all of them, so the plain rule is reached and the slow search is told once.
+TEST(RuleSetRegex, RulesOfOneSlowPatternSearchItOnce) {
     std::vector<ProjectRule> rules;
     std::vector<RuleCondition> conditions;
     for (int i = 0; i < 30; ++i) {
@@ -360,15 +370,64 @@ TEST(RuleSetRegex, ManySlowRulesShareOneBudgetPerSubject) {
     testing::LogCapture log("rules");
     const auto started = SearchClock::system().threadTime();
     EXPECT_EQ(matchedRule(set, titled(kRunawayTitle)), "plain");
-    // Not thirty: the shared budget runs out after one or two searches (none on a machine so
-    // busy that the first compile took the first search's time), and each rule tells it once.
-    EXPECT_LE(log.occurrences("ran out of time"), 2);
+    // None on a machine so busy that the search ran out of wall time rather than work.
+    EXPECT_LE(log.occurrences("ran out of time"), 1);
     EXPECT_EQ(matchedRule(set, titled(kRunawayTitle)), "plain");
     EXPECT_EQ(matchedRule(set, titled(kRunawayTitle)), "plain");
-    EXPECT_LE(log.occurrences("ran out of time"), 2);
+    EXPECT_LE(log.occurrences("ran out of time"), 1);
     // A hang guard only, on the thread's own time, which waiting for a core does not lengthen:
     // thirty whole searches took over a second of it.
     EXPECT_LT(SearchClock::system().threadTime() - started, std::chrono::seconds(5));
+}
+
+// Rules of thirty runaway patterns, each different, and the quick rule after them.
+struct RunawayRules {
+    std::vector<ProjectRule> rules;
+    std::vector<RuleCondition> conditions;
+    RunawayRules() {
+        for (int i = 0; i < 30; ++i) {
+            std::string id = "slow" + std::to_string(i);
+            rules.push_back(rule(id, "P", i));
+            conditions.push_back(condition(id, RuleField::windowTitle, RuleOperator::matchesRegex,
+                                           kRunaway + std::to_string(i)));
+        }
+        rules.push_back(rule("ticket", "Q", 100));
+        conditions.push_back(
+            condition("ticket", RuleField::windowTitle, RuleOperator::matchesRegex, "ticket-\\d+"));
+    }
+    RuleSet set() const { return {{project("P"), project("Q")}, rules, conditions}; }
+};
+
+// Each runaway pattern runs out of its own time once and is set aside, and the quick rule after
+// them decides every segment, the first included.
+TEST(RuleSetRegex, RunawayRulesLeaveTheRulesAfterThemTheirSegments) {
+    const RuleSet set = RunawayRules().set();
+    testing::LogCapture log("rules");
+    StarvedClock clock({});
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(set.match(titled(kRunawayTitle + " ticket-" + std::to_string(i)), clock),
+                  (RuleMatch{"Q", "ticket"}))
+            << i;
+    }
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_TRUE(set.rules().at(i).conditions.at(0).regex->isSetAside(clock.now())) << i;
+    }
+    EXPECT_EQ(log.occurrences("ran out of time"), 30);
+}
+
+// On a thread every look at whose wall clock finds another half second gone, a subject's
+// matching still ends within its guard, and says what it left undecided.
+TEST(RuleSetRegex, AStarvedSubjectEndsWithinItsGuard) {
+    const RuleSet set = RunawayRules().set();
+    testing::LogCapture log("rules");
+    constexpr auto kLook = 500ms;
+    StarvedClock clock({.waitedPerLook = kLook});
+    const auto started = clock.now();
+    EXPECT_FALSE(set.match(titled(kRunawayTitle + " ticket-1"), clock));
+    // Looks beside the guard's own: the guard's start, the one past its end, the next pattern's
+    // that finds it passed, and this one.
+    EXPECT_LE(clock.now() - started, RuleSet::kSubjectGuard + 4 * kLook);
+    EXPECT_GE(log.occurrences("was not searched"), 1);
 }
 
 // A pattern that could not be searched to the end, or is too long to be tried, decides nothing:
@@ -458,6 +517,53 @@ TEST(RuleSetRegex, WaitingForACoreLosesNoMatch) {
     EXPECT_EQ(rules.set.match(titled(std::string(200, 'z') + " ticket-9"), clock),
               (RuleMatch{"Q", "ticket"}));
     EXPECT_EQ(log.occurrences("ran out of time"), 0);
+}
+
+// The clocks of a thread whose compiles are slow (a long pattern, a sanitizer's build): each
+// pattern of `patterns` compiled took `each` of work and of wall time, and nothing else any.
+struct SlowCompileClock final : SearchClock {
+    std::vector<const RulePattern*> patterns;
+    std::chrono::nanoseconds each{0};
+
+    explicit SlowCompileClock(const RuleSet& set, std::chrono::nanoseconds each) : each(each) {
+        for (const auto& r : set.rules()) {
+            for (const auto& c : r.conditions) patterns.push_back(c.regex.get());
+        }
+    }
+    std::chrono::nanoseconds threadTime() const override {
+        return each * std::ranges::count_if(patterns, [](const RulePattern* p) {
+                   return p && p->isCompiled();
+               });
+    }
+    TimePoint now() const override { return TimePoint(threadTime()); }
+};
+
+// A pattern's compile at its first match is not charged to the subject it matches: with every
+// compile taking a second, the first subject is decided like every later one.
+TEST(RuleSetRegex, APatternsFirstCompileIsNotChargedToTheSubject) {
+    TicketRules rules;
+    testing::LogCapture log("rules");
+    const SlowCompileClock clock(rules.set, 1s);
+    EXPECT_EQ(rules.set.match(titled("Ticket-12"), clock), (RuleMatch{"Q", "ticket"}));
+    EXPECT_EQ(rules.set.match(titled("Ticket-13"), clock), (RuleMatch{"Q", "ticket"}));
+    EXPECT_EQ(log.text(), "");
+}
+
+// Rule ids and patterns come from the database, and from other devices: what reaches the log of
+// them is escaped, a line a message, and capped.
+TEST(RuleSetRegex, RuleIdsAndPatternsAreEscapedInTheLog) {
+    const std::string id = "r\n\x1b[2J\u202e";
+    const std::string tooLong = "a\nFAKE LINE\x1b[31m" + std::string(RegularExpression::kLongestPattern, 'b');
+    testing::LogCapture log("rules");
+    RuleSet set({project("P")}, {rule(id, "P")},
+                {condition(id, RuleField::windowTitle, RuleOperator::matchesRegex, tooLong)});
+    const std::string said = log.text();
+    EXPECT_EQ(std::ranges::count(said, '\n'), 1) << said;
+    EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
+    EXPECT_EQ(said.find("\u202e"), std::string::npos) << said;
+    EXPECT_NE(said.find("rule r\\x0A\\x1B[2J\\u{202E} is longer"), std::string::npos) << said;
+    EXPECT_NE(said.find(": a\\x0AFAKE LINE\\x1B[31mbbb"), std::string::npos) << said;
+    EXPECT_LT(said.size(), 400u) << said;
 }
 
 // The same beside threads that keep every core busy, many times over, and the rule editor does

@@ -26,10 +26,12 @@ public:
     std::chrono::steady_clock::time_point now() const override {
         ++looks_;
         return std::chrono::steady_clock::time_point(load_.share * worked() +
-                                                     looks_ * load_.waitedPerLook);
+                                                     looks_ * load_.waitedPerLook + skipped_);
     }
     // How often the wall clock was read.
     long looks() const { return looks_; }
+    // The wall clock jumps ahead: the thread slept, or stood still that long.
+    void skip(std::chrono::nanoseconds skipped) { skipped_ += skipped; }
 
 private:
     std::chrono::nanoseconds worked() const { return system().threadTime() - start_; }
@@ -37,6 +39,7 @@ private:
     Load load_;
     std::chrono::nanoseconds start_;
     mutable long looks_ = 0;
+    std::chrono::nanoseconds skipped_{0};
 };
 
 }  // namespace kelto::testing
