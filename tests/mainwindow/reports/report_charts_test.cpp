@@ -135,7 +135,7 @@ TEST(AppUsageChart, TheBarsShowAnIconOnceItIsRead) {
     EXPECT_EQ(paints, 0) << "an app not shown repaints nothing";
     emit kit::AppIcons::loader().loaded("app.red");
     EXPECT_TRUE(QTest::qWaitFor([&] { return paints > 0; }, 1000));
-    kit::backgroundPool().waitForDone();
+    kit::AppIcons::reader().waitForDone();
     kit::AppIcons::setSource(nullptr);
 }
 
