@@ -12,10 +12,17 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
 #include <optional>
 #include <set>
 #include <thread>
@@ -28,14 +35,38 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+// A drawing of about 4 MB: many small shapes, as some themes' artwork is.
+void writeHeavyIcon(const std::filesystem::path& file) {
+    std::ofstream out(file);
+    out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\">\n";
+    for (int i = 0; out && i < 60000; ++i) {
+        out << "<path d=\"M" << i % 256 << ' ' << (i / 256) % 256 << "l3 1l-1 3z\" fill=\"#"
+            << std::hex << (0x100000 + i * 37 % 0xefffff) << std::dec << "\"/>\n";
+    }
+    out << "</svg>\n";
+}
+
+// The program measured: the one built beside this benchmark, or KELTO_BENCH_PROGRAM (another
+// commit's build, measured side by side).
+std::string programPath() {
+    const char* other = std::getenv("KELTO_BENCH_PROGRAM");
+    return other && *other ? other : KELTO_PROGRAM;
+}
+
+enum class Setting { plain, heavyIcon, accessibilityOn };
+
 struct Desktop {
-    testing::DesktopFixture fixture{testing::DesktopFixture::Options{}};
+    testing::DesktopFixture fixture;
+    testing::ChildProgram* program = nullptr;
     Display* display = nullptr;
     std::optional<testing::DesktopFixture::Geometry> icon;
     unsigned long other = 0;
     std::string problem;
 
-    Desktop() {
+    // With `heavyIcon`, the other program's desktop entry names a drawing of about 4 MB; with
+    // `accessibilityOn`, the desktop's accessibility bus runs and is switched on.
+    explicit Desktop(Setting setting)
+        : fixture({.accessibilityBus = setting == Setting::accessibilityOn}) {
         if (!fixture.ready()) {
             problem = fixture.problem();
             return;
@@ -43,9 +74,22 @@ struct Desktop {
         const auto home = fixture.folder() / "home";
         std::filesystem::create_directories(home / "config/Kelto");
         std::filesystem::create_directories(home / "run");
+        if (setting == Setting::accessibilityOn && !fixture.switchAccessibilityOn()) {
+            problem = "the accessibility bus could not be switched on";
+            return;
+        }
+        if (setting == Setting::heavyIcon) {
+            const auto icons = home / "data/icons/hicolor/scalable/apps";
+            std::filesystem::create_directories(home / "data/applications");
+            std::filesystem::create_directories(icons);
+            writeHeavyIcon(icons / "notes-heavy.svg");
+            std::ofstream(home / "data/applications/notes.desktop")
+                << "[Desktop Entry]\nType=Application\nName=Notes\nExec=xmessage\n"
+                << "StartupWMClass=Xmessage\nIcon=notes-heavy\n";
+        }
         std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
         std::ofstream(home / "config/Kelto/Kelto.conf") << "[General]\nonboarding.completed=true\n";
-        fixture.launch({KELTO_PROGRAM}, {"HOME=" + home.string(),
+        program = &fixture.launch({programPath()}, {"HOME=" + home.string(),
                                          "XDG_DATA_HOME=" + (home / "data").string(),
                                          "XDG_CONFIG_HOME=" + (home / "config").string(),
                                          "XDG_RUNTIME_DIR=" + (home / "run").string()});
@@ -120,9 +164,21 @@ struct Desktop {
     }
 };
 
-Desktop& desktop() {
-    static Desktop instance;
-    return instance;
+Desktop& desktop(Setting setting) {
+    switch (setting) {
+        case Setting::heavyIcon: {
+            static Desktop heavy(setting);
+            return heavy;
+        }
+        case Setting::accessibilityOn: {
+            static Desktop accessible(setting);
+            return accessible;
+        }
+        case Setting::plain:
+            break;
+    }
+    static Desktop plain(setting);
+    return plain;
 }
 
 double millisecondsSince(Clock::time_point start) {
@@ -130,9 +186,9 @@ double millisecondsSince(Clock::time_point start) {
 }
 
 // Iteration time: from the press to the mapped popover. Counters: the same to the drawn
-// content, and the slowest of each.
+// content, and the slowest of each. Argument 1: the app in front has a heavy icon.
 void BM_TrayClickToPopover(benchmark::State& state) {
-    auto& d = desktop();
+    auto& d = desktop(state.range(0) != 0 ? Setting::heavyIcon : Setting::plain);
     if (!d.problem.empty()) return state.SkipWithError(d.problem.c_str());
     Display* x = d.display;
     XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
@@ -173,7 +229,81 @@ void BM_TrayClickToPopover(benchmark::State& state) {
     state.counters["slowest_mapped_ms"] = slowestMapped;
     state.counters["slowest_drawn_ms"] = slowestDrawn;
 }
-BENCHMARK(BM_TrayClickToPopover)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_TrayClickToPopover)
+    ->ArgName("heavy_icon")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
+// Clock ticks of CPU time the process has used, and the times its threads have been woken:
+// the main thread's and all of them.
+struct Usage {
+    long long ticks = 0;
+    long long mainWakes = 0;
+    long long allWakes = 0;
+};
+
+long long switches(const std::filesystem::path& status) {
+    std::ifstream in(status);
+    long long total = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("voluntary_ctxt_switches:") ||
+            line.starts_with("nonvoluntary_ctxt_switches:")) {
+            total += std::atoll(line.c_str() + line.find(':') + 1);
+        }
+    }
+    return total;
+}
+
+std::optional<Usage> usageOf(pid_t pid) {
+    const std::filesystem::path proc = "/proc/" + std::to_string(pid);
+    std::ifstream stat(proc / "stat");
+    std::string text;
+    if (!std::getline(stat, text)) return std::nullopt;
+    // Fields after the command's closing parenthesis: state is the 3rd, utime the 14th.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::vector<std::string> values(std::istream_iterator<std::string>{fields}, {});
+    if (values.size() < 13) return std::nullopt;
+    Usage usage;
+    usage.ticks = std::atoll(values[11].c_str()) + std::atoll(values[12].c_str());
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator(proc / "task", ec)) {
+        const long long wakes = switches(task.path() / "status");
+        usage.allWakes += wakes;
+        if (task.path().filename() == std::to_string(pid)) usage.mainWakes = wakes;
+    }
+    return usage;
+}
+
+// The program at rest, with another program's window in front and the accessibility bus on,
+// over the argument's seconds after a settling minute: the iteration time is the CPU time it
+// used; counters give it as a share of one core and the wakes a second.
+void BM_AtRest(benchmark::State& state) {
+    auto& d = desktop(Setting::accessibilityOn);
+    if (!d.problem.empty()) return state.SkipWithError(d.problem.c_str());
+    d.fixture.xdotool({"windowactivate", "--sync", std::to_string(d.other)});
+    std::this_thread::sleep_for(60s);
+    const auto seconds = static_cast<double>(state.range(0));
+    for (auto _ : state) {
+        const auto before = usageOf(d.program->pid());
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        const auto after = usageOf(d.program->pid());
+        if (!before || !after) return state.SkipWithError("the program ended");
+        const double cpu = double(after->ticks - before->ticks) / double(sysconf(_SC_CLK_TCK));
+        state.SetIterationTime(cpu);
+        state.counters["core_percent"] = 100 * cpu / seconds;
+        state.counters["main_wakes_per_s"] = double(after->mainWakes - before->mainWakes) / seconds;
+        state.counters["all_wakes_per_s"] = double(after->allWakes - before->allWakes) / seconds;
+    }
+}
+BENCHMARK(BM_AtRest)
+    ->ArgName("seconds")
+    ->Arg(120)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace kelto

@@ -53,10 +53,18 @@ DatePopover::DatePopover(MainWindowModel& model, QWidget* parent)
     layout->addWidget(calendar_);
     refresh();
 
+    // Moving through the grid with the keys follows it day by day; a day clicked, or taken
+    // with Return, is the one wanted, and the popover goes.
     connect(calendar_, &QCalendarWidget::selectionChanged, this, [this] {
         const QDate day = calendar_->selectedDate();
         model_.pickDay(day.year(), day.month(), day.day());
     });
+    for (auto picked : {&QCalendarWidget::clicked, &QCalendarWidget::activated}) {
+        connect(calendar_, picked, this, [this](QDate day) {
+            model_.pickDay(day.year(), day.month(), day.day());
+            close();
+        });
+    }
     connect(&model_, &MainWindowModel::changed, this, &DatePopover::refresh);
 }
 

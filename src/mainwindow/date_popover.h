@@ -9,7 +9,8 @@ namespace kelto {
 class MainWindowModel;
 
 // The month grid under the date button. Days after today (as it was when the popover opened)
-// cannot be picked; picking a day moves the window's anchor there and keeps the popover open.
+// cannot be picked. Moving to a day with the arrow keys moves the window's anchor there; a
+// click on a day or Return picks it and closes the popover.
 // The week starts on the calendar's first weekday; month and weekday names come from Qt.
 class DatePopover : public QFrame {
     Q_OBJECT

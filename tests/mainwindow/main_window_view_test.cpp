@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QButtonGroup>
 #include <QCalendarWidget>
@@ -377,6 +378,44 @@ TEST_F(MainWindowViewTest, DatePopoverOffersNoDayAfterTodayAndKeepsThePeriod) {
 
         bar.toggleDatePopover();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(bar.datePopover(), nullptr);
+    }
+}
+
+TEST_F(MainWindowViewTest, DatePopoverClosesOnADayClickedOrTakenWithReturn) {
+    enum class Pick { click, returnKey };
+    for (Pick pick : {Pick::click, Pick::returnKey}) {
+        auto view = makeView();
+        view->model().setSection(SidebarItem::reports);
+        PeriodToolbar& bar = view->periodToolbar();
+        bar.toggleDatePopover();
+        QPointer<DatePopover> popover = bar.datePopover();
+        ASSERT_NE(popover, nullptr);
+        auto* days = popover->calendar()->findChild<QAbstractItemView*>();
+        ASSERT_NE(days, nullptr);
+        if (pick == Pick::click) {
+            // The first of the month: the first cell that reads 1.
+            QModelIndex first;
+            for (int row = 0; row < days->model()->rowCount() && !first.isValid(); ++row) {
+                for (int column = 0; column < days->model()->columnCount(); ++column) {
+                    const QModelIndex cell = days->model()->index(row, column);
+                    if (cell.data().toString() == QLatin1String("1")) {
+                        first = cell;
+                        break;
+                    }
+                }
+            }
+            ASSERT_TRUE(first.isValid());
+            QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualRect(first).center());
+        } else {
+            QTest::keyClick(days, Qt::Key_Left);
+            EXPECT_TRUE(popover->isVisible()) << "moving with the keys keeps it open";
+            QTest::keyClick(days, Qt::Key_Return);
+        }
+        const QDate picked = pick == Pick::click ? QDate(2026, 12, 1) : QDate(2026, 12, 12);
+        EXPECT_EQ(view->model().selection().anchor, calendar.date(picked.year(), picked.month(), picked.day(), 12));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(popover, nullptr) << (pick == Pick::click ? "click" : "Return");
         EXPECT_EQ(bar.datePopover(), nullptr);
     }
 }

@@ -154,6 +154,23 @@ TEST_F(X11Test, WindowsThatSayLittleOrTooMuch) {
     EXPECT_EQ(titleOf(*accessibility_, 0), "Mystery");
 }
 
+TEST_F(X11Test, TheFrontWindowsApplicationIsReadAgainAfterASwitchOrOnceItNamesItsClass) {
+    const std::int32_t pid = getpid();
+    Window late = desktop_->create({"Starting"});
+    activate(late);
+    EXPECT_EQ(workspace_->frontmostApplication(),
+              (RunningApplication{pid, std::nullopt, std::nullopt}));
+    desktop_->setClass(late, "calc", "Calc");
+    EXPECT_EQ(workspace_->frontmostApplication(), (RunningApplication{pid, "Calc", "Calc"}));
+
+    Window notes = desktop_->create({"Shopping list", {{"notes", "notes-app"}}});
+    activate(notes);
+    EXPECT_EQ(workspace_->frontmostApplication(),
+              (RunningApplication{pid, "org.example.Notes", "Notes"}));
+    activate(late);
+    EXPECT_EQ(workspace_->frontmostApplication(), (RunningApplication{pid, "Calc", "Calc"}));
+}
+
 TEST_F(X11Test, AHugeTitleIsCutToValidText) {
     std::string huge;
     while (huge.size() < 100 * 1024) huge += "\xC3\xA9t\xC3\xA9 ";

@@ -99,6 +99,11 @@ public:
         XSync(display_, False);
     }
 
+    void setClass(Window w, const std::string& instance, const std::string& name) {
+        setText(w, "WM_CLASS", XA_STRING, instance + '\0' + name + '\0');
+        XSync(display_, False);
+    }
+
 private:
     Atom atom(const char* name) { return XInternAtom(display_, name, False); }
     void setText(Window w, const char* property, Atom type, const std::string& value) {

@@ -158,7 +158,8 @@ public:
         }
         return engine_->status().kind != TrackingStatus::Kind::starting &&
                (!title_ || title_->text().has_value()) &&
-               kit::backgroundPool().activeThreadCount() == 0;
+               kit::backgroundPool().activeThreadCount() == 0 &&
+               kit::AppIcons::reader().activeThreadCount() == 0;
     }
 
 private:

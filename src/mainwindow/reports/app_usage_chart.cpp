@@ -90,6 +90,23 @@ std::vector<QString> AppUsageBars::figures(const std::vector<AppChartRow>& rows)
     return out;
 }
 
+double AppUsageBars::durationColumnWidth() const {
+    const QFontMetricsF metrics(digitsFont());
+    double widest = kDurationWidth;
+    for (const auto& d : figures_) widest = std::max(widest, metrics.horizontalAdvance(d));
+    return widest;
+}
+
+double AppUsageBars::nameColumnWidth() const {
+    const QFontMetricsF metrics(bodyFont());
+    double widest = 0;
+    for (const auto& row : rows_) widest = std::max(widest, metrics.horizontalAdvance(row.name));
+    // Names are cut only when the bars would get less than half of what is left.
+    const double room =
+        double(width()) - kIcon - 3 * kLineSpacing - durationColumnWidth();
+    return std::clamp(std::ceil(widest), kNameWidth, std::max(kNameWidth, room / 2));
+}
+
 void AppUsageBars::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -97,10 +114,8 @@ void AppUsageBars::paintEvent(QPaintEvent*) {
     const QColor text = palette().color(QPalette::WindowText);
     const QColor accent = kit::accentColor(palette());
     const QFont digits = digitsFont();
-    double durationWidth = kDurationWidth;
-    for (const auto& d : figures_) {
-        durationWidth = std::max(durationWidth, QFontMetricsF(digits).horizontalAdvance(d));
-    }
+    const double durationWidth = durationColumnWidth();
+    const double nameWidth = nameColumnWidth();
     const double scale = AppChartRows::barScale(rows_);
     // Laid out left to right, then mirrored in a right-to-left window.
     const bool mirrored = isRightToLeft();
@@ -118,9 +133,9 @@ void AppUsageBars::paintEvent(QPaintEvent*) {
         symbol.paint(&painter, visual(icon).toRect());
         const double nameLeft = kIcon + kLineSpacing;
         kit::drawTextLine(painter, bodyFont(), text,
-                          visual(QRectF(nameLeft, line.top(), kNameWidth, line.height())),
+                          visual(QRectF(nameLeft, line.top(), nameWidth, line.height())),
                           rows_[i].name, Qt::ElideRight, leading);
-        const double barLeft = nameLeft + kNameWidth + kLineSpacing;
+        const double barLeft = nameLeft + nameWidth + kLineSpacing;
         const double barRight = line.right() - durationWidth - kLineSpacing;
         if (barRight > barLeft) {
             kit::paintShareBar(painter,

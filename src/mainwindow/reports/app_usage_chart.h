@@ -49,9 +49,16 @@ class AppUsageBars : public AppUsageLines {
 public:
     explicit AppUsageBars(QWidget* parent = nullptr);
 
+    // The names' column: as wide as the widest name, but no less than 120 and no more than
+    // half of the room the bars share with it at the current width.
+    double nameColumnWidth() const;
+
 protected:
     std::vector<QString> figures(const std::vector<AppChartRow>& rows) const override;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    double durationColumnWidth() const;
 };
 
 // The legend beside the donut: a dot in the row's colour, the name and its share.

@@ -38,8 +38,23 @@ RunningApplication X11Workspace::application(unsigned long window) const {
 
 std::optional<RunningApplication> X11Workspace::frontmostApplication() const {
     auto window = display_->activeWindow();
-    if (!window) return std::nullopt;
-    return application(*window);
+    // A window's process and class stay what they were when it was mapped: while the same
+    // window stays in front, each sample asks the server only which window that is. Any
+    // switch in between (a window closed and its id used again) forgets it.
+    std::lock_guard lock(frontMutex_);
+    if (!window) {
+        front_.reset();
+        return std::nullopt;
+    }
+    if (front_ && front_->first == *window) return front_->second;
+    auto app = application(*window);
+    // A window that has not named its class yet may do so later.
+    if (app.pid > 0 && app.bundleIdentifier) {
+        front_.emplace(*window, app);
+    } else {
+        front_.reset();
+    }
+    return app;
 }
 
 std::vector<RunningApplication> X11Workspace::runningApplications() const {
@@ -69,6 +84,10 @@ void X11Workspace::readEvents() {
         auto active = events_->activeWindow();
         if (active != lastActive_) {
             lastActive_ = active;
+            {
+                std::lock_guard lock(frontMutex_);
+                front_.reset();
+            }
             emit didActivateApplication();
         }
         changed = false;

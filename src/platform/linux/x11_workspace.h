@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 #include "platform/linux/desktop_applications.h"
 #include "platform/workspace.h"
@@ -39,6 +41,9 @@ private:
     std::shared_ptr<const DesktopApplications> applications_;
     QSocketNotifier* notifier_;
     std::optional<unsigned long> lastActive_;
+    // The front window's application as last read.
+    mutable std::mutex frontMutex_;
+    mutable std::optional<std::pair<unsigned long, RunningApplication>> front_;
 };
 
 }  // namespace kelto::platform

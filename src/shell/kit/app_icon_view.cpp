@@ -1,13 +1,15 @@
 #include "shell/kit/app_icon_view.h"
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QThread>
+#include <QThreadPool>
 
 #include <cmath>
 #include <map>
 #include <set>
 
 #include "platform/application_icons.h"
-#include "shell/kit/background_pool.h"
 #include "shell/kit/run_in_background.h"
 #include "shell/kit/symbols.h"
 
@@ -36,7 +38,7 @@ void read(std::string appID) {
     Cache& c = cache();
     c.reading.insert(appID);
     runInBackground(
-        &loader(), backgroundPool(),
+        &loader(), reader(),
         [source = c.source, appID] { return source->image(appID, kPixels); },
         [appID, generation = c.generation](std::optional<QImage> image) {
             Cache& c = cache();
@@ -57,6 +59,16 @@ void read(std::string appID) {
 }
 
 }  // namespace
+
+QThreadPool& reader() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool(QCoreApplication::instance());
+        p->setThreadPriority(QThread::LowPriority);
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
+}
 
 AppIconLoader& loader() {
     static AppIconLoader* instance = new AppIconLoader;

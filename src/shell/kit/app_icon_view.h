@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+class QThreadPool;
+
 namespace kelto::platform {
 class ApplicationIcons;
 }
@@ -22,7 +24,7 @@ signals:
 };
 
 // Apps' icons by app id, read once per id and process off the GUI thread (a large or slow
-// image never stalls it): hits and misses are both kept, so each id reaches the desktop at most
+// image never stalls it, nor the background pool): hits and misses are both kept, so each id reaches the desktop at most
 // once. GUI thread.
 namespace AppIcons {
 
@@ -38,6 +40,10 @@ std::optional<QIcon> icon(std::string_view appID);
 QIcon iconOrPlaceholder(std::string_view appID, const QPalette& palette);
 
 AppIconLoader& loader();
+
+// The one thread icons are read on, one after another: however large or slow an image, it
+// never holds the threads that screens read their data on.
+QThreadPool& reader();
 
 }  // namespace AppIcons
 

@@ -1,3 +1,4 @@
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QToolButton>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include "shell/kit/donut_chart.h"
 #include "shell/kit/preferences.h"
 #include "shell/kit/segmented_control.h"
+#include "shell/kit/text_style.h"
 #include "shell/ui_preferences.h"
 #include "platform/fake/fake_application_icons.h"
 #include "shell/kit/app_icon_view.h"
@@ -133,8 +135,27 @@ TEST(AppUsageChart, TheBarsShowAnIconOnceItIsRead) {
     EXPECT_EQ(paints, 0) << "an app not shown repaints nothing";
     emit kit::AppIcons::loader().loaded("app.red");
     EXPECT_TRUE(QTest::qWaitFor([&] { return paints > 0; }, 1000));
-    kit::backgroundPool().waitForDone();
+    kit::AppIcons::reader().waitForDone();
     kit::AppIcons::setSource(nullptr);
+}
+
+TEST(AppUsageChart, TheBarsCutANameOnlyWhenTheWidthLeavesNoRoomForIt) {
+    AppUsageBars bars;
+    const QString name = QStringLiteral("Chromium Web Browser");
+    bars.setRows({AppChartRow{"org.chromium.Chromium", name, 3600, false},
+                  AppChartRow{"mail", QStringLiteral("Mail"), 600, false}});
+    const double needed = QFontMetricsF(kit::font(kit::TextStyle::body)).horizontalAdvance(name);
+    ASSERT_GT(needed, 120) << "the name must be wider than the narrowest column";
+    bars.resize(700, 60);
+    EXPECT_GE(bars.nameColumnWidth(), needed);
+    // Narrow: the name is cut, and the bars keep at least as much as the names.
+    bars.resize(260, 60);
+    EXPECT_LT(bars.nameColumnWidth(), needed);
+    EXPECT_GE(bars.nameColumnWidth(), 120);
+    // Short names keep the column of its narrowest width.
+    bars.setRows({AppChartRow{"mail", QStringLiteral("Mail"), 600, false}});
+    bars.resize(700, 60);
+    EXPECT_EQ(bars.nameColumnWidth(), 120);
 }
 
 TEST(HourlyChart, GroupingControlRedrawsEveryHourlyChart) {

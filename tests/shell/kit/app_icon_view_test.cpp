@@ -5,6 +5,11 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
 #include "platform/fake/fake_application_icons.h"
 #include "shell/kit/app_icon_view.h"
 #include "shell/kit/background_pool.h"
@@ -30,13 +35,13 @@ protected:
         AppIcons::setSource(source);
     }
     void TearDown() override {
-        backgroundPool().waitForDone();
+        AppIcons::reader().waitForDone();
         QCoreApplication::processEvents();
         AppIcons::setSource(nullptr);
     }
     // Lets the reads under way end and deliver.
     static void settle() {
-        backgroundPool().waitForDone();
+        AppIcons::reader().waitForDone();
         QCoreApplication::processEvents();
     }
 
@@ -81,6 +86,50 @@ TEST_F(AppIconsTest, IconsAreReadOffTheGuiThreadOncePerAppId) {
     AppIcons::setSource(std::make_shared<platform::FakeApplicationIcons>());
     settle();
     EXPECT_FALSE(AppIcons::icon("app.red").has_value());
+}
+
+// Images that take until the test lets them go, as a huge drawing does.
+class HeldIcons : public platform::ApplicationIcons {
+public:
+    std::optional<std::string> iconName(std::string_view) const override { return "held"; }
+    std::optional<QImage> image(std::string_view, int) const override {
+        std::unique_lock lock(mutex_);
+        ++started_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return released_; });
+        return std::nullopt;
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    int started() const {
+        std::lock_guard lock(mutex_);
+        return started_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    mutable int started_ = 0;
+    bool released_ = false;
+};
+
+TEST_F(AppIconsTest, SlowIconsNeverHoldTheThreadsScreensReadOn) {
+    auto held = std::make_shared<HeldIcons>();
+    AppIcons::setSource(held);
+    for (int app = 0; app < 8; ++app) AppIcons::icon("app.slow." + std::to_string(app));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held->started() > 0; }, 10000));
+    std::atomic<bool> ran{false};
+    backgroundPool().start([&] { ran = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran.load(); }, 10000))
+        << "a screen's read waited for the icons";
+    EXPECT_EQ(held->started(), 1) << "icons are read one at a time";
+    held->release();
+    settle();
+    backgroundPool().waitForDone();
+    EXPECT_FALSE(AppIcons::icon("app.slow.7").has_value());
 }
 
 TEST_F(AppIconsTest, TheViewShowsThePlaceholderUntilTheIconArrives) {
