@@ -25,6 +25,7 @@
 #include "db/records.h"
 #include "db/row.h"
 #include "dataset_main.h"
+#include "longest_write.h"
 #include "platform/fake/fake_system_info.h"
 #include "storage/activity_queries.h"
 #include "storage/activity_search.h"
@@ -268,36 +269,6 @@ void BM_RollupsRebuildTwoDays(benchmark::State& state) {
     }
 }
 
-// The longest write transaction of the writer, from its BEGIN to its COMMIT (or ROLLBACK).
-class LongestWrite {
-public:
-    explicit LongestWrite(AppDatabase& database) {
-        database.writer().write([this](db::Connection& db) {
-            sqlite3_trace_v2(db.getHandle(), SQLITE_TRACE_PROFILE, &LongestWrite::profiled, this);
-        });
-    }
-    double milliseconds() const { return longest_; }
-
-private:
-    static int profiled(unsigned, void* self, void* statement, void*) {
-        auto* me = static_cast<LongestWrite*>(self);
-        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-        const auto now = std::chrono::steady_clock::now();
-        if (!sql) return 0;
-        if (std::strncmp(sql, "BEGIN", 5) == 0) me->begun_ = now;
-        if ((std::strncmp(sql, "COMMIT", 6) == 0 || std::strncmp(sql, "ROLLBACK", 8) == 0) &&
-            me->begun_) {
-            me->longest_ = std::max(
-                me->longest_, std::chrono::duration<double, std::milli>(now - *me->begun_).count());
-            me->begun_.reset();
-        }
-        return 0;
-    }
-
-    std::optional<std::chrono::steady_clock::time_point> begun_;
-    double longest_ = 0;
-};
-
 void syncFile(const fs::path& file) {
     const int fd = ::open(file.c_str(), O_RDONLY);
     if (fd < 0) return;
@@ -322,11 +293,13 @@ void onCopies(benchmark::State& state, F&& operation) {
         // copy's pages to be written out.
         syncFile(copy);
         auto database = open(copy);
-        LongestWrite writes(*database);
-        state.ResumeTiming();
-        removed = operation(*database, d);
-        state.PauseTiming();
-        longest = std::max(longest, writes.milliseconds());
+        {
+            LongestWrite writes(*database);
+            state.ResumeTiming();
+            removed = operation(*database, d);
+            state.PauseTiming();
+            longest = std::max(longest, writes.milliseconds());
+        }
         database.reset();
         state.ResumeTiming();
     }
