@@ -241,6 +241,11 @@ const AppDatabase& oldTextCopy() {
                 "UPDATE activity_segment SET window_title = window_title || ' legacy \u65e7\u7248' "
                 "WHERE rowid IN (SELECT rowid FROM activity_segment ORDER BY started_at "
                 "LIMIT 150000)");
+            // Common long ago and rare lately: the same segments, and one in a thousand since.
+            db.exec(
+                "UPDATE activity_segment SET window_title = window_title || ' vintage' "
+                "WHERE rowid IN (SELECT rowid FROM activity_segment ORDER BY started_at "
+                "LIMIT 150000) OR rowid % 1000 = 0");
         });
         return database;
     }();
@@ -458,6 +463,7 @@ BENCHMARK(BM_TimelineLatestDay)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BusiestAppYear)->ArgName("grouped")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DailyTotalsYear)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, selective, "quarterly forecast", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, rare_phrase, "contract research", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, word, "github", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, two_letters, "gi", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, one_letter, "e", false)->Unit(benchmark::kMillisecond);
@@ -467,9 +473,11 @@ BENCHMARK_CAPTURE(BM_Search, one_rare_none, "\u20ac", false)->Unit(benchmark::kM
 BENCHMARK_CAPTURE(BM_Search, tilde, "~", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchOldText, word, "legacy")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchOldText, two_cjk, "\u65e7\u7248")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchOldText, rare_lately, "vintage")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, selective_scan, "quarterly forecast", true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, word_scan, "github", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, rare_phrase_scan, "contract research", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, one_letter_scan, "e", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, two_letters_none_scan, "zq", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, two_cjk_none_scan, "\u65e5\u672c", true)->Unit(benchmark::kMillisecond);
