@@ -8,6 +8,7 @@
 #include "core/calendar.h"
 #include "core/uuid_v7.h"
 #include "db/records.h"
+#include "longest_write.h"
 #include "platform/fake/fake_system_info.h"
 #include "projects/project_store.h"
 #include "projects/rule_applier.h"
@@ -175,30 +176,18 @@ ThreeYears& data() {
     return instance;
 }
 
-// The walk of RuleApplier::reapply, page by page, timing how long each page holds the writer.
+// The walk of RuleApplier::reapply over all activity, as the program runs it, with its longest
+// write: the longest time it held the writer, from BEGIN to COMMIT.
 void walk(benchmark::State& state, ThreeYears& years) {
-    auto rules = years.database().rules().current();
-    RuleApplier::Cursor cursor{std::numeric_limits<double>::lowest(), ""};
-    double longest = 0;
-    int pages = 0, changed = 0, visited = 0;
-    for (;;) {
-        auto begin = std::chrono::steady_clock::now();
-        auto batch = RuleApplier::applyBatch(years.database(), *rules, cursor, kBatchSize);
-        longest = std::max(longest, std::chrono::duration<double, std::milli>(
-                                        std::chrono::steady_clock::now() - begin)
-                                        .count());
-        ++pages;
-        changed += batch.changed;
-        visited += batch.count;
-        if (!batch.last || batch.count != kBatchSize) break;
-        cursor = *batch.last;
-    }
-    state.counters["segments"] = visited;
+    LongestWrite writes(years.database());
+    const int changed = RuleApplier::reapply(years.database(), std::nullopt, kBatchSize);
+    state.counters["segments"] = years.segments();
     state.counters["changed"] = changed;
-    state.counters["pages"] = pages;
-    state.counters["longest_page_ms"] = longest;
+    state.counters["writes"] = writes.writes();
+    state.counters["longest_write_ms"] = std::max(state.counters["longest_write_ms"].value,
+                                                  writes.milliseconds());
     state.counters["segments_per_s"] =
-        benchmark::Counter(visited, benchmark::Counter::kIsIterationInvariantRate);
+        benchmark::Counter(years.segments(), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // Every segment gets a new project: the most writing a re-application can do.

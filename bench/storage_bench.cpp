@@ -25,6 +25,7 @@
 #include "db/records.h"
 #include "db/row.h"
 #include "dataset_main.h"
+#include "longest_write.h"
 #include "platform/fake/fake_system_info.h"
 #include "storage/activity_queries.h"
 #include "storage/activity_search.h"
@@ -240,6 +241,11 @@ const AppDatabase& oldTextCopy() {
                 "UPDATE activity_segment SET window_title = window_title || ' legacy \u65e7\u7248' "
                 "WHERE rowid IN (SELECT rowid FROM activity_segment ORDER BY started_at "
                 "LIMIT 150000)");
+            // Common long ago and rare lately: the same segments, and one in a thousand since.
+            db.exec(
+                "UPDATE activity_segment SET window_title = window_title || ' vintage' "
+                "WHERE rowid IN (SELECT rowid FROM activity_segment ORDER BY started_at "
+                "LIMIT 150000) OR rowid % 1000 = 0");
         });
         return database;
     }();
@@ -268,36 +274,6 @@ void BM_RollupsRebuildTwoDays(benchmark::State& state) {
     }
 }
 
-// The longest write transaction of the writer, from its BEGIN to its COMMIT (or ROLLBACK).
-class LongestWrite {
-public:
-    explicit LongestWrite(AppDatabase& database) {
-        database.writer().write([this](db::Connection& db) {
-            sqlite3_trace_v2(db.getHandle(), SQLITE_TRACE_PROFILE, &LongestWrite::profiled, this);
-        });
-    }
-    double milliseconds() const { return longest_; }
-
-private:
-    static int profiled(unsigned, void* self, void* statement, void*) {
-        auto* me = static_cast<LongestWrite*>(self);
-        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-        const auto now = std::chrono::steady_clock::now();
-        if (!sql) return 0;
-        if (std::strncmp(sql, "BEGIN", 5) == 0) me->begun_ = now;
-        if ((std::strncmp(sql, "COMMIT", 6) == 0 || std::strncmp(sql, "ROLLBACK", 8) == 0) &&
-            me->begun_) {
-            me->longest_ = std::max(
-                me->longest_, std::chrono::duration<double, std::milli>(now - *me->begun_).count());
-            me->begun_.reset();
-        }
-        return 0;
-    }
-
-    std::optional<std::chrono::steady_clock::time_point> begun_;
-    double longest_ = 0;
-};
-
 void syncFile(const fs::path& file) {
     const int fd = ::open(file.c_str(), O_RDONLY);
     if (fd < 0) return;
@@ -322,11 +298,13 @@ void onCopies(benchmark::State& state, F&& operation) {
         // copy's pages to be written out.
         syncFile(copy);
         auto database = open(copy);
-        LongestWrite writes(*database);
-        state.ResumeTiming();
-        removed = operation(*database, d);
-        state.PauseTiming();
-        longest = std::max(longest, writes.milliseconds());
+        {
+            LongestWrite writes(*database);
+            state.ResumeTiming();
+            removed = operation(*database, d);
+            state.PauseTiming();
+            longest = std::max(longest, writes.milliseconds());
+        }
         database.reset();
         state.ResumeTiming();
     }
@@ -485,6 +463,7 @@ BENCHMARK(BM_TimelineLatestDay)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BusiestAppYear)->ArgName("grouped")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DailyTotalsYear)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, selective, "quarterly forecast", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, rare_phrase, "contract research", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, word, "github", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, two_letters, "gi", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, one_letter, "e", false)->Unit(benchmark::kMillisecond);
@@ -494,9 +473,11 @@ BENCHMARK_CAPTURE(BM_Search, one_rare_none, "\u20ac", false)->Unit(benchmark::kM
 BENCHMARK_CAPTURE(BM_Search, tilde, "~", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchOldText, word, "legacy")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchOldText, two_cjk, "\u65e7\u7248")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchOldText, rare_lately, "vintage")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, selective_scan, "quarterly forecast", true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, word_scan, "github", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, rare_phrase_scan, "contract research", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, one_letter_scan, "e", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, two_letters_none_scan, "zq", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, two_cjk_none_scan, "\u65e5\u672c", true)->Unit(benchmark::kMillisecond);

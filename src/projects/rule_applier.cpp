@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <limits>
 #include <map>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <span>
 #include <stop_token>
 
+#include "storage/background_writes.h"
 #include "storage/local_settings.h"
 #include "storage/rollups.h"
 #include "storage/undecodable_rows.h"
@@ -149,10 +151,35 @@ int writeChanges(std::span<const Change> changes, db::Connection& db) {
     return changed;
 }
 
-std::span<const Change> chunkAt(const std::vector<Change>& changes, std::size_t done) {
-    const std::size_t size = std::min<std::size_t>(kRowsPerWrite, changes.size() - done);
+std::span<const Change> chunkAt(const std::vector<Change>& changes, std::size_t done,
+                                int rows = kRowsPerWrite) {
+    const std::size_t size = std::min<std::size_t>(std::max(rows, 1), changes.size() - done);
     return std::span<const Change>(changes).subspan(done, size);
 }
+
+// The writes of a walk, each sized to the pace's time by the one before it.
+class PacedWrites {
+public:
+    PacedWrites(const WritePace& pace, int rows) : pace_(pace), rows_(pace.next(rows, pace.target)) {}
+
+    int rows() const { return rows_; }
+    // Runs `write(onStart)`, which calls onStart once it holds the writer, and sizes the next
+    // write by the time from then to its end.
+    template <class F>
+    auto operator()(F&& write) {
+        std::optional<std::chrono::steady_clock::time_point> began;
+        auto result = write([&] { began = std::chrono::steady_clock::now(); });
+        if (began) rows_ = pace_.next(rows_, std::chrono::steady_clock::now() - *began);
+        return result;
+    }
+
+private:
+    WritePace pace_;
+    int rows_;
+};
+
+// The first write's rows, before any was timed.
+constexpr int kFirstWriteRows = 250;
 
 // --- the stored position ------------------------------------------------------------------
 
@@ -236,13 +263,16 @@ void leave(AppDatabase& database, const std::shared_ptr<Running>& self) {
 
 class Walk {
 public:
-    Walk(AppDatabase& database, int batchSize, const std::function<void()>& afterBatch)
+    Walk(AppDatabase& database, int batchSize, const std::function<void()>& afterBatch,
+         const WritePace& pace)
         : database_(database),
           batchSize_(batchSize),
           afterBatch_(afterBatch),
           self_(std::make_shared<Running>()),
           quit_(database.stopToken()),
-          replaced_(self_->replaced.get_token()) {}
+          replaced_(self_->replaced.get_token()),
+          writes_(database.writer(), quit_),
+          paced_(pace, kFirstWriteRows) {}
     ~Walk() { leave(database_, self_); }
     Walk(const Walk&) = delete;
     Walk& operator=(const Walk&) = delete;
@@ -272,7 +302,7 @@ public:
             bool written = true;
             std::size_t done = 0;
             do {
-                auto chunk = chunkAt(page.changes, done);
+                auto chunk = chunkAt(page.changes, done, paced_.rows());
                 done += chunk.size();
                 const bool pageDone = done == page.changes.size();
                 if (chunk.empty() && !last) break;
@@ -308,11 +338,15 @@ private:
                 const std::shared_ptr<const RuleSet>& rules, int* total = nullptr) {
         std::scoped_lock serial(database_.attributionMutex());
         if (stopped() || database_.rules().current() != rules) return false;
-        const int changed = database_.writer().write([&](db::Connection& db) {
-            const int n = writeChanges(changes, db);
-            storePosition(position, db);
-            return n;
+        const int changed = paced_([&](const auto& started) {
+            return writes_.write([&](db::Connection& db) {
+                started();
+                const int n = writeChanges(changes, db);
+                storePosition(position, db);
+                return n;
+            });
         });
+        writes_.checkpointWhenDue();
         if (total) *total += changed;
         if (position) {
             self_->position = *position;
@@ -327,6 +361,9 @@ private:
     std::shared_ptr<Running> self_;
     std::stop_token quit_;
     std::stop_token replaced_;
+    // What a crash undoes of them it undoes with the stored position, which goes back with it.
+    BackgroundWrites writes_;
+    PacedWrites paced_;
 };
 
 }  // namespace
@@ -344,15 +381,20 @@ int reattribute(AppDatabase& database, const RuleSet& rules, const Scope& scope,
     std::int64_t after = std::numeric_limits<std::int64_t>::min();
     int changed = 0;
     bool finished = false;
+    PacedWrites paced(kWritePace, kFirstWriteRows);
     while (!finished && !quit.stop_requested()) {
         Page page;
         after = readScopePage(database, rules, assign, scope, after, pageSize, page);
         const bool more = page.count == pageSize;
         for (std::size_t done = 0; done < page.changes.size() && !quit.stop_requested();) {
-            auto chunk = chunkAt(page.changes, done);
+            auto chunk = chunkAt(page.changes, done, paced.rows());
             done += chunk.size();
-            changed += database.writer().write(
-                [&](db::Connection& db) { return writeChanges(chunk, db); });
+            changed += paced([&](const auto& started) {
+                return database.writer().write([&](db::Connection& db) {
+                    started();
+                    return writeChanges(chunk, db);
+                });
+            });
         }
         const std::span<const std::int64_t> unreadable(page.unreadable);
         for (std::size_t done = 0; done < unreadable.size() && !quit.stop_requested();) {
@@ -419,15 +461,15 @@ Batch applyBatch(AppDatabase& database, const RuleSet& rules, const Cursor& curs
 }
 
 int reapply(AppDatabase& database, std::optional<Date> since, int batchSize,
-            const std::function<void()>& afterBatch) {
+            const std::function<void()>& afterBatch, const WritePace& pace) {
     const Cursor start{since ? secondsSince1970(*since) : std::numeric_limits<double>::lowest(), ""};
-    return Walk(database, batchSize, afterBatch).run({start, start});
+    return Walk(database, batchSize, afterBatch, pace).run({start, start});
 }
 
-int resume(AppDatabase& database, int batchSize) {
+int resume(AppDatabase& database, int batchSize, const WritePace& pace) {
     auto position = database.pool().read([](db::Connection& db) { return storedPosition(db); });
     if (!position) return 0;
-    return Walk(database, batchSize, {}).run(*position);
+    return Walk(database, batchSize, {}, pace).run(*position);
 }
 
 }  // namespace kelto::RuleApplier

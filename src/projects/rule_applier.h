@@ -10,6 +10,7 @@
 #include "core/rule_set.h"
 #include "db/query.h"
 #include "storage/app_database.h"
+#include "storage/write_pace.h"
 
 // Re-attributes recorded activity to projects with compiled rules. Only `project_id` and
 // `rule_id` are rewritten, outside the sync bookkeeping, and only where they change; the daily
@@ -54,11 +55,17 @@ struct Page {
     std::vector<std::int64_t> unreadable;
 };
 
-// Most segments one write transaction of a walk re-attributes: with the rollups of their days
-// (a day and a half of a busy history) it holds the writer for 10 to 20 ms, whatever the page
-// size. Fewer rows a write rebuild the same day's rollups once for each write: at 250, that
-// made accepting a suggestion of 10 000 segments 2.5 times slower.
+// Most segments one write transaction re-attributes: with the rollups of their days (a day and a
+// half of a busy history) it holds the writer for 10 to 20 ms on a quiet machine. Fewer rows a
+// write rebuild the same day's rollups once for each write: at 250, that made accepting a
+// suggestion of 10 000 segments 2.5 times slower.
 inline constexpr int kRowsPerWrite = 1000;
+
+// The walks' writes are sized by time: on a busy machine a write of kRowsPerWrite segments held
+// the writer for up to a second, and the recorder waited behind it.
+inline constexpr WritePace kWritePace{.target = std::chrono::milliseconds(25),
+                                      .fewest = 50,
+                                      .most = kRowsPerWrite};
 
 // Re-attributes the segments, as given, inside the caller's write transaction. Returns how
 // many changed project (a change of rule alone does not count).
@@ -90,8 +97,11 @@ Batch applyBatch(AppDatabase& database, const RuleSet& rules, const Cursor& curs
 // or when a newer walk of the same database starts: that one also covers what this one had
 // left. Its position is stored with each write, so a walk cut short by quitting or a crash is
 // continued by `resume`.
+//
+// Its writes take kWritePace's time each and do not wait for the disk: a crash that undoes some
+// of them undoes the stored position with them, and `resume` does them again.
 int reapply(AppDatabase& database, std::optional<Date> since, int batchSize,
-            const std::function<void()>& afterBatch = {});
+            const std::function<void()>& afterBatch = {}, const WritePace& pace = kWritePace);
 
 // The page size the walks of the program use.
 inline constexpr int kPageSize = 2000;
@@ -110,7 +120,7 @@ struct Scope {
 
 // Re-attributes the scope's segments with `rules`, in the walk's steps: a page at a time, in
 // rowid order, read on a reader and matched outside any transaction, then written in
-// transactions of at most kRowsPerWrite segments, each only where the row is still as it was
+// transactions of kWritePace's time (flushed), each only where the row is still as it was
 // read. A row this version cannot read is moved to no project with its day's totals. Ends at its
 // next step once the database is asked to stop, leaving the rest to `resume`. The caller holds
 // the attribution mutex, so the rules stay current. Returns how many segments changed project.
@@ -119,6 +129,6 @@ int reattribute(AppDatabase& database, const RuleSet& rules, const Scope& scope,
 
 // Continues the walk that quitting or a crash left unfinished, if there is one; returns its
 // segment changes of project.
-int resume(AppDatabase& database, int batchSize = kPageSize);
+int resume(AppDatabase& database, int batchSize = kPageSize, const WritePace& pace = kWritePace);
 
 }  // namespace kelto::RuleApplier

@@ -48,9 +48,6 @@ namespace {
 // reading the newest segments first foretells fewer rows. Past it, newest first.
 constexpr std::int64_t kFewCandidates = 2000;
 constexpr std::int64_t kCandidateLimit = 100000;
-// A candidate costs about as much as this many segments read in start order: its page is read
-// for it alone.
-constexpr std::int64_t kCandidateCost = 6;
 // The first window of newest-first reading, and the widest of those that read every segment.
 constexpr double kFirstWindowSeconds = 2 * 86400.0;
 constexpr double kWidestWindowSeconds = 96 * 86400.0;
@@ -253,6 +250,7 @@ std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db, c
         "SELECT started_at FROM activity_segment WHERE started_at >= -1e308 "
         "ORDER BY started_at LIMIT 1");
     if (!newest || !oldest) return std::nullopt;
+    std::int64_t reachCount = kReachCandidates;
     for (double window = kFirstWindowSeconds;;) {
         const double from = *newest - window;
         if (index && from <= *oldest) return std::nullopt;
@@ -281,15 +279,31 @@ std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db, c
                 *newest - foretold);
             if (overBudget(segments.value_or(0))) return std::nullopt;
         }
-        if (index && found == 0) {
-            // A text common long ago and rare lately: the window reaches at once back to the
-            // newest of its candidates by rowid (segments are mostly stored in start order).
-            auto reach = db::fetchOne<double>(
-                db,
-                "SELECT MIN(started_at) FROM activity_segment WHERE rowid IN (" +
-                    index->newest(kReachCandidates) + ")",
-                db::NamedArguments{{":q", index->match}});
-            if (reach && *newest - *reach > next) next = *newest - *reach;
+        if (index && (found == 0 || next > kWidestWindowSeconds)) {
+            // Through the index a window costs its candidates, not its length: one that held no
+            // row, or would grow wide, reaches back to the newest candidates by rowid (segments
+            // are mostly stored in start order) that the rows found so far call for, and no
+            // further. A text common long ago and rare lately then reads as many of its old
+            // candidates as the first page needs, not all of them.
+            std::optional<double> reach;
+            for (int widened = 0; widened < (found == 0 ? 1 : 2) &&
+                                  (!reach || *newest - *reach <= window);
+                 ++widened) {
+                if (widened > 0) {
+                    reachCount = static_cast<std::int64_t>(
+                        static_cast<double>(reachCount) * std::clamp(needed, 1.5, 16.0));
+                }
+                reach = db::fetchOne<double>(
+                    db,
+                    "SELECT MIN(started_at) FROM activity_segment WHERE rowid IN (" +
+                        index->newest(reachCount) + ")",
+                    db::NamedArguments{{":q", index->match}});
+                if (!reach) break;
+            }
+            if (reach && *newest - *reach > window) {
+                next = found == 0 ? std::max(next, *newest - *reach)
+                                  : std::min(next, *newest - *reach);
+            }
         }
         window = index ? next : std::min(kWidestWindowSeconds, next);
     }
@@ -400,13 +414,8 @@ std::vector<SearchResult> search(db::Connection& db, std::string_view text, std:
                 return searchCandidates(db, query, index);
             }
             if (!state.unusualOffsets) {
-                // More segments than kCandidateCost times the candidates (when fewer than
-                // kCandidateLimit) cost more than reading the candidates.
-                const OverBudget overBudget = [&](std::int64_t segments) {
-                    const std::int64_t share = (segments + kCandidateCost - 1) / kCandidateCost;
-                    return fewerCandidates(db, query, index, std::min(kCandidateLimit, share));
-                };
-                if (auto rows = searchNewestFirst(db, query, &index, overBudget)) {
+                // A window reads only its own candidates: never more than reading them all.
+                if (auto rows = searchNewestFirst(db, query, &index, {})) {
                     return std::move(*rows);
                 }
                 // The windows reached the first segment: all candidates are the last one.

@@ -123,13 +123,14 @@ private:
     std::vector<int> sizes_;
 };
 
-// However many segments a page changes, no transaction writes more than a step's worth of them;
-// the walk's position is stored before the first page and cleared with the last write.
+// However many segments a page changes, no transaction writes more than its pace allows, a
+// page's last write taking what is left of it; the walk's position is stored before the first
+// page and cleared with the last write.
 TEST_F(RuleApplierTest, AWalkWritesInShortTransactions) {
     appRule(a_.id, "com.a", 1, "ra");
-    // Writes a page of 2000 changes takes.
-    constexpr int perPage = (2000 + RuleApplier::kRowsPerWrite - 1) / RuleApplier::kRowsPerWrite;
-    static_assert(perPage > 1);
+    // Writes of 300 segments: a page of 2000 takes seven, its last one of 200.
+    const WritePace pace{.target = std::chrono::milliseconds(25), .fewest = 300, .most = 300};
+    constexpr int perPage = 7;
     struct Case {
         int segments;
         int transactions;
@@ -141,12 +142,30 @@ TEST_F(RuleApplierTest, AWalkWritesInShortTransactions) {
         });
         addSegmentsOf("com.a", c.segments);
         TransactionSizes transactions(*database_);
-        EXPECT_EQ(RuleApplier::reapply(*database_, std::nullopt, 2000), c.segments);
+        EXPECT_EQ(RuleApplier::reapply(*database_, std::nullopt, 2000, {}, pace), c.segments);
         EXPECT_EQ(transactions.sizes().size(), static_cast<std::size_t>(c.transactions))
             << c.segments << " segments";
-        EXPECT_LE(*std::ranges::max_element(transactions.sizes()), RuleApplier::kRowsPerWrite);
+        EXPECT_LE(*std::ranges::max_element(transactions.sizes()), 300);
         EXPECT_EQ(count("SELECT COUNT(*) FROM activity_segment WHERE project_id IS NULL"), 0);
         EXPECT_EQ(count("SELECT COUNT(*) FROM setting WHERE key = 'projects.ruleWalk'"), 0);
+    }
+}
+
+// A write that took longer than the pace's time makes the next one smaller, a quick one the
+// next one larger, by at most half or twice, within the pace's bounds.
+TEST(WritePace, SizesTheNextWriteByTheTimeOfTheLast) {
+    using std::chrono::milliseconds;
+    const WritePace pace{.target = milliseconds(25), .fewest = 50, .most = 1000};
+    struct Case {
+        int rows;
+        milliseconds took;
+        int next;
+    } cases[] = {{200, milliseconds(25), 200},  {200, milliseconds(50), 100},
+                 {200, milliseconds(1000), 100}, {200, milliseconds(20), 250},
+                 {200, milliseconds(0), 400},    {60, milliseconds(1000), 50},
+                 {800, milliseconds(1), 1000}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(pace.next(c.rows, c.took), c.next) << c.rows << " rows in " << c.took.count();
     }
 }
 
@@ -271,6 +290,78 @@ TEST(RuleApplierWalk, StopsBetweenStepsAndContinuesAfterARestart) {
     EXPECT_EQ(testing::readOne<std::int64_t>(*database,
                                     "SELECT COUNT(*) FROM setting WHERE key = 'projects.ruleWalk'"),
               0);
+}
+
+// Calls `onStatement` with the text of every statement the writer runs.
+class WriterStatements {
+public:
+    WriterStatements(AppDatabase& database, std::function<void(std::string_view)> onStatement)
+        : database_(database), onStatement_(std::move(onStatement)) {
+        database_.writer().writeWithoutTransaction([&](db::Connection& c) {
+            sqlite3_trace_v2(c.getHandle(), SQLITE_TRACE_STMT, &WriterStatements::traced, this);
+        });
+    }
+    ~WriterStatements() {
+        database_.writer().writeWithoutTransaction(
+            [](db::Connection& c) { sqlite3_trace_v2(c.getHandle(), 0, nullptr, nullptr); });
+    }
+
+private:
+    static int traced(unsigned, void* self, void* statement, void*) {
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (sql) static_cast<WriterStatements*>(self)->onStatement_(sql);
+        return 0;
+    }
+
+    AppDatabase& database_;
+    std::function<void(std::string_view)> onStatement_;
+};
+
+// A walk stopped between two writes of one page, by quitting or a crash, is continued from the
+// last row its stored position covers: every segment ends up re-applied, each once.
+TEST(RuleApplierWalk, AWalkCutInsideAPageContinuesAfterARestart) {
+    testing::TemporaryFolder folder;
+    const auto file = folder.path() / "kelto.sqlite";
+    // Pages of 6 segments written 4 at a time: the second write of a page ends it.
+    const WritePace pace{.target = std::chrono::milliseconds(25), .fewest = 4, .most = 4};
+    auto unassigned = [](AppDatabase& database) {
+        return testing::readOne<std::int64_t>(
+            database, "SELECT COUNT(*) FROM activity_segment WHERE project_id IS NULL");
+    };
+    {
+        auto database = openAt(file);
+        ProjectStore store(*database);
+        auto project = store.createProject("A", "#0090FF", std::nullopt, std::nullopt);
+        ProjectRule rule;
+        rule.id = "ra";
+        rule.projectID = project.id;
+        RuleCondition condition;
+        condition.id = "c";
+        condition.field = RuleField::app;
+        condition.op = RuleOperator::equals;
+        condition.value = "com.a";
+        store.saveRule(rule, {condition});
+        database->writer().write([](db::Connection& c) {
+            for (int i = 0; i < 10; ++i) {
+                db::insert(c, segment("s" + std::to_string(i), "com.a", kDay + i * 60, 30));
+            }
+        });
+        // The walk's second write is the first of its first page: quitting comes after it.
+        int commits = 0;
+        WriterStatements hook(*database, [&](std::string_view sql) {
+            if (sql.starts_with("COMMIT") && ++commits == 2) database->requestStop();
+        });
+        RuleApplier::reapply(*database, std::nullopt, 6, {}, pace);
+        EXPECT_EQ(unassigned(*database), 6);
+    }
+    auto database = openAt(file);
+    int updates = 0;
+    WriterStatements counter(*database, [&](std::string_view sql) {
+        if (sql.starts_with("UPDATE activity_segment")) ++updates;
+    });
+    EXPECT_EQ(RuleApplier::resume(*database, 6, pace), 6);
+    EXPECT_EQ(updates, 6);
+    EXPECT_EQ(unassigned(*database), 0);
 }
 
 // A project's deletion cut short by quitting leaves no segment on the deleted project once the

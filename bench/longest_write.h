@@ -1,0 +1,56 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <optional>
+
+#include "storage/app_database.h"
+
+namespace kelto {
+
+// The write transactions of the writer, from BEGIN to COMMIT (or ROLLBACK): how many and the
+// longest, i.e. the longest time one write held the database.
+class LongestWrite {
+public:
+    explicit LongestWrite(AppDatabase& database) : database_(database) {
+        database.writer().writeWithoutTransaction([this](db::Connection& db) {
+            sqlite3_trace_v2(db.getHandle(), SQLITE_TRACE_PROFILE, &LongestWrite::profiled, this);
+        });
+    }
+    ~LongestWrite() {
+        database_.writer().writeWithoutTransaction(
+            [](db::Connection& db) { sqlite3_trace_v2(db.getHandle(), 0, nullptr, nullptr); });
+    }
+    LongestWrite(const LongestWrite&) = delete;
+    LongestWrite& operator=(const LongestWrite&) = delete;
+
+    double milliseconds() const { return longest_; }
+    int writes() const { return writes_; }
+
+private:
+    static int profiled(unsigned, void* self, void* statement, void*) {
+        auto* me = static_cast<LongestWrite*>(self);
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        const auto now = std::chrono::steady_clock::now();
+        if (!sql) return 0;
+        if (std::strncmp(sql, "BEGIN", 5) == 0) me->begun_ = now;
+        if ((std::strncmp(sql, "COMMIT", 6) == 0 || std::strncmp(sql, "ROLLBACK", 8) == 0) &&
+            me->begun_) {
+            me->longest_ = std::max(
+                me->longest_, std::chrono::duration<double, std::milli>(now - *me->begun_).count());
+            ++me->writes_;
+            me->begun_.reset();
+        }
+        return 0;
+    }
+
+    AppDatabase& database_;
+    std::optional<std::chrono::steady_clock::time_point> begun_;
+    double longest_ = 0;
+    int writes_ = 0;
+};
+
+}  // namespace kelto
