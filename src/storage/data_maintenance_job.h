@@ -27,11 +27,11 @@ struct ErasureJob {
     std::int64_t removed = 0;
     // Whose totals go with it, also where no segment of theirs is left; hidden from the first
     // step, rebuilt from what is left at the last.
-    std::optional<DayRange> days;
+    std::optional<DayRange> days{};
     // Keeps the totals of the days whose segments it removed equal to what is left; rebuilt at
     // the last step, each once.
     bool rebuild = false;
-    std::set<std::string> touched;
+    std::set<std::string> touched{};
 
     bool operator==(const ErasureJob&) const = default;
 };
