@@ -101,7 +101,7 @@ struct Step {
     ErasureJob job;
     bool last = false;
     // Removed segments that may still be open in the tracking engine.
-    std::vector<DeletedSegments::Entry> recent;
+    std::vector<DeletedSegments::Entry> recent{};
 };
 
 // The next step of the job, in the caller's write: the segments of the next `count`
