@@ -1,10 +1,13 @@
 #include "settings/delete_range_sheet.h"
 
+#include <algorithm>
+
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -59,6 +62,19 @@ DeleteRangeSheet::DeleteRangeSheet(AppDatabase& database, TrackingEngine* tracki
         this));
     error_ = new kit::InlineError(this);
     layout->addWidget(error_);
+    progress_ = new QWidget(this);
+    auto* progress = new QVBoxLayout(progress_);
+    progress->setContentsMargins(0, 0, 0, 0);
+    progress->setSpacing(6);
+    progressBar_ = new QProgressBar(progress_);
+    progressBar_->setTextVisible(false);
+    progressText_ = new QLabel(progress_);
+    progressText_->setObjectName("progress");
+    kit::setTextStyle(progressText_, kit::TextStyle::callout);
+    kit::setSecondary(progressText_);
+    progress->addWidget(progressBar_);
+    progress->addWidget(progressText_);
+    layout->addWidget(progress_);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -75,7 +91,8 @@ DeleteRangeSheet::DeleteRangeSheet(AppDatabase& database, TrackingEngine* tracki
     connect(from_, &QDateEdit::dateChanged, &model_, &DeleteRangeModel::setFrom);
     connect(to_, &QDateEdit::dateChanged, &model_, &DeleteRangeModel::setTo);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(delete_, &QPushButton::clicked, this, &DeleteRangeSheet::confirm);
+    connect(delete_, &QPushButton::clicked, &model_, &DeleteRangeModel::prepareDeletion);
+    connect(&model_, &DeleteRangeModel::confirmationReady, this, &DeleteRangeSheet::confirm);
     connect(&model_, &DeleteRangeModel::changed, this, &DeleteRangeSheet::render);
     connect(&model_, &DeleteRangeModel::finished, this, [this](const QString& result) {
         emit deleted(result);
@@ -104,8 +121,21 @@ void DeleteRangeSheet::render() {
         to_->setDate(state.to);
     }
     error_->setError(kit::qtext(state.errorMessage.value_or("")));
+    const bool busy = state.counting || state.deleting;
     for (auto* w : std::initializer_list<QWidget*>{from_, to_, cancel_, delete_}) {
-        w->setEnabled(!state.deleting);
+        w->setEnabled(!busy);
+    }
+    progress_->setVisible(busy);
+    if (state.deleting && state.amount && state.amount->segments > 0) {
+        progressBar_->setRange(0, 1000);
+        progressBar_->setValue(static_cast<int>(
+            1000 * std::min(state.removed, state.amount->segments) / state.amount->segments));
+        progressText_->setText(
+            L("Deleted %lld of %lld segments…", state.removed, state.amount->segments));
+    } else {
+        // How long it takes is not known: the bar only moves.
+        progressBar_->setRange(0, 0);
+        progressText_->setText(state.deleting ? L("Deleting…") : L("Counting…"));
     }
 }
 

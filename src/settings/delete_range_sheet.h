@@ -5,6 +5,8 @@
 #include "settings/delete_range_model.h"
 
 class QDateEdit;
+class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace kelto {
@@ -37,6 +39,10 @@ private:
     QDateEdit* from_;
     QDateEdit* to_;
     kit::InlineError* error_;
+    // While the days are counted and while they are deleted: how far it is.
+    QWidget* progress_;
+    QProgressBar* progressBar_;
+    QLabel* progressText_;
     QPushButton* cancel_;
     QPushButton* delete_;
 };

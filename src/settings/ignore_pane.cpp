@@ -220,8 +220,15 @@ IgnorePane::ScheduleRowWidgets& IgnorePane::scheduleRow(std::size_t index) {
 }
 
 void IgnorePane::renderRunningApps() {
+    // Rebuilt only when the list changed: an entry under the pointer stays where it is.
+    const auto& running = model_.state().runningApps;
+    if (runningMenuBuilt_ && running == runningMenuApps_) return;
+    runningMenuBuilt_ = true;
+    runningMenuApps_ = running;
     runningMenu_->clear();
-    for (const auto& app : model_.state().runningApps) {
+    // A submenu without entries would not open at all.
+    if (running.empty()) runningMenu_->addAction(kit::L("No Running Apps"))->setEnabled(false);
+    for (const auto& app : running) {
         const QString title = kit::qtext(app.localizedName ? *app.localizedName
                                                            : app.bundleIdentifier.value_or(""));
         runningMenu_->addAction(kit::mnemonicSafe(kit::cappedText(title, kNameLimit)), this,

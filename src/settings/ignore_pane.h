@@ -57,6 +57,9 @@ private:
     kit::Environment environment_;
     QMenu* addMenu_ = nullptr;
     QMenu* runningMenu_ = nullptr;
+    // What the "Running App" submenu was built from.
+    std::vector<platform::RunningApplication> runningMenuApps_;
+    bool runningMenuBuilt_ = false;
     QLabel* noRules_ = nullptr;
     QVBoxLayout* rulesLayout_ = nullptr;
     std::vector<IgnoreRuleRow*> ruleRows_;

@@ -36,6 +36,8 @@ IgnoreSettingsModel::~IgnoreSettingsModel() = default;
 void IgnoreSettingsModel::appear() {
     shown_ = true;
     if (!observation_) observe();
+    // Ready when the Add menu first opens; asked again each time it does.
+    loadRunningApps();
 }
 
 void IgnoreSettingsModel::disappear() {

@@ -32,6 +32,7 @@
 #include "storage/app_database.h"
 #include "storage/data_maintenance.h"
 #include "support/child_program.h"
+#include "support/cpu_wait.h"
 
 namespace kelto {
 namespace {
@@ -149,25 +150,52 @@ TEST(KeltoProgram, SigtermSavesTheOpenSegment) {
 
 // How long the program's GUI thread takes to answer: the instance socket's handler runs there and
 // closes a connection that sends no request. None when it could not be reached.
-std::optional<std::chrono::milliseconds> guiAnswerTime(const std::string& socketPath) {
+//
+// Given the program and its display server, only the program's own time counts: what the GUI
+// thread and this one waited for a core is left out, and so is what the display server waited
+// for one while the GUI thread waited for its answers. A loaded machine is no stall; the
+// thread's work and its waits on a lock, a file or the bus are.
+std::optional<std::chrono::milliseconds> guiAnswerTime(const std::string& socketPath,
+                                                       pid_t program = 0, pid_t display = 0) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return std::nullopt;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    const auto mainThread = [](pid_t process) {
+        return process > 0 ? testing::threadTimes(process, process) : std::nullopt;
+    };
+    const auto guiBefore = mainThread(program);
+    const auto displayBefore = mainThread(display);
+    const auto ownBefore = testing::ownThreadTimes();
     const auto start = std::chrono::steady_clock::now();
-    std::optional<std::chrono::milliseconds> answer;
+    std::optional<std::chrono::nanoseconds> answer;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
         ::write(fd, "ping!", 5) == 5) {
         pollfd waiting{fd, POLLIN, 0};
         char byte;
         if (::poll(&waiting, 1, 30000) == 1 && ::read(fd, &byte, 1) == 0) {
-            answer = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now() - start);
+            answer = std::chrono::steady_clock::now() - start;
         }
     }
     ::close(fd);
-    return answer;
+    if (!answer) return std::nullopt;
+    const auto guiAfter = mainThread(program);
+    const auto displayAfter = mainThread(display);
+    const auto ownAfter = testing::ownThreadTimes();
+    if (guiBefore && guiAfter && ownBefore && ownAfter) {
+        *answer -= (guiAfter->waitedForACore - guiBefore->waitedForACore) +
+                   (ownAfter->waitedForACore - ownBefore->waitedForACore);
+        // The rest is the threads' work and the GUI thread's sleep; of that sleep, what the
+        // display server spent waiting for a core was a wait for its answer.
+        const auto worked = (guiAfter->ran - guiBefore->ran) + (ownAfter->ran - ownBefore->ran);
+        if (displayBefore && displayAfter) {
+            *answer -= std::min(std::max(*answer - worked, std::chrono::nanoseconds::zero()),
+                                displayAfter->waitedForACore - displayBefore->waitedForACore);
+        }
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::max(*answer, std::chrono::nanoseconds::zero()));
 }
 
 // Seconds recorded per app in the segments that started at or after `since` (seconds since
@@ -185,6 +213,9 @@ std::map<std::string, double> recordedSeconds(const std::string& database, doubl
     }
     return out;
 }
+
+// How long the program may take to start or to save, on a loaded machine.
+constexpr auto kPatience = 120s;
 
 // The real program on a test display with two windows to switch between, in a home of its own
 // that samples every second, timing its GUI thread while something loads it. The titles are
@@ -230,9 +261,13 @@ public:
         since_ = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
                      .count();
         program_ = std::make_unique<Program>(environment, root_ + "/errors");
-        if (!program_->started() || !testing::waitUntil([&] {
-                return recordedSeconds(database_, since_).contains("Notes");
-            })) {
+        // A safety net against a hang that a start on a loaded machine stays within.
+        if (!program_->started() || !testing::waitUntil(
+                                        [&] {
+                                            return recordedSeconds(database_, since_)
+                                                .contains("Notes");
+                                        },
+                                        kPatience)) {
             return false;
         }
         for (const auto& entry : std::filesystem::directory_iterator(root_)) {
@@ -277,7 +312,7 @@ public:
     bool probeFor(std::chrono::milliseconds span) {
         const auto end = std::chrono::steady_clock::now() + span;
         while (std::chrono::steady_clock::now() < end) {
-            auto answer = guiAnswerTime(socket_);
+            auto answer = guiAnswerTime(socket_, program_->pid(), server_.pid());
             if (!answer) return false;
             slowest_ = std::max(slowest_, *answer);
             std::this_thread::sleep_for(100ms);
@@ -299,10 +334,12 @@ public:
     // Whether the switching was saved: two turns of three seconds each for mail, one and the
     // start for notes (the samples come every second, so a turn may show a second less).
     bool recordedTheSwitching() const {
-        return testing::waitUntil([&] {
-            auto seconds = recordedSeconds(database_, since_);
-            return seconds["Notes"] >= 3.5 && seconds["Mail"] >= 4.5;
-        });
+        return testing::waitUntil(
+            [&] {
+                auto seconds = recordedSeconds(database_, since_);
+                return seconds["Notes"] >= 3.5 && seconds["Mail"] >= 4.5;
+            },
+            kPatience);
     }
 
     // Waits until the GUI answers once (a window just opened has painted, the start's queued
@@ -325,7 +362,8 @@ public:
         const auto quitTook = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - quitting);
         EXPECT_LT(quitTook, 4s) << "quitting waited for " << load;
-        std::printf("%s: longest GUI answer %lld ms; quit %lld ms\n", load.c_str(),
+        std::printf("%s: longest GUI answer, less its waits for a core, %lld ms; quit %lld ms\n",
+                    load.c_str(),
                     static_cast<long long>(slowest_.count()),
                     static_cast<long long>(quitTook.count()));
     }

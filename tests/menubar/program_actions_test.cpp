@@ -59,7 +59,8 @@ class ProgramPauseMenuTest : public testing::MenuBarTest {};
 TEST_F(ProgramPauseMenuTest, ThePauseChoicesComeUnderTheirHeadingAndGiveWayToResume) {
     kit::Preferences preferences{defaults};
     WindowRouter router;
-    ProgramActions actions{{.router = router, .preferences = preferences, .tracking = engine.get()}};
+    ProgramActions actions{
+        {.router = router, .preferences = preferences, .tracking = engine.get(), .quit = {}}};
     QMenu menu;
     actions.addPauseChoices(menu);
     const QList<QAction*> items = menu.actions();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QThreadPool>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include "platform/fake/fake_system_event_source.h"
 #include "settings/delete_range_model.h"
 #include "settings_fixture.h"
+#include "storage/data_maintenance_job.h"
 #include "tracking/tracking_engine.h"
 
 namespace kelto {
@@ -65,6 +67,67 @@ TEST_F(DeleteRangeTest, ErasesTheSegmentsThatStartedInTheDaysOnAClockChange) {
     f.pool.settle();
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(finished.at(0).at(0).toString(), "Deleted 2 segments.");
+    EXPECT_EQ(f.segmentIDs(), (std::vector<std::string>{"before", "after"}));
+}
+
+// The days are counted off the GUI thread before the confirmation, which says how much goes;
+// the deletion then shows how far it has come.
+TEST_F(DeleteRangeTest, TheConfirmationSaysHowMuchGoesAndTheDeletionHowFar) {
+    f.now = f.calendar.date(2024, 4, 2, 10);
+    f.save({segment("before", "a", at(30, 23, 59), 1800), segment("first", "a", at(31, 0), 3600),
+            segment("last", "a", at(31, 23), 1800), segment("after", "a", at(32, 0), 60)});
+    DeleteRangeModel model(*f.database, nullptr, f.services().environment);
+    QSignalSpy ready(&model, &DeleteRangeModel::confirmationReady);
+    const struct {
+        QDate day;
+        std::optional<DeleteRangeModel::Amount> amount;
+        const char* message;
+    } cases[] = {
+        {{2024, 3, 31},
+         DeleteRangeModel::Amount{2, 5400},
+         "Mar 31, 2024 to Mar 31, 2024\n\n2 recorded segments, 1h 30m of activity, are "
+         "erased."},
+        {{2024, 3, 29},
+         DeleteRangeModel::Amount{0, 0},
+         "Mar 29, 2024 to Mar 29, 2024\n\nNothing was recorded on these days."},
+    };
+    for (const auto& c : cases) {
+        model.setFrom(c.day);
+        model.setTo(c.day);
+        const int readyBefore = ready.count();
+        model.prepareDeletion();
+        EXPECT_TRUE(model.state().counting);
+        f.pool.settle();
+        ASSERT_EQ(ready.count(), readyBefore + 1);
+        EXPECT_FALSE(model.state().counting);
+        EXPECT_EQ(model.state().amount, c.amount);
+        EXPECT_EQ(model.confirmationMessage(), c.message);
+    }
+
+    model.setTo({2024, 3, 31});
+    model.setFrom({2024, 3, 31});
+    model.prepareDeletion();
+    f.pool.settle();
+    QSignalSpy finished(&model, &DeleteRangeModel::finished);
+    f.pool.hold();
+    model.deleteRange();
+    // As the deletion's first step leaves its record.
+    const auto key = ErasureJobs::keyOf(ErasureJob::Kind::range);
+    auto storeRecord = [&](std::optional<ErasureJob> job) {
+        f.database->writer().write([&](db::Connection& c) { ErasureJobs::store(job, key, c); });
+    };
+    storeRecord(ErasureJob{.kind = ErasureJob::Kind::range,
+                           .from = at(31, 0),
+                           .to = at(32, 0),
+                           .position = at(31, 0) + 1,
+                           .removed = 1});
+    model.readProgress();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.state().removed == 1; }));
+    EXPECT_TRUE(model.state().deleting);
+    storeRecord(std::nullopt);
+    f.pool.release();
+    f.pool.settle();
+    ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(f.segmentIDs(), (std::vector<std::string>{"before", "after"}));
 }
 

@@ -250,6 +250,14 @@ TEST_F(IgnoreSettingsModelTest, WithoutADatabaseNothingIsStoredOrShown) {
     EXPECT_EQ(refreshes, 0);
 }
 
+// Listed as the pane comes on screen, so that the Add menu has them when it first opens.
+TEST_F(IgnoreSettingsModelTest, ListsTheRunningAppsOnceShown) {
+    workspace.running = {{1, "zeta", "Zeta"}, {3, "alpha", "Alpha"}};
+    model->appear();
+    settle([&] { return model->state().runningApps.size() == 2; });
+    EXPECT_EQ(model->state().runningApps[0].bundleIdentifier, "alpha");
+}
+
 TEST_F(IgnoreSettingsModelTest, OffersTheRunningApps) {
     workspace.running = {{1, "zeta", "Zeta"}, {2, "kelto", "Kelto"}, {3, "alpha", "Alpha"}};
     model->loadRunningApps();

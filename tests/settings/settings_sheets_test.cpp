@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -9,12 +10,15 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "platform/fake/fake_workspace.h"
+#include "settings/ignore_pane.h"
 #include "settings/ignore_rule_row.h"
 #include "settings/schedule_editor_sheet.h"
 #include "settings/website_sheet.h"
 #include "settings/week_schedule_editor.h"
 #include "shell/kit/elided_label.h"
 #include "shell/kit/inline_error.h"
+#include "support/held_pool.h"
 
 namespace kelto {
 namespace {
@@ -137,6 +141,52 @@ TEST(IgnoreRuleRow, ALongScheduleNameLeavesTheRuleItsName) {
     auto* when = row.findChild<QComboBox*>();
     EXPECT_TRUE(when->currentText().endsWith(QChar(0x2026))) << when->currentText().size();
     EXPECT_GT(when->itemData(1, Qt::AccessibleTextRole).toString().size(), 100);
+}
+
+// The Add menu's "Running App", reached by the keyboard, opens on the running apps, or on a
+// line that says there are none.
+TEST(IgnorePane, TheRunningAppSubmenuOpensOnTheAppsOrSaysThereAreNone) {
+    const struct {
+        std::vector<platform::RunningApplication> running;
+        QStringList shown;
+        bool enabled;
+    } cases[] = {
+        {{{1, "zeta", "Zeta"}, {2, "kelto", "Kelto"}, {3, "alpha", "Alpha"}},
+         {"Alpha", "Zeta"},
+         true},
+        {{}, {"No Running Apps"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.join(", ").toStdString());
+        testing::HeldPool pool;
+        platform::FakeWorkspace workspace;
+        workspace.running = c.running;
+        IgnoreSettingsModel::Inputs inputs;
+        inputs.workspace = &workspace;
+        inputs.ownAppID = "kelto";
+        inputs.environment = {currentDate, [] { return Calendar("UTC", "en_GB"); }, &pool};
+        IgnorePane pane(inputs);
+        pane.show();
+        pool.settle();
+        QMenu* add = pane.addMenu();
+        add->popup(pane.mapToGlobal(QPoint(0, 0)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(add));
+        pool.settle();
+        QAction* running = add->actions().front();
+        ASSERT_EQ(running->text(), QStringLiteral("Running App"));
+        add->setActiveAction(running);
+        QTest::keyClick(add, Qt::Key_Right);
+        QMenu* submenu = running->menu();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return submenu->isVisible(); }));
+        QStringList shown;
+        for (QAction* entry : submenu->actions()) {
+            shown << entry->text();
+            EXPECT_EQ(entry->isEnabled(), c.enabled);
+        }
+        EXPECT_EQ(shown, c.shown);
+        submenu->hide();
+        add->hide();
+    }
 }
 
 }  // namespace

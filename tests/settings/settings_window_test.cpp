@@ -84,6 +84,8 @@ TEST(SettingsWindow, TheDeleteRangeSheetReportsToThePaneAndGoesWithTheWindow) {
     QPointer<DeleteRangeSheet> sheet = pane->deleteRangeSheet();
     ASSERT_TRUE(sheet);
     sheet->findChild<QPushButton*>("delete")->click();
+    // The confirmation comes once the days are counted.
+    f.pool.settle();
     ASSERT_TRUE(kit::DialogPresenter::answer(true));
     f.pool.settle();
     QApplication::processEvents();
@@ -110,8 +112,9 @@ TEST(PrivacySettingsView, ADeleteRangeSheetClosedMidRunStillReportsToThePane) {
     pane.findChild<QPushButton*>("deleteRange")->click();
     QPointer<DeleteRangeSheet> sheet = pane.deleteRangeSheet();
     ASSERT_TRUE(sheet);
-    f.pool.hold();
     sheet->findChild<QPushButton*>("delete")->click();
+    f.pool.settle();
+    f.pool.hold();
     ASSERT_TRUE(kit::DialogPresenter::answer(true));
     sheet->reject();
     QApplication::processEvents();

@@ -31,7 +31,9 @@ LogindEventSource::LogindEventSource(QDBusConnection bus, QObject* parent)
         connect(app, &QCoreApplication::aboutToQuit, this, &SystemEventSource::willTerminate);
     }
     if (!bus_.isConnected()) {
-        log("tracking")->info("No system bus: sleep, screen locks and user switches are not seen");
+        log("tracking")->info(
+            "No system bus: sleep, user switches and the login manager's screen locks are not "
+            "seen");
         return;
     }
     bus_.connect(kService, kManagerPath, kManager, QStringLiteral("PrepareForSleep"), this,

@@ -25,6 +25,11 @@ std::optional<std::string_view> countedPattern(std::string_view key) {
         {"%lld segments from %lld apps",
          "{0, plural, one {# segment} other {# segments}} from "
          "{1, plural, one {# app} other {# apps}}"},
+        {"%lld recorded segments, %@ of activity, are erased.",
+         "{0, plural, one {# recorded segment, {1} of activity, is} other {# recorded segments, "
+         "{1} of activity, are}} erased."},
+        {"Deleted %lld of %lld segments…",
+         "Deleted {0, number} of {1, plural, one {# segment} other {# segments}}…"},
         {"Deleted %lld segments.", "Deleted {0, plural, one {# segment} other {# segments}}."},
         {"Matches %lld segments, %@, in the last 30 days.",
          "Matches {0, plural, one {# segment} other {# segments}}, {1}, in the last 30 days."},

@@ -109,7 +109,9 @@ TEST(ProjectListRowsTest, TheIndentOfADeepTreeStaysWithinADozenSteps) {
         const auto rows = projectListRows(state(data));
         const int indentation = projectListIndentation(rows);
         EXPECT_EQ(indentation, c.indentation) << c.depth;
-        if (c.depth <= 208) EXPECT_LE(c.depth * indentation, 13 * 16) << c.depth;
+        if (c.depth <= 208) {
+            EXPECT_LE(c.depth * indentation, 13 * 16) << c.depth;
+        }
     }
 }
 
