@@ -241,6 +241,8 @@ BENCHMARK(BM_TrayClickToPopover)
 // the main thread's and all of them.
 struct Usage {
     long long ticks = 0;
+    // Nanoseconds on a core, as the scheduler counts them (finer than the ticks).
+    long long onCore = 0;
     long long mainWakes = 0;
     long long allWakes = 0;
 };
@@ -270,6 +272,9 @@ std::optional<Usage> usageOf(pid_t pid) {
     usage.ticks = std::atoll(values[11].c_str()) + std::atoll(values[12].c_str());
     std::error_code ec;
     for (const auto& task : std::filesystem::directory_iterator(proc / "task", ec)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        long long ns = 0;
+        if (schedstat >> ns) usage.onCore += ns;
         const long long wakes = switches(task.path() / "status");
         usage.allWakes += wakes;
         if (task.path().filename() == std::to_string(pid)) usage.mainWakes = wakes;
@@ -279,7 +284,8 @@ std::optional<Usage> usageOf(pid_t pid) {
 
 // The program at rest, with another program's window in front and the accessibility bus on,
 // over the argument's seconds after a settling minute: the iteration time is the CPU time it
-// used; counters give it as a share of one core and the wakes a second.
+// used (user and system, as top counts it); counters give it as a share of one core, the
+// scheduler's finer count of the same, and the wakes a second.
 void BM_AtRest(benchmark::State& state) {
     auto& d = desktop(Setting::accessibilityOn);
     if (!d.problem.empty()) return state.SkipWithError(d.problem.c_str());
@@ -294,6 +300,8 @@ void BM_AtRest(benchmark::State& state) {
         const double cpu = double(after->ticks - before->ticks) / double(sysconf(_SC_CLK_TCK));
         state.SetIterationTime(cpu);
         state.counters["core_percent"] = 100 * cpu / seconds;
+        state.counters["on_core_percent"] =
+            100 * double(after->onCore - before->onCore) / 1e9 / seconds;
         state.counters["main_wakes_per_s"] = double(after->mainWakes - before->mainWakes) / seconds;
         state.counters["all_wakes_per_s"] = double(after->allWakes - before->allWakes) / seconds;
     }

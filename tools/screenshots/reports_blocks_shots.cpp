@@ -133,6 +133,7 @@ Shot appShot(Context& c, AppChartStyle style) {
                         i == 1   ? std::string(5000, 'N')
                         : i == 2 ? "\u05D3\u05D5\u05D0\u05E8 <b>Mail</b> & Co"
                         : i == 3 ? "Other apps"
+                        : i == 4 ? "Chromium Web Browser"
                                  : "App " + std::to_string(i),
                         9000.0 / (i + 1)});
     }

@@ -49,7 +49,7 @@ std::optional<RunningApplication> X11Workspace::frontmostApplication() const {
     if (front_ && front_->first == *window) return front_->second;
     auto app = application(*window);
     // A window that has not named its class yet may do so later.
-    if (app.pid > 0 && app.bundleIdentifier) {
+    if (app.bundleIdentifier) {
         front_.emplace(*window, app);
     } else {
         front_.reset();
