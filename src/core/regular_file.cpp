@@ -10,8 +10,7 @@
 namespace kelto {
 
 int openRegularFile(const std::filesystem::path& path, Links links) {
-    const int flags =
-        O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == Links::refuse ? O_NOFOLLOW : 0);
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == Links::refuse ? O_NOFOLLOW : 0);
     const int fd = ::open(path.c_str(), flags);
     if (fd < 0) return -1;
     struct stat status {};
@@ -29,7 +28,7 @@ FileRead readRegularFile(const std::filesystem::path& path, std::size_t limit, L
     const int fd = openRegularFile(path, links);
     if (fd < 0) {
         if (errno == ENOENT) return {};
-        const char* why = errno == EINVAL ? "not a regular file"
+        const char* why = errno == EINVAL  ? "not a regular file"
                           : errno == ELOOP ? "a symbolic link"
                                            : std::strerror(errno);
         return {Outcome::unreadable, why};

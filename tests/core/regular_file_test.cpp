@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 // Only a regular file is read, never waiting on what stands there instead; a link is followed
 // only when asked; a file past the limit is not read at all.
 TEST(RegularFile, ReadsOnlyARegularFileAndNeverWaits) {
-    const fs::path folder =
-        fs::temp_directory_path() / ("kelto-regular-file-" + std::to_string(std::random_device{}()));
+    const fs::path folder = fs::temp_directory_path() /
+                            ("kelto-regular-file-" + std::to_string(std::random_device{}()));
     fs::create_directories(folder);
     std::ofstream(folder / "file") << "text";
     fs::create_symlink(folder / "file", folder / "link");
