@@ -287,13 +287,35 @@ void ProjectStore::assign(const std::vector<std::string>& segmentIDs,
     }
 }
 
-void ProjectStore::deleteSegments(const std::vector<std::string>& segmentIDs) {
-    if (segmentIDs.empty()) return;
+void ProjectStore::deleteSegments(const std::vector<std::int64_t>& rows) {
+    const std::set<std::int64_t> unique(rows.begin(), rows.end());
+    if (unique.empty()) return;
+    const std::vector<std::int64_t> ordered(unique.begin(), unique.end());
+    const std::string day(Rollups::dayExpression);
     database_.write([&](SyncWriter& writer) {
         std::set<std::string> days;
-        for (ActivitySegment& segment : segmentsWithIDs(writer.db, segmentIDs)) {
-            days.insert(segment.dayKey());
-            writer.deleteRecord(std::move(segment));
+        for (std::size_t start = 0; start < ordered.size(); start += kIDsPerStatement) {
+            const std::size_t end = std::min(ordered.size(), start + kIDsPerStatement);
+            const db::Arguments part(ordered.begin() + static_cast<std::ptrdiff_t>(start),
+                                     ordered.begin() + static_cast<std::ptrdiff_t>(end));
+            const std::string live =
+                "rowid IN (" + db::placeholders(part.size()) + ") AND deleted = 0";
+            for (auto& d : db::fetchAll<std::string>(
+                     writer.db,
+                     "SELECT DISTINCT " + day + " FROM activity_segment WHERE " + live + " AND " +
+                         day + " IS NOT NULL",
+                     part)) {
+                days.insert(std::move(d));
+            }
+            // What a tombstone keeps: when and in which app, not what was looked at.
+            db::execute(writer.db,
+                        "UPDATE activity_segment SET context_type = NULL, context_value = NULL, "
+                        "context_domain = NULL, context_root = NULL, window_title = NULL WHERE " +
+                            live,
+                        part);
+        }
+        for (std::int64_t row : ordered) {
+            RowTombstones::tombstone(writer, ActivitySegment::syncTableName, row);
         }
         Rollups::rebuild(days, writer.db);
     });

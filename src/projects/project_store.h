@@ -76,9 +76,10 @@ public:
     // ids, and rows this version cannot read, are skipped. Ends early when the program quits.
     void assign(const std::vector<std::string>& segmentIDs,
                 const std::optional<std::string>& projectID);
-    // Tombstones the segments: their context and window title are erased. Unknown ids are
+    // Tombstones the live segments of these rows (as read: the id another row may share as
+    // text names no row alone): their context and window title are erased. Unknown rows are
     // skipped.
-    void deleteSegments(const std::vector<std::string>& segmentIDs);
+    void deleteSegments(const std::vector<std::int64_t>& rows);
 
 private:
     // Re-attributes the live segments of the scope with the current rules; the caller holds

@@ -104,14 +104,15 @@ void eachDailyTotal(db::Connection& db, const DayRange& days,
 }
 
 void writeCsv(CsvWriter& csv, const ExportedSegment& r) {
-    csv.field(r.id).field(r.start).field(r.end).field(std::to_string(r.durationSeconds));
-    csv.cell(r.appId).cell(r.appName).cell(r.project).field(r.projectId.value_or(""));
+    // Ids are stored text too: another device or version may have written anything there.
+    csv.cell(r.id).field(r.start).field(r.end).field(std::to_string(r.durationSeconds));
+    csv.cell(r.appId).cell(r.appName).cell(r.project).cell(r.projectId);
     csv.field(r.manuallyAssigned ? "true" : "false").cell(r.contextType);
     csv.cell(r.context).cell(r.domain).cell(r.root).cell(r.windowTitle).endLine();
 }
 
 void writeCsv(CsvWriter& csv, const ExportedDailyTotal& r) {
-    csv.field(r.day).cell(r.project).field(r.projectId.value_or(""));
+    csv.cell(r.day).cell(r.project).cell(r.projectId);
     csv.cell(r.appId).cell(r.appName).field(std::to_string(r.seconds)).endLine();
 }
 

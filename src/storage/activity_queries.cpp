@@ -97,13 +97,28 @@ std::map<std::string, DayTotals> dailyTotalsByApp(db::Connection& db, const DayR
     return out;
 }
 
+namespace {
+
+// The app's live segments that overlap the interval: `column` of each.
+template <class T>
+std::vector<T> appSegments(db::Connection& db, std::string_view column, const std::string& appID,
+                           const DateInterval& interval) {
+    return db::fetchAll<T>(db,
+                           "SELECT s." + std::string(column) + " FROM activity_segment s\nWHERE " +
+                               std::string(SegmentOverlap::condition) + "\n  AND s.app_id = :app",
+                           overlapping(SegmentOverlap::arguments(interval), {{":app", appID}}));
+}
+
+}  // namespace
+
 std::vector<std::string> segmentIDs(db::Connection& db, const std::string& appID,
                                     const DateInterval& interval) {
-    return db::fetchAll<std::string>(
-        db,
-        "SELECT s.id FROM activity_segment s\nWHERE " + std::string(SegmentOverlap::condition) +
-            "\n  AND s.app_id = :app",
-        overlapping(SegmentOverlap::arguments(interval), {{":app", appID}}));
+    return appSegments<std::string>(db, "id", appID, interval);
+}
+
+std::vector<std::int64_t> segmentRows(db::Connection& db, const std::string& appID,
+                                      const DateInterval& interval) {
+    return appSegments<std::int64_t>(db, "rowid", appID, interval);
 }
 
 namespace {
@@ -121,16 +136,17 @@ void streamSegments(db::Connection& db, const DateInterval& interval, std::strin
             "s.started_at, s.ended_at,\n"
             "       s.context_type, s.context_value, s.context_domain, s.context_root, "
             "s.window_title, " +
-            (all ? "s.project_id\n"
+            (all ? "s.project_id, s.rowid\n"
                    "FROM activity_segment s\n"
                    "LEFT JOIN app a ON a.id = s.app_id\n"
-                 : "NULL\nFROM activity_segment s\n") +
+                 : "NULL, s.rowid\nFROM activity_segment s\n") +
             "WHERE " +
             std::string(SegmentOverlap::condition) + "\n  AND " + std::string(filter) +
             "\n"
             "ORDER BY s.started_at",
         overlapping(SegmentOverlap::arguments(interval, starts), arguments));
-    enum Column { id, app, appName, start, end, type, value, domain, root, title, project, count };
+    enum Column { id, app, appName, start, end, type, value, domain, root, title, project, rowid,
+                  count };
     std::array<std::string, count> repaired;
     const db::Row row(st);
     const auto textOf = [&](Column column) -> std::optional<std::string_view> {
@@ -154,6 +170,7 @@ void streamSegments(db::Connection& db, const DateInterval& interval, std::strin
             .contextRoot = textOf(root),
             .windowTitle = textOf(title),
             .projectID = textOf(project),
+            .row = row.integer(rowid),
         });
     }
 }

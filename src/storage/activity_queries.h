@@ -44,6 +44,9 @@ std::map<std::string, DayTotals> dailyTotalsByApp(db::Connection& db, const DayR
 // Ids of the app's live segments that overlap the interval, in no particular order.
 std::vector<std::string> segmentIDs(db::Connection& db, const std::string& appID,
                                     const DateInterval& interval);
+// The same segments' rowids.
+std::vector<std::int64_t> segmentRows(db::Connection& db, const std::string& appID,
+                                      const DateInterval& interval);
 
 // Called with each segment a reader streams; the view is valid during the call only.
 using SegmentVisitor = std::function<void(const SegmentView&)>;

@@ -122,7 +122,7 @@ db::Configuration AppDatabase::configuration() {
 
 std::string AppDatabase::computerName(const platform::SystemInfo& system) {
     auto name = system.computerName();
-    return name && !name->empty() ? *name : "This Mac";
+    return name && !name->empty() ? *name : "This Computer";
 }
 
 std::optional<std::string> AppDatabase::hardwareModel(const platform::SystemInfo& system) {

@@ -47,7 +47,7 @@ public:
 
     // Every connection: "PRAGMA secure_delete = ON", "PRAGMA synchronous = FULL".
     static db::Configuration configuration();
-    // The computer's name, or "This Mac".
+    // The computer's name, or "This Computer".
     static std::string computerName(const platform::SystemInfo& system);
     // The hardware model up to its first NUL byte; none when absent or not UTF-8.
     static std::optional<std::string> hardwareModel(const platform::SystemInfo& system);

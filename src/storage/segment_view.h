@@ -25,6 +25,7 @@ struct SegmentView {
     std::optional<std::string_view> contextRoot;
     std::optional<std::string_view> windowTitle;
     std::optional<std::string_view> projectID;
+    std::int64_t row = 0;
 
     double duration() const { return secondsBetween(startedAt, endedAt); }
 
@@ -32,7 +33,7 @@ struct SegmentView {
         return {segment.id,           segment.appID,         segment.appName,
                 segment.startedAt,    segment.endedAt,       segment.contextType,
                 segment.contextValue, segment.contextDomain, segment.contextRoot,
-                segment.windowTitle,  segment.projectID};
+                segment.windowTitle,  segment.projectID,     segment.row};
     }
 
     TimelineSegment copy() const {
@@ -42,7 +43,7 @@ struct SegmentView {
         return {std::string(id),       std::string(appID),   std::string(appName),
                 startedAt,             endedAt,              contextType,
                 owned(contextValue),   owned(contextDomain), owned(contextRoot),
-                owned(windowTitle),    owned(projectID)};
+                owned(windowTitle),    owned(projectID),     row};
     }
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,9 @@ struct TimelineSegment {
     std::optional<std::string> contextRoot;
     std::optional<std::string> windowTitle;
     std::optional<std::string> projectID;
+    // The rowid it was read from: what a change to it goes by, as another row may hold the same
+    // id as text.
+    std::int64_t row = 0;
 
     double duration() const { return secondsBetween(startedAt, endedAt); }
     bool operator==(const TimelineSegment&) const = default;

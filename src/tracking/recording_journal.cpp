@@ -1,19 +1,21 @@
 #include "tracking/recording_journal.h"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
+#include <cstdlib>
 #include <optional>
-#include <sstream>
 #include <system_error>
 
 #include "core/error_text.h"
 #include "core/log.h"
+#include "core/regular_file.h"
 
 namespace kelto {
 namespace {
@@ -23,6 +25,8 @@ using nlohmann::json;
 constexpr int kVersion = 1;
 // Room for a few hundred segments, set aside while the program runs.
 constexpr off_t kReserved = 128 * 1024;
+// Far more than a journal of a year's unsaved quits; a larger file is not read into memory.
+constexpr std::size_t kLargest = 64 * 1024 * 1024;
 
 // What the file holds; entries this version cannot read are kept as they were.
 struct Contents {
@@ -30,6 +34,8 @@ struct Contents {
     std::vector<json> unreadable;
     ActivityRecorder::AppNames appNames;
     std::optional<Date> now;
+    // The local device id of the database it was kept for.
+    std::optional<std::string> database;
 };
 
 json encodeSegment(const ActivitySegment& segment) {
@@ -91,6 +97,10 @@ std::optional<Contents> parse(const std::string& text) {
     if (auto now = document.find("now"); now != document.end() && now->is_number()) {
         contents.now = dateFromSecondsSince1970(now->get<double>());
     }
+    if (auto database = document.find("database");
+        database != document.end() && database->is_string()) {
+        contents.database = database->get<std::string>();
+    }
     return contents;
 }
 
@@ -102,6 +112,7 @@ std::string serialize(const Contents& contents) {
     document["appNames"] = json::object();
     for (const auto& [id, name] : contents.appNames) document["appNames"][id] = name;
     if (contents.now) document["now"] = secondsSince1970(*contents.now);
+    if (contents.database) document["database"] = *contents.database;
     // Window titles come from other programs: bytes that are not UTF-8 are replaced.
     return document.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }
@@ -139,13 +150,41 @@ bool writeAll(int fd, const std::string& text) {
     return true;
 }
 
+struct Temporary {
+    int fd = -1;
+    std::filesystem::path path;
+};
+
+// A temporary file at `name`, open for writing: the one reserve() made while it is still a plain
+// file of ours alone, else a new one. Whatever else stands at that name (a link, a pipe, a second
+// name of another file) loses the name and is never written through; what cannot lose it (a
+// folder) leaves the file a fresh name beside it.
+Temporary openTemporary(const std::filesystem::path& name) {
+    int fd = ::open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat status {};
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1 &&
+            status.st_uid == ::geteuid()) {
+            return {fd, name};
+        }
+        ::close(fd);
+        ::unlink(name.c_str());
+    } else if (errno != ENOENT) {
+        ::unlink(name.c_str());
+    }
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) return {fd, name};
+    std::string fresh = name.string() + ".XXXXXX";
+    fd = ::mkostemp(fresh.data(), O_CLOEXEC);
+    if (fd < 0) fail("Cannot create", name);
+    return {fd, fresh};
+}
+
 // Replaces `file` whole: the temporary file beside it (written over what reserve() set aside,
 // so that a disk that has filled up since still takes it), synced, renamed over it, and the
 // rename synced with the folder.
 void replaceFile(const std::filesystem::path& file, const std::string& text) {
-    const auto temporary = temporaryFor(file);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) fail("Cannot create", temporary);
+    const auto [fd, temporary] = openTemporary(temporaryFor(file));
     const bool synced = writeAll(fd, text) &&
                         ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 &&
                         ::fsync(fd) == 0;
@@ -163,12 +202,28 @@ void replaceFile(const std::filesystem::path& file, const std::string& text) {
     syncPath(folder, O_RDONLY | O_DIRECTORY);
 }
 
-std::optional<std::string> readText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+// Moves what stands at `file` to the first free name of "<file><suffix>", "<file><suffix>.1",
+// ...: nothing set aside before is replaced. The new name, or an exception.
+std::filesystem::path moveAside(const std::filesystem::path& file, const std::string& suffix) {
+    constexpr int kNames = 1000;
+    for (int n = 0; n < kNames; ++n) {
+        std::filesystem::path aside = file;
+        aside += suffix;
+        if (n > 0) aside += "." + std::to_string(n);
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+            return aside;
+        }
+        if (errno == EEXIST) continue;
+        // A file system without the flag: the name is checked first instead.
+        if (errno == EINVAL) {
+            struct stat status {};
+            if (::lstat(aside.c_str(), &status) == 0) continue;
+            if (errno == ENOENT && ::rename(file.c_str(), aside.c_str()) == 0) return aside;
+        }
+        fail("Cannot move aside", file);
+    }
+    errno = EEXIST;
+    fail("Cannot move aside", file);
 }
 
 }  // namespace
@@ -181,17 +236,19 @@ std::filesystem::path RecordingJournal::besideDatabase(const std::filesystem::pa
 
 bool RecordingJournal::exists() const {
     std::error_code error;
-    return std::filesystem::exists(file_, error);
+    return std::filesystem::exists(std::filesystem::symlink_status(file_, error));
 }
 
 void RecordingJournal::reserve() const {
     const auto temporary = temporaryFor(file_);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) fail("Cannot create", temporary);
-    const int error = ::posix_fallocate(fd, 0, kReserved);
+    const auto opened = openTemporary(temporary);
+    const int fd = opened.fd;
+    // Room under another name would not be the room written over later.
+    const int error =
+        opened.path == temporary ? ::posix_fallocate(fd, 0, kReserved) : EEXIST;
     ::close(fd);
     if (error != 0) {
-        ::unlink(temporary.c_str());
+        ::unlink(opened.path.c_str());
         errno = error;
         fail("Cannot set aside room for", temporary);
     }
@@ -205,32 +262,66 @@ void RecordingJournal::release() const {
 void RecordingJournal::keep(const std::vector<ActivitySegment>& segments,
                             const ActivityRecorder::AppNames& appNames, Date now) const {
     Contents contents;
-    if (auto text = readText(file_)) {
-        if (auto kept = parse(*text)) {
-            contents = std::move(*kept);
-        } else {
-            // Not ours to read, and not ours to lose either.
-            std::filesystem::path aside = file_;
-            aside += ".unreadable";
-            std::filesystem::rename(file_, aside);
-            log("tracking")->error("Unreadable journal of unsaved activity moved to {}",
-                                   aside.string());
-        }
+    const FileRead found = readRegularFile(file_, kLargest, Links::refuse);
+    std::optional<Contents> kept;
+    if (found.outcome == FileRead::Outcome::read) kept = parse(found.text);
+    if (kept && kept->database && !database_.empty() && *kept->database != database_) {
+        const auto aside = moveAside(file_, ".other-database");
+        log("tracking")->error("A journal of unsaved activity kept for another database was moved "
+                               "to {}",
+                               aside.string());
+    } else if (kept) {
+        contents = std::move(*kept);
+    } else if (found.outcome != FileRead::Outcome::absent) {
+        // Not ours to read, and not ours to lose either.
+        const auto aside = moveAside(file_, ".unreadable");
+        log("tracking")->error("Unreadable journal of unsaved activity moved to {}",
+                               aside.string());
     }
     contents.segments = withLaterCopies(std::move(contents.segments), segments);
     for (const auto& [id, name] : appNames) contents.appNames[id] = name;
     contents.now = contents.now ? std::max(*contents.now, now) : now;
+    if (!database_.empty()) contents.database = database_;
     replaceFile(file_, serialize(contents));
 }
 
 bool RecordingJournal::replay(AppDatabase& database) const {
-    auto text = readText(file_);
-    if (!text) return true;
-    auto contents = parse(*text);
+    const FileRead found = readRegularFile(file_, kLargest, Links::refuse);
+    if (found.outcome == FileRead::Outcome::absent) return true;
+    if (found.outcome == FileRead::Outcome::unreadable) {
+        // A link, a pipe, a folder: not a journal, and not ours to lose either; the name is
+        // cleared for the journal of this run.
+        try {
+            const auto aside = moveAside(file_, ".unreadable");
+            log("tracking")->error("{} is no journal of unsaved activity that can be read ({}); "
+                                   "it is moved to {}",
+                                   file_.string(), found.text, aside.string());
+        } catch (...) {
+            log("tracking")->error("{} is no journal of unsaved activity that can be read ({}): {}",
+                                   file_.string(), found.text, currentErrorText());
+        }
+        return false;
+    }
+    auto contents = parse(found.text);
     if (!contents) {
         log("tracking")->error("The journal of unsaved activity {} cannot be read; it is kept",
                                file_.string());
         return false;
+    }
+    if (contents->database && *contents->database != database.localDevice().id) {
+        // Its database was deleted or replaced since: what it holds is not this one's to take.
+        try {
+            const auto aside = moveAside(file_, ".other-database");
+            log("tracking")->error("The journal of unsaved activity {} was kept for another "
+                                   "database; it is moved to {} and not saved into this one",
+                                   file_.string(), aside.string());
+            return true;
+        } catch (...) {
+            log("tracking")->error("The journal of unsaved activity {} was kept for another "
+                                   "database and is not saved into this one: {}",
+                                   file_.string(), currentErrorText());
+            return false;
+        }
     }
     try {
         if (!contents->segments.empty()) {
@@ -250,7 +341,8 @@ bool RecordingJournal::replay(AppDatabase& database) const {
             replaceFile(file_, serialize(Contents{.segments = {},
                                                   .unreadable = std::move(contents->unreadable),
                                                   .appNames = {},
-                                                  .now = contents->now}));
+                                                  .now = contents->now,
+                                                  .database = contents->database}));
         }
     } catch (...) {
         // Saving it again at the next start stores nothing twice.

@@ -19,7 +19,11 @@ public:
     // and "-shm" files.
     static std::filesystem::path besideDatabase(const std::filesystem::path& database);
 
-    explicit RecordingJournal(std::filesystem::path file) : file_(std::move(file)) {}
+    // `database` names the database the file is kept for (its local device's id); a file kept
+    // for another one (the database was deleted and made anew) is set aside, never saved into
+    // this one. Empty: any.
+    explicit RecordingJournal(std::filesystem::path file, std::string database = {})
+        : file_(std::move(file)), database_(std::move(database)) {}
 
     const std::filesystem::path& file() const { return file_; }
     bool exists() const;
@@ -39,8 +43,9 @@ public:
     // Saves what the file holds, with the recorder's rules, and removes the file; saving a
     // segment again replaces its row, so a replay that is repeated stores nothing twice. When
     // the save fails (the database is still locked) the file stays for the next time, and the
-    // error is logged. Entries this version cannot read are left in the file. Whether the
-    // readable entries are saved (true when there is no file).
+    // error is logged. Entries this version cannot read are left in the file; a file kept for
+    // another database is moved aside. Whether the readable entries are saved (true when there
+    // is no file).
     bool replay(AppDatabase& database) const;
 
     // Removes the kept segments `takes` picks, and with `unreadableToo` the entries this version
@@ -50,6 +55,7 @@ public:
 
 private:
     std::filesystem::path file_;
+    std::string database_;
 };
 
 }  // namespace kelto

@@ -34,20 +34,26 @@ RecordingWriter::RecordingWriter(AppDatabase& database, std::function<void(const
       configuration_(configuration),
       // A deletion that came while this save waited for the database applies to it too.
       recorder_(database, [this](std::vector<ActivitySegment>& batch) { applyDiscards(batch); }),
-      journal_(database.location() ? std::optional(RecordingJournal(
-                                         RecordingJournal::besideDatabase(*database.location())))
-                                   : std::nullopt),
+      journal_(database.location()
+                   ? std::optional(RecordingJournal(
+                         RecordingJournal::besideDatabase(*database.location()),
+                         database.localDevice().id))
+                   : std::nullopt),
       erasuresBefore_(database.deletedSegments().erasures().size()),
       journalErasures_(erasuresBefore_),
       thread_([this] { loop(); }) {
     if (!journal_) return;
-    // Before anything is recorded or shown: the time of the last run comes first.
-    journal_->replay(database_);
-    try {
-        journal_->reserve();
-    } catch (...) {
-        log("tracking")->warn("No room set aside for unsaved activity: {}", currentErrorText());
-    }
+    // Before anything is recorded the time of the last run comes first; on the writer's thread,
+    // so that neither the file nor the database holds up whoever made the writer.
+    run([this] {
+        journal_->replay(database_);
+        try {
+            journal_->reserve();
+        } catch (...) {
+            log("tracking")->warn("No room set aside for unsaved activity: {}",
+                                  currentErrorText());
+        }
+    });
 }
 
 RecordingWriter::~RecordingWriter() { finish(Clock::now() + configuration_.finishTimeout); }

@@ -27,7 +27,7 @@ namespace kelto {
 //
 // For a database on disk, what is still unsaved when the writer finishes goes to the journal
 // beside it (RecordingJournal), and the writer saves a journal left by an earlier run before
-// anything else, as it is made.
+// anything else, as its first work.
 class RecordingWriter {
 public:
     using Clock = std::chrono::steady_clock;
@@ -47,7 +47,7 @@ public:
         Clock::duration finishTimeout = std::chrono::milliseconds(1500);
     };
 
-    // Saves the journal an earlier run left, when there is one, on the calling thread.
+    // Saves the journal an earlier run left, when there is one, before anything handed over.
     RecordingWriter(AppDatabase& database, std::function<void(const Report&)> report,
                     Configuration configuration);
     // finish() with `finishTimeout` from now, unless it has run.

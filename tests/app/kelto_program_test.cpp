@@ -5,6 +5,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -431,6 +432,24 @@ TEST(KeltoProgram, TimeThatCouldNotBeSavedAtQuitIsSavedAtTheNextStart) {
     EXPECT_GE(seconds["Mail"], 4.5) << kelto.output();
     EXPECT_GE(seconds["Notes"], 3.5) << kelto.output();
     kelto.expectQuickQuit("nothing");
+}
+
+// Where the journal and its temporary file go stand a pipe and a link to a file elsewhere: the
+// start neither waits on the pipe nor writes through the link.
+TEST(KeltoProgram, WhatStandsWhereTheJournalGoesNeitherStopsTheStartNorIsWrittenThrough) {
+    ProgramUnderLoad kelto;
+    if (!kelto.problem().empty()) GTEST_SKIP() << kelto.problem();
+    const std::string database = kelto.database();
+    AppDatabase::createPrivateFolders(std::filesystem::path(database).parent_path());
+    const std::string elsewhere = kelto.root() + "/elsewhere";
+    std::ofstream(elsewhere) << "mine";
+    std::filesystem::create_symlink(elsewhere, database + ".unsaved.tmp");
+    ASSERT_EQ(::mkfifo((database + ".unsaved").c_str(), 0600), 0);
+
+    ASSERT_TRUE(kelto.start()) << kelto.output();
+    kelto.expectQuickQuit("nothing");
+    EXPECT_EQ(contents(elsewhere), "mine");
+    EXPECT_EQ(std::filesystem::file_size(elsewhere), 4u);
 }
 
 // A rule of the project with one condition, tried in the order of `priority`.

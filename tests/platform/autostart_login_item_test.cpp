@@ -2,6 +2,8 @@
 
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -90,6 +92,26 @@ TEST(AutostartLoginItem, IsEnabledWhileItsFileStandsAndTheDesktopHasNotSwitchedI
     EXPECT_EQ(item.status(), Status::notRegistered);
     EXPECT_FALSE(fs::exists(item.file()));
     EXPECT_NO_THROW(item.unregisterItem());
+}
+
+// What stands beside or at the entry is never written through nor waited on: a link where a
+// temporary file could go keeps its target as it was, and a pipe as the entry reads as no entry.
+TEST(AutostartLoginItem, NothingStandingThereIsFollowedOrWaitedOn) {
+    QTemporaryDir root;
+    const fs::path folder = fs::path(root.path().toStdString()) / "autostart";
+    fs::create_directories(folder);
+    AutostartLoginItem item(folder, {"/usr/bin/kelto"});
+    const fs::path elsewhere = fs::path(root.path().toStdString()) / "elsewhere";
+    std::ofstream(elsewhere) << "mine";
+    fs::create_symlink(elsewhere, fs::path(item.file()) += ".tmp");
+    item.registerItem();
+    EXPECT_EQ(testing::fileContents(elsewhere), "mine");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(item.file())));
+    EXPECT_EQ(item.status(), Status::enabled);
+
+    fs::remove(item.file());
+    ASSERT_EQ(::mkfifo(item.file().c_str(), 0600), 0);
+    EXPECT_EQ(item.status(), Status::notRegistered);
 }
 
 // Root writes anywhere, so the folder cannot be made because a file stands in its way.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -130,6 +132,9 @@ TEST_F(LinuxEventStoreTest, ListsDesktopAndProgramCalendarsSkippingBrokenFiles) 
     write(folders_.programCalendars / "cut.ics", whole.substr(0, whole.size() / 2));
     write(folders_.programCalendars / "notes.ics", "just some notes\n");
     write(folders_.programCalendars / "readme.txt", "not a calendar");
+    // Neither is waited on or read.
+    ASSERT_EQ(::mkfifo((folders_.programCalendars / "pipe.ics").c_str(), 0600), 0);
+    fs::create_directory(folders_.programCalendars / "folder.ics");
     LinuxEventStore store(folders_, "Europe/Berlin");
 
     auto calendars = store.calendars();
@@ -145,7 +150,8 @@ TEST_F(LinuxEventStoreTest, ListsDesktopAndProgramCalendarsSkippingBrokenFiles) 
     EXPECT_EQ(store.authorization(), CalendarAuthorization::granted);
 
     // The broken files do not stop the others from being read.
-    auto events = store.events(week_, {"evolution:system", "kelto:cut.ics", "kelto:work.ics"});
+    auto events = store.events(week_, {"evolution:system", "kelto:cut.ics", "kelto:work.ics",
+                                       "kelto:pipe.ics", "kelto:folder.ics"});
     EXPECT_EQ(events.size(), 8u);
 }
 

@@ -3,7 +3,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <fstream>
 #include <memory>
 
 #include "platform/fake/fake_user_defaults.h"
@@ -115,6 +118,43 @@ TEST_F(SettingsUserDefaultsTest, RemovedKeyIsAbsentForANewStore) {
     SettingsUserDefaults d(file());
     EXPECT_FALSE(d.contains("menuBar.format"));
     EXPECT_EQ(d.integerValue("tracking.idleMinutes"), 7);
+}
+
+mode_t modeOf(const QString& file) {
+    struct stat status {};
+    ::lstat(file.toStdString().c_str(), &status);
+    return status.st_mode & 07777;
+}
+
+// The preferences are the owner's alone whatever the umask, in a new file, after each write, and
+// in a file an earlier version left readable by everyone; a link there is not followed.
+TEST_F(SettingsUserDefaultsTest, TheFileIsTheOwnersAlone) {
+    ASSERT_TRUE(dir.isValid());
+    const mode_t umask = ::umask(022);
+    {
+        SettingsUserDefaults d(dir.filePath("new/kelto.ini"));
+        EXPECT_EQ(modeOf(dir.filePath("new")), 0700u);
+        d.set("a", true);
+        d.set("b", std::int64_t{2});
+        EXPECT_EQ(modeOf(dir.filePath("new/kelto.ini")), 0600u);
+    }
+    std::ofstream(file().toStdString()) << "[General]\na=true\n";
+    ::chmod(file().toStdString().c_str(), 0644);
+    {
+        SettingsUserDefaults d(file());
+        EXPECT_EQ(modeOf(file()), 0600u);
+        EXPECT_EQ(d.boolValue("a"), true);
+        d.set("c", true);
+        EXPECT_EQ(modeOf(file()), 0600u);
+    }
+    const QString elsewhere = dir.filePath("elsewhere");
+    std::ofstream(elsewhere.toStdString()) << "[General]\n";
+    ::chmod(elsewhere.toStdString().c_str(), 0644);
+    const std::string link = dir.filePath("link.ini").toStdString();
+    ASSERT_EQ(::symlink(elsewhere.toStdString().c_str(), link.c_str()), 0);
+    { SettingsUserDefaults d(dir.filePath("link.ini")); }
+    EXPECT_EQ(modeOf(elsewhere), 0644u);
+    ::umask(umask);
 }
 
 TEST_F(SettingsUserDefaultsTest, EveryWriteNotifies) {

@@ -138,6 +138,19 @@ protected:
         return read([&](db::Connection& c) { return db::fetchAll<T>(c, sql); });
     }
     std::int64_t count(const std::string& sql) { return readOne<std::int64_t>(*database_, sql); }
+    // The rowids of the segments whose ids are this text, as a screen reads them.
+    std::vector<std::int64_t> rowsOf(const std::vector<std::string>& ids) {
+        std::vector<std::int64_t> rows;
+        for (const auto& id : ids) {
+            for (auto row : read([&](db::Connection& c) {
+                     return db::fetchAll<std::int64_t>(
+                         c, "SELECT rowid FROM activity_segment WHERE id = ?", id);
+                 })) {
+                rows.push_back(row);
+            }
+        }
+        return rows;
+    }
 
     std::unique_ptr<AppDatabase> database_ = memoryDatabase();
     ProjectStore store_{*database_};

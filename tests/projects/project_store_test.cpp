@@ -367,7 +367,7 @@ TEST_F(ProjectStoreTest, LongIdListsAreTakenWhole) {
     addSegments(segments);
     store_.assign(ids, p.id);
     EXPECT_EQ(count("SELECT COUNT(*) FROM activity_segment WHERE project_id IS NOT NULL"), 1201);
-    store_.deleteSegments(ids);
+    store_.deleteSegments(rowsOf(ids));
     EXPECT_EQ(count("SELECT COUNT(*) FROM activity_segment WHERE deleted = 0"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM change_log"), 1 + 2 * 1201);
 }
@@ -381,7 +381,8 @@ TEST_F(ProjectStoreTest, DeletedSegmentsLoseTheirContextAndTheirTime) {
 
     auto logRows = changeLog().size();
     store_.deleteSegments({});
-    store_.deleteSegments({"gone", "unknown"});
+    store_.deleteSegments(rowsOf({"gone", "unknown"}));
+    store_.deleteSegments({123456});
     EXPECT_EQ(changeLog().size(), logRows + 1);
     EXPECT_EQ(changeLog().back().op, ChangeLogEntry::Operation::delete_);
 

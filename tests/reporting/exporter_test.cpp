@@ -179,6 +179,23 @@ TEST_F(ExporterTest, AContextTypeIsGuardedLikeAnyOtherCell) {
     EXPECT_NE(json.find("\"context_type\": \" =HYPERLINK(\\\"x\\\")\""), std::string::npos) << json;
 }
 
+// Ids are stored text like any other: a foreign row's id or project id is guarded in CSV.
+TEST_F(ExporterTest, IdCellsAreGuardedToo) {
+    fx.segment({.id = "=HYPERLINK(\"a\")",
+                .appID = "com.example.editor",
+                .start = kMarch5,
+                .end = kMarch5 + 60,
+                .projectID = "+SUM(B1)"});
+    fx.rollup("2024-03-05", "device-1", "@app", "-1+2", 60);
+    const std::string segments = run(ExportContent::segments, ExportFormat::csv, march5);
+    EXPECT_NE(segments.find("\r\n\"'=HYPERLINK(\"\"a\"\")\",2024-"), std::string::npos)
+        << segments;
+    EXPECT_NE(segments.find(",'+SUM(B1),false,"), std::string::npos) << segments;
+    const std::string totals = run(ExportContent::dailyTotals, ExportFormat::csv, march5);
+    EXPECT_NE(totals.find("\r\n2024-03-05,,'-1+2,'@app,'@app,60\r\n"), std::string::npos)
+        << totals;
+}
+
 TEST_F(ExporterTest, AStreamThatFailsIsAnError) {
     recordSegments();
     std::ostream broken(nullptr);

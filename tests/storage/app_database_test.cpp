@@ -160,7 +160,7 @@ TEST_F(DataHome, AReadOnlyDatabaseIsAStartUpErrorNamingTheFile) {
 }
 
 TEST(AppDatabase, DeviceNameAndModelFallBackWhenTheSystemHasNone) {
-    EXPECT_EQ(AppDatabase::computerName(FakeSystemInfo()), "This Mac");
+    EXPECT_EQ(AppDatabase::computerName(FakeSystemInfo()), "This Computer");
     EXPECT_EQ(AppDatabase::computerName(FakeSystemInfo("Desk")), "Desk");
     EXPECT_EQ(AppDatabase::hardwareModel(FakeSystemInfo()), std::nullopt);
     EXPECT_EQ(AppDatabase::hardwareModel(FakeSystemInfo("", std::string("\0x", 2))), std::nullopt);

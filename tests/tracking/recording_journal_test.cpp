@@ -2,6 +2,9 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -137,6 +140,78 @@ TEST_F(JournalTest, WhatCannotBeReadIsKept) {
     EXPECT_EQ(testing::fileContents(fs::path(journal.file()) += ".unreadable"), "not a journal");
     EXPECT_TRUE(journal.replay(*database));
     EXPECT_EQ(spans(*database), (Spans{{"s1", 60}, {"s2", 10}}));
+
+    // A second one set aside replaces none of the first.
+    std::ofstream(journal.file()) << "not a journal either";
+    journal.keep({segment("s3", "com.a", kNine + 70, 10)}, {}, now);
+    EXPECT_EQ(testing::fileContents(fs::path(journal.file()) += ".unreadable"), "not a journal");
+    EXPECT_EQ(testing::fileContents(fs::path(journal.file()) += ".unreadable.1"),
+              "not a journal either");
+}
+
+// Whatever stands where the journal or its temporary file goes (a link to a file elsewhere, a
+// pipe, a folder) is never written through nor waited on: the writer starts and saves, the
+// journal is kept in a file of its own, and nothing standing there before is lost.
+TEST_F(JournalTest, WhatStandsWhereTheJournalGoesIsNeverFollowedNorWaitedOn) {
+    enum class Thing { link, pipe, folder };
+    struct Case {
+        const char* name;
+        bool temporary;  // at the temporary file's name, else at the journal's
+        Thing thing;
+    };
+    const Case cases[] = {
+        {"link as the temporary file", true, Thing::link},
+        {"pipe as the temporary file", true, Thing::pipe},
+        {"folder as the temporary file", true, Thing::folder},
+        {"link as the journal", false, Thing::link},
+        {"pipe as the journal", false, Thing::pipe},
+        {"folder as the journal", false, Thing::folder},
+    };
+    auto database = open();
+    const fs::path elsewhere = folder.path() / "elsewhere";
+    const std::string precious = R"({"segments":[{"id":"x"}]})";
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(journal.file());
+        fs::remove_all(fs::path(journal.file()) += ".tmp");
+        for (const auto& entry : fs::directory_iterator(folder.path())) {
+            if (entry.path().filename().string().starts_with("kelto.sqlite.unsaved.unreadable")) {
+                fs::remove_all(entry.path());
+            }
+        }
+        std::ofstream(elsewhere) << precious;
+        const fs::path at = c.temporary ? fs::path(journal.file()) += ".tmp" : journal.file();
+        switch (c.thing) {
+            case Thing::link: fs::create_symlink(elsewhere, at); break;
+            case Thing::pipe: ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); break;
+            case Thing::folder: fs::create_directory(at); break;
+        }
+        const std::string id = "s" + std::to_string(++n);
+        {
+            // Its start replays what stands there and sets room aside; its end keeps in the
+            // journal what the lock kept it from saving.
+            RecordingWriter writer(*database, [](const RecordingWriter::Report&) {}, {});
+            ASSERT_TRUE(writer.waitUntilIdle(std::chrono::seconds(60)));
+            SQLite::Database other(file.string(), SQLite::OPEN_READWRITE);
+            other.exec("BEGIN EXCLUSIVE");
+            writer.record({segment(id, "com.a", kNine + n * 100, 10)}, {}, now);
+            writer.finish(RecordingWriter::Clock::now() + std::chrono::milliseconds(100));
+            other.exec("COMMIT");
+        }
+        EXPECT_EQ(testing::fileContents(elsewhere), precious);
+        EXPECT_EQ(fs::file_size(elsewhere), precious.size());
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(journal.file())));
+        if (!c.temporary) {
+            const auto aside = fs::path(journal.file()) += ".unreadable";
+            EXPECT_EQ(fs::symlink_status(aside).type(),
+                      c.thing == Thing::link   ? fs::file_type::symlink
+                      : c.thing == Thing::pipe ? fs::file_type::fifo
+                                               : fs::file_type::directory);
+        }
+        EXPECT_TRUE(journal.replay(*database));
+        EXPECT_EQ(spans(*database).back(), (std::pair<std::string, double>{id, 10}));
+    }
 }
 
 // The writer as the program quits under another program's lock: what it cannot save by the
@@ -157,6 +232,7 @@ TEST_F(JournalTest, WhatTheWriterCannotSaveByItsDeadlineIsSavedByTheNextOne) {
     EXPECT_TRUE(storedSegments(*database).empty());
 
     RecordingWriter next(*database, [](const RecordingWriter::Report&) {}, {});
+    ASSERT_TRUE(next.waitUntilIdle(std::chrono::seconds(60)));
     EXPECT_FALSE(journal.exists());
     EXPECT_EQ(spans(*database), (Spans{{"s1", 72}, {"s2", 5}}));
     EXPECT_EQ(storedApps(*database).at(0).name, "Alpha");
@@ -189,6 +265,7 @@ TEST_F(JournalTest, AnErasureTakesTheJournalWithIt) {
             SQLite::Database other(file.string(), SQLite::OPEN_READWRITE);
             other.exec("BEGIN EXCLUSIVE");
             RecordingWriter writer(*database, [](const RecordingWriter::Report&) {}, {});
+            ASSERT_TRUE(writer.waitUntilIdle(std::chrono::seconds(60)));
             other.exec("COMMIT");
             ASSERT_TRUE(journal.exists());
             EXPECT_EQ(DataMaintenance(*database).erase(
@@ -200,6 +277,7 @@ TEST_F(JournalTest, AnErasureTakesTheJournalWithIt) {
         EXPECT_EQ(spans(*database), (Spans{{"new", 10}}));
         database = open();
         RecordingWriter next(*database, [](const RecordingWriter::Report&) {}, {});
+        ASSERT_TRUE(next.waitUntilIdle(std::chrono::seconds(60)));
         EXPECT_FALSE(journal.exists());
         EXPECT_EQ(spans(*database), c.saved);
     }
@@ -242,6 +320,39 @@ TEST_F(JournalTest, WhatIsUnsavedWhenAnErasureIsAskedGoesWithIt) {
     EXPECT_EQ(kept.find("\"before"), std::string::npos) << kept;
 }
 
+// The database's files deleted while a journal remains: the new database does not take the
+// journal's activity; the journal is set aside, and one kept for this database is saved.
+TEST_F(JournalTest, AJournalKeptForAnotherDatabaseIsSetAsideNotSaved) {
+    auto database = open();
+    {
+        SQLite::Database other(file.string(), SQLite::OPEN_READWRITE);
+        other.exec("BEGIN EXCLUSIVE");
+        RecordingWriter writer(*database, [](const RecordingWriter::Report&) {}, {});
+        writer.record({segment("s1", "com.a", kNine, 60)}, {}, now);
+        writer.finish(RecordingWriter::Clock::now() + std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(journal.exists());
+    database.reset();
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(fs::path(file) += suffix);
+    database = open();
+
+    testing::LogCapture log("tracking");
+    {
+        RecordingWriter writer(*database, [](const RecordingWriter::Report&) {}, {});
+        ASSERT_TRUE(writer.waitUntilIdle(std::chrono::seconds(60)));
+    }
+    EXPECT_TRUE(spans(*database).empty());
+    EXPECT_FALSE(journal.exists());
+    EXPECT_NE(testing::fileContents(fs::path(journal.file()) += ".other-database").find("\"s1\""),
+              std::string::npos);
+    EXPECT_EQ(log.occurrences("was kept for another database"), 1) << log.text();
+
+    const RecordingJournal ours(journal.file(), database->localDevice().id);
+    ours.keep({segment("s2", "com.a", kNine + 60, 10)}, {}, now);
+    EXPECT_TRUE(journal.replay(*database));
+    EXPECT_EQ(spans(*database), (Spans{{"s2", 10}}));
+}
+
 // A disk that fills up while the program runs: the room set aside at the start takes the
 // journal at the end.
 TEST(RecordingJournalOnAFullDisk, WhatTheWriterCannotSaveIsKeptForTheNextStart) {
@@ -271,6 +382,7 @@ TEST(RecordingJournalOnAFullDisk, WhatTheWriterCannotSaveIsKeptForTheNextStart) 
 
     disk.free();
     RecordingWriter next(database, [](const RecordingWriter::Report&) {}, {});
+    ASSERT_TRUE(next.waitUntilIdle(std::chrono::seconds(60)));
     EXPECT_FALSE(journal.exists());
     EXPECT_EQ(testing::rowCount(database, "activity_segment"), 20);
 }

@@ -126,16 +126,16 @@ void AppsScreenModel::setSearch(std::string search) {
     update(std::move(next));
 }
 
-template <class Write>
-void AppsScreenModel::write(const AppUsage& app, Write write) {
+template <class Read, class Write>
+void AppsScreenModel::write(const AppUsage& app, Read read, Write write) {
     const DateInterval interval = state_.selection.interval(environment_.calendar());
     kit::runInBackground(
         this, environment_.threadPool(),
-        [database = &database_, appID = app.appID, interval, write = std::move(write)] {
-            const auto ids = database->pool().read(
-                [&](db::Connection& c) { return ActivityQueries::segmentIDs(c, appID, interval); });
+        [database = &database_, appID = app.appID, interval, read, write = std::move(write)] {
+            const auto segments = database->pool().read(
+                [&](db::Connection& c) { return read(c, appID, interval); });
             ProjectStore store(*database);
-            write(store, ids);
+            write(store, segments);
         },
         [] {},
         {.message = "Could not change the app's activity",
@@ -148,9 +148,10 @@ void AppsScreenModel::write(const AppUsage& app, Write write) {
 }
 
 void AppsScreenModel::assign(const AppUsage& app, const std::optional<std::string>& projectID) {
-    write(app, [projectID](ProjectStore& store, const std::vector<std::string>& ids) {
-        store.assign(ids, projectID);
-    });
+    write(app, ActivityQueries::segmentIDs,
+          [projectID](ProjectStore& store, const std::vector<std::string>& ids) {
+              store.assign(ids, projectID);
+          });
 }
 
 void AppsScreenModel::requestDelete(const AppUsage& app) {
@@ -163,9 +164,11 @@ void AppsScreenModel::confirmDelete() {
     const auto app = state_.appToDelete;
     cancelDelete();
     if (!app) return;
-    write(*app, [](ProjectStore& store, const std::vector<std::string>& ids) {
-        store.deleteSegments(ids);
-    });
+    // The rows read, not their ids: another row may hold the same id as text.
+    write(*app, ActivityQueries::segmentRows,
+          [](ProjectStore& store, const std::vector<std::int64_t>& rows) {
+              store.deleteSegments(rows);
+          });
 }
 
 void AppsScreenModel::cancelDelete() {

@@ -95,8 +95,10 @@ signals:
 private:
 
     void update(State next);
-    template <class Write>
-    void write(const AppUsage& app, Write write);
+    // Reads the app's segments in the period (`read(connection, appID, interval)`), then
+    // writes with what it read, on the pool.
+    template <class Read, class Write>
+    void write(const AppUsage& app, Read read, Write write);
 
     AppDatabase& database_;
     kit::Environment environment_;

@@ -39,14 +39,22 @@ ReplacingFile::ReplacingFile(std::filesystem::path path) : path_(std::move(path)
     constexpr int kAttempts = 100;
     const auto folder = path_.parent_path().empty() ? std::filesystem::path(".")
                                                     : path_.parent_path();
+    const auto replaced = permissionsOf(path_);
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         // Short whatever the chosen name's length, and hidden while it is incomplete.
         auto candidate = folder / (".kelto-export-" + randomSuffix());
-        // 0666: the umask and the folder's default ACL decide the mode, as for any new file.
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // A new file: the umask and the folder's default ACL decide the mode, as for any other.
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                              replaced.value_or(0666));
         if (fd >= 0) {
             descriptor_ = fd;
             temporary_ = std::move(candidate);
+            // The mode it ends with, whatever the umask, before its first byte.
+            if (replaced && ::fchmod(fd, *replaced) != 0) {
+                const int error = errno;
+                abandon();
+                fail(error);
+            }
             return;
         }
         if (errno != EEXIST) fail(errno);
@@ -73,7 +81,7 @@ void ReplacingFile::write(const char* data, std::size_t size) {
 
 void ReplacingFile::commit() {
     if (descriptor_ < 0) throw std::runtime_error("The file is closed");
-    // A file it replaces keeps its permissions: a private file stays private.
+    // The file standing there now decides, should it have changed meanwhile.
     if (const auto mode = permissionsOf(path_); mode && ::fchmod(descriptor_, *mode) != 0) {
         const int error = errno;
         abandon();

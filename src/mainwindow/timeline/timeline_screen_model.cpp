@@ -241,7 +241,13 @@ void TimelineScreenModel::confirmDelete() {
     auto ids = onDay(state_.segmentsToDelete);
     cancelDelete();
     if (ids.empty()) return;
-    write([ids](ProjectStore& store) { store.deleteSegments(ids); }, [this, ids] {
+    // The rows shown, not their ids: another row may hold the same id as text.
+    const std::set<std::string> chosen(ids.begin(), ids.end());
+    std::vector<std::int64_t> rows;
+    for (const auto& s : state_.data.segments) {
+        if (chosen.contains(s.id)) rows.push_back(s.row);
+    }
+    write([rows](ProjectStore& store) { store.deleteSegments(rows); }, [this, ids] {
         State next = state_;
         for (const auto& id : ids) next.selectedSegmentIDs.erase(id);
         update(std::move(next));

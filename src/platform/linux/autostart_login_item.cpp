@@ -61,8 +61,10 @@ std::string escapedValue(const std::string& text) {
 }
 
 void writeWhole(const std::filesystem::path& file, const std::string& text) {
-    const std::filesystem::path temporary = file.string() + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A fresh name of its own (0600): nothing already standing beside the entry is written
+    // through.
+    std::string temporary = file.string() + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) fail("Could not write", file, errno);
     std::string_view rest = text;
     while (!rest.empty()) {

@@ -1,14 +1,19 @@
 #include "platform/linux/icalendar_file.h"
 
 #include <libical/ical.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
-#include <fstream>
+#include <cstring>
 #include <map>
 #include <set>
 #include <stdexcept>
+
+#include "core/regular_file.h"
 
 namespace kelto::platform {
 
@@ -28,12 +33,23 @@ bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-std::string readBytes(std::ifstream& in, std::streamoff offset, std::size_t count) {
+// Up to `count` bytes at `offset`; fewer where the file ends.
+std::string readBytes(int fd, off_t offset, std::size_t count) {
     std::string out(count, '\0');
-    in.seekg(offset);
-    in.read(out.data(), static_cast<std::streamsize>(count));
-    out.resize(static_cast<std::size_t>(in.gcount()));
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd, out.data() + done, count - done,
+                                  offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    out.resize(done);
     return out;
+}
+
+[[noreturn]] void cannotRead() {
+    throw std::runtime_error(errno == EINVAL ? "not a regular file" : "cannot be read");
 }
 
 // The zone a date-time property names by TZID: the file's own definition first, then the
@@ -415,23 +431,26 @@ ICalendarFile ICalendarFile::parse(std::string_view data) {
 }
 
 ICalendarFile ICalendarFile::read(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (auto size = std::filesystem::file_size(path, ec); !ec && size > kMaxFileBytes) {
-        throw std::runtime_error("larger than " + std::to_string(kMaxFileBytes >> 20) + " MB");
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot be read");
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return parse(data);
+    // Only a regular file: a pipe or device in a calendar folder is never waited on.
+    auto found = readRegularFile(path, kMaxFileBytes, Links::follow);
+    if (found.outcome == FileRead::Outcome::absent) throw std::runtime_error("cannot be read");
+    if (found.outcome == FileRead::Outcome::unreadable) throw std::runtime_error(found.text);
+    return parse(found.text);
 }
 
 ICalendarFile ICalendarFile::readHeader(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) throw std::runtime_error("cannot be read");
-    auto size = static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg()));
-    std::string head = readBytes(in, 0, std::min(size, kHeaderBytes));
-    std::string tail = readBytes(in, static_cast<std::streamoff>(size - std::min(size, kTailBytes)),
+    const int fd = openRegularFile(path, Links::follow);
+    if (fd < 0) cannotRead();
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        ::close(fd);
+        cannotRead();
+    }
+    const auto size = static_cast<std::size_t>(std::max<off_t>(0, status.st_size));
+    std::string head = readBytes(fd, 0, std::min(size, kHeaderBytes));
+    std::string tail = readBytes(fd, static_cast<off_t>(size - std::min(size, kTailBytes)),
                                  std::min(size, kTailBytes));
+    ::close(fd);
     if (!looksLikeCompleteICalendar(head, tail)) {
         throw std::runtime_error("not a complete iCalendar file");
     }

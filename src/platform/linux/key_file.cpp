@@ -1,27 +1,23 @@
 #include "platform/linux/key_file.h"
 
-#include <fstream>
 #include <sstream>
 
 #include "core/log.h"
+#include "core/regular_file.h"
 
 namespace kelto::platform {
 
 std::map<std::string, std::string> readKeyFile(const std::filesystem::path& file) {
     std::map<std::string, std::string> entries;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return entries;
-    // Read in pieces up to one byte past the limit, whatever size the file says it has.
-    std::string content;
-    char piece[16 * 1024];
-    while (content.size() <= kMaximumKeyFileBytes && in.read(piece, sizeof piece).gcount() > 0) {
-        content.append(piece, static_cast<std::size_t>(in.gcount()));
-    }
-    if (content.size() > kMaximumKeyFileBytes) {
-        log("app")->warn("Skipped {}: larger than {} bytes", file.string(), kMaximumKeyFileBytes);
+    // Only a regular file: a pipe or device put there is never waited on.
+    auto read = readRegularFile(file, kMaximumKeyFileBytes, Links::follow);
+    if (read.outcome != FileRead::Outcome::read) {
+        if (read.outcome == FileRead::Outcome::unreadable) {
+            log("app")->warn("Skipped {}: {}", file.string(), read.text);
+        }
         return entries;
     }
-    std::istringstream lines(std::move(content));
+    std::istringstream lines(std::move(read.text));
     std::string group;
     std::string line;
     while (std::getline(lines, line)) {

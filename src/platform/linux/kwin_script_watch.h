@@ -47,6 +47,8 @@ private:
     QDBusConnection bus_;
     QDBusServiceWatcher* watcher_;
     QString kwinOwner_;
+    // The script KWin was last given; removed once a new one replaces it.
+    QString scriptFile_;
     std::map<QString, std::uint64_t> windowIDs_;
 };
 

@@ -1,5 +1,17 @@
 #include "platform/qt/settings_user_defaults.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "core/log.h"
+
 namespace kelto::platform {
 namespace {
 
@@ -7,13 +19,48 @@ QString qKey(std::string_view key) {
     return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
 }
 
+// The preferences say what the user tracks and ignores: readable by the owner only, as the
+// database is. The file is made 0600 before the first write (whose replacement keeps the mode)
+// and a file of ours left more open by an earlier version is closed up; a link or anything
+// but a regular file is left as it is.
+void keepPrivate(const QString& iniFile) {
+    const std::filesystem::path file = QFile::encodeName(iniFile).toStdString();
+    std::error_code ignored;
+    const auto folder = file.parent_path();
+    if (!folder.empty() && std::filesystem::create_directories(folder, ignored)) {
+        ::chmod(folder.c_str(), 0700);
+    }
+    int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    }
+    if (fd < 0) {
+        // A link (to a shared set of dotfiles, say) is the user's choice.
+        if (errno != EEXIST && errno != ELOOP) {
+            log("app")->warn("Cannot keep the preferences private: {}: {}", file.string(),
+                             std::strerror(errno));
+        }
+        return;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
+        (status.st_mode & 077) != 0) {
+        ::fchmod(fd, status.st_mode & 0700);
+    }
+    ::close(fd);
+}
+
 }  // namespace
 
 SettingsUserDefaults::SettingsUserDefaults(QObject* parent)
-    : UserDefaults(parent), settings_(std::make_unique<QSettings>("Kelto", "Kelto")) {}
+    : UserDefaults(parent), settings_(std::make_unique<QSettings>("Kelto", "Kelto")) {
+    keepPrivate(settings_->fileName());
+}
 
 SettingsUserDefaults::SettingsUserDefaults(const QString& iniFile, QObject* parent)
-    : UserDefaults(parent), settings_(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {}
+    : UserDefaults(parent), settings_(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {
+    keepPrivate(settings_->fileName());
+}
 
 SettingsUserDefaults::~SettingsUserDefaults() = default;
 

@@ -1,7 +1,6 @@
 #include "tracking/providers/recent_projects_parser.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 #include <QXmlStreamReader>
 
@@ -9,6 +8,7 @@
 #include <cmath>
 
 #include "core/log.h"
+#include "core/regular_file.h"
 
 namespace kelto {
 namespace {
@@ -29,18 +29,14 @@ std::string replacingAll(std::string text, std::string_view what, std::string_vi
 
 std::vector<JetBrainsProjects::Project> RecentProjectsParser::parse(const std::string& file,
                                                                     const std::string& home) {
-    QFile input(QString::fromStdString(file));
-    if (!input.open(QIODevice::ReadOnly)) return {};
     // Real files hold a few dozen projects; a huge one would cost seconds and much memory at
-    // every reload.
-    if (input.size() > kMaxFileBytes) {
-        log("tracking")->warn("Skipped the recent-projects file {}: {} bytes, more than {}", file,
-                              input.size(), kMaxFileBytes);
-        return {};
+    // every reload. Only a regular file: a pipe there is never waited on.
+    const auto read = readRegularFile(file, static_cast<std::size_t>(kMaxFileBytes), Links::follow);
+    if (read.outcome == FileRead::Outcome::unreadable) {
+        log("tracking")->warn("Skipped the recent-projects file {}: {}", file, read.text);
     }
-    QByteArray data = input.readAll();
-    return parseData(std::string_view(data.constData(), static_cast<std::size_t>(data.size())),
-                     home);
+    if (read.outcome != FileRead::Outcome::read) return {};
+    return parseData(read.text, home);
 }
 
 std::vector<JetBrainsProjects::Project> RecentProjectsParser::parseData(std::string_view data,

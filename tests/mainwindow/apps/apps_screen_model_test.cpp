@@ -146,6 +146,31 @@ TEST_F(AppsScreenModelTest, DeletingTheSelectedAppSelectsTheNextAndThenNone) {
     EXPECT_TRUE(m.state().data.isLoaded);
 }
 
+// Another device stored code's segment under an id that is a blob with the same bytes as a text
+// id of mail's: deleting code's activity takes code's row and leaves mail's.
+TEST_F(AppsScreenModelTest, DeletingAnAppsActivityTakesItsRowsNotOthersWithTheSameIdText) {
+    addSegment("twin", "mail", calendar.date(2024, 5, 14, 9), 3600);
+    addSegment("theirs", "code", calendar.date(2024, 5, 14, 11), 600);
+    database->writer().write([](db::Connection& c) {
+        c.exec("UPDATE activity_segment SET id = CAST('twin' AS BLOB) WHERE id = 'theirs'");
+    });
+    auto& m = start({Period::day, now});
+    ASSERT_EQ(m.state().rows.size(), 2u);
+    ASSERT_EQ(m.state().rows[1].app.appID, "code");
+    m.requestDelete(m.state().rows[1].app);
+    m.confirmDelete();
+    settle();
+    EXPECT_FALSE(m.state().errorMessage);
+    ASSERT_EQ(m.state().rows.size(), 1u);
+    EXPECT_EQ(m.state().rows[0].app.appID, "mail");
+    const auto left = database->pool().read([](db::Connection& c) {
+        return db::fetchAll<std::string>(
+            c, "SELECT typeof(id) || ' ' || app_id || ' ' || deleted FROM activity_segment "
+               "ORDER BY started_at");
+    });
+    EXPECT_EQ(left, (std::vector<std::string>{"text mail 0", "blob code 1"}));
+}
+
 TEST_F(AppsScreenModelTest, AssigningTakesSegmentsOverlappingThePeriodWhole) {
     addProject("p1", "Client");
     // Starts the evening before the day (a time-zone change can leave one like this).

@@ -31,7 +31,7 @@ mode_t modeOf(const fs::path& path) {
 
 // A file that replaces another keeps that file's permissions, whatever the umask: a private
 // file stays private. A new file gets the default under the umask (0666 & ~umask). Set-id bits
-// are not carried over.
+// are not carried over. The file being written has that mode before its first byte.
 TEST(ReplacingFile, KeepsTheModeOfTheFileItReplaces) {
     struct Case {
         const char* name;
@@ -59,6 +59,13 @@ TEST(ReplacingFile, KeepsTheModeOfTheFileItReplaces) {
         const mode_t previous = ::umask(c.umask);
         {
             ReplacingFile file(path);
+            std::optional<fs::path> written;
+            for (const auto& entry : fs::directory_iterator(path.parent_path())) {
+                if (entry.path() != path) written = entry.path();
+            }
+            ASSERT_TRUE(written) << c.name;
+            EXPECT_EQ(modeOf(*written), c.expected)
+                << c.name << std::oct << ": 0" << modeOf(*written) << " while it is written";
             file.write("new", 3);
             file.commit();
         }

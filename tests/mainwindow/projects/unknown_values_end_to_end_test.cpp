@@ -128,7 +128,8 @@ TEST_F(UnknownValuesTest, EveryOperationGoesThroughAndKeepsWhatItDidNotUnderstan
               0);
 
     // Deleting the segment erases its content as any tombstone's.
-    store_.deleteSegments({"odd"});
+    store_.deleteSegments({testing::readOne<std::int64_t>(
+        *database_, "SELECT rowid FROM activity_segment WHERE id = 'odd'")});
     EXPECT_EQ(testing::readOne<std::int64_t>(
                   *database_,
                   "SELECT COUNT(*) FROM activity_segment WHERE id = 'odd' AND deleted = 1 "

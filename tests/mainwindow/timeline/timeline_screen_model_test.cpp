@@ -253,6 +253,30 @@ TEST_F(TimelineScreenModelTest, AssignAndDeleteReachTheStoreWithOnlyTheDaysIDs) 
     EXPECT_FALSE(model.state().errorMessage);
 }
 
+// Another device stored a segment under an id that is a blob with the same bytes as a text id
+// of the day before: deleting the one shown takes its row and leaves the other.
+TEST_F(TimelineScreenModelTest, ADeleteTakesTheRowShownNotAnotherWithTheSameIdText) {
+    addSegment("twin", "mail", day.at(9) - 86400.0, 600, "Yesterday's");
+    addSegment("theirs", "code", day.at(10), 600, "Today's");
+    database->writer().write([](db::Connection& c) {
+        c.exec("UPDATE activity_segment SET id = CAST('twin' AS BLOB) WHERE id = 'theirs'");
+    });
+    auto& model = start();
+    settle();
+    ASSERT_EQ(segmentIDs(), std::vector<std::string>{"twin"});
+    model.requestDelete({"twin"});
+    model.confirmDelete();
+    settle();
+    EXPECT_TRUE(segmentIDs().empty());
+    EXPECT_FALSE(isDeleted("twin")) << "the text id's row of the day before";
+    const auto left = database->pool().read([](db::Connection& c) {
+        return db::fetchAll<std::string>(
+            c, "SELECT typeof(id) || ' ' || deleted || ' ' || IFNULL(context_value, '-') "
+               "FROM activity_segment ORDER BY started_at");
+    });
+    EXPECT_EQ(left, (std::vector<std::string>{"text 0 Yesterday's", "blob 1 -"}));
+}
+
 TEST_F(TimelineScreenModelTest, TheInspectionAndTheChoicesFollowProjectEdits) {
     addSegment("a", "mail", day.at(9), 600);
     addProject("p1", "Client");
