@@ -268,7 +268,8 @@ void BM_RollupsRebuildTwoDays(benchmark::State& state) {
     }
 }
 
-// The longest write transaction of the writer, from its BEGIN to its COMMIT (or ROLLBACK).
+// The longest write transaction of the writer, from its BEGIN to its COMMIT (or ROLLBACK), the
+// longest of those that merged the search index, and how many took over 100 ms.
 class LongestWrite {
 public:
     explicit LongestWrite(AppDatabase& database) {
@@ -277,6 +278,8 @@ public:
         });
     }
     double milliseconds() const { return longest_; }
+    double mergeMilliseconds() const { return longestMerge_; }
+    int over100ms() const { return over100ms_; }
 
 private:
     static int profiled(unsigned, void* self, void* statement, void*) {
@@ -284,18 +287,27 @@ private:
         const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
         const auto now = std::chrono::steady_clock::now();
         if (!sql) return 0;
-        if (std::strncmp(sql, "BEGIN", 5) == 0) me->begun_ = now;
+        if (std::strncmp(sql, "BEGIN", 5) == 0) {
+            me->begun_ = now;
+            me->merging_ = false;
+        }
+        if (std::strstr(sql, "('merge'")) me->merging_ = true;
         if ((std::strncmp(sql, "COMMIT", 6) == 0 || std::strncmp(sql, "ROLLBACK", 8) == 0) &&
             me->begun_) {
-            me->longest_ = std::max(
-                me->longest_, std::chrono::duration<double, std::milli>(now - *me->begun_).count());
+            const double ms = std::chrono::duration<double, std::milli>(now - *me->begun_).count();
+            me->longest_ = std::max(me->longest_, ms);
+            if (me->merging_) me->longestMerge_ = std::max(me->longestMerge_, ms);
+            if (ms > 100) ++me->over100ms_;
             me->begun_.reset();
         }
         return 0;
     }
 
     std::optional<std::chrono::steady_clock::time_point> begun_;
+    bool merging_ = false;
     double longest_ = 0;
+    double longestMerge_ = 0;
+    int over100ms_ = 0;
 };
 
 void syncFile(const fs::path& file) {
@@ -314,6 +326,8 @@ void onCopies(benchmark::State& state, F&& operation) {
     const fs::path copy = fs::temp_directory_path() / "kelto-bench-copy.sqlite";
     std::int64_t removed = 0;
     double longest = 0;
+    double longestMerge = 0;
+    int over100ms = 0;
     for (auto _ : state) {
         state.PauseTiming();
         for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(copy.string() + suffix);
@@ -327,12 +341,16 @@ void onCopies(benchmark::State& state, F&& operation) {
         removed = operation(*database, d);
         state.PauseTiming();
         longest = std::max(longest, writes.milliseconds());
+        longestMerge = std::max(longestMerge, writes.mergeMilliseconds());
+        over100ms += writes.over100ms();
         database.reset();
         state.ResumeTiming();
     }
     for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(copy.string() + suffix);
     state.counters["removed"] = static_cast<double>(removed);
     state.counters["longest_write_ms"] = longest;
+    state.counters["longest_merge_ms"] = longestMerge;
+    state.counters["writes_over_100ms"] = over100ms;
 }
 
 void BM_DeleteActivityMonth(benchmark::State& state) {
