@@ -11,8 +11,9 @@
 
 namespace kelto {
 
-// The write transactions of the writer, from BEGIN to COMMIT (or ROLLBACK): how many and the
-// longest, i.e. the longest time one write held the database.
+// The write transactions of the writer, from BEGIN to COMMIT (or ROLLBACK): how many, the
+// longest (the longest time one write held the database), the longest of those that merged
+// the search index, and how many took over 100 ms.
 class LongestWrite {
 public:
     explicit LongestWrite(AppDatabase& database) : database_(database) {
@@ -29,6 +30,8 @@ public:
 
     double milliseconds() const { return longest_; }
     int writes() const { return writes_; }
+    double mergeMilliseconds() const { return longestMerge_; }
+    int over100ms() const { return over100ms_; }
 
 private:
     static int profiled(unsigned, void* self, void* statement, void*) {
@@ -36,11 +39,17 @@ private:
         const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
         const auto now = std::chrono::steady_clock::now();
         if (!sql) return 0;
-        if (std::strncmp(sql, "BEGIN", 5) == 0) me->begun_ = now;
+        if (std::strncmp(sql, "BEGIN", 5) == 0) {
+            me->begun_ = now;
+            me->merging_ = false;
+        }
+        if (std::strstr(sql, "('merge'")) me->merging_ = true;
         if ((std::strncmp(sql, "COMMIT", 6) == 0 || std::strncmp(sql, "ROLLBACK", 8) == 0) &&
             me->begun_) {
-            me->longest_ = std::max(
-                me->longest_, std::chrono::duration<double, std::milli>(now - *me->begun_).count());
+            const double ms = std::chrono::duration<double, std::milli>(now - *me->begun_).count();
+            me->longest_ = std::max(me->longest_, ms);
+            if (me->merging_) me->longestMerge_ = std::max(me->longestMerge_, ms);
+            if (ms > 100) ++me->over100ms_;
             ++me->writes_;
             me->begun_.reset();
         }
@@ -49,7 +58,10 @@ private:
 
     AppDatabase& database_;
     std::optional<std::chrono::steady_clock::time_point> begun_;
+    bool merging_ = false;
     double longest_ = 0;
+    double longestMerge_ = 0;
+    int over100ms_ = 0;
     int writes_ = 0;
 };
 

@@ -290,6 +290,8 @@ void onCopies(benchmark::State& state, F&& operation) {
     const fs::path copy = fs::temp_directory_path() / "kelto-bench-copy.sqlite";
     std::int64_t removed = 0;
     double longest = 0;
+    double longestMerge = 0;
+    int over100ms = 0;
     for (auto _ : state) {
         state.PauseTiming();
         for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(copy.string() + suffix);
@@ -304,6 +306,8 @@ void onCopies(benchmark::State& state, F&& operation) {
             removed = operation(*database, d);
             state.PauseTiming();
             longest = std::max(longest, writes.milliseconds());
+            longestMerge = std::max(longestMerge, writes.mergeMilliseconds());
+            over100ms += writes.over100ms();
         }
         database.reset();
         state.ResumeTiming();
@@ -311,6 +315,8 @@ void onCopies(benchmark::State& state, F&& operation) {
     for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(copy.string() + suffix);
     state.counters["removed"] = static_cast<double>(removed);
     state.counters["longest_write_ms"] = longest;
+    state.counters["longest_merge_ms"] = longestMerge;
+    state.counters["writes_over_100ms"] = over100ms;
 }
 
 void BM_DeleteActivityMonth(benchmark::State& state) {
