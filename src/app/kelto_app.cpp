@@ -6,14 +6,17 @@
 #include <QMenuBar>
 #include <QSystemTrayIcon>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <vector>
 
+#include "app/finishing_erasure_window.h"
 #include "app/tray.h"
 #include "core/log.h"
 #include "core/quit_token.h"
+#include "db/lock_waits.h"
 #include "mainwindow/export/export_sheet.h"
 #include "mainwindow/main_window_scene.h"
 #include "menubar/menu_bar_title.h"
@@ -29,8 +32,10 @@
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
 #include "shell/kit/preferences.h"
+#include "shell/kit/run_in_background.h"
 #include "shell/onboarding/onboarding_view.h"
 #include "shell/ui_preferences.h"
+#include "storage/app_database.h"
 #include "storage/maintenance_scheduler.h"
 #include "tracking/tracking_engine.h"
 
@@ -98,6 +103,7 @@ KeltoApp::KeltoApp(const AppState::Platform& platform, platform::UserDefaults& d
       state_(platform) {
     registerWindows();
     finishErasures();
+    waitForTheDatabase(platform.systemInfo);
     connect(&router_, &WindowRouter::opened, this, &KeltoApp::watchWindow);
 }
 
@@ -118,6 +124,13 @@ void KeltoApp::finishErasures() {
     // activity wait for it.
     resuming_ = true;
     router_.hold(WindowRouter::main);
+    // Nearly every start finds nothing to finish within a moment; one that does says so in the
+    // main window's place instead of showing nothing while it goes on.
+    QTimer::singleShot(kStandInDelay, this, [this] {
+        if (resuming_) {
+            router_.setStandIn(WindowRouter::main, [] { return new FinishingErasureWindow; });
+        }
+    });
     finishUnfinishedErasures(*database, kit::backgroundPool(),
                              {this, [this](const ErasureOutcome&) {
                                   resuming_ = false;
@@ -128,7 +141,40 @@ void KeltoApp::finishErasures() {
                               }});
 }
 
+void KeltoApp::waitForTheDatabase(const platform::SystemInfo& system) {
+    if (!state_.databaseLocked()) return;
+    auto* retry = new QTimer(this);
+    retry->setInterval(kDatabaseRetry);
+    connect(retry, &QTimer::timeout, this, [this, retry, system = &system] {
+        retry->stop();
+        kit::runInBackground(
+            this, kit::backgroundPool(),
+            [system] {
+                // Never held up by the lock: quitting waits for this pool.
+                const db::NoLockWaitsOnThisThread withoutWaiting;
+                try {
+                    AppDatabase::openOnDisk(*system);
+                } catch (const std::exception& e) {
+                    if (db::isLockedElsewhere(e)) return false;
+                    throw;
+                }
+                return true;
+            },
+            [this, retry](bool opened) {
+                if (!opened) return retry->start();
+                // Every service is made over the open database at the start: the program
+                // starts again, now that the database opens.
+                log("app")->info("The database opens now that its lock has gone; Kelto starts "
+                                 "again");
+                if (!closing_) relaunchProgram();
+            },
+            {.message = "Could not open the database", .category = "app", .handler = {}});
+    });
+    retry->start();
+}
+
 void KeltoApp::closeWindows() {
+    closing_ = true;
     // The windows read the state and report to the policy: they go before both.
     for (const QString& id : {WindowRouter::main, WindowRouter::settings, WindowRouter::onboarding}) {
         delete router_.window(id);
@@ -223,11 +269,19 @@ void KeltoApp::start() {
         }});
     // The icon docks by itself when a tray host appears later.
     tray_->show();
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) showMainWindow();
+    const bool withoutTray = !QSystemTrayIcon::isSystemTrayAvailable();
+    QWidget* setup = nullptr;
     if (!preferences_.value(UIPreferences::onboardingCompleted) &&
         !AppState::isRunningTests()) {
-        router_.open(WindowRouter::onboarding);
+        setup = router_.open(WindowRouter::onboarding);
     }
+    if (!withoutTray) return;
+    // The program's window stands in for the icon, but never over the setup: it comes once the
+    // setup is closed.
+    if (!setup) return showMainWindow();
+    connect(setup, &QObject::destroyed, this, [this] {
+        if (!closing_) showMainWindow();
+    });
 }
 
 void KeltoApp::showMainWindow() { router_.open(WindowRouter::main); }

@@ -43,9 +43,17 @@ public:
     // From start() on.
     Tray* tray() { return tray_.get(); }
 
+    // How long the start looks for an erasure to finish before it says that it finishes one.
+    static constexpr std::chrono::milliseconds kStandInDelay{300};
+    // How often a start that found the database locked tries it again.
+    static constexpr std::chrono::milliseconds kDatabaseRetry{3000};
+
 private:
     // Goes on in the background with an erasure an earlier run left unfinished.
     void finishErasures();
+    // After a start that found the database locked before it could open it, tries again every
+    // so often in the background, and starts the program again once it opens.
+    void waitForTheDatabase(const platform::SystemInfo& system);
     void registerWindows();
     SettingsServices settingsServices();
     SettingsWindow::Panes settingsPanes();
@@ -67,6 +75,8 @@ private:
     QPointer<MenuBarView> popover_;
     // While the erasure an earlier run left goes on.
     bool resuming_ = false;
+    // From the first window closed at the end on: nothing opens any more.
+    bool closing_ = false;
 };
 
 }  // namespace kelto

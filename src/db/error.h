@@ -11,4 +11,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Another connection's lock, reported with more words than SQLite's own error: it goes by itself.
+class LockedElsewhere : public Error {
+public:
+    using Error::Error;
+};
+
 }  // namespace kelto::db

@@ -1,5 +1,6 @@
 #include "db/lock_waits.h"
 
+#include <SQLiteCpp/Exception.h>
 #include <sqlite3.h>
 
 #include <atomic>
@@ -7,17 +8,21 @@
 #include <cstdint>
 #include <thread>
 
+#include "db/error.h"
+
 namespace kelto::db {
 namespace {
 
 constexpr int kStepMs = 10;
 
 std::atomic<bool> stopped{false};
+thread_local int noWaitScopes = 0;
 
 // The context is the timeout itself, in milliseconds.
 int busyHandler(void* context, int calls) {
     const auto timeoutMs = reinterpret_cast<std::intptr_t>(context);
-    if (stopped.load(std::memory_order_relaxed) || calls * std::intptr_t{kStepMs} >= timeoutMs) {
+    if (stopped.load(std::memory_order_relaxed) || noWaitScopes > 0 ||
+        calls * std::intptr_t{kStepMs} >= timeoutMs) {
         return 0;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
@@ -37,6 +42,18 @@ void stopWaitingForLocks() {
 
 bool stoppedWaitingForLocks() {
     return stopped.load(std::memory_order_relaxed);
+}
+
+NoLockWaitsOnThisThread::NoLockWaitsOnThisThread() { ++noWaitScopes; }
+
+NoLockWaitsOnThisThread::~NoLockWaitsOnThisThread() { --noWaitScopes; }
+
+bool isLockedElsewhere(const std::exception& error) {
+    if (dynamic_cast<const LockedElsewhere*>(&error)) return true;
+    const auto* sqlite = dynamic_cast<const SQLite::Exception*>(&error);
+    if (!sqlite) return false;
+    const int code = sqlite->getErrorCode() & 0xff;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
 }
 
 }  // namespace kelto::db

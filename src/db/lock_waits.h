@@ -1,5 +1,7 @@
 #pragma once
 
+#include <exception>
+
 namespace kelto::db {
 
 // How a connection waits for a lock another process holds (a backup tool, a second program):
@@ -10,5 +12,20 @@ void waitForLocks(void* sqliteHandle, int timeoutMs);
 // From now on, for every connection of this process, a lock held elsewhere is an error at once.
 void stopWaitingForLocks();
 bool stoppedWaitingForLocks();
+
+// While one lives, a lock held elsewhere is an error at once for every access made on this
+// thread: for work on a thread that must never wait (the GUI thread at start-up), which tries
+// again later instead. Scopes nest.
+class NoLockWaitsOnThisThread {
+public:
+    NoLockWaitsOnThisThread();
+    ~NoLockWaitsOnThisThread();
+    NoLockWaitsOnThisThread(const NoLockWaitsOnThisThread&) = delete;
+    NoLockWaitsOnThisThread& operator=(const NoLockWaitsOnThisThread&) = delete;
+};
+
+// Whether an error is another connection's lock (SQLITE_BUSY or SQLITE_LOCKED, or a
+// LockedElsewhere), which goes by itself, rather than a fault of the file or the query.
+bool isLockedElsewhere(const std::exception& error);
 
 }  // namespace kelto::db

@@ -1,5 +1,7 @@
 #include "db/migrator.h"
 
+#include <algorithm>
+
 namespace kelto::db {
 
 namespace {
@@ -13,7 +15,11 @@ Migrator& Migrator::registerMigration(std::string identifier, Migration migrate)
 }
 
 void Migrator::migrate(Pool& pool) const {
+    // Read first: a database that needs nothing opens without the write lock, which another
+    // program may hold for a while.
+    const auto applied = pool.read([](Connection& db) { return appliedIdentifiers(db); });
     for (const auto& [identifier, migration] : migrations_) {
+        if (std::find(applied.begin(), applied.end(), identifier) != applied.end()) continue;
         pool.write([&](Connection& db) {
             db.exec(kCreateTable);
             if (fetchOne<std::int64_t>(db, "SELECT 1 FROM db_migrations WHERE identifier = ?",

@@ -17,8 +17,9 @@ public:
     using Migration = std::function<void(Connection&)>;
 
     Migrator& registerMigration(std::string identifier, Migration migrate);
-    // Applies the migrations not yet recorded; a failing one is rolled back, not recorded,
-    // and its error thrown (those after it are not tried).
+    // Applies the migrations not yet recorded (a database that has them all is only read); a
+    // failing one is rolled back, not recorded, and its error thrown (those after it are not
+    // tried).
     void migrate(Pool& pool) const;
     // The identifiers recorded in the database, in the order they were applied.
     static std::vector<std::string> appliedIdentifiers(Connection& db);

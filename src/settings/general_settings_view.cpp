@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
 #include "settings/settings_form.h"
@@ -102,6 +103,8 @@ GeneralSettingsView::GeneralSettingsView(SettingsServices services, QWidget* par
     menuBarFormat_ = picker(formats, this);
     menuBarFormat_->setObjectName("menuBarFormat");
     auto* tray = form->addSection(L("Tray"));
+    traySection_ = form->lastSection();
+    traySection_->setObjectName("traySection");
     formIn(tray)->addRow(L("Show next to the icon"), menuBarFormat_);
     // The desktop's trays take no text beside an icon, only its tooltip.
     trayTextNote_ = settings::note(L("This tray shows it in the icon's tooltip only."), this);
@@ -177,6 +180,8 @@ void GeneralSettingsView::render() {
     version_->setText(L("Version %@", kit::qtext(state.version)));
     checkNow_->setEnabled(state.canCheckForUpdates);
 
+    // Where there is no tray there is nothing to show next to.
+    traySection_->setVisible(QSystemTrayIcon::isSystemTrayAvailable());
     select(menuBarFormat_, static_cast<int>(state.menuBarFormat));
     trayTextNote_->setVisible(state.menuBarFormat != MenuBarFormat::icon);
     select(sampling_, state.stored.sampling);

@@ -40,6 +40,7 @@ private:
     QLabel* version_;
     QPushButton* checkNow_;
     QComboBox* menuBarFormat_;
+    QWidget* traySection_;
     QLabel* trayTextNote_;
     QComboBox* sampling_;
     QComboBox* idle_;

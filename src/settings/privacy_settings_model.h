@@ -56,6 +56,9 @@ public:
         // The database's folder, once "Show in File Manager" found nothing that shows folders.
         std::optional<std::string> unopenedFolder;
 
+        // Asked for here or elsewhere, not yet ended.
+        bool erasureUnderWay() const { return deletingAll || erasing; }
+
         bool operator==(const State&) const = default;
     };
 

@@ -112,15 +112,18 @@ PrivacySettingsView::PrivacySettingsView(SettingsServices services, ExportOpener
                 export_->open();
             });
             data->addWidget(exportAll);
+        dataButtons_.push_back(exportAll);
         }
         auto* deleteRange = settings::button(L("Delete a Date Range…"), this);
         deleteRange->setObjectName("deleteRange");
         connect(deleteRange, &QPushButton::clicked, this, &PrivacySettingsView::openDeleteRange);
         data->addWidget(deleteRange);
+        dataButtons_.push_back(deleteRange);
         auto* deleteAll = settings::button(L("Delete All Activity…"), this);
         deleteAll->setObjectName("deleteAll");
         connect(deleteAll, &QPushButton::clicked, this, &PrivacySettingsView::askDeleteAll);
         data->addWidget(deleteAll);
+        dataButtons_.push_back(deleteAll);
         result_ = settings::note({}, this);
         result_->setObjectName("result");
         data->addWidget(result_);
@@ -181,10 +184,16 @@ void PrivacySettingsView::render() {
             [this] { model_.confirmRetention(); }, [this] { model_.cancelRetention(); });
     }
     if (unopenedFolder_) unopenedFolder_->setFolder(state.unopenedFolder);
+    // Nothing exports what an erasure takes nor asks for another while it goes on.
+    const bool busy = state.erasureUnderWay();
+    for (QPushButton* button : dataButtons_) {
+        button->setEnabled(!busy);
+        button->setToolTip(busy ? L("Kelto is erasing activity you asked it to delete.")
+                                : QString());
+    }
     if (result_) {
         // A failure reads as one, not like a count.
         const bool failed = state.result && state.result->failed;
-        const bool busy = state.deletingAll || state.erasing;
         QString text = state.result && !failed ? state.result->text : QString();
         if (busy) text = L("Deleting…");
         result_->setVisible(!text.isEmpty());

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 #include "settings/delete_range_sheet.h"
 #include "settings/privacy_settings_model.h"
@@ -13,6 +14,7 @@ class QComboBox;
 class QDialog;
 class QLabel;
 class QMessageBox;
+class QPushButton;
 
 namespace kelto {
 
@@ -44,6 +46,8 @@ private:
     ExportOpener openExport_;
     QCheckBox* stripQueries_;
     QComboBox* retention_;
+    // Export Everything, Delete a Date Range, Delete All: none while an erasure is under way.
+    std::vector<QPushButton*> dataButtons_;
     QLabel* result_ = nullptr;
     kit::InlineError* resultError_ = nullptr;
     kit::UnopenedFolderLine* unopenedFolder_ = nullptr;

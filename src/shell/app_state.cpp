@@ -7,6 +7,7 @@
 #include "calendar/calendar_service.h"
 #include "core/home_directory.h"
 #include "core/log.h"
+#include "db/lock_waits.h"
 #include "platform/no_updater.h"
 #include "platform/user_defaults.h"
 #include "projects/rule_applier.h"
@@ -56,10 +57,15 @@ AppState::AppState(const Platform& platform)
         return;
     }
 
+    // The start runs on the GUI thread: a lock another program holds fails its writes at once
+    // instead of stalling the window; the database opens without writing when it can, and the
+    // recorder's saves, on their own thread, wait for the lock.
+    const db::NoLockWaitsOnThisThread startWithoutWaiting;
     try {
         database_ = AppDatabase::openOnDisk(platform.systemInfo);
     } catch (const std::exception& e) {
         startupError_ = e.what();
+        databaseLocked_ = db::isLockedElsewhere(e);
         log("app")->error("Could not open the database: {}", e.what());
         permissions_->startMonitoring();
         return;

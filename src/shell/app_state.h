@@ -100,6 +100,9 @@ public:
     }
     // Why the database could not be opened.
     const std::optional<std::string>& startupError() const { return startupError_; }
+    // The database needed a write to open (a first start, a newer schema) while another program
+    // held its lock: opened once the lock has gone, it starts the program whole.
+    bool databaseLocked() const { return databaseLocked_; }
 
     static bool isRunningTests();
 
@@ -118,6 +121,7 @@ private:
     std::shared_ptr<MenuBarTitle> menuBarTitle_;
     std::unique_ptr<MaintenanceScheduler> maintenance_;
     std::optional<std::string> startupError_;
+    bool databaseLocked_ = false;
     std::shared_ptr<platform::LoginItem> loginItem_;
     std::vector<std::string> calendarFolders_;
     std::shared_ptr<const platform::ApplicationCatalogue> applications_;

@@ -23,7 +23,17 @@ QWidget* WindowRouter::open(const QString& id) {
     Entry& entry = it->second;
     if (entry.held) {
         entry.openWhenReleased = true;
-        return nullptr;
+        if (entry.standIn.isNull() && entry.makeStandIn) {
+            entry.standIn = entry.makeStandIn();
+            if (entry.standIn) {
+                prepare(*entry.standIn);
+                // Closed by the user: the window is no longer wanted when the hold ends.
+                connect(entry.standIn, &QObject::destroyed, this,
+                        [this, id] { entries_[id].openWhenReleased = false; });
+            }
+        }
+        if (entry.standIn) bringForward(*entry.standIn);
+        return entry.standIn;
     }
     const bool isNew = entry.window.isNull();
     if (isNew) {
@@ -33,22 +43,43 @@ QWidget* WindowRouter::open(const QString& id) {
         prepare(*entry.window);
     }
     QWidget* window = entry.window;
-    if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    bringForward(*window);
     if (isNew) emit opened(id, window);
     return window;
+}
+
+void WindowRouter::bringForward(QWidget& window) {
+    if (window.isMinimized()) window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
 }
 
 void WindowRouter::hold(const QString& id) {
     entries_[id].held = true;
 }
 
+void WindowRouter::setStandIn(const QString& id, Factory standIn) {
+    Entry& entry = entries_[id];
+    if (!entry.held) return;
+    entry.makeStandIn = std::move(standIn);
+    if (entry.openWhenReleased) open(id);
+}
+
 void WindowRouter::release(const QString& id) {
     Entry& entry = entries_[id];
     entry.held = false;
+    entry.makeStandIn = nullptr;
+    // The window takes the stand-in's place: closed only once the window is up, so the
+    // program never has no window in between.
+    QPointer<QWidget> standIn = std::exchange(entry.standIn, nullptr);
     if (std::exchange(entry.openWhenReleased, false)) open(id);
+    delete standIn.data();
+}
+
+QWidget* WindowRouter::standIn(const QString& id) const {
+    auto it = entries_.find(id);
+    return it == entries_.end() ? nullptr : it->second.standIn.data();
 }
 
 QList<QKeySequence> WindowRouter::closeKeys() {

@@ -41,6 +41,12 @@ public:
     // release carries out a remembered opening.
     void hold(const QString& id);
     void release(const QString& id);
+    // While the window of `id` is held, opening it shows the window `standIn` makes (once) in its
+    // place, saying why it waits, at once when an opening is already remembered. Release closes
+    // the stand-in; closed by the user, it takes back the remembered opening.
+    void setStandIn(const QString& id, Factory standIn);
+    // The stand-in of a held window while it exists, else null.
+    QWidget* standIn(const QString& id) const;
 
     // The keys that close a window: the desktop's Close keys and Ctrl+W.
     static QList<QKeySequence> closeKeys();
@@ -50,12 +56,15 @@ signals:
 
 private:
     static void prepare(QWidget& window);
+    static void bringForward(QWidget& window);
 
     struct Entry {
         Factory factory;
         QPointer<QWidget> window;
         bool held = false;
         bool openWhenReleased = false;
+        Factory makeStandIn;
+        QPointer<QWidget> standIn;
     };
     std::map<QString, Entry> entries_;
 };

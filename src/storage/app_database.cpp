@@ -15,6 +15,7 @@
 #include "core/log.h"
 #include "core/text.h"
 #include "core/uuid_v7.h"
+#include "db/lock_waits.h"
 #include "db/records.h"
 #include "storage/schema.h"
 
@@ -103,7 +104,9 @@ std::unique_ptr<AppDatabase> AppDatabase::openOnDisk(const platform::SystemInfo&
         throw;
     } catch (const std::exception& e) {
         // SQLite's texts do not say which file they are about; the start-up error must.
-        throw db::Error(file.string() + ": " + e.what());
+        const std::string what = file.string() + ": " + e.what();
+        if (db::isLockedElsewhere(e)) throw db::LockedElsewhere(what);
+        throw db::Error(what);
     }
 }
 
@@ -141,14 +144,26 @@ AppDatabase::AppDatabase(std::unique_ptr<db::Pool> pool, std::optional<fs::path>
       gates_(std::make_unique<GateCache>()) {
     Schema::migrator().migrate(*pool_);
     std::optional<std::string> newest;
-    localDevice_ = pool_->write([&](db::Connection& db) {
-        // A read-only file opens and begins write transactions without complaint; only a write
-        // statement fails. Fail here, at start-up, rather than at every save.
-        db.exec("UPDATE device SET is_local = is_local WHERE 0");
-        auto device = registerLocalDevice(db, deviceName, system);
+    auto registered = pool_->read([&](db::Connection& db) {
         newest = db::fetchOne<std::string>(db, "SELECT MAX(hlc) FROM change_log");
-        return device;
+        return db::fetchOne<Device>(db, "SELECT * FROM device WHERE is_local = ?", true);
     });
+    try {
+        localDevice_ = pool_->write([&](db::Connection& db) {
+            // A read-only file opens and begins write transactions without complaint; only a
+            // write statement fails. Fail here, at start-up, rather than at every save.
+            db.exec("UPDATE device SET is_local = is_local WHERE 0");
+            auto device = registerLocalDevice(db, deviceName, system);
+            newest = db::fetchOne<std::string>(db, "SELECT MAX(hlc) FROM change_log");
+            return device;
+        });
+    } catch (const std::exception& e) {
+        // Another program's write lock says nothing of the file: a database that needs no
+        // write to open is used, and the saves wait for the lock to go.
+        if (!registered || !db::isLockedElsewhere(e)) throw;
+        log("database")->warn("The database is locked by another program; saving waits for it");
+        localDevice_ = *registered;
+    }
     std::optional<HLCTimestamp> last;
     if (newest) last = HLCTimestamp::parse(*newest);
     clock_ = std::make_unique<HybridLogicalClock>(localDevice_.id, last,

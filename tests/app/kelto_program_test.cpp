@@ -257,24 +257,26 @@ public:
     // Starts the program, with these lines added to its settings, and waits for its first save
     // of the notes window; whether it came.
     bool start(const std::string& settings = {}) {
+        // A safety net against a hang that a start on a loaded machine stays within.
+        return launch(settings) &&
+               testing::waitUntil(
+                   [&] { return recordedSeconds(database_, since_).contains("Notes"); }, kPatience);
+    }
+    // Starts the program as start() does and waits only for it to answer; whether it does.
+    bool launch(const std::string& settings = {}) {
         const auto environment = sampleEverySecond(root_, server_.display());
         std::ofstream(root_ + "/config/Kelto/Kelto.conf", std::ios::app) << settings;
         since_ = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
                      .count();
+        socket_.clear();
         program_ = std::make_unique<Program>(environment, root_ + "/errors");
-        // A safety net against a hang that a start on a loaded machine stays within.
-        if (!program_->started() || !testing::waitUntil(
-                                        [&] {
-                                            return recordedSeconds(database_, since_)
-                                                .contains("Notes");
-                                        },
-                                        kPatience)) {
-            return false;
-        }
-        for (const auto& entry : std::filesystem::directory_iterator(root_)) {
-            if (entry.path().extension() == ".sock") socket_ = entry.path().string();
-        }
-        return !socket_.empty();
+        if (!program_->started()) return false;
+        return testing::waitUntil([&] {
+            for (const auto& entry : std::filesystem::directory_iterator(root_)) {
+                if (entry.path().extension() == ".sock") socket_ = entry.path().string();
+            }
+            return !socket_.empty() && guiAnswerTime(socket_).has_value();
+        }, kPatience);
     }
 
     // xdotool on the test display; whether it ran.
@@ -404,6 +406,28 @@ TEST(KeltoProgram, ALockHeldElsewhereNeverStallsTheWindowNorTheQuit) {
     other.exec("BEGIN EXCLUSIVE");
     kelto.expectQuickQuit("the lock");
     other.exec("COMMIT");
+}
+
+// Another program holds the write lock of an existing database as the program starts, and lets
+// it go after a while: the program records from its start on, with the window answering, and
+// saves all of it once the lock has gone; it never gives up on the database.
+TEST(KeltoProgram, AStartUnderALockHeldElsewhereRecordsAndSavesOnceTheLockGoes) {
+    ProgramUnderLoad kelto;
+    if (!kelto.problem().empty()) GTEST_SKIP() << kelto.problem();
+    kelto.openDatabase().reset();
+    SQLite::Database other(kelto.database(), SQLite::OPEN_READWRITE);
+    other.setBusyTimeout(5000);
+    other.exec("BEGIN EXCLUSIVE");
+
+    ASSERT_TRUE(kelto.launch()) << kelto.output();
+    ASSERT_TRUE(kelto.settle()) << "the window did not answer";
+    ASSERT_TRUE(kelto.switchWindows()) << "the window did not answer";
+    EXPECT_TRUE(recordedSeconds(kelto.database(), kelto.since()).empty());
+    other.exec("COMMIT");
+    ASSERT_TRUE(kelto.recordedTheSwitching()) << kelto.output();
+    EXPECT_EQ(kelto.output().find("Could not open the database"), std::string::npos)
+        << kelto.output();
+    kelto.expectQuickQuit("a lock at the start");
 }
 
 // Quitting while another program holds the database's write lock still ends at once; what
@@ -653,9 +677,10 @@ TEST(KeltoProgram, AnErasureLeftUnfinishedNeverStallsTheStartNorTheQuit) {
     ASSERT_GT(history, 0);
 
     ASSERT_TRUE(kelto.start("onboarding.completed=true\n")) << kelto.output();
-    // Without a tray the main window opens at the start, but only once the erasure has ended:
-    // nothing of what it erases is shown. Its making is the start's own work, not a stall.
-    ASSERT_TRUE(testing::waitUntil([&] { return kelto.shownWindows() > 0; })) << kelto.output();
+    // Without a tray the main window opens at the start, but only once the erasure has ended
+    // (a window in its place says what goes on meanwhile): nothing of what it erases is shown.
+    // Its making is the start's own work, not a stall.
+    ASSERT_FALSE(kelto.windowTitled("^Timeline$").empty()) << kelto.output();
     EXPECT_EQ(historyLeft(), 0);
     ASSERT_TRUE(kelto.settle()) << "the window did not answer";
     ASSERT_TRUE(kelto.switchWindows()) << "the window did not answer";

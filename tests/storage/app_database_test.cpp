@@ -14,6 +14,7 @@
 
 #include "core/log.h"
 #include "core/tracked_app.h"
+#include "db/lock_waits.h"
 #include "db/records.h"
 #include "storage_test_support.h"
 #include "support/scoped_environment.h"
@@ -157,6 +158,44 @@ TEST_F(DataHome, AReadOnlyDatabaseIsAStartUpErrorNamingTheFile) {
     std::string error = openError();
     EXPECT_THAT(error, HasSubstr(file().string()));
     EXPECT_THAT(error, HasSubstr("readonly"));
+}
+
+// Another program holds the write lock: a database that needs no write to open opens at once on
+// a thread that must not wait, with its own device, and writes there fail at once until the
+// lock goes. One that needs a write to open reports the lock.
+TEST_F(DataHome, ALockHeldElsewhereNeverStopsADatabaseThatNeedsNoWriteToOpen) {
+    const std::string device = AppDatabase::openOnDisk(FakeSystemInfo())->localDevice().id;
+    SQLite::Database other(file().string(), SQLite::OPEN_READWRITE);
+    other.exec("BEGIN EXCLUSIVE");
+    const db::NoLockWaitsOnThisThread withoutWaiting;
+
+    std::unique_ptr<AppDatabase> opened;
+    ASSERT_NO_THROW(opened = AppDatabase::openOnDisk(FakeSystemInfo()));
+    EXPECT_EQ(opened->localDevice().id, device);
+    auto touch = [&] {
+        opened->write([](SyncWriter& w) { w.db.exec("UPDATE device SET name = name"); });
+    };
+    try {
+        touch();
+        ADD_FAILURE() << "wrote under another program's lock";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(db::isLockedElsewhere(e)) << e.what();
+    }
+    other.exec("COMMIT");
+    EXPECT_NO_THROW(touch());
+
+    const fs::path fresh = home() / "fresh.sqlite";
+    SQLite::Database(fresh.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
+        .exec("PRAGMA journal_mode = WAL");
+    SQLite::Database freshLock(fresh.string(), SQLite::OPEN_READWRITE);
+    freshLock.exec("BEGIN EXCLUSIVE");
+    try {
+        AppDatabase(db::Pool::open(fresh, AppDatabase::configuration()), fresh, "Test",
+                    FakeSystemInfo());
+        ADD_FAILURE() << "migrated under another program's lock";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(db::isLockedElsewhere(e)) << e.what();
+    }
 }
 
 TEST(AppDatabase, DeviceNameAndModelFallBackWhenTheSystemHasNone) {

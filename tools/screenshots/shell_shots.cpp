@@ -1,9 +1,11 @@
-// The shell's own views: the relaunch hint, every page of the first-run setup, and the tray's
-// popover where a click on the icon opens it.
+// The shell's own views: the relaunch hint, every page of the first-run setup, the window that
+// stands in for the main window while an erasure finishes, and the tray's popover where a click
+// on the icon opens it.
 
 #include <QFrame>
 #include <QLabel>
 
+#include "app/finishing_erasure_window.h"
 #include "app/popover_placement.h"
 #include "calendar/calendar_service.h"
 #include "platform/fake/fake_accessibility.h"
@@ -149,6 +151,14 @@ Shot trayPopover(Context& c, bool bottomPanel) {
     };
     return Shot{std::move(desktop), screen, ready};
 }
+
+// In the main window's place while a start finishes an erasure an earlier run left.
+const Registrar finishingErasure("shell-finishing-erasure", [](Context&) {
+    auto window = std::make_unique<FinishingErasureWindow>();
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    const QSize size = window->sizeHint();
+    return Shot{std::move(window), size, {}};
+});
 
 const Registrar popoverUnderIcon("shell-tray-popover",
                                  [](Context& c) { return trayPopover(c, false); });

@@ -266,7 +266,7 @@ QWidget* OnboardingView::donePage() {
                                ? L("Kelto now lives in your tray. Click the icon to see what "
                                    "you're doing right now and today's total.")
                                : L("This desktop has no tray, so Kelto opens its main window when "
-                                   "it starts. The window shows today's activity, and its menu "
+                                   "it starts. It opens on the Timeline of your day, and its menu "
                                    "holds Settings and Quit."),
                            page));
     layout->addWidget(

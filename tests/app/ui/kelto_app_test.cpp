@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QPointer>
 #include <QScreen>
 #include <QTabWidget>
@@ -32,6 +33,7 @@
 #include "settings/settings_window.h"
 #include "settings/work_hours_pane.h"
 #include "shell/kit/background_pool.h"
+#include "shell/kit/content_unavailable.h"
 #include "shell/kit/plain_text.h"
 #include "shell/kit/preferences.h"
 #include "shell/window_router.h"
@@ -84,6 +86,12 @@ TEST(KeltoApp, WithoutATrayHostTheMainWindowOpensAndItsMenuReachesEverything) {
     for (const char* row : {"Pause Tracking", "For 15 Minutes", "Settings…", "Quit Kelto"}) {
         EXPECT_TRUE(rows.contains(row)) << row << " in " << rows.join("|").toStdString();
     }
+    // Settings offer nothing to show next to an icon that is not there.
+    auto* settings = program.app->router().open(WindowRouter::settings);
+    ASSERT_NE(settings, nullptr);
+    auto* tray = settings->findChild<GeneralSettingsView*>()->findChild<QWidget*>("traySection");
+    ASSERT_NE(tray, nullptr);
+    EXPECT_TRUE(tray->isHidden());
 }
 
 TEST(KeltoApp, TheSetupOpensAtStartUntilItIsFinished) {
@@ -107,6 +115,20 @@ TEST(KeltoApp, TheSetupOpensAtStartUntilItIsFinished) {
         program.start();
         EXPECT_EQ(program.isOpen(WindowRouter::onboarding), c.opens);
     }
+}
+
+// Without a tray host the main window stands in for the icon, but it comes once the first setup
+// is closed, never over it.
+TEST(KeltoApp, WithoutATrayHostTheMainWindowComesAfterTheSetup) {
+    Program program;
+    program.start();
+    ASSERT_TRUE(program.isOpen(WindowRouter::onboarding));
+    // The start has seen that no erasure was left to finish: nothing holds the window back.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Erasures::instance().running() == 0; }));
+    QApplication::processEvents();
+    EXPECT_FALSE(program.isOpen(WindowRouter::main));
+    program.app->router().window(WindowRouter::onboarding)->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.isOpen(WindowRouter::main); }));
 }
 
 // The restart hint compares the stored tracking values with those the program started with, not
@@ -255,13 +277,25 @@ TEST(KeltoApp, AnErasureLeftUnfinishedGoesOnInTheBackgroundAndHoldsTheMainWindow
             *program.app->state().database(),
             "SELECT COUNT(*) FROM activity_segment WHERE deleted = 0 AND app_id = 'erased'");
     };
-    auto privacyResult = [&] {
+    auto privacyPane = [&] {
         auto* window =
             qobject_cast<SettingsWindow*>(program.app->router().open(WindowRouter::settings));
         window->tabs()->setCurrentIndex(4);
         QApplication::processEvents();
-        auto* result = window->findChild<PrivacySettingsView*>()->findChild<QLabel*>("result");
+        return window->findChild<PrivacySettingsView*>();
+    };
+    auto privacyResult = [&] {
+        auto* result = privacyPane()->findChild<QLabel*>("result");
         return result && !result->isHidden() ? result->text() : QString();
+    };
+    // The pane's buttons that would delete or export what the erasure takes, enabled or not.
+    auto privacyButtons = [&] {
+        QStringList enabled;
+        for (const char* name : {"exportEverything", "deleteRange", "deleteAll"}) {
+            auto* button = privacyPane()->findChild<QPushButton*>(name);
+            if (button && button->isEnabled()) enabled << name;
+        }
+        return enabled;
     };
 
     {
@@ -269,6 +303,7 @@ TEST(KeltoApp, AnErasureLeftUnfinishedGoesOnInTheBackgroundAndHoldsTheMainWindow
         program.start();
         EXPECT_EQ(Erasures::instance().running(), 1);
         EXPECT_EQ(privacyResult(), "Deleting…");
+        EXPECT_EQ(privacyButtons(), QStringList());
         EXPECT_FALSE(program.isOpen(WindowRouter::main));
         EXPECT_EQ(erasedLeft(), static_cast<std::int64_t>(segments.size()));
         // The quit asks it to stop before its work can start.
@@ -293,6 +328,11 @@ TEST(KeltoApp, AnErasureLeftUnfinishedGoesOnInTheBackgroundAndHoldsTheMainWindow
         program.start();
         program.app->showMainWindow();
         EXPECT_FALSE(program.isOpen(WindowRouter::main));
+        // Asked for, the window says at once in its place what goes on, and goes when it opens.
+        auto standIn = [&] { return program.app->router().standIn(WindowRouter::main); };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return standIn() && standIn()->isVisible(); }));
+        const QString shown = standIn()->findChild<kit::ContentUnavailable*>()->title();
+        EXPECT_EQ(shown, "Finishing the erasure you asked for…");
         // The popover opens, without today's activity.
         program.app->tray()->togglePopover();
         auto* popover = program.app->tray()->popover()->findChild<MenuBarView*>();
@@ -303,6 +343,7 @@ TEST(KeltoApp, AnErasureLeftUnfinishedGoesOnInTheBackgroundAndHoldsTheMainWindow
         EXPECT_FALSE(showsToday());
         held.release();
         ASSERT_TRUE(QTest::qWaitFor([&] { return program.isOpen(WindowRouter::main); }, 30000));
+        EXPECT_EQ(standIn(), nullptr);
         EXPECT_TRUE(showsToday());
         program.app->tray()->popover()->hide();
     }
@@ -310,6 +351,7 @@ TEST(KeltoApp, AnErasureLeftUnfinishedGoesOnInTheBackgroundAndHoldsTheMainWindow
     EXPECT_EQ(Erasures::instance().finishedAtStart(), std::optional<std::int64_t>(segments.size()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Erasures::instance().running() == 0; }, 30000));
     EXPECT_EQ(privacyResult(), QString("Deleted %1 segments.").arg(segments.size()));
+    EXPECT_EQ(privacyButtons(), QStringList({"exportEverything", "deleteRange", "deleteAll"}));
     Erasures::instance().finishAtStart(std::nullopt);
 }
 
