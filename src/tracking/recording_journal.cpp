@@ -357,9 +357,9 @@ bool RecordingJournal::replay(AppDatabase& database) const {
 
 void RecordingJournal::erase(const std::function<bool(const ActivitySegment&)>& takes,
                              bool unreadableToo) const {
-    auto text = readText(file_);
-    if (!text) return;
-    auto contents = parse(*text);
+    const FileRead found = readRegularFile(file_, kLargest, Links::refuse);
+    if (found.outcome != FileRead::Outcome::read) return;
+    auto contents = parse(found.text);
     if (!contents) return;
     const std::size_t before = contents->segments.size() + contents->unreadable.size();
     std::erase_if(contents->segments, takes);
