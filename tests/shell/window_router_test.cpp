@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <memory>
+#include <QPointer>
 #include <QWidget>
 
 #include "shell/window_router.h"
@@ -69,6 +70,44 @@ TEST(WindowRouterTest, AHeldWindowOpensOnReleaseIfItWasAskedFor) {
     EXPECT_TRUE(window->isVisible());
     router.release(WindowRouter::main);
     EXPECT_EQ(made, 1);
+}
+
+// While held, a stand-in says why the window waits: asked for before it was set, it shows at
+// once; release puts the window in its place. Closed by the user, the stand-in takes the
+// opening back.
+TEST(WindowRouterTest, AHeldWindowsStandInShowsInItsPlaceUntilRelease) {
+    WindowRouter router;
+    router.registerWindow(WindowRouter::main, [] { return new QWidget; });
+    auto standIn = [] {
+        auto* w = new QWidget;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        return w;
+    };
+    router.hold(WindowRouter::main);
+    EXPECT_EQ(router.open(WindowRouter::main), nullptr);
+    router.setStandIn(WindowRouter::main, standIn);
+    QPointer<QWidget> shown = router.standIn(WindowRouter::main);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(router.open(WindowRouter::main), shown.data());
+    EXPECT_EQ(router.window(WindowRouter::main), nullptr);
+    router.release(WindowRouter::main);
+    EXPECT_TRUE(shown.isNull());
+    std::unique_ptr<QWidget> window(router.window(WindowRouter::main));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    window.reset();
+
+    router.hold(WindowRouter::main);
+    router.setStandIn(WindowRouter::main, standIn);
+    EXPECT_EQ(router.standIn(WindowRouter::main), nullptr);
+    shown = router.open(WindowRouter::main);
+    ASSERT_NE(shown, nullptr);
+    shown->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown.isNull());
+    router.release(WindowRouter::main);
+    EXPECT_EQ(router.window(WindowRouter::main), nullptr);
 }
 
 TEST(WindowRouterTest, ANewWindowOpensWholeOnScreenAndCtrlWClosesIt) {
