@@ -8,6 +8,7 @@ namespace {
 
 // How long the switch of the bus may take to answer.
 constexpr double kBusTimeout = 0.5;
+constexpr std::size_t kKeptProcesses = 256;
 
 }  // namespace
 
@@ -35,14 +36,32 @@ AccessibilityElementRef AtspiAccessibility::application(std::int32_t pid, float 
         atspi::ErrorSlot slot;
         AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop.get(), i, slot.out());
         if (!app) continue;
-        atspi::ErrorSlot pidSlot;
-        const guint appPid = atspi_accessible_get_process_id(app, pidSlot.out());
-        if (!pidSlot.failed() && appPid == static_cast<guint>(pid)) {
+        const auto appPid = processID(app);
+        if (appPid && *appPid == static_cast<guint>(pid)) {
             return std::make_shared<AtspiElement>(app, timeout);
         }
         g_object_unref(app);
     }
     return std::make_shared<AtspiElement>(nullptr, timeout);
+}
+
+std::optional<unsigned> AtspiAccessibility::processID(AtspiAccessible* app) const {
+    // A unique name on the bus is never given to another connection, so the process behind
+    // it, once asked, needs no message at the next sample.
+    const auto* object = reinterpret_cast<const AtspiObject*>(app);
+    const char* busName = object->app ? object->app->bus_name : nullptr;
+    if (busName) {
+        if (auto known = processes_.find(busName); known != processes_.end()) return known->second;
+    }
+    atspi::ErrorSlot slot;
+    const guint found = atspi_accessible_get_process_id(app, slot.out());
+    if (slot.failed()) return std::nullopt;
+    if (busName) {
+        // Applications come and go over the days; their names are not kept for ever.
+        if (processes_.size() >= kKeptProcesses) processes_.clear();
+        processes_.emplace(busName, found);
+    }
+    return found;
 }
 
 }  // namespace kelto::platform

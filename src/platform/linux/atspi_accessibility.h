@@ -1,7 +1,12 @@
 #pragma once
 
+#include <map>
+#include <string>
+
 #include "platform/accessibility.h"
 #include "platform/linux/accessibility_bus.h"
+
+struct _AtspiAccessible;
 
 namespace kelto::platform {
 
@@ -19,7 +24,12 @@ public:
     AccessibilityElementRef application(std::int32_t pid, float timeout) const override;
 
 private:
+    // The process of an application on the bus; none when it cannot be asked. Called inside a
+    // session of the library, whose lock guards the names kept.
+    std::optional<unsigned> processID(_AtspiAccessible* app) const;
+
     AccessibilityBus bus_;
+    mutable std::map<std::string, unsigned, std::less<>> processes_;
 };
 
 }  // namespace kelto::platform
