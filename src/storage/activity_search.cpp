@@ -278,12 +278,12 @@ std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db, c
                         : firstRowid(db, from, *oldest, *newest);
             last = {from, first};
         }
-        auto rows = !index ? results(db, statement("started_at >= :from"),
-                                     query.arguments({{":from", from}}))
-                           : results(db, statement(windowCandidates(*index)),
-                                     query.arguments({{":from", from},
-                                                      {":first", first},
-                                                      {":q", index->match}}));
+        auto rows =
+            !index
+                ? results(db, statement("started_at >= :from"), query.arguments({{":from", from}}))
+                : results(
+                      db, statement(windowCandidates(*index)),
+                      query.arguments({{":from", from}, {":first", first}, {":q", index->match}}));
         const auto found = static_cast<std::int64_t>(rows.size());
         if (found == query.limit) {
             auto earliestUnsure = db::fetchOne<std::string>(
@@ -309,12 +309,12 @@ std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db, c
             // further. A text common long ago and rare lately then reads as many of its old
             // candidates as the first page needs, not all of them.
             std::optional<double> reach;
-            for (int widened = 0; widened < (found == 0 ? 1 : 2) &&
-                                  (!reach || *newest - *reach <= window);
+            for (int widened = 0;
+                 widened < (found == 0 ? 1 : 2) && (!reach || *newest - *reach <= window);
                  ++widened) {
                 if (widened > 0) {
-                    reachCount = static_cast<std::int64_t>(
-                        static_cast<double>(reachCount) * std::clamp(needed, 1.5, 16.0));
+                    reachCount = static_cast<std::int64_t>(static_cast<double>(reachCount) *
+                                                           std::clamp(needed, 1.5, 16.0));
                 }
                 reach = db::fetchOne<double>(
                     db,

@@ -261,7 +261,9 @@ std::string trigramQuery(std::string_view text, std::size_t maximum) {
     std::vector<std::string> across;
     for (const auto& trigram : trigrams) {
         const auto inner = characterBoundaries(trigram);
-        const auto at = [&](std::size_t k) { return trigram.substr(inner[k], inner[k + 1] - inner[k]); };
+        const auto at = [&](std::size_t k) {
+            return trigram.substr(inner[k], inner[k + 1] - inner[k]);
+        };
         if (inner.size() == 4 && at(0) != " " && (at(1) == " " || at(2) == " ")) {
             across.push_back(trigram);
         }
