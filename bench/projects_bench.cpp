@@ -184,8 +184,8 @@ void walk(benchmark::State& state, ThreeYears& years) {
     state.counters["segments"] = years.segments();
     state.counters["changed"] = changed;
     state.counters["writes"] = writes.writes();
-    state.counters["longest_write_ms"] = std::max(state.counters["longest_write_ms"].value,
-                                                  writes.milliseconds());
+    state.counters["longest_write_ms"] =
+        std::max(state.counters["longest_write_ms"].value, writes.milliseconds());
     state.counters["segments_per_s"] =
         benchmark::Counter(years.segments(), benchmark::Counter::kIsIterationInvariantRate);
 }

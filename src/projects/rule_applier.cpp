@@ -160,7 +160,8 @@ std::span<const Change> chunkAt(const std::vector<Change>& changes, std::size_t 
 // The writes of a walk, each sized to the pace's time by the one before it.
 class PacedWrites {
 public:
-    PacedWrites(const WritePace& pace, int rows) : pace_(pace), rows_(pace.next(rows, pace.target)) {}
+    PacedWrites(const WritePace& pace, int rows)
+        : pace_(pace), rows_(pace.next(rows, pace.target)) {}
 
     int rows() const { return rows_; }
     // Runs `write(onStart)`, which calls onStart once it holds the writer, and sizes the next

@@ -63,9 +63,8 @@ inline constexpr int kRowsPerWrite = 1000;
 
 // The walks' writes are sized by time: on a busy machine a write of kRowsPerWrite segments held
 // the writer for up to a second, and the recorder waited behind it.
-inline constexpr WritePace kWritePace{.target = std::chrono::milliseconds(25),
-                                      .fewest = 50,
-                                      .most = kRowsPerWrite};
+inline constexpr WritePace kWritePace{
+    .target = std::chrono::milliseconds(25), .fewest = 50, .most = kRowsPerWrite};
 
 // Re-attributes the segments, as given, inside the caller's write transaction. Returns how
 // many changed project (a change of rule alone does not count).

@@ -48,6 +48,9 @@ namespace {
 // reading the newest segments first foretells fewer rows. Past it, newest first.
 constexpr std::int64_t kFewCandidates = 2000;
 constexpr std::int64_t kCandidateLimit = 100000;
+// A candidate costs about as much as this many segments read in start order: its page is read
+// for it alone.
+constexpr std::int64_t kCandidateCost = 6;
 // The first window of newest-first reading, and the widest of those that read every segment.
 constexpr double kFirstWindowSeconds = 2 * 86400.0;
 constexpr double kWidestWindowSeconds = 96 * 86400.0;
@@ -132,6 +135,18 @@ std::int64_t firstRowid(db::Connection& db, double from, double oldest, double n
                      "WHERE started_at >= ?",
                from)
         .value_or(std::numeric_limits<std::int64_t>::max());
+}
+
+// The first rowid of the segments from `from` on, that of the segments from `later` on being
+// `laterFirst`: only the segments between the two are read.
+std::int64_t firstRowidBefore(db::Connection& db, double from, double later,
+                              std::int64_t laterFirst) {
+    const auto between = db::fetchOne<std::int64_t>(
+        db,
+        "SELECT MIN(+rowid) FROM activity_segment INDEXED BY idx_segment_start "
+        "WHERE started_at >= ? AND started_at < ?",
+        from, later);
+    return std::min(laterFirst, between.value_or(std::numeric_limits<std::int64_t>::max()));
 }
 
 // The statement of every search; `segments`, when given, a condition that holds for at least
@@ -251,16 +266,24 @@ std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db, c
         "ORDER BY started_at LIMIT 1");
     if (!newest || !oldest) return std::nullopt;
     std::int64_t reachCount = kReachCandidates;
+    // The last window's start and first rowid: a wider one reads only the segments it adds.
+    std::optional<std::pair<double, std::int64_t>> last;
     for (double window = kFirstWindowSeconds;;) {
         const double from = *newest - window;
         if (index && from <= *oldest) return std::nullopt;
-        auto rows = !index ? results(db, statement("started_at >= :from"),
-                                     query.arguments({{":from", from}}))
-                           : results(db, statement(windowCandidates(*index)),
-                                     query.arguments(
-                                         {{":from", from},
-                                          {":first", firstRowid(db, from, *oldest, *newest)},
-                                          {":q", index->match}}));
+        std::int64_t first = 0;
+        if (index) {
+            first = last && (last->first - from) <= (from - *oldest) * kRowCost
+                        ? firstRowidBefore(db, from, last->first, last->second)
+                        : firstRowid(db, from, *oldest, *newest);
+            last = {from, first};
+        }
+        auto rows =
+            !index
+                ? results(db, statement("started_at >= :from"), query.arguments({{":from", from}}))
+                : results(
+                      db, statement(windowCandidates(*index)),
+                      query.arguments({{":from", from}, {":first", first}, {":q", index->match}}));
         const auto found = static_cast<std::int64_t>(rows.size());
         if (found == query.limit) {
             auto earliestUnsure = db::fetchOne<std::string>(
@@ -286,12 +309,12 @@ std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db, c
             // further. A text common long ago and rare lately then reads as many of its old
             // candidates as the first page needs, not all of them.
             std::optional<double> reach;
-            for (int widened = 0; widened < (found == 0 ? 1 : 2) &&
-                                  (!reach || *newest - *reach <= window);
+            for (int widened = 0;
+                 widened < (found == 0 ? 1 : 2) && (!reach || *newest - *reach <= window);
                  ++widened) {
                 if (widened > 0) {
-                    reachCount = static_cast<std::int64_t>(
-                        static_cast<double>(reachCount) * std::clamp(needed, 1.5, 16.0));
+                    reachCount = static_cast<std::int64_t>(static_cast<double>(reachCount) *
+                                                           std::clamp(needed, 1.5, 16.0));
                 }
                 reach = db::fetchOne<double>(
                     db,
@@ -414,8 +437,13 @@ std::vector<SearchResult> search(db::Connection& db, std::string_view text, std:
                 return searchCandidates(db, query, index);
             }
             if (!state.unusualOffsets) {
-                // A window reads only its own candidates: never more than reading them all.
-                if (auto rows = searchNewestFirst(db, query, &index, {})) {
+                // More segments than kCandidateCost times the candidates (when fewer than
+                // kCandidateLimit) cost more than reading the candidates.
+                const OverBudget overBudget = [&](std::int64_t segments) {
+                    const std::int64_t share = (segments + kCandidateCost - 1) / kCandidateCost;
+                    return fewerCandidates(db, query, index, std::min(kCandidateLimit, share));
+                };
+                if (auto rows = searchNewestFirst(db, query, &index, overBudget)) {
                     return std::move(*rows);
                 }
                 // The windows reached the first segment: all candidates are the last one.

@@ -255,6 +255,20 @@ std::string trigramQuery(std::string_view text, std::size_t maximum) {
             trigrams.push_back(std::move(trigram));
         }
     }
+    // Trigrams across the end of a word (a space in their middle or at their end) are the rarest
+    // of a text of several words: one word after another. When it has them, they alone name
+    // the candidates, at a fraction of the cost of walking the lists of the words' own.
+    std::vector<std::string> across;
+    for (const auto& trigram : trigrams) {
+        const auto inner = characterBoundaries(trigram);
+        const auto at = [&](std::size_t k) {
+            return trigram.substr(inner[k], inner[k + 1] - inner[k]);
+        };
+        if (inner.size() == 4 && at(0) != " " && (at(1) == " " || at(2) == " ")) {
+            across.push_back(trigram);
+        }
+    }
+    if (!across.empty()) trigrams = std::move(across);
     std::string query;
     const std::size_t count = std::min(maximum, trigrams.size());
     for (std::size_t k = 0; k < count; ++k) {

@@ -15,9 +15,8 @@ struct WritePace {
     int most = 4000;
 
     int next(int rows, std::chrono::steady_clock::duration took) const {
-        const double ratio =
-            std::chrono::duration<double>(target).count() /
-            std::max(std::chrono::duration<double>(took).count(), 1e-6);
+        const double ratio = std::chrono::duration<double>(target).count() /
+                             std::max(std::chrono::duration<double>(took).count(), 1e-6);
         const double wanted = rows * std::clamp(ratio, 0.5, 2.0);
         return static_cast<int>(std::clamp(wanted, double(fewest), double(std::max(fewest, most))));
     }

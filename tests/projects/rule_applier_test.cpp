@@ -160,7 +160,7 @@ TEST(WritePace, SizesTheNextWriteByTheTimeOfTheLast) {
         int rows;
         milliseconds took;
         int next;
-    } cases[] = {{200, milliseconds(25), 200},  {200, milliseconds(50), 100},
+    } cases[] = {{200, milliseconds(25), 200},   {200, milliseconds(50), 100},
                  {200, milliseconds(1000), 100}, {200, milliseconds(20), 250},
                  {200, milliseconds(0), 400},    {60, milliseconds(1000), 50},
                  {800, milliseconds(1), 1000}};
