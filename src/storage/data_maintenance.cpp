@@ -333,10 +333,14 @@ DataMaintenance::Erased DataMaintenance::erase(const Erasure& erasure) const {
     const auto& interval = erasure.interval;
     const double from = interval ? secondsSince1970(interval->start) : kAllTimeStart;
     const double to = interval ? std::max(from, secondsSince1970(interval->end)) : kAllTimeEnd;
-    const Date asked = erasure.before.value_or(currentDate());
+    // What the recorder still holds of the scope goes with it when the moment asked is known.
+    const auto holding = [&] {
+        if (erasure.before) database_.deletedSegments().erasing(interval, *erasure.before);
+    };
     if (hasSyncServer()) {
-        database_.deletedSegments().erasing(interval, asked);
-        return {tombstoneSegments(from, std::min(to, secondsSince1970(asked))), true};
+        holding();
+        const double asked = erasure.before ? secondsSince1970(*erasure.before) : to;
+        return {tombstoneSegments(from, std::min(to, asked)), true};
     }
     // What is stored when the user asks is the scope: whatever is recorded from now on stays,
     // whatever the clock says. Kept at once, also while another erasure runs before it.
@@ -353,8 +357,7 @@ DataMaintenance::Erased DataMaintenance::erase(const Erasure& erasure) const {
              .rebuild = true},
             db);
     });
-    // What the recorder still holds of that time is not stored any more, nor kept for later.
-    database_.deletedSegments().erasing(interval, asked);
+    holding();
     const std::lock_guard lock(erasures());
     // Those confirmed earlier go first, and count with this one.
     return runUserErasures(std::nullopt).value_or(Erased{0, !stopped()});

@@ -57,8 +57,8 @@ public:
         // totals without segments); none: only the totals the deleted segments made, or every
         // day for all time.
         std::optional<DayRange> days;
-        // The moment the user asked (none: now). What is stored then is the scope; what the
-        // program still holds unsaved goes too where it started in the interval before it.
+        // The moment the user asked. What is stored then is the scope; what the program still
+        // holds unsaved goes too where it started in the interval before it.
         std::optional<Date> before;
     };
 
