@@ -19,8 +19,7 @@ bool startsIn(const ActivitySegment& segment, const std::optional<DateInterval>&
 }
 
 // Whether an erasure asked in this run takes the segment, which holds what it held then.
-bool erased(const ActivitySegment& segment,
-            const std::vector<DeletedSegments::Erasure>& erasures) {
+bool erased(const ActivitySegment& segment, const std::vector<DeletedSegments::Erasure>& erasures) {
     return std::any_of(erasures.begin(), erasures.end(),
                        [&](const auto& erasure) { return erasure.takes(segment.startedAt); });
 }
@@ -254,8 +253,8 @@ void RecordingWriter::eraseFromJournal(bool sinceLastCall) {
         journal_->reserve();
     } catch (...) {
         // Tried again when quitting.
-        log("tracking")->error("Could not erase from {}: {}", journal_->file().string(),
-                               currentErrorText());
+        log("tracking")
+            ->error("Could not erase from {}: {}", journal_->file().string(), currentErrorText());
     }
 }
 

@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "recording_support.h"
-#include "support/file_contents.h"
 #include "storage/data_maintenance.h"
+#include "support/file_contents.h"
 #include "tracking/recording_journal.h"
 #include "tracking/recording_writer.h"
 
@@ -147,12 +147,12 @@ TEST_F(JournalTest, AnErasureTakesTheJournalWithIt) {
         std::optional<DayRange> days;
         Spans saved;
     };
-    const std::vector<Case> cases{
-        {"everything", std::nullopt, std::nullopt, {{"new", 10}}},
-        {"its day",
-         DateInterval{dateFromSecondsSince1970(kNine - 32400), dateFromSecondsSince1970(kNine + 54000)},
-         DayRange{"2024-03-05", "2024-03-05"},
-         {{"new", 10}, {"other day", 30}}}};
+    const std::vector<Case> cases{{"everything", std::nullopt, std::nullopt, {{"new", 10}}},
+                                  {"its day",
+                                   DateInterval{dateFromSecondsSince1970(kNine - 32400),
+                                                dateFromSecondsSince1970(kNine + 54000)},
+                                   DayRange{"2024-03-05", "2024-03-05"},
+                                   {{"new", 10}, {"other day", 30}}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(folder.path());
@@ -188,7 +188,8 @@ TEST_F(JournalTest, WhatIsUnsavedWhenAnErasureIsAskedGoesWithIt) {
     RecordingWriter::Configuration configuration;
     configuration.retryInterval = std::chrono::hours(1);
     {
-        RecordingWriter writer(*database, [](const RecordingWriter::Report&) {}, configuration);
+        RecordingWriter writer(
+            *database, [](const RecordingWriter::Report&) {}, configuration);
         SQLite::Database other(file.string(), SQLite::OPEN_READWRITE);
         other.exec("BEGIN EXCLUSIVE");
         writer.record({segment("before", "com.a", kNine, 60)}, {}, now);
