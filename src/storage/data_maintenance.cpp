@@ -335,13 +335,16 @@ DataMaintenance::Erased DataMaintenance::erase(const Erasure& erasure) const {
     const double from = interval ? secondsSince1970(interval->start) : kAllTimeStart;
     const double to = interval ? std::max(from, secondsSince1970(interval->end)) : kAllTimeEnd;
     // What the recorder still holds of the scope goes with it when the moment asked is known.
+    std::optional<std::size_t> held;
     const auto holding = [&] {
-        if (erasure.before) database_.deletedSegments().erasing(interval, *erasure.before);
+        if (erasure.before) held = database_.deletedSegments().erasing(interval, *erasure.before);
     };
     if (hasSyncServer()) {
         holding();
         const double asked = erasure.before ? secondsSince1970(*erasure.before) : to;
-        return {tombstoneSegments(from, std::min(to, asked)), true};
+        const std::int64_t count = tombstoneSegments(from, std::min(to, asked));
+        if (held) database_.deletedSegments().finished(*held);
+        return {count, true};
     }
     // What is stored when the user asks is the scope: whatever is recorded from now on stays,
     // whatever the clock says. Kept at once, also while another erasure runs before it.
@@ -361,7 +364,9 @@ DataMaintenance::Erased DataMaintenance::erase(const Erasure& erasure) const {
     holding();
     const std::lock_guard lock(erasures());
     // Those confirmed earlier go first, and count with this one.
-    return runUserErasures(std::nullopt).value_or(Erased{0, !stopped()});
+    const Erased erased = runUserErasures(std::nullopt).value_or(Erased{0, !stopped()});
+    if (erased.finished && held) database_.deletedSegments().finished(*held);
+    return erased;
 }
 
 std::optional<DataMaintenance::Erased> DataMaintenance::runUserErasures(

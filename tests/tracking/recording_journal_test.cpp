@@ -147,12 +147,12 @@ TEST_F(JournalTest, AnErasureTakesTheJournalWithIt) {
         std::optional<DayRange> days;
         Spans saved;
     };
-    const std::vector<Case> cases{{"everything", std::nullopt, std::nullopt, {{"new", 10}}},
+    const std::vector<Case> cases{{"everything", std::nullopt, std::nullopt, {{"new", 10}, {"stepped back", 5}}},
                                   {"its day",
                                    DateInterval{dateFromSecondsSince1970(kNine - 32400),
                                                 dateFromSecondsSince1970(kNine + 54000)},
                                    DayRange{"2024-03-05", "2024-03-05"},
-                                   {{"new", 10}, {"other day", 30}}}};
+                                   {{"new", 10}, {"other day", 30}, {"stepped back", 5}}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(folder.path());
@@ -170,10 +170,13 @@ TEST_F(JournalTest, AnErasureTakesTheJournalWithIt) {
             EXPECT_EQ(DataMaintenance(*database).erase(
                           {.interval = c.interval, .days = c.days, .before = now}),
                       (DataMaintenance::Erased{0, true}));
-            writer.record({segment("new", "com.a", kNine + 700, 10)}, {}, now);
+            // Recorded once it finished, one of them after the clock went back into its time.
+            writer.record({segment("new", "com.a", kNine + 700, 10),
+                           segment("stepped back", "com.a", kNine + 500, 5)},
+                          {}, now);
             writer.finish(RecordingWriter::Clock::now() + std::chrono::seconds(5));
         }
-        EXPECT_EQ(spans(*database), (Spans{{"new", 10}}));
+        EXPECT_EQ(spans(*database), (Spans{{"new", 10}, {"stepped back", 5}}));
         database = open();
         RecordingWriter next(*database, [](const RecordingWriter::Report&) {}, {});
         EXPECT_FALSE(journal.exists());
