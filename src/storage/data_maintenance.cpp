@@ -90,8 +90,9 @@ void rebuildTotals(const ErasureJob& job, db::Connection& db) {
 // by at most `shrink` at once.
 int nextAmount(int amount, std::chrono::steady_clock::duration took, int fewest, int most,
                double shrink = 0.5) {
-    const double ratio = std::chrono::duration<double>(DataMaintenance::kStepTime) /
-                         std::max<std::chrono::duration<double>>(took, std::chrono::microseconds(1));
+    const double ratio =
+        std::chrono::duration<double>(DataMaintenance::kStepTime) /
+        std::max<std::chrono::duration<double>>(took, std::chrono::microseconds(1));
     const double next = amount * std::clamp(ratio, shrink, 2.0);
     return static_cast<int>(
         std::clamp(next, static_cast<double>(fewest), static_cast<double>(most)));
@@ -263,8 +264,8 @@ DataMaintenance::Erased DataMaintenance::removeSegments(ErasureJob job,
                 const auto merged = std::chrono::steady_clock::now();
                 merging = writes.write(
                     [&](db::Connection& db) { return ActivitySearchIndex::merge(db, pages); });
-                pages = nextAmount(pages, std::chrono::steady_clock::now() - merged, 1,
-                                   kMergePages, 0.0);
+                pages = nextAmount(pages, std::chrono::steady_clock::now() - merged, 1, kMergePages,
+                                   0.0);
                 writes.checkpointWhenDue();
             }
         }
@@ -333,31 +334,39 @@ DataMaintenance::Erased DataMaintenance::erase(const Erasure& erasure) const {
     const auto& interval = erasure.interval;
     const double from = interval ? secondsSince1970(interval->start) : kAllTimeStart;
     const double to = interval ? std::max(from, secondsSince1970(interval->end)) : kAllTimeEnd;
-    const Date asked = erasure.before.value_or(currentDate());
+    // What the recorder still holds of the scope goes with it when the moment asked is known.
+    std::optional<std::size_t> held;
+    const auto holding = [&] {
+        if (erasure.before) held = database_.deletedSegments().erasing(interval, *erasure.before);
+    };
     if (hasSyncServer()) {
-        database_.deletedSegments().erasing(interval, asked);
-        return {tombstoneSegments(from, std::min(to, secondsSince1970(asked))), true};
+        holding();
+        const double asked = erasure.before ? secondsSince1970(*erasure.before) : to;
+        const std::int64_t count = tombstoneSegments(from, std::min(to, asked));
+        if (held) database_.deletedSegments().finished(*held);
+        return {count, true};
     }
     // What is stored when the user asks is the scope: whatever is recorded from now on stays,
     // whatever the clock says. Kept at once, also while another erasure runs before it.
     database_.writer().write([&](db::Connection& db) {
-        const auto lastRow = db::fetchOne<std::int64_t>(db, "SELECT MAX(rowid) FROM activity_segment");
-        ErasureJobs::enqueue(
-            {.kind = interval ? ErasureJob::Kind::range : ErasureJob::Kind::all,
-             .from = from,
-             .to = to,
-             .position = from,
-             // Nothing was stored: nothing is taken.
-             .lastRow = lastRow.value_or(std::numeric_limits<std::int64_t>::min()),
-             .days = interval ? erasure.days : std::nullopt,
-             .rebuild = true},
-            db);
+        const auto lastRow =
+            db::fetchOne<std::int64_t>(db, "SELECT MAX(rowid) FROM activity_segment");
+        ErasureJobs::enqueue({.kind = interval ? ErasureJob::Kind::range : ErasureJob::Kind::all,
+                              .from = from,
+                              .to = to,
+                              .position = from,
+                              // Nothing was stored: nothing is taken.
+                              .lastRow = lastRow.value_or(std::numeric_limits<std::int64_t>::min()),
+                              .days = interval ? erasure.days : std::nullopt,
+                              .rebuild = true},
+                             db);
     });
-    // What the recorder still holds of that time is not stored any more, nor kept for later.
-    database_.deletedSegments().erasing(interval, asked);
+    holding();
     const std::lock_guard lock(erasures());
     // Those confirmed earlier go first, and count with this one.
-    return runUserErasures(std::nullopt).value_or(Erased{0, !stopped()});
+    const Erased erased = runUserErasures(std::nullopt).value_or(Erased{0, !stopped()});
+    if (erased.finished && held) database_.deletedSegments().finished(*held);
+    return erased;
 }
 
 std::optional<DataMaintenance::Erased> DataMaintenance::runUserErasures(
@@ -365,8 +374,8 @@ std::optional<DataMaintenance::Erased> DataMaintenance::runUserErasures(
     std::optional<Erased> erased;
     for (std::size_t run = 0; !most || run < *most; ++run) {
         if (stopped()) return Erased{erased ? erased->count : 0, false};
-        const auto job = database_.writer().write(
-            [](db::Connection& db) { return ErasureJobs::next(db); });
+        const auto job =
+            database_.writer().write([](db::Connection& db) { return ErasureJobs::next(db); });
         if (!job) break;
         const Erased done = removeSegments(*job, "1", true);
         erased = Erased{(erased ? erased->count : 0) + done.count, done.finished};
@@ -394,8 +403,8 @@ std::optional<DataMaintenance::Erased> DataMaintenance::resumeRetention() const 
 std::optional<DataMaintenance::Erased> DataMaintenance::resumeUnfinished() const {
     const std::lock_guard lock(erasures());
     // Only those an earlier run left: one confirmed since runs with its own request.
-    const std::size_t left = database_.pool().read(
-        [](db::Connection& db) { return ErasureJobs::stored(db); });
+    const std::size_t left =
+        database_.pool().read([](db::Connection& db) { return ErasureJobs::stored(db); });
     const auto erased = left > 0 ? runUserErasures(left) : std::nullopt;
     resumeRetention();
     return erased;

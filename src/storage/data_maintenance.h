@@ -23,9 +23,11 @@ namespace kelto {
 // recorder never writes it again. Runs on the caller's thread; errors are thrown.
 //
 // Everything runs in short writes (steps of about kStepTime), taking segments in order of their
-// start, so that the recorder's saves get in between. Deletions at the user's request and
-// retention store where they stand in every step's write: one cut short by quitting, a crash or
-// a failure goes on with resumeUnfinished() at the next start. Once the program leaves
+// start (everything: of their rowid), so that the recorder's saves get in between. Deletions at
+// the user's request take the rows stored when they were asked, whatever their times, and
+// nothing stored since. They and retention store where they stand in every step's write: one
+// cut short by quitting, a crash or a failure goes on with resumeUnfinished() at the next start,
+// and those the user confirmed meanwhile follow it in order. Once the program leaves
 // (AppDatabase::requestStop) an operation ends after its current step.
 class DataMaintenance {
 public:
@@ -57,8 +59,8 @@ public:
         // totals without segments); none: only the totals the deleted segments made, or every
         // day for all time.
         std::optional<DayRange> days;
-        // The moment the user asked (none: now). What is stored then is the scope; what the
-        // program still holds unsaved goes too where it started in the interval before it.
+        // The moment the user asked. What is stored then is the scope; what the program still
+        // holds unsaved goes too where it started in the interval before it.
         std::optional<Date> before;
     };
 

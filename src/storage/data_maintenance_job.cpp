@@ -66,7 +66,9 @@ bool isDayKey(const std::string& key) {
     return true;
 }
 
-bool isTime(double seconds) { return seconds >= kEarliest && seconds <= kLatest; }
+bool isTime(double seconds) {
+    return seconds >= kEarliest && seconds <= kLatest;
+}
 
 // Whether the job is one an erasure can be: anything else would take what nobody asked for,
 // or hide totals for good.
@@ -118,8 +120,8 @@ std::optional<ErasureJob> decodeText(const std::string& text) {
 }
 
 std::vector<std::string> waiting(db::Connection& db) {
-    return LocalSettings::value<std::vector<std::string>>(kWaitingKey, db).value_or(
-        std::vector<std::string>{});
+    return LocalSettings::value<std::vector<std::string>>(kWaitingKey, db)
+        .value_or(std::vector<std::string>{});
 }
 
 void dropped(const std::string& what) {

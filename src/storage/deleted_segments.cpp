@@ -23,9 +23,15 @@ std::size_t DeletedSegments::size() const {
     return startedAt_.size();
 }
 
-void DeletedSegments::erasing(const std::optional<DateInterval>& interval, Date askedAt) {
+std::size_t DeletedSegments::erasing(const std::optional<DateInterval>& interval, Date askedAt) {
     std::lock_guard lock(mutex_);
-    erasures_.push_back({interval, askedAt});
+    erasures_.push_back({interval, askedAt, false});
+    return erasures_.size() - 1;
+}
+
+void DeletedSegments::finished(std::size_t erasure) {
+    std::lock_guard lock(mutex_);
+    if (erasure < erasures_.size()) erasures_[erasure].finished = true;
 }
 
 std::vector<DeletedSegments::Erasure> DeletedSegments::erasures() const {

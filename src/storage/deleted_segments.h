@@ -39,13 +39,17 @@ public:
     struct Erasure {
         std::optional<DateInterval> interval;
         Date askedAt;
+        // Its rows are gone; the tracking engine is told to forget the rest of its time.
+        bool finished = false;
         // Whether it takes a segment that has no stored row, started at `startedAt`.
         bool takes(Date startedAt) const {
             return startedAt < askedAt &&
                    (!interval || (startedAt >= interval->start && startedAt < interval->end));
         }
     };
-    void erasing(const std::optional<DateInterval>& interval, Date askedAt);
+    // Returns its number, for finished().
+    std::size_t erasing(const std::optional<DateInterval>& interval, Date askedAt);
+    void finished(std::size_t erasure);
     // Those asked in this run, in order.
     std::vector<Erasure> erasures() const;
 

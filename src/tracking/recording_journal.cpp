@@ -371,8 +371,8 @@ void RecordingJournal::erase(const std::function<bool(const ActivitySegment&)>& 
     } else {
         replaceFile(file_, serialize(*contents));
     }
-    log("tracking")->info("Erased {} kept entries of unsaved activity with the activity deleted",
-                          erased);
+    log("tracking")
+        ->info("Erased {} kept entries of unsaved activity with the activity deleted", erased);
 }
 
 }  // namespace kelto

@@ -18,11 +18,13 @@ bool startsIn(const ActivitySegment& segment, const std::optional<DateInterval>&
            (segment.startedAt >= interval->start && segment.startedAt < interval->end);
 }
 
-// Whether an erasure asked in this run takes the segment, which holds what it held then.
-bool erased(const ActivitySegment& segment,
-            const std::vector<DeletedSegments::Erasure>& erasures) {
-    return std::any_of(erasures.begin(), erasures.end(),
-                       [&](const auto& erasure) { return erasure.takes(segment.startedAt); });
+// Whether an erasure asked in this run and still under way takes the segment, which holds
+// what it held then. Once one has finished, the tracking engine forgets the rest of its time,
+// and what is recorded later stays, wherever the clock puts it.
+bool erased(const ActivitySegment& segment, const std::vector<DeletedSegments::Erasure>& erasures) {
+    return std::any_of(erasures.begin(), erasures.end(), [&](const auto& erasure) {
+        return !erasure.finished && erasure.takes(segment.startedAt);
+    });
 }
 
 }  // namespace
@@ -175,6 +177,7 @@ void RecordingWriter::loop() {
                 recorder_.discardUnsaved(
                     [&](const ActivitySegment& s) { return startsIn(s, interval); });
             }
+            forgetFinishedErasures();
             if (work || retryDue) perform(std::move(work));
             eraseFromJournal(true);
             lock.lock();
@@ -237,6 +240,17 @@ std::size_t RecordingWriter::keepInJournal() {
     return 0;
 }
 
+void RecordingWriter::forgetFinishedErasures() {
+    const auto erasures = database_.deletedSegments().erasures();
+    for (std::size_t i = 0; i < erasures.size(); ++i) {
+        if (!erasures[i].finished || finishedErasures_.contains(i)) continue;
+        finishedErasures_.insert(i);
+        // What is still unsaved of it goes before its scope stops holding saves back.
+        recorder_.discardUnsaved(
+            [&](const ActivitySegment& s) { return erasures[i].takes(s.startedAt); });
+    }
+}
+
 void RecordingWriter::eraseFromJournal(bool sinceLastCall) {
     if (!journal_) return;
     const auto erasures = database_.deletedSegments().erasures();
@@ -260,8 +274,8 @@ void RecordingWriter::eraseFromJournal(bool sinceLastCall) {
         journal_->reserve();
     } catch (...) {
         // Tried again when quitting.
-        log("tracking")->error("Could not erase from {}: {}", journal_->file().string(),
-                               currentErrorText());
+        log("tracking")
+            ->error("Could not erase from {}: {}", journal_->file().string(), currentErrorText());
     }
 }
 

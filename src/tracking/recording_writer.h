@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <variant>
@@ -91,6 +92,8 @@ private:
     // Removes from the journal what the erasures asked since this writer began take (all of
     // it was kept before they were asked), or only those asked since the last call.
     void eraseFromJournal(bool sinceLastCall);
+    // Drops from the backlog what each erasure that finished since the last call takes.
+    void forgetFinishedErasures();
 
     AppDatabase& database_;
     const std::function<void(const Report&)> report_;
@@ -105,6 +108,7 @@ private:
     // cleared of.
     const std::size_t erasuresBefore_;
     std::size_t journalErasures_;
+    std::set<std::size_t> finishedErasures_;
 
     std::mutex mutex_;
     std::condition_variable wake_;

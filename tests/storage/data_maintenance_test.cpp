@@ -4,17 +4,17 @@
 
 #include <climits>
 #include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <stop_token>
+#include <thread>
 
 #include "activity_fixture.h"
-#include "support/log_capture.h"
 #include "storage/activity_search_index.h"
 #include "storage/data_maintenance.h"
 #include "storage/local_settings.h"
+#include "support/log_capture.h"
 
 namespace kelto {
 namespace {
@@ -320,7 +320,9 @@ TEST_F(DataMaintenanceTest, WhatIsStoredAfterTheUserAskedStaysWhateverTheClockSa
     };
     const std::vector<Case> cases{
         {"everything", std::nullopt, std::nullopt, {"2024-03-10 com.a 10.0"}},
-        {"a day", interval(kMarch10, kMarch10 + kDay), DayRange{"2024-03-10", "2024-03-10"},
+        {"a day",
+         interval(kMarch10, kMarch10 + kDay),
+         DayRange{"2024-03-10", "2024-03-10"},
          {"2001-01-01 com.old 5.0", "2024-03-10 com.a 10.0"}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -582,15 +584,17 @@ TEST_F(DataMaintenanceTest, AnErasureConfirmedDuringAnotherIsStoredAtOnce) {
     database.exec("CREATE TRIGGER hold AFTER DELETE ON activity_segment BEGIN SELECT hold(); END");
     std::stop_source quit;
     std::optional<DataMaintenance::Erased> resumed;
-    std::thread start([&] { resumed = DataMaintenance(*database, quit.get_token()).resumeUnfinished(); });
+    std::thread start(
+        [&] { resumed = DataMaintenance(*database, quit.get_token()).resumeUnfinished(); });
     {
         std::unique_lock lock(hold.mutex);
         hold.changed.wait(lock, [&] { return hold.entered; });
     }
     DataMaintenance::Erased confirmed;
     std::thread user([&] {
-        confirmed = DataMaintenance(*database, quit.get_token())
-                        .erase({.interval = std::nullopt, .days = std::nullopt, .before = std::nullopt});
+        confirmed =
+            DataMaintenance(*database, quit.get_token())
+                .erase({.interval = std::nullopt, .days = std::nullopt, .before = std::nullopt});
     });
     quit.request_stop();
     {
@@ -615,7 +619,8 @@ TEST_F(DataMaintenanceTest, AnErasureConfirmedDuringAnotherIsStoredAtOnce) {
 // A stored job that no erasure can be is dropped with a log line, and takes nothing; one stored
 // before the last rowid was kept still finishes, up to the time it was asked.
 TEST_F(DataMaintenanceTest, StoredJobsAreCheckedBeforeTheyRun) {
-    save({segment("early", "com.a", kMarch10, 60), segment("late", "com.a", kMarch10 + 5 * kDay, 60)});
+    save({segment("early", "com.a", kMarch10, 60),
+          segment("late", "com.a", kMarch10 + 5 * kDay, 60)});
     const auto rollupsBefore = rollups();
     auto storeRaw = [&](const std::vector<std::string>& texts) {
         database->writer().write([&](db::Connection& c) {
@@ -628,16 +633,16 @@ TEST_F(DataMaintenanceTest, StoredJobsAreCheckedBeforeTheyRun) {
         {"all", "-inf", "inf", "-inf", "0", "", "", "1"},
         {"range", "-inf", "inf", "-inf", "0", "", "", "1"},
         {"range", "nan", march11, march10, "0", "", "", "1"},
-        {"range", "-1.7976931348623157e+308", "1.7976931348623157e+308",
-         "-1.7976931348623157e+308", "0", "", "", "1"},
+        {"range", "-1.7976931348623157e+308", "1.7976931348623157e+308", "-1.7976931348623157e+308",
+         "0", "", "", "1"},
         // Days far beyond the interval would hide every total for good.
         {"range", march10, march11, march10, "0", "0001-01-01", "9999-12-31", "1"},
         {"range", march10, march11, march10, "0", "2024-03-11", "2024-03-10", "1"},
         {"range", march10, march11, march10, "0", "yesterday", "2024-03-10", "1"},
         {"range", march11, march10, march11, "0", "", "", "1"},
         {"range", march10, march11, march10, "-5", "", "", "1"},
-        {"all", "-1.7976931348623157e+308", march11, "-1.7976931348623157e+308", "0",
-         "2024-03-10", "2024-03-10", "1"},
+        {"all", "-1.7976931348623157e+308", march11, "-1.7976931348623157e+308", "0", "2024-03-10",
+         "2024-03-10", "1"},
         {"range", march10, march11, march10, "0", "", "", "1", "lastRow=x"},
         {"range", march10, march11, march10, "0", "", "", "1", "soon=1"},
     };

@@ -10,8 +10,8 @@
 
 #include "core/project.h"
 #include "recording_support.h"
-#include "support/file_contents.h"
 #include "storage/data_maintenance.h"
+#include "support/file_contents.h"
 #include "tracking/recording_journal.h"
 #include "tracking/recording_writer.h"
 
@@ -247,12 +247,12 @@ TEST_F(JournalTest, AnErasureTakesTheJournalWithIt) {
         std::optional<DayRange> days;
         Spans saved;
     };
-    const std::vector<Case> cases{
-        {"everything", std::nullopt, std::nullopt, {{"new", 10}}},
-        {"its day",
-         DateInterval{dateFromSecondsSince1970(kNine - 32400), dateFromSecondsSince1970(kNine + 54000)},
-         DayRange{"2024-03-05", "2024-03-05"},
-         {{"new", 10}, {"other day", 30}}}};
+    const std::vector<Case> cases{{"everything", std::nullopt, std::nullopt, {{"new", 10}, {"stepped back", 5}}},
+                                  {"its day",
+                                   DateInterval{dateFromSecondsSince1970(kNine - 32400),
+                                                dateFromSecondsSince1970(kNine + 54000)},
+                                   DayRange{"2024-03-05", "2024-03-05"},
+                                   {{"new", 10}, {"other day", 30}, {"stepped back", 5}}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(folder.path());
@@ -271,10 +271,13 @@ TEST_F(JournalTest, AnErasureTakesTheJournalWithIt) {
             EXPECT_EQ(DataMaintenance(*database).erase(
                           {.interval = c.interval, .days = c.days, .before = now}),
                       (DataMaintenance::Erased{0, true}));
-            writer.record({segment("new", "com.a", kNine + 700, 10)}, {}, now);
+            // Recorded once it finished, one of them after the clock went back into its time.
+            writer.record({segment("new", "com.a", kNine + 700, 10),
+                           segment("stepped back", "com.a", kNine + 500, 5)},
+                          {}, now);
             writer.finish(RecordingWriter::Clock::now() + std::chrono::seconds(5));
         }
-        EXPECT_EQ(spans(*database), (Spans{{"new", 10}}));
+        EXPECT_EQ(spans(*database), (Spans{{"new", 10}, {"stepped back", 5}}));
         database = open();
         RecordingWriter next(*database, [](const RecordingWriter::Report&) {}, {});
         ASSERT_TRUE(next.waitUntilIdle(std::chrono::seconds(60)));
@@ -290,7 +293,8 @@ TEST_F(JournalTest, WhatIsUnsavedWhenAnErasureIsAskedGoesWithIt) {
     RecordingWriter::Configuration configuration;
     configuration.retryInterval = std::chrono::hours(1);
     {
-        RecordingWriter writer(*database, [](const RecordingWriter::Report&) {}, configuration);
+        RecordingWriter writer(
+            *database, [](const RecordingWriter::Report&) {}, configuration);
         SQLite::Database other(file.string(), SQLite::OPEN_READWRITE);
         other.exec("BEGIN EXCLUSIVE");
         writer.record({segment("before", "com.a", kNine, 60)}, {}, now);
