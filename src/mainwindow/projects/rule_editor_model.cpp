@@ -4,6 +4,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <memory>
 
 #include "core/activity_segment.h"
@@ -215,6 +216,7 @@ void RuleEditorModel::startPreview() {
             delivered_ = generation;
             State next = state_;
             next.preview = std::move(preview);
+            noteSetAside(next);
             publish(std::move(next));
             emit previewDelivered();
         });
@@ -275,8 +277,17 @@ void RuleEditorModel::patternChecked(const std::string& draftID, PatternNote not
     checking_.erase(running);
     State next = state_;
     next.patterns[draftID] = std::move(note);
+    noteSetAside(next);
     next.valid = isValid(next.drafts, next.patterns);
     publish(std::move(next));
+}
+
+void RuleEditorModel::noteSetAside(State& next) {
+    if (!next.preview) return;
+    for (auto& [id, note] : next.patterns) {
+        const auto& setAside = next.preview->setAside;
+        if (std::ranges::find(setAside, note.pattern) != setAside.end()) note.check.slow = true;
+    }
 }
 
 QThreadPool& RuleEditorModel::previewPool() const {

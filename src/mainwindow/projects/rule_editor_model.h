@@ -115,6 +115,8 @@ private:
     // Starts a check of each pattern that has none under way or in `next`, and stops those of
     // patterns no longer there; `next.valid` follows.
     void checkPatterns(State& next);
+    // A pattern the preview set aside on recent activity is slow, whatever its check found.
+    static void noteSetAside(State& next);
     void patternChecked(const std::string& draftID, PatternNote note);
     QThreadPool& previewPool() const;
 

@@ -22,6 +22,9 @@ struct RulePreview {
     std::vector<std::string> examples;
     // Matched segments whose stored project is another project.
     int elsewhere = 0;
+    // Patterns that ran out of time on a segment and were set aside for the rest of the run:
+    // their conditions decided nothing there.
+    std::vector<std::string> setAside;
 
     bool operator==(const RulePreview&) const = default;
 };

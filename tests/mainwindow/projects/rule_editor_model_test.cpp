@@ -114,8 +114,9 @@ TEST_F(RuleEditorModelTest, AnOlderSlowerRunNeverReplacesANewerResult) {
             } else if (call == 2) {
                 fastSuperseded = job.superseded();
             }
-            return RulePreview{.matchCount = static_cast<int>(job.conditions.front().value.size()),
-                               .examples = {}};
+            RulePreview preview;
+            preview.matchCount = static_cast<int>(job.conditions.front().value.size());
+            return preview;
         }};
     Project project;
     ProjectRule rule;
@@ -212,6 +213,37 @@ TEST_F(RuleEditorModelTest, PatternsAreCheckedOnThePool) {
     m->setDraft(draft);
     EXPECT_TRUE(m->state().patterns.empty());
     EXPECT_TRUE(m->state().valid);
+}
+
+// A pattern the preview set aside on recent activity is flagged slow, though its own check,
+// on subjects made up, found it quick; whichever of the two comes in last.
+TEST_F(RuleEditorModelTest, APatternThePreviewSetAsideIsFlaggedSlow) {
+    auto preview = [](const RuleEditorModel::PreviewJob&) {
+        RulePreview seen;
+        seen.setAside = {"ticket-\\d+"};
+        return seen;
+    };
+    for (bool checkFirst : {true, false}) {
+        auto m = model({.pause = std::chrono::milliseconds(0), .compute = preview});
+        const std::string id = m->state().drafts.front().id;
+        if (!checkFirst) m->load();
+        DraftCondition draft = m->state().drafts.front();
+        draft.field = RuleField::windowTitle;
+        draft.op = RuleOperator::matchesRegex;
+        draft.value = "ticket-\\d+";
+        m->setDraft(draft);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            pool_.settle();
+            return m->patternsChecked();
+        }));
+        if (checkFirst) m->load();
+        settle(*m, 1);
+        ASSERT_TRUE(m->state().preview) << checkFirst;
+        EXPECT_EQ(m->state().patterns.at(id),
+                  (PatternNote{"ticket-\\d+", {.error = std::nullopt, .slow = true}}))
+            << checkFirst;
+        EXPECT_TRUE(m->state().valid) << checkFirst;
+    }
 }
 
 TEST_F(RuleEditorModelTest, RemovingNeedsTwoConditionsAndResultKeepsIdsAndOrder) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/regular_expression_budget.h"
 #include "mainwindow/projects/rule_preview.h"
 
 namespace kelto {
@@ -73,6 +74,26 @@ TEST(RulePreview, AnAbandonedScanStopsAtTheNextSegment) {
     EXPECT_EQ(asked, 4);
     auto wanted = computeRulePreview(rule, {appIs("com.a")}, segments, "p", [] { return false; });
     EXPECT_EQ(wanted.matchCount, 5000);
+}
+
+// A pattern that runs out of time on one segment is set aside for the rest of the run rather
+// than taking its whole time on every long title, and the preview says so.
+TEST(RulePreview, APatternThatRunsAwayIsSetAsideAndNamed) {
+    ProjectRule rule;
+    RuleCondition pattern;
+    pattern.field = RuleField::windowTitle;
+    pattern.op = RuleOperator::matchesRegex;
+    pattern.value = "(.+)+x";
+    std::vector<PreviewSegment> segments{labelled(60, std::nullopt, "ax")};
+    segments.insert(segments.end(), 100, labelled(1, std::nullopt, std::string(5000, 'a')));
+    segments.push_back(labelled(60, std::nullopt, "bx"));
+    const auto started = SearchClock::system().threadTime();
+    auto preview = computeRulePreview(rule, {pattern}, segments, "p");
+    EXPECT_EQ(preview.matchCount, 1);
+    EXPECT_EQ(preview.setAside, std::vector<std::string>{"(.+)+x"});
+    // A hang guard on the thread's own time: a hundred whole searches take 3.5 s of it.
+    EXPECT_LT(SearchClock::system().threadTime() - started, std::chrono::seconds(2));
+    EXPECT_TRUE(computeRulePreview(rule, {appIs("com.a")}, segments, "p").setAside.empty());
 }
 
 TEST(RulePreview, ExamplesAreTheFiveLabelsWithMostTime) {
