@@ -629,7 +629,15 @@ TEST(KeltoProgram, DeletingADateRangeNeverStallsTheWindowNorTheQuit) {
     ASSERT_TRUE(kelto.click(sheet, 318, 197));
     const std::string confirmation = kelto.windowTitled("^Delete this activity");
     ASSERT_FALSE(confirmation.empty()) << kelto.output();
-    ASSERT_TRUE(kelto.click(confirmation, 245, 76));
+    // "Delete" is in the row of buttons at its foot, whose height follows what the message
+    // says goes.
+    const auto geometry =
+        testing::outputOf({"xdotool", "getwindowgeometry", "--shell", confirmation},
+                          {"DISPLAY=" + kelto.display()})
+            .value_or("");
+    const auto height = geometry.find("HEIGHT=");
+    ASSERT_NE(height, std::string::npos) << geometry;
+    ASSERT_TRUE(kelto.click(confirmation, 245, std::stoi(geometry.substr(height + 7)) - 26));
 
     ASSERT_TRUE(kelto.switchWindows()) << "the window did not answer";
     // A few weeks are gone by now; three years may still be going when the quit comes.
