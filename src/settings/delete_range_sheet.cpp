@@ -125,7 +125,11 @@ void DeleteRangeSheet::render() {
     for (auto* w : std::initializer_list<QWidget*>{from_, to_, cancel_, delete_}) {
         w->setEnabled(!busy);
     }
-    progress_->setVisible(busy);
+    if (progress_->isVisibleTo(this) != busy) {
+        progress_->setVisible(busy);
+        // The sheet's height follows its content, also once the progress goes.
+        adjustSize();
+    }
     if (state.deleting && state.amount && state.amount->segments > 0) {
         progressBar_->setRange(0, 1000);
         progressBar_->setValue(static_cast<int>(

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -149,13 +150,54 @@ TEST(KeltoProgram, SigtermSavesTheOpenSegment) {
     EXPECT_GE(*end, firstSave + 1.5);
 }
 
+// The time since it was made that was the program's own: what its main (GUI) thread and this
+// one waited for a core is left out, and so is what the display server waited for one while the
+// main thread waited for its answers. A loaded machine is no stall; the thread's work and its
+// waits on a lock, a file or the bus are. Where the kernel keeps no such figures, all of it.
+class ProgramTime {
+public:
+    ProgramTime(pid_t program, pid_t display)
+        : program_(program),
+          display_(display),
+          main_(mainThread(program)),
+          server_(mainThread(display)),
+          own_(testing::ownThreadTimes()) {}
+
+    std::chrono::nanoseconds since() const {
+        std::chrono::nanoseconds time = std::chrono::steady_clock::now() - start_;
+        const auto main = mainThread(program_);
+        const auto server = mainThread(display_);
+        const auto own = testing::ownThreadTimes();
+        if (main_ && main && own_ && own) {
+            time -= (main->waitedForACore - main_->waitedForACore) +
+                    (own->waitedForACore - own_->waitedForACore);
+            // The rest is the threads' work and the main thread's sleep; of that sleep, what
+            // the display server spent waiting for a core was a wait for its answers.
+            const auto worked = (main->ran - main_->ran) + (own->ran - own_->ran);
+            if (server_ && server) {
+                time -= std::min(std::max(time - worked, std::chrono::nanoseconds::zero()),
+                                 server->waitedForACore - server_->waitedForACore);
+            }
+        }
+        return std::max(time, std::chrono::nanoseconds::zero());
+    }
+
+private:
+    static std::optional<testing::ThreadTimes> mainThread(pid_t process) {
+        return process > 0 ? testing::threadTimes(process, process) : std::nullopt;
+    }
+
+    pid_t program_;
+    pid_t display_;
+    std::optional<testing::ThreadTimes> main_;
+    std::optional<testing::ThreadTimes> server_;
+    std::optional<testing::ThreadTimes> own_;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
 // How long the program's GUI thread takes to answer: the instance socket's handler runs there and
-// closes a connection that sends no request. None when it could not be reached.
-//
-// Given the program and its display server, only the program's own time counts: what the GUI
-// thread and this one waited for a core is left out, and so is what the display server waited
-// for one while the GUI thread waited for its answers. A loaded machine is no stall; the
-// thread's work and its waits on a lock, a file or the bus are.
+// closes a connection that sends no request. Given the program and its display server, only
+// the program's own time. None when it could not be reached.
 std::optional<std::chrono::milliseconds> guiAnswerTime(const std::string& socketPath,
                                                        pid_t program = 0, pid_t display = 0) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -163,40 +205,28 @@ std::optional<std::chrono::milliseconds> guiAnswerTime(const std::string& socket
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
-    const auto mainThread = [](pid_t process) {
-        return process > 0 ? testing::threadTimes(process, process) : std::nullopt;
-    };
-    const auto guiBefore = mainThread(program);
-    const auto displayBefore = mainThread(display);
-    const auto ownBefore = testing::ownThreadTimes();
-    const auto start = std::chrono::steady_clock::now();
-    std::optional<std::chrono::nanoseconds> answer;
+    const ProgramTime time(program, display);
+    bool answered = false;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
         ::write(fd, "ping!", 5) == 5) {
         pollfd waiting{fd, POLLIN, 0};
         char byte;
-        if (::poll(&waiting, 1, 30000) == 1 && ::read(fd, &byte, 1) == 0) {
-            answer = std::chrono::steady_clock::now() - start;
-        }
+        answered = ::poll(&waiting, 1, 30000) == 1 && ::read(fd, &byte, 1) == 0;
     }
     ::close(fd);
-    if (!answer) return std::nullopt;
-    const auto guiAfter = mainThread(program);
-    const auto displayAfter = mainThread(display);
-    const auto ownAfter = testing::ownThreadTimes();
-    if (guiBefore && guiAfter && ownBefore && ownAfter) {
-        *answer -= (guiAfter->waitedForACore - guiBefore->waitedForACore) +
-                   (ownAfter->waitedForACore - ownBefore->waitedForACore);
-        // The rest is the threads' work and the GUI thread's sleep; of that sleep, what the
-        // display server spent waiting for a core was a wait for its answer.
-        const auto worked = (guiAfter->ran - guiBefore->ran) + (ownAfter->ran - ownBefore->ran);
-        if (displayBefore && displayAfter) {
-            *answer -= std::min(std::max(*answer - worked, std::chrono::nanoseconds::zero()),
-                                displayAfter->waitedForACore - displayBefore->waitedForACore);
-        }
-    }
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::max(*answer, std::chrono::nanoseconds::zero()));
+    if (!answered) return std::nullopt;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(time.since());
+}
+
+// Waits until the process has ended, without reaping it: its figures are still there then.
+// Whether it ended within `patience`, a safety net against a hang.
+bool waitForEnd(pid_t process, std::chrono::milliseconds patience) {
+    const int handle = static_cast<int>(::syscall(SYS_pidfd_open, process, 0));
+    if (handle < 0) return false;
+    pollfd ended{handle, POLLIN, 0};
+    const bool done = ::poll(&ended, 1, static_cast<int>(patience.count())) == 1;
+    ::close(handle);
+    return done;
 }
 
 // Seconds recorded per app in the segments that started at or after `since` (seconds since
@@ -357,15 +387,17 @@ public:
     // When the program was last started, in seconds since 1970.
     double since() const { return since_; }
 
-    // Ends the program with SIGTERM and expects it gone within the guard; says how long the
-    // GUI took at most and how long quitting took.
+    // Ends the program with SIGTERM and expects it gone within the guard, by its own time;
+    // says how long the GUI took at most and how long quitting took.
     void expectQuickQuit(const std::string& load) {
-        const auto quitting = std::chrono::steady_clock::now();
-        EXPECT_EQ(program_->terminate(), 0) << output();
+        const ProgramTime quitting(program_->pid(), server_.pid());
+        ASSERT_TRUE(program_->signal(SIGTERM));
+        EXPECT_TRUE(waitForEnd(program_->pid(), kPatience)) << "quitting waited for " << load;
         const auto quitTook = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - quitting);
+            quitting.since());
+        EXPECT_EQ(program_->exitCode(), 0) << output();
         EXPECT_LT(quitTook, 4s) << "quitting waited for " << load;
-        std::printf("%s: longest GUI answer, less its waits for a core, %lld ms; quit %lld ms\n",
+        std::printf("%s, the program's own time: longest GUI answer %lld ms; quit %lld ms\n",
                     load.c_str(),
                     static_cast<long long>(slowest_.count()),
                     static_cast<long long>(quitTook.count()));
@@ -640,7 +672,15 @@ TEST(KeltoProgram, DeletingADateRangeNeverStallsTheWindowNorTheQuit) {
     ASSERT_TRUE(kelto.click(sheet, 318, 197));
     const std::string confirmation = kelto.windowTitled("^Delete this activity");
     ASSERT_FALSE(confirmation.empty()) << kelto.output();
-    ASSERT_TRUE(kelto.click(confirmation, 245, 76));
+    // "Delete" is in the row of buttons at its foot, whose height follows what the message
+    // says goes.
+    const auto geometry =
+        testing::outputOf({"xdotool", "getwindowgeometry", "--shell", confirmation},
+                          {"DISPLAY=" + kelto.display()})
+            .value_or("");
+    const auto height = geometry.find("HEIGHT=");
+    ASSERT_NE(height, std::string::npos) << geometry;
+    ASSERT_TRUE(kelto.click(confirmation, 245, std::stoi(geometry.substr(height + 7)) - 26));
 
     ASSERT_TRUE(kelto.switchWindows()) << "the window did not answer";
     // A few weeks are gone by now; three years may still be going when the quit comes.

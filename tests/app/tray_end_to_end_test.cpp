@@ -265,6 +265,42 @@ protected:
     std::string dataFolders() const override {
         return "XDG_DATA_DIRS=" + (root_ / "no-data").string();
     }
+
+    // Watches the accessibility bus for the program's walks through the desktop's
+    // applications, which every sample of the file manager makes to find its window; whether
+    // the watch runs.
+    bool watchDesktopWalks() {
+        auto address = testing::outputOf({"dbus-send", "--session", "--print-reply=literal",
+                                          "--dest=org.a11y.Bus", "/org/a11y/bus",
+                                          "org.a11y.Bus.GetAddress"},
+                                         desktop_->environment());
+        if (!address) return false;
+        address->erase(0, address->find_first_not_of(" \n"));
+        address->erase(address->find_last_not_of(" \n") + 1);
+        desktopWalks_ = std::make_unique<testing::ChildProgram>(
+            std::vector<std::string>{"dbus-monitor", "--address", *address,
+                                     "type='method_call',interface='org.a11y.atspi.Accessible',"
+                                     "member='GetChildAtIndex'"},
+            desktop_->environment(), (root_ / "desktop-walks").string());
+        return desktopWalks_->started();
+    }
+    // How many such steps were seen so far.
+    std::size_t desktopWalks() const {
+        const std::string seen = testing::fileContents(root_ / "desktop-walks");
+        std::size_t count = 0;
+        for (auto at = seen.find("member=GetChildAtIndex"); at != std::string::npos;
+             at = seen.find("member=GetChildAtIndex", at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+    // Waits until the file manager was sampled twice more.
+    bool twoMoreSamples() const {
+        const std::size_t before = desktopWalks();
+        return waitUntil([&] { return desktopWalks() >= before + 2; });
+    }
+
+    std::unique_ptr<testing::ChildProgram> desktopWalks_;
 };
 
 // The program's popover and tray menu take the keyboard while the file manager stays the
@@ -302,15 +338,18 @@ TEST_F(TrayOverAFileManager, ThePopoverAndTheTrayMenuLeaveTheActivityInFrontUncu
     EXPECT_NE(open.value.find("Documents"), std::string::npos) << open.value;
 
     // Each stays open for a few samples.
+    ASSERT_TRUE(watchDesktopWalks());
     ASSERT_TRUE(desktop_->click(icon->x + icon->width / 2, icon->y + icon->height / 2));
     ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }));
     EXPECT_EQ(activeWindowTitle(), "Documents - File Manager");
-    std::this_thread::sleep_for(3s);
+    ASSERT_TRUE(twoMoreSamples()) << testing::fileContents(log)
+                                  << testing::fileContents(root_ / "desktop-walks");
     ASSERT_TRUE(keys({"Escape"}));
     ASSERT_TRUE(waitUntil([&] { return !popover(); }));
     const auto shownWithoutMenu = shownWindows();
     ASSERT_TRUE(openTrayMenu(*icon));
-    std::this_thread::sleep_for(3s);
+    ASSERT_TRUE(twoMoreSamples()) << testing::fileContents(log)
+                                  << testing::fileContents(root_ / "desktop-walks");
     ASSERT_TRUE(keys({"Escape"}));
     ASSERT_TRUE(waitUntil([&] { return shownWindows() == shownWithoutMenu; }));
     EXPECT_EQ(activeWindowTitle(), "Documents - File Manager");
