@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Exception.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -14,15 +15,17 @@ namespace kelto::db {
 namespace {
 
 constexpr int kStepMs = 10;
+// What a thread that must not wait still waits: a reader's moment, never a writer's hold.
+constexpr std::intptr_t kMomentMs = 200;
 
 std::atomic<bool> stopped{false};
 thread_local int noWaitScopes = 0;
 
 // The context is the timeout itself, in milliseconds.
 int busyHandler(void* context, int calls) {
-    const auto timeoutMs = reinterpret_cast<std::intptr_t>(context);
-    if (stopped.load(std::memory_order_relaxed) || noWaitScopes > 0 ||
-        calls * std::intptr_t{kStepMs} >= timeoutMs) {
+    auto timeoutMs = reinterpret_cast<std::intptr_t>(context);
+    if (noWaitScopes > 0) timeoutMs = std::min(timeoutMs, kMomentMs);
+    if (stopped.load(std::memory_order_relaxed) || calls * std::intptr_t{kStepMs} >= timeoutMs) {
         return 0;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));

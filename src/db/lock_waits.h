@@ -13,9 +13,9 @@ void waitForLocks(void* sqliteHandle, int timeoutMs);
 void stopWaitingForLocks();
 bool stoppedWaitingForLocks();
 
-// While one lives, a lock held elsewhere is an error at once for every access made on this
-// thread: for work on a thread that must never wait (the GUI thread at start-up), which tries
-// again later instead. Scopes nest.
+// While one lives, a lock held elsewhere is an error after a moment (a reader's lock goes
+// within it) for every access made on this thread: for work on a thread that must never wait
+// (the GUI thread at start-up), which tries again later instead. Scopes nest.
 class NoLockWaitsOnThisThread {
 public:
     NoLockWaitsOnThisThread();
