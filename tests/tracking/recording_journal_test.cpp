@@ -377,6 +377,8 @@ TEST(RecordingJournalOnAFullDisk, WhatTheWriterCannotSaveIsKeptForTheNextStart) 
     database.truncateWAL();
     {
         RecordingWriter writer(database, [](const RecordingWriter::Report&) {}, {});
+        // Its room is set aside as its first work.
+        ASSERT_TRUE(writer.waitUntilIdle(std::chrono::seconds(60)));
         disk.fill();
         writer.record(segments, {}, now);
         writer.finish(RecordingWriter::Clock::now() + std::chrono::milliseconds(200));
