@@ -1,6 +1,5 @@
 #include "mainwindow/projects/rule_editor_model.h"
 
-#include <QCoreApplication>
 #include <QThread>
 #include <QThreadPool>
 
@@ -10,6 +9,7 @@
 #include "core/activity_segment.h"
 #include "db/query.h"
 #include "shell/kit/publish.h"
+#include "shell/kit/background_pool.h"
 #include "shell/kit/run_in_background.h"
 #include "storage/app_database.h"
 
@@ -77,13 +77,8 @@ struct Recent {
 // threads carry every screen's reads and writes. One at a time is enough, as a replaced run
 // stops at its next segment.
 QThreadPool& previewLane() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool(QCoreApplication::instance());
-        p->setThreadPriority(QThread::LowPriority);
-        p->setMaxThreadCount(1);
-        return p;
-    }();
-    return *pool;
+    static QThreadPool* const lane = kit::newLane();
+    return *lane;
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "shell/kit/app_icon_view.h"
 
-#include <QCoreApplication>
 #include <QPainter>
 #include <QThread>
 #include <QThreadPool>
@@ -10,6 +9,7 @@
 #include <set>
 
 #include "platform/application_icons.h"
+#include "shell/kit/background_pool.h"
 #include "shell/kit/run_in_background.h"
 #include "shell/kit/symbols.h"
 
@@ -61,13 +61,8 @@ void read(std::string appID) {
 }  // namespace
 
 QThreadPool& reader() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool(QCoreApplication::instance());
-        p->setThreadPriority(QThread::LowPriority);
-        p->setMaxThreadCount(1);
-        return p;
-    }();
-    return *pool;
+    static QThreadPool* const lane = kit::newLane();
+    return *lane;
 }
 
 AppIconLoader& loader() {

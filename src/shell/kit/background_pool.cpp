@@ -18,4 +18,11 @@ QThreadPool& backgroundPool() {
     return *pool;
 }
 
+QThreadPool* newLane() {
+    auto* lane = new QThreadPool(QCoreApplication::instance());
+    lane->setThreadPriority(QThread::LowPriority);
+    lane->setMaxThreadCount(1);
+    return lane;
+}
+
 }  // namespace kelto::kit
