@@ -256,8 +256,10 @@ std::string trigramQuery(std::string_view text, std::size_t maximum) {
         }
     }
     // Trigrams across the end of a word (a space in their middle or at their end) are the rarest
-    // of a text of several words: one word after another. When it has them, they alone name
-    // the candidates, at a fraction of the cost of walking the lists of the words' own.
+    // of a text of several words: one word after another. When it has them, they name the
+    // candidates, at a fraction of the cost of walking the lists of the words' own; the text's
+    // first and last trigrams join them, as FTS5 only seeks in those lists at the rare ones'
+    // rows, and drop most segments that hold the words' ends in other words.
     std::vector<std::string> across;
     for (const auto& trigram : trigrams) {
         const auto inner = characterBoundaries(trigram);
@@ -268,13 +270,29 @@ std::string trigramQuery(std::string_view text, std::size_t maximum) {
             across.push_back(trigram);
         }
     }
-    if (!across.empty()) trigrams = std::move(across);
+    // Spread over the list, first and last included.
+    const auto spread = [](const std::vector<std::string>& list, std::size_t count) {
+        count = std::min(count, list.size());
+        std::vector<std::string> out;
+        for (std::size_t k = 0; k < count; ++k) {
+            out.push_back(list[count == 1 ? 0 : k * (list.size() - 1) / (count - 1)]);
+        }
+        return out;
+    };
+    std::vector<std::string> chosen;
+    if (across.empty()) {
+        chosen = spread(trigrams, maximum);
+    } else {
+        chosen = spread(across, maximum > 2 ? maximum - 2 : 1);
+        for (const auto* edge : {&trigrams.front(), &trigrams.back()}) {
+            if (chosen.size() < maximum &&
+                std::find(chosen.begin(), chosen.end(), *edge) == chosen.end()) {
+                chosen.push_back(*edge);
+            }
+        }
+    }
     std::string query;
-    const std::size_t count = std::min(maximum, trigrams.size());
-    for (std::size_t k = 0; k < count; ++k) {
-        // Spread over the text, first and last included.
-        const auto& trigram =
-            trigrams[count == 1 ? 0 : k * (trigrams.size() - 1) / (count - 1)];
+    for (const auto& trigram : chosen) {
         if (!query.empty()) query += " AND ";
         query += '"';
         for (char c : trigram) query += c == '"' ? std::string("\"\"") : std::string(1, c);

@@ -37,9 +37,12 @@ TEST(ActivitySearchIndex, TrigramQueries) {
         {"\xc3(z", 16, "\"\xc3(z\""},
         {std::string("ab\0cd", 5), 16, ""},
         {"abcdefghij", 3, "\"abc\" AND \"def\" AND \"hij\""},
-        // Words one after another: the trigrams across their ends alone.
-        {"contract research", 16, "\"ct \" AND \"t r\""},
-        {"a b  c", 16, "\"a b\" AND \"b  \""},
+        // Words one after another: the trigrams across their ends, then the text's first and
+        // last.
+        {"contract research", 16, "\"ct \" AND \"t r\" AND \"con\" AND \"rch\""},
+        {"a b  c", 16, "\"a b\" AND \"b  \" AND \"  c\""},
+        {"one two three four", 4, "\"ne \" AND \"e f\" AND \"one\" AND \"our\""},
+        {"one two", 1, "\"ne \""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ActivitySearchIndex::trigramQuery(c.text, c.maximum), c.query) << c.text;
