@@ -227,15 +227,36 @@ std::int64_t countUpTo(db::Connection& db, const std::string& rowids, std::int64
         .value_or(0);
 }
 
-// Whether the index's candidates and the matching apps' segments are fewer than `count`: only
-// that many are counted, a text common long ago has hundreds of thousands.
-bool fewerCandidates(db::Connection& db, const Query& query, const IndexRowids& index,
-                     std::int64_t count) {
-    if (count <= 0) return false;
-    const std::int64_t texts = countUpTo(db, index.all(), count, {{":q", index.match}});
-    return texts < count &&
-           texts + countUpTo(db, kAppRowids, count - texts, {{":p", query.pattern}}) < count;
-}
+// The index's candidates and the matching apps' segments, counted only as far as a question
+// needs (a text common long ago has hundreds of thousands), and each count once: a search asks
+// again as its windows widen.
+class CandidateCount {
+public:
+    CandidateCount(const Query& query, const IndexRowids& index) : query_(query), index_(index) {}
+
+    // Whether they are fewer than `count`.
+    bool fewerThan(db::Connection& db, std::int64_t count) {
+        if (count <= 0) return false;
+        if (exactly_) return *exactly_ < count;
+        if (count <= atLeast_) return false;
+        const std::int64_t texts = countUpTo(db, index_.all(), count, {{":q", index_.match}});
+        const std::int64_t all =
+            texts < count ? texts + countUpTo(db, kAppRowids, count - texts, {{":p", query_.pattern}})
+                          : count;
+        if (all < count) {
+            exactly_ = all;
+            return true;
+        }
+        atLeast_ = count;
+        return false;
+    }
+
+private:
+    const Query& query_;
+    const IndexRowids& index_;
+    std::int64_t atLeast_ = 0;
+    std::optional<std::int64_t> exactly_;
+};
 
 // The rows from the index's candidates, the matching apps' segments included.
 std::vector<SearchResult> searchCandidates(db::Connection& db, const Query& query,
@@ -268,6 +289,8 @@ std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db, c
     std::int64_t reachCount = kReachCandidates;
     // The last window's start and first rowid: a wider one reads only the segments it adds.
     std::optional<std::pair<double, std::int64_t>> last;
+    // The segments of the last window foretold, and how many.
+    std::optional<std::pair<double, std::int64_t>> counted;
     for (double window = kFirstWindowSeconds;;) {
         const double from = *newest - window;
         if (index && from <= *oldest) return std::nullopt;
@@ -297,10 +320,15 @@ std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db, c
         double next = window * std::clamp(needed, 1.5, 16.0);
         if (overBudget) {
             const double foretold = std::min(window * needed, 4 * kWidestWindowSeconds);
-            auto segments = db::fetchOne<std::int64_t>(
-                db, "SELECT COUNT(*) FROM activity_segment WHERE started_at >= ?",
-                *newest - foretold);
-            if (overBudget(segments.value_or(0))) return std::nullopt;
+            // Wide windows foretell the same widest one: counted once.
+            if (!counted || counted->first != foretold) {
+                counted = {foretold, db::fetchOne<std::int64_t>(
+                                         db,
+                                         "SELECT COUNT(*) FROM activity_segment WHERE started_at >= ?",
+                                         *newest - foretold)
+                                         .value_or(0)};
+            }
+            if (overBudget(counted->second)) return std::nullopt;
         }
         if (index && (found == 0 || next > kWidestWindowSeconds)) {
             // Through the index a window costs its candidates, not its length: one that held no
@@ -433,7 +461,8 @@ std::vector<SearchResult> search(db::Connection& db, std::string_view text, std:
             }
         }
         if (index.usable) {
-            if (fewerCandidates(db, query, index, kFewCandidates)) {
+            CandidateCount candidates(query, index);
+            if (candidates.fewerThan(db, kFewCandidates)) {
                 return searchCandidates(db, query, index);
             }
             if (!state.unusualOffsets) {
@@ -441,7 +470,7 @@ std::vector<SearchResult> search(db::Connection& db, std::string_view text, std:
                 // kCandidateLimit) cost more than reading the candidates.
                 const OverBudget overBudget = [&](std::int64_t segments) {
                     const std::int64_t share = (segments + kCandidateCost - 1) / kCandidateCost;
-                    return fewerCandidates(db, query, index, std::min(kCandidateLimit, share));
+                    return candidates.fewerThan(db, std::min(kCandidateLimit, share));
                 };
                 if (auto rows = searchNewestFirst(db, query, &index, overBudget)) {
                     return std::move(*rows);
@@ -449,7 +478,7 @@ std::vector<SearchResult> search(db::Connection& db, std::string_view text, std:
                 // The windows reached the first segment: all candidates are the last one.
                 return searchCandidates(db, query, index);
             }
-            if (fewerCandidates(db, query, index, kCandidateLimit)) {
+            if (candidates.fewerThan(db, kCandidateLimit)) {
                 return searchCandidates(db, query, index);
             }
         }

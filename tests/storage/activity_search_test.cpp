@@ -233,6 +233,15 @@ const std::vector<std::string> kHostileTexts = {
     std::string("nul\0hidden text", 15),
     std::string(6000, 'y') + " needle " + std::string(3000, 'z'),
     "Quarterly forecast review",
+    // A phrase, and near misses that hold its words, or every trigram a search of it asks the
+    // index for, apart (in one text, or split between value and title).
+    "contract research",
+    "Subcontract RESEARCHER",
+    "contract  research",
+    "research contract",
+    "contract review",
+    "research notes",
+    "contract-research",
     "https://github.com/kelto/issues",
     "\u65e5\u672c\u8a9e\u306e\u30bf\u30a4\u30c8\u30eb",
     "x",
@@ -293,7 +302,8 @@ TEST_F(ActivitySearchTest, TheIndexAndNewestFirstReadingGiveTheRowsOfTheScan) {
         "\u202e", "\u202eevil", std::string("\xc3\x28"), std::string("\xff"), std::string("\xff\xfe end"),
         std::string("\x80\x80 b"), std::string("\xed\xa0\x80 s"), "\xef\xbf\xbd", "hidden",
         std::string("nul\0hid", 7), "nul", "yyy", "needle", std::string(400, 'y'), "QUARTERLY",
-        "forecast review", "github.com/", "GITHUB", "\u65e5\u672c", "\u65e5\u672c\u8a9e", "x", "mail",
+        "forecast review", "contract research", "CONTRACT Research", "contract  research",
+        "act res", "t r", "ct review", "contract re", "h contract", "github.com/", "GITHUB", "\u65e5\u672c", "\u65e5\u672c\u8a9e", "x", "mail",
         "Mail 1", "code_", "old q", "rowless", "q_x", "com.", "nothing at all", "tie", "tie 2", "ti",
         // One or two characters, rare ones and ones only at the end of a text.
         "\u00c9", "\u00e9", "\u00c9M", "\u0416", "\u0436", "\u00df", "SS", "\u212a", "k", "K",
