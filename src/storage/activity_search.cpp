@@ -267,6 +267,21 @@ std::vector<SearchResult> searchCandidates(db::Connection& db, const Query& quer
 
 using OverBudget = std::function<bool(std::int64_t segments)>;
 
+// About how many segments start from `from` on: the rowids from the first of them by start to
+// the last stored (segments are mostly stored in start order; erased rowids count). What a
+// window of them costs, in one seek instead of a walk over their entries; no row depends on it.
+std::int64_t segmentsFrom(db::Connection& db, double from) {
+    // In real numbers: rowids may lie far apart.
+    const double span =
+        db::fetchOne<double>(db,
+                             "SELECT (SELECT MAX(rowid) FROM activity_segment) * 1.0 - (SELECT "
+                             "rowid FROM activity_segment INDEXED BY idx_segment_start WHERE "
+                             "started_at >= ? ORDER BY started_at LIMIT 1) + 1",
+                             from)
+            .value_or(0);
+    return static_cast<std::int64_t>(std::clamp(span, 0.0, 1e15));
+}
+
 // The rows from the newest segments, in windows of growing length, once the day of the last row
 // is certain to hold no segment from before the window: none starts before it and lies more
 // than kOffsetBound from UTC. Only when no segment lies further than that. None either when
@@ -289,8 +304,6 @@ std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db, c
     std::int64_t reachCount = kReachCandidates;
     // The last window's start and first rowid: a wider one reads only the segments it adds.
     std::optional<std::pair<double, std::int64_t>> last;
-    // The segments of the last window foretold, and how many.
-    std::optional<std::pair<double, std::int64_t>> counted;
     for (double window = kFirstWindowSeconds;;) {
         const double from = *newest - window;
         if (index && from <= *oldest) return std::nullopt;
@@ -320,15 +333,7 @@ std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db, c
         double next = window * std::clamp(needed, 1.5, 16.0);
         if (overBudget) {
             const double foretold = std::min(window * needed, 4 * kWidestWindowSeconds);
-            // Wide windows foretell the same widest one: counted once.
-            if (!counted || counted->first != foretold) {
-                counted = {foretold, db::fetchOne<std::int64_t>(
-                                         db,
-                                         "SELECT COUNT(*) FROM activity_segment WHERE started_at >= ?",
-                                         *newest - foretold)
-                                         .value_or(0)};
-            }
-            if (overBudget(counted->second)) return std::nullopt;
+            if (overBudget(segmentsFrom(db, *newest - foretold))) return std::nullopt;
         }
         if (index && (found == 0 || next > kWidestWindowSeconds)) {
             // Through the index a window costs its candidates, not its length: one that held no
@@ -344,10 +349,12 @@ std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db, c
                     reachCount = static_cast<std::int64_t>(static_cast<double>(reachCount) *
                                                            std::clamp(needed, 1.5, 16.0));
                 }
+                // The start of the oldest by rowid; only a window's length follows from it.
                 reach = db::fetchOne<double>(
                     db,
-                    "SELECT MIN(started_at) FROM activity_segment WHERE rowid IN (" +
-                        index->newest(reachCount) + ")",
+                    "WITH c(r) AS (" + index->newest(reachCount) +
+                        ") SELECT started_at FROM activity_segment WHERE rowid = (SELECT MIN(r) "
+                        "FROM c)",
                     db::NamedArguments{{":q", index->match}});
                 if (!reach) break;
             }
