@@ -229,41 +229,70 @@ std::int64_t countUpTo(db::Connection& db, const std::string& rowids, std::int64
 
 // The index's candidates and the matching apps' segments, counted only as far as a question
 // needs (a text common long ago has hundreds of thousands), and each count once: a search asks
-// again as its windows widen.
-class CandidateCount {
+// again as its windows widen. Up to kListedCandidates their rowids are kept, so that reading
+// them all walks the index's lists no more.
+constexpr std::int64_t kListedCandidates = 4 * kFewCandidates;
+class Candidates {
 public:
-    CandidateCount(const Query& query, const IndexRowids& index) : query_(query), index_(index) {}
+    Candidates(const Query& query, const IndexRowids& index) : query_(query), index_(index) {}
 
     // Whether they are fewer than `count`.
     bool fewerThan(db::Connection& db, std::int64_t count) {
         if (count <= 0) return false;
         if (exactly_) return *exactly_ < count;
         if (count <= atLeast_) return false;
-        const std::int64_t texts = countUpTo(db, index_.all(), count, {{":q", index_.match}});
-        const std::int64_t all =
-            texts < count ? texts + countUpTo(db, kAppRowids, count - texts, {{":p", query_.pattern}})
-                          : count;
+        const std::int64_t all = count <= kListedCandidates ? list(db, count) : this->count(db, count);
         if (all < count) {
             exactly_ = all;
             return true;
         }
         atLeast_ = count;
+        listed_.clear();
         return false;
     }
 
+    // Their rows.
+    std::vector<SearchResult> read(db::Connection& db) const {
+        if (exactly_ && static_cast<std::int64_t>(listed_.size()) == *exactly_) {
+            std::string ids = "[";
+            for (std::int64_t rowid : listed_) {
+                if (ids.size() > 1) ids += ',';
+                ids += std::to_string(rowid);
+            }
+            ids += ']';
+            return results(db, statement("rowid IN (SELECT value FROM json_each(:rowids))"),
+                           query_.arguments({{":rowids", ids}}));
+        }
+        return results(db, statement("rowid IN (" + index_.all() + " UNION ALL " + kAppRowids + ")"),
+                       query_.arguments({{":q", index_.match}}));
+    }
+
 private:
+    std::int64_t count(db::Connection& db, std::int64_t count) const {
+        const std::int64_t texts = countUpTo(db, index_.all(), count, {{":q", index_.match}});
+        return texts < count
+                   ? texts + countUpTo(db, kAppRowids, count - texts, {{":p", query_.pattern}})
+                   : count;
+    }
+    std::int64_t list(db::Connection& db, std::int64_t count) {
+        listed_.clear();
+        auto add = [&](const std::string& rowids, const db::NamedArguments& arguments) {
+            const auto left = count - static_cast<std::int64_t>(listed_.size());
+            if (left <= 0) return;
+            auto st = db::prepare(db, rowids + " LIMIT " + std::to_string(left), arguments);
+            while (st.executeStep()) listed_.push_back(st.getColumn(0).getInt64());
+        };
+        add(index_.all(), {{":q", index_.match}});
+        add(kAppRowids, {{":p", query_.pattern}});
+        return static_cast<std::int64_t>(listed_.size());
+    }
+
     const Query& query_;
     const IndexRowids& index_;
     std::int64_t atLeast_ = 0;
     std::optional<std::int64_t> exactly_;
+    std::vector<std::int64_t> listed_;
 };
-
-// The rows from the index's candidates, the matching apps' segments included.
-std::vector<SearchResult> searchCandidates(db::Connection& db, const Query& query,
-                                           const IndexRowids& index) {
-    return results(db, statement("rowid IN (" + index.all() + " UNION ALL " + kAppRowids + ")"),
-                   query.arguments({{":q", index.match}}));
-}
 
 using OverBudget = std::function<bool(std::int64_t segments)>;
 
@@ -468,9 +497,9 @@ std::vector<SearchResult> search(db::Connection& db, std::string_view text, std:
             }
         }
         if (index.usable) {
-            CandidateCount candidates(query, index);
+            Candidates candidates(query, index);
             if (candidates.fewerThan(db, kFewCandidates)) {
-                return searchCandidates(db, query, index);
+                return candidates.read(db);
             }
             if (!state.unusualOffsets) {
                 // More segments than kCandidateCost times the candidates (when fewer than
@@ -483,10 +512,10 @@ std::vector<SearchResult> search(db::Connection& db, std::string_view text, std:
                     return std::move(*rows);
                 }
                 // The windows reached the first segment: all candidates are the last one.
-                return searchCandidates(db, query, index);
+                return candidates.read(db);
             }
             if (candidates.fewerThan(db, kCandidateLimit)) {
-                return searchCandidates(db, query, index);
+                return candidates.read(db);
             }
         }
         if (!state.unusualOffsets) {
