@@ -241,7 +241,8 @@ public:
         if (count <= 0) return false;
         if (exactly_) return *exactly_ < count;
         if (count <= atLeast_) return false;
-        const std::int64_t all = count <= kListedCandidates ? list(db, count) : this->count(db, count);
+        const std::int64_t all =
+            count <= kListedCandidates ? list(db, count) : this->count(db, count);
         if (all < count) {
             exactly_ = all;
             return true;
@@ -268,16 +269,18 @@ public:
     }
 
 private:
-    std::int64_t count(db::Connection& db, std::int64_t count) const {
-        const std::int64_t texts = countUpTo(db, index_.all(), count, {{":q", index_.match}});
-        return texts < count
-                   ? texts + countUpTo(db, kAppRowids, count - texts, {{":p", query_.pattern}})
-                   : count;
+    // How many, up to `upTo`.
+    std::int64_t count(db::Connection& db, std::int64_t upTo) const {
+        const std::int64_t texts = countUpTo(db, index_.all(), upTo, {{":q", index_.match}});
+        return texts < upTo
+                   ? texts + countUpTo(db, kAppRowids, upTo - texts, {{":p", query_.pattern}})
+                   : upTo;
     }
-    std::int64_t list(db::Connection& db, std::int64_t count) {
+    // The same, keeping their rowids.
+    std::int64_t list(db::Connection& db, std::int64_t upTo) {
         listed_.clear();
         auto add = [&](const std::string& rowids, const db::NamedArguments& arguments) {
-            const auto left = count - static_cast<std::int64_t>(listed_.size());
+            const auto left = upTo - static_cast<std::int64_t>(listed_.size());
             if (left <= 0) return;
             auto st = db::prepare(db, rowids + " LIMIT " + std::to_string(left), arguments);
             while (st.executeStep()) listed_.push_back(st.getColumn(0).getInt64());
