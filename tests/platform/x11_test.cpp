@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -169,6 +170,38 @@ TEST_F(X11Test, TheFrontWindowsApplicationIsReadAgainAfterASwitchOrOnceItNamesIt
               (RunningApplication{pid, "org.example.Notes", "Notes"}));
     activate(late);
     EXPECT_EQ(workspace_->frontmostApplication(), (RunningApplication{pid, "Calc", "Calc"}));
+}
+
+// The front window comes from the switches the workspace follows: a switch the server has made
+// is seen by the very next read, before the main loop has run, and still announced once.
+TEST_F(X11Test, ASwitchIsSeenByTheNextReadBeforeTheMainLoopRuns) {
+    const std::int32_t pid = getpid();
+    Window notes = desktop_->create({"Shopping list", {{"notes", "notes-app"}}});
+    Window calc = desktop_->create({"Calculator", {{"calc", "Calc"}}});
+    activate(notes);
+    ASSERT_EQ(workspace_->frontmostApplication(),
+              (RunningApplication{pid, "org.example.Notes", "Notes"}));
+
+    // Until the server's note of the switch is there to read, without reading it.
+    auto arrived = [&] {
+        pollfd socket{events_->fileDescriptor(), POLLIN, 0};
+        return poll(&socket, 1, 10000) == 1;
+    };
+    const RunningApplication calcApp{pid, "Calc", "Calc"};
+    const RunningApplication notesApp{pid, "org.example.Notes", "Notes"};
+    QSignalSpy spy(workspace_.get(), &Workspace::didActivateApplication);
+    for (int i = 0; i < 20; ++i) {
+        const bool toCalc = i % 2 == 0;
+        desktop_->activate(toCalc ? calc : notes);
+        ASSERT_TRUE(arrived());
+        EXPECT_EQ(workspace_->frontmostApplication(), toCalc ? calcApp : notesApp)
+            << "switch " << i;
+    }
+    desktop_->activate(0);
+    ASSERT_TRUE(arrived());
+    EXPECT_EQ(workspace_->frontmostApplication(), std::nullopt);
+    QTest::qWait(50);
+    EXPECT_EQ(spy.count(), 21);
 }
 
 TEST_F(X11Test, AHugeTitleIsCutToValidText) {

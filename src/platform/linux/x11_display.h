@@ -50,6 +50,8 @@ public:
     std::optional<double> idleSeconds();
     // Whether display power management has put the screens to sleep; none without it.
     std::optional<bool> displaysAsleep();
+    // Whether the server manages the displays' power at all (fixed for its lifetime).
+    bool managesDisplayPower() const { return hasDpms_; }
 
     // Asks for the property changes of the root window; `takeActiveWindowChange()` reads them.
     void watchRootProperties();
