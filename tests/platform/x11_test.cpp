@@ -236,6 +236,37 @@ TEST_F(X11Test, AnotherProcessesWindowIsNotTheApplicationsFocusedWindow) {
     EXPECT_EQ(titleOf(*accessibility_, 1), "Someone else's");
 }
 
+// Whichever window was in front at the read before, the focused window and its process are
+// the server's at each read: after a switch, and when the same window names another process.
+TEST_F(X11Test, TheFocusedWindowAndItsProcessAreTheServersAtEachRead) {
+    const std::int32_t me = getpid();
+    Window mine = desktop_->create({"Mine", {{"calc", "Calc"}}});
+    Window theirs = desktop_->create({"Theirs", {{"calc", "Calc"}}, std::nullopt, 1});
+    struct Step {
+        Window front;
+        std::int32_t pid;
+        std::optional<std::string> title;
+    } steps[] = {
+        {mine, me, "Mine"},       {mine, 1, std::nullopt}, {theirs, me, std::nullopt},
+        {theirs, 1, "Theirs"},    {mine, 1, std::nullopt}, {mine, me, "Mine"},
+        {theirs, 1, "Theirs"},    {mine, me, "Mine"},
+    };
+    for (const auto& step : steps) {
+        desktop_->activate(step.front);
+        EXPECT_EQ(titleOf(*accessibility_, step.pid), step.title)
+            << (step.front == mine ? "mine" : "theirs") << " in front, asked for " << step.pid;
+    }
+    desktop_->setProcessID(mine, 1);
+    EXPECT_EQ(titleOf(*accessibility_, me), std::nullopt);
+    EXPECT_EQ(titleOf(*accessibility_, 1), "Mine");
+
+    // _NET_WM_NAME wins over WM_NAME, and both are read anew.
+    desktop_->setOldTitle(mine, "Old name");
+    EXPECT_EQ(titleOf(*accessibility_, 1), "Mine");
+    desktop_->setTitle(mine, "New name");
+    EXPECT_EQ(titleOf(*accessibility_, 1), "New name");
+}
+
 TEST_F(X11Test, IdleTimeComesFromTheServer) {
     X11IdleClock clock(display_);
     double idle = clock.secondsSinceLastInput();
