@@ -40,8 +40,7 @@ std::optional<RunningApplication> X11Workspace::frontmostApplication() const {
     // The active window as this workspace follows it: what has arrived on its connection is
     // read first, so a switch the server has announced is never missed, and the server is
     // asked only after a switch. Once that connection is gone, the server is asked each time.
-    auto* self = const_cast<X11Workspace*>(this);
-    self->readEvents();
+    if (events_->hasArrivals()) const_cast<X11Workspace*>(this)->readEvents();
     auto window = events_->isConnected() ? lastActive_ : display_->activeWindow();
     // A window's process and class stay what they were when it was mapped: while the same
     // window stays in front, nothing is asked again. Any switch in between (a window closed
