@@ -7,8 +7,9 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <fstream>
+
+#include <X11/extensions/scrnsaver.h>
 
 #include "platform/linux/x11_accessibility.h"
 #include "platform/linux/x11_display.h"
@@ -269,9 +270,23 @@ TEST_F(X11Test, TheFocusedWindowAndItsProcessAreTheServersAtEachRead) {
 
 TEST_F(X11Test, IdleTimeComesFromTheServer) {
     X11IdleClock clock(display_);
-    double idle = clock.secondsSinceLastInput();
-    EXPECT_TRUE(std::isfinite(idle));
-    EXPECT_GE(idle, 0.0);
+    // Nothing types on the test's server: its idle time only grows, so the clock's read lies
+    // between two reads of the screen-saver extension's own, one before and one after it.
+    Display* other = XOpenDisplay(server_->display().c_str());
+    ASSERT_TRUE(other);
+    auto serversIdle = [&] {
+        XScreenSaverInfo info{};
+        EXPECT_TRUE(XScreenSaverQueryInfo(other, DefaultRootWindow(other), &info));
+        return static_cast<double>(info.idle) / 1000.0;
+    };
+    for (int i = 0; i < 3; ++i) {
+        const double before = serversIdle();
+        const double idle = clock.secondsSinceLastInput();
+        const double after = serversIdle();
+        EXPECT_LE(before, idle);
+        EXPECT_LE(idle, after);
+    }
+    XCloseDisplay(other);
 }
 
 TEST_F(X11Test, ALostServerEndsNothingButTheReads) {
