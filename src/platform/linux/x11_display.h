@@ -69,7 +69,8 @@ public:
     // Whether events wait in the connection's queue that a later read of the socket would not
     // announce (replies read them off the socket along with themselves).
     bool hasQueuedEvents();
-    // Whether events wait, queued or unread on the socket; reads nothing.
+    // Whether events have arrived: queued already, or read now from the socket if any wait
+    // there.
     bool hasArrivals();
 
 private:
