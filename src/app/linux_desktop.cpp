@@ -100,13 +100,14 @@ std::unique_ptr<LinuxDesktop> LinuxDesktop::open(std::string& problem) {
     } else {
         desktop->desktopNames_.reset();
     }
-    auto display = desktop->display_;
+    // Asked only of an X server that manages the displays' power: XWayland's power state says
+    // nothing of the compositor's outputs, and a server without it has nothing to tell.
+    platform::DesktopEventSource::DisplaySleep displaysAsleep;
+    if (auto display = desktop->display_; display && display->managesDisplayPower()) {
+        displaysAsleep = [display] { return display->displaysAsleep(); };
+    }
     desktop->systemEvents_ = std::make_unique<platform::DesktopEventSource>(
-        new platform::LogindEventSource, QDBusConnection::sessionBus(),
-        [display]() -> std::optional<bool> {
-            // XWayland's power state says nothing of the compositor's outputs.
-            return display ? display->displaysAsleep() : std::nullopt;
-        });
+        new platform::LogindEventSource, QDBusConnection::sessionBus(), std::move(displaysAsleep));
     desktop->privacySettings_ = std::make_shared<platform::DesktopPrivacySettings>();
     desktop->notifier_ = std::make_shared<platform::FreedesktopNotifier>();
     desktop->automation_ = std::make_shared<platform::LinuxAutomationScripts>();

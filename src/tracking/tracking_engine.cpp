@@ -61,7 +61,7 @@ TrackingEngine::TrackingEngine(AppDatabase& database, Configuration configuratio
         },
         configuration_.saving);
     timer_.setTimerType(Qt::CoarseTimer);
-    connect(&timer_, &QTimer::timeout, this, &TrackingEngine::requestSample);
+    connect(&timer_, &QTimer::timeout, this, &TrackingEngine::sampleNow);
     loadPauseState();
 }
 
@@ -144,6 +144,17 @@ void TrackingEngine::requestSample() {
     }
     isSampling_ = true;
     QMetaObject::invokeMethod(this, &TrackingEngine::sample, Qt::QueuedConnection);
+}
+
+void TrackingEngine::sampleNow() {
+    // The timer fires from the main loop itself, where no other work is under way that the
+    // pass could cut into: it need not wait for the loop's next turn.
+    if (isSampling_) {
+        sampleRequested_ = true;
+        return;
+    }
+    isSampling_ = true;
+    sample();
 }
 
 void TrackingEngine::endPass() {

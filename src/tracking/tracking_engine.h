@@ -161,6 +161,8 @@ private:
 
     void handle(const SystemEventMonitor::Event& event);
     void requestSample();
+    // The same, without the turn of the main loop in between: for the timer.
+    void sampleNow();
     // Up to the context fetch; the rest runs in `finishPass` when the context is back.
     void sample();
     void finishPass(const Pass& pass, const std::optional<ActivityContext>& context,

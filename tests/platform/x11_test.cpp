@@ -4,10 +4,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <poll.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <fstream>
+
+#include <X11/extensions/scrnsaver.h>
 
 #include "platform/linux/x11_accessibility.h"
 #include "platform/linux/x11_display.h"
@@ -171,6 +173,38 @@ TEST_F(X11Test, TheFrontWindowsApplicationIsReadAgainAfterASwitchOrOnceItNamesIt
     EXPECT_EQ(workspace_->frontmostApplication(), (RunningApplication{pid, "Calc", "Calc"}));
 }
 
+// The front window comes from the switches the workspace follows: a switch the server has made
+// is seen by the very next read, before the main loop has run, and still announced once.
+TEST_F(X11Test, ASwitchIsSeenByTheNextReadBeforeTheMainLoopRuns) {
+    const std::int32_t pid = getpid();
+    Window notes = desktop_->create({"Shopping list", {{"notes", "notes-app"}}});
+    Window calc = desktop_->create({"Calculator", {{"calc", "Calc"}}});
+    activate(notes);
+    ASSERT_EQ(workspace_->frontmostApplication(),
+              (RunningApplication{pid, "org.example.Notes", "Notes"}));
+
+    // Until the server's note of the switch is there to read, without reading it.
+    auto arrived = [&] {
+        pollfd socket{events_->fileDescriptor(), POLLIN, 0};
+        return poll(&socket, 1, 10000) == 1;
+    };
+    const RunningApplication calcApp{pid, "Calc", "Calc"};
+    const RunningApplication notesApp{pid, "org.example.Notes", "Notes"};
+    QSignalSpy spy(workspace_.get(), &Workspace::didActivateApplication);
+    for (int i = 0; i < 20; ++i) {
+        const bool toCalc = i % 2 == 0;
+        desktop_->activate(toCalc ? calc : notes);
+        ASSERT_TRUE(arrived());
+        EXPECT_EQ(workspace_->frontmostApplication(), toCalc ? calcApp : notesApp)
+            << "switch " << i;
+    }
+    desktop_->activate(0);
+    ASSERT_TRUE(arrived());
+    EXPECT_EQ(workspace_->frontmostApplication(), std::nullopt);
+    QTest::qWait(50);
+    EXPECT_EQ(spy.count(), 21);
+}
+
 TEST_F(X11Test, AHugeTitleIsCutToValidText) {
     std::string huge;
     while (huge.size() < 100 * 1024) huge += "\xC3\xA9t\xC3\xA9 ";
@@ -203,11 +237,56 @@ TEST_F(X11Test, AnotherProcessesWindowIsNotTheApplicationsFocusedWindow) {
     EXPECT_EQ(titleOf(*accessibility_, 1), "Someone else's");
 }
 
+// Whichever window was in front at the read before, the focused window and its process are
+// the server's at each read: after a switch, and when the same window names another process.
+TEST_F(X11Test, TheFocusedWindowAndItsProcessAreTheServersAtEachRead) {
+    const std::int32_t me = getpid();
+    Window mine = desktop_->create({"Mine", {{"calc", "Calc"}}});
+    Window theirs = desktop_->create({"Theirs", {{"calc", "Calc"}}, std::nullopt, 1});
+    struct Step {
+        Window front;
+        std::int32_t pid;
+        std::optional<std::string> title;
+    } steps[] = {
+        {mine, me, "Mine"},       {mine, 1, std::nullopt}, {theirs, me, std::nullopt},
+        {theirs, 1, "Theirs"},    {mine, 1, std::nullopt}, {mine, me, "Mine"},
+        {theirs, 1, "Theirs"},    {mine, me, "Mine"},
+    };
+    for (const auto& step : steps) {
+        desktop_->activate(step.front);
+        EXPECT_EQ(titleOf(*accessibility_, step.pid), step.title)
+            << (step.front == mine ? "mine" : "theirs") << " in front, asked for " << step.pid;
+    }
+    desktop_->setProcessID(mine, 1);
+    EXPECT_EQ(titleOf(*accessibility_, me), std::nullopt);
+    EXPECT_EQ(titleOf(*accessibility_, 1), "Mine");
+
+    // _NET_WM_NAME wins over WM_NAME, and both are read anew.
+    desktop_->setOldTitle(mine, "Old name");
+    EXPECT_EQ(titleOf(*accessibility_, 1), "Mine");
+    desktop_->setTitle(mine, "New name");
+    EXPECT_EQ(titleOf(*accessibility_, 1), "New name");
+}
+
 TEST_F(X11Test, IdleTimeComesFromTheServer) {
     X11IdleClock clock(display_);
-    double idle = clock.secondsSinceLastInput();
-    EXPECT_TRUE(std::isfinite(idle));
-    EXPECT_GE(idle, 0.0);
+    // Nothing types on the test's server: its idle time only grows, so the clock's read lies
+    // between two reads of the screen-saver extension's own, one before and one after it.
+    Display* other = XOpenDisplay(server_->display().c_str());
+    ASSERT_TRUE(other);
+    auto serversIdle = [&] {
+        XScreenSaverInfo info{};
+        EXPECT_TRUE(XScreenSaverQueryInfo(other, DefaultRootWindow(other), &info));
+        return static_cast<double>(info.idle) / 1000.0;
+    };
+    for (int i = 0; i < 3; ++i) {
+        const double before = serversIdle();
+        const double idle = clock.secondsSinceLastInput();
+        const double after = serversIdle();
+        EXPECT_LE(before, idle);
+        EXPECT_LE(idle, after);
+    }
+    XCloseDisplay(other);
 }
 
 TEST_F(X11Test, ALostServerEndsNothingButTheReads) {

@@ -99,6 +99,18 @@ public:
         XSync(display_, False);
     }
 
+    // WM_NAME, as older toolkits set it, beside or instead of _NET_WM_NAME.
+    void setOldTitle(Window w, const std::string& title) {
+        setText(w, "WM_NAME", XA_STRING, title);
+        XSync(display_, False);
+    }
+
+    void setProcessID(Window w, long pid) {
+        XChangeProperty(display_, w, atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&pid), 1);
+        XSync(display_, False);
+    }
+
     void setClass(Window w, const std::string& instance, const std::string& name) {
         setText(w, "WM_CLASS", XA_STRING, instance + '\0' + name + '\0');
         XSync(display_, False);

@@ -13,9 +13,9 @@ namespace kelto::platform {
 // The session's events from every source the desktop has: the login manager's (`base`, which
 // this source takes over), the screen savers' on the session bus (org.freedesktop.ScreenSaver
 // and org.gnome.ScreenSaver, whichever service sends ActiveChanged, also one that starts later)
-// and the display's power state, asked every `pollInterval` milliseconds. The screen counts as
-// locked while any source says so: a lock is announced once, the unlock when the last source
-// lets go. Lives on the GUI thread.
+// and the display's power state, asked every `pollInterval` milliseconds (never without
+// `displaysAsleep`). The screen counts as locked while any source says so: a lock is announced
+// once, the unlock when the last source lets go. Lives on the GUI thread.
 class DesktopEventSource : public SystemEventSource {
     Q_OBJECT
 public:

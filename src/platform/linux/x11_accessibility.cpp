@@ -38,9 +38,9 @@ public:
     // that came to the front since the application was chosen must not lend it its title.
     std::optional<AccessibilityValue> attribute(std::string_view name) const override {
         if (name != attribute::focusedWindow) return std::nullopt;
-        auto window = display_->activeWindow();
-        if (!window || display_->processID(*window).value_or(0) != pid_) return std::nullopt;
-        return AccessibilityValue{std::make_shared<const WindowElement>(display_, *window)};
+        auto active = display_->activeWindowWithProcess();
+        if (!active || active->processID.value_or(0) != pid_) return std::nullopt;
+        return AccessibilityValue{std::make_shared<const WindowElement>(display_, active->window)};
     }
 
     bool isSameElement(const AccessibilityElement& other) const override {

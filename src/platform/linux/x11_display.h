@@ -36,6 +36,15 @@ public:
 
     // The window the window manager marks active; none when it marks none.
     std::optional<WindowID> activeWindow();
+    struct ActiveWindow {
+        WindowID window;
+        // Its _NET_WM_PID; none when it names none.
+        std::optional<std::int32_t> processID;
+    };
+    // The active window and its process, both as the server has them now. The process of the
+    // window found active at the last call is asked in the same round trip, so while the same
+    // window stays in front one round trip answers both.
+    std::optional<ActiveWindow> activeWindowWithProcess();
     // The windows the window manager manages, oldest first.
     std::vector<WindowID> clientWindows();
     // Whether the window is part of the desktop itself: a panel, tray or dock, or the desktop's
@@ -50,6 +59,8 @@ public:
     std::optional<double> idleSeconds();
     // Whether display power management has put the screens to sleep; none without it.
     std::optional<bool> displaysAsleep();
+    // Whether the server manages the displays' power at all (fixed for its lifetime).
+    bool managesDisplayPower() const { return hasDpms_; }
 
     // Asks for the property changes of the root window; `takeActiveWindowChange()` reads them.
     void watchRootProperties();
@@ -58,14 +69,26 @@ public:
     // Whether events wait in the connection's queue that a later read of the socket would not
     // announce (replies read them off the socket along with themselves).
     bool hasQueuedEvents();
+    // Whether events have arrived: queued already, or read now from the socket if any wait
+    // there.
+    bool hasArrivals();
 
 private:
     struct Atoms;
     struct Property;
+    struct PropertyAsk {
+        WindowID window;
+        unsigned long atom;
+        long maxBytes;
+    };
 
     X11Display(_XDisplay* display, std::string name);
     std::optional<Property> property(WindowID window, unsigned long atom, long maxBytes);
+    // Several properties in one round trip: every ask is sent before the first answer is read.
+    std::vector<std::optional<Property>> properties(const std::vector<PropertyAsk>& asks);
     std::optional<std::string> text(WindowID window, unsigned long atom, long maxBytes);
+    std::optional<std::string> text(const std::optional<Property>& value);
+    static std::optional<std::int32_t> processIDOf(const std::optional<Property>& value);
     std::string fromCompoundText(const std::string& bytes, bool truncated);
     static void connectionLost(_XDisplay* display, void* self);
 
@@ -77,6 +100,8 @@ private:
     std::unique_ptr<Atoms> atoms_;
     bool hasScreenSaver_ = false;
     bool hasDpms_ = false;
+    // The window `activeWindowWithProcess()` found last.
+    WindowID lastActive_ = 0;
     std::atomic<bool> connected_{true};
 };
 

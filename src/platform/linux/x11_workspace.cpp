@@ -37,10 +37,14 @@ RunningApplication X11Workspace::application(unsigned long window) const {
 }
 
 std::optional<RunningApplication> X11Workspace::frontmostApplication() const {
-    auto window = display_->activeWindow();
+    // The active window as this workspace follows it: what has arrived on its connection is
+    // read first, so a switch the server has announced is never missed, and the server is
+    // asked only after a switch. Once that connection is gone, the server is asked each time.
+    if (events_->hasArrivals()) const_cast<X11Workspace*>(this)->readEvents();
+    auto window = events_->isConnected() ? lastActive_ : display_->activeWindow();
     // A window's process and class stay what they were when it was mapped: while the same
-    // window stays in front, each sample asks the server only which window that is. Any
-    // switch in between (a window closed and its id used again) forgets it.
+    // window stays in front, nothing is asked again. Any switch in between (a window closed
+    // and its id used again) forgets it.
     std::lock_guard lock(frontMutex_);
     if (!window) {
         front_.reset();
@@ -71,6 +75,7 @@ std::vector<RunningApplication> X11Workspace::runningApplications() const {
 }
 
 void X11Workspace::readEvents() {
+    if (!notifier_->isEnabled()) return;
     bool changed = false;
     do {
         changed = events_->takeActiveWindowChange() || changed;

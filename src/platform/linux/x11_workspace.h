@@ -16,8 +16,8 @@ class X11Display;
 
 // The frontmost application as the window manager marks it (_NET_ACTIVE_WINDOW), and a signal
 // whenever the active window changes. Lives on the GUI thread. `display` serves the reads and
-// may be shared; `events` is this workspace's own connection, watched for root-window changes.
-// `applications` name the apps of windows.
+// may be shared; `events` is this workspace's own connection, watched for root-window changes,
+// which also tells which window is active. `applications` name the apps of windows.
 class X11Workspace : public Workspace {
     Q_OBJECT
 public:
