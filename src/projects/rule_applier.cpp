@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <limits>
 #include <map>
 #include <memory>
@@ -10,6 +9,8 @@
 #include <set>
 #include <span>
 #include <stop_token>
+#include <utility>
+#include <vector>
 
 #include "storage/background_writes.h"
 #include "storage/local_settings.h"
@@ -33,6 +34,8 @@ const std::string kUpdateUnchanged =
     "WHERE id = ? AND deleted = 0 AND updated_hlc = ? AND project_id IS ? AND rule_id IS ?";
 // Where an unfinished walk stands: its start and its position, four texts.
 const std::string kWalkKey = "projects.ruleWalk";
+// The days whose totals the walk has yet to rebuild.
+const std::string kWalkDaysKey = "projects.ruleWalkDays";
 
 using Stopped = std::function<bool()>;
 
@@ -127,11 +130,11 @@ void moveToNoProject(std::span<const std::int64_t> rowids, db::Connection& db) {
     Rollups::rebuild(std::set<std::string>(days.begin(), days.end()), db);
 }
 
-// Inside the caller's write transaction; returns how many segments changed project.
-int writeChanges(std::span<const Change> changes, db::Connection& db) {
+// Inside the caller's write transaction; returns how many segments changed project and adds
+// their days to `days`.
+int writeChanges(std::span<const Change> changes, db::Connection& db, std::set<std::string>& days) {
     if (changes.empty()) return 0;
     SQLite::Statement statement(db, kUpdateUnchanged);
-    std::set<std::string> days;
     int changed = 0;
     for (const Change& change : changes) {
         statement.reset();
@@ -147,6 +150,13 @@ int writeChanges(std::span<const Change> changes, db::Connection& db) {
             days.insert(change.day);
         }
     }
+    return changed;
+}
+
+// The same with the totals of their days, in the same write.
+int writeChanges(std::span<const Change> changes, db::Connection& db) {
+    std::set<std::string> days;
+    const int changed = writeChanges(changes, db, days);
     Rollups::rebuild(days, db);
     return changed;
 }
@@ -156,28 +166,6 @@ std::span<const Change> chunkAt(const std::vector<Change>& changes, std::size_t 
     const std::size_t size = std::min<std::size_t>(std::max(rows, 1), changes.size() - done);
     return std::span<const Change>(changes).subspan(done, size);
 }
-
-// The writes of a walk, each sized to the pace's time by the one before it.
-class PacedWrites {
-public:
-    PacedWrites(const WritePace& pace, int rows)
-        : pace_(pace), rows_(pace.next(rows, pace.target)) {}
-
-    int rows() const { return rows_; }
-    // Runs `write(onStart)`, which calls onStart once it holds the writer, and sizes the next
-    // write by the time from then to its end.
-    template <class F>
-    auto operator()(F&& write) {
-        std::optional<std::chrono::steady_clock::time_point> began;
-        auto result = write([&] { began = std::chrono::steady_clock::now(); });
-        if (began) rows_ = pace_.next(rows_, std::chrono::steady_clock::now() - *began);
-        return result;
-    }
-
-private:
-    WritePace pace_;
-    int rows_;
-};
 
 // The first write's rows, before any was timed.
 constexpr int kFirstWriteRows = 250;
@@ -221,6 +209,53 @@ std::optional<Position> storedPosition(db::Connection& db) {
     if (!start || !at) return std::nullopt;
     return Position{{*start, (*texts)[1]}, {*at, (*texts)[3]}};
 }
+
+// Days whose segments a walk changed, their totals not yet rebuilt. The walk rebuilds a day's
+// totals once it has passed the day, rather than in every write that touched it, so readers see
+// a day's old totals only for the few writes the walk spends on it. The days are stored with the
+// walk's position: a crash between the two leaves them to the walk that resumes.
+class PendingTotals {
+public:
+    void add(const std::set<std::string>& days) {
+        for (const auto& day : days) {
+            // A key that is no date waits for nothing.
+            days_.try_emplace(day, Rollups::endOfStarts(day).value_or(
+                                       -std::numeric_limits<double>::infinity()));
+        }
+    }
+    // Adds those a walk cut short left.
+    void load(db::Connection& db) {
+        auto stored = LocalSettings::value<std::vector<std::string>>(kWalkDaysKey, db);
+        if (stored) add(std::set<std::string>(stored->begin(), stored->end()));
+    }
+    // Whether the walk has passed a day at a start of `before`.
+    bool due(double before) const {
+        return std::ranges::any_of(days_, [&](const auto& entry) { return entry.second <= before; });
+    }
+    // In the caller's write: rebuilds the totals of the days passed before a start of `before`
+    // (all: none) and stores those left.
+    void settle(std::optional<double> before, db::Connection& db) {
+        std::set<std::string> passed;
+        std::vector<std::string> left;
+        for (const auto& [day, end] : days_) {
+            if (!before || end <= *before) {
+                passed.insert(day);
+            } else {
+                left.push_back(day);
+            }
+        }
+        Rollups::rebuild(passed, db);
+        std::erase_if(days_, [&](const auto& entry) { return passed.contains(entry.first); });
+        if (stored_ == left) return;
+        LocalSettings::set(left.empty() ? std::nullopt : std::optional(left), kWalkDaysKey, db);
+        stored_ = std::move(left);
+    }
+
+private:
+    std::map<std::string, double> days_;
+    // What is stored, where this walk stored it.
+    std::optional<std::vector<std::string>> stored_;
+};
 
 // --- the running walks --------------------------------------------------------------------
 
@@ -283,7 +318,14 @@ public:
             std::scoped_lock serial(database_.attributionMutex());
             position = takeOver(database_, self_, position);
             // Stored before the first step, so that a crash at any point leaves it to resume.
-            database_.writer().write([&](db::Connection& db) { storePosition(position, db); });
+            pending_ = database_.writer().write([&](db::Connection& db) {
+                PendingTotals pending;
+                // Those of a walk cut short, or of the one this one took over from.
+                pending.load(db);
+                pending.settle(position.cursor.startedAt, db);
+                storePosition(position, db);
+                return pending;
+            });
         }
         Cursor cursor = position.cursor;
         std::shared_ptr<const RuleSet> rules;
@@ -303,10 +345,11 @@ public:
             bool written = true;
             std::size_t done = 0;
             do {
-                auto chunk = chunkAt(page.changes, done, paced_.rows());
+                auto chunk = chunkAt(page.changes, done, paced_.amount());
                 done += chunk.size();
                 const bool pageDone = done == page.changes.size();
-                if (chunk.empty() && !last) break;
+                // A page with nothing to write still rebuilds the days it took the walk past.
+                if (chunk.empty() && !last && !pending_.due(page.last->startedAt)) break;
                 // The last write of the walk clears its position.
                 std::optional<Position> next;
                 if (!(pageDone && last)) {
@@ -339,14 +382,20 @@ private:
                 const std::shared_ptr<const RuleSet>& rules, int* total = nullptr) {
         std::scoped_lock serial(database_.attributionMutex());
         if (stopped() || database_.rules().current() != rules) return false;
+        PendingTotals pending = pending_;
         const int changed = paced_([&](const auto& started) {
             return writes_.write([&](db::Connection& db) {
                 started();
-                const int n = writeChanges(changes, db);
+                std::set<std::string> days;
+                const int n = writeChanges(changes, db, days);
+                pending.add(days);
+                // The walk's last write leaves no day behind.
+                pending.settle(position ? std::optional(position->cursor.startedAt) : std::nullopt, db);
                 storePosition(position, db);
                 return n;
             });
         });
+        pending_ = std::move(pending);
         writes_.checkpointWhenDue();
         if (total) *total += changed;
         if (position) {
@@ -365,6 +414,8 @@ private:
     // What a crash undoes of them it undoes with the stored position, which goes back with it.
     BackgroundWrites writes_;
     PacedWrites paced_;
+    // Only what has committed.
+    PendingTotals pending_;
 };
 
 }  // namespace
@@ -388,7 +439,7 @@ int reattribute(AppDatabase& database, const RuleSet& rules, const Scope& scope,
         after = readScopePage(database, rules, assign, scope, after, pageSize, page);
         const bool more = page.count == pageSize;
         for (std::size_t done = 0; done < page.changes.size() && !quit.stop_requested();) {
-            auto chunk = chunkAt(page.changes, done, paced.rows());
+            auto chunk = chunkAt(page.changes, done, paced.amount());
             done += chunk.size();
             changed += paced([&](const auto& started) {
                 return database.writer().write([&](db::Connection& db) {
@@ -468,8 +519,19 @@ int reapply(AppDatabase& database, std::optional<Date> since, int batchSize,
 }
 
 int resume(AppDatabase& database, int batchSize, const WritePace& pace) {
-    auto position = database.pool().read([](db::Connection& db) { return storedPosition(db); });
-    if (!position) return 0;
+    auto [position, daysLeft] = database.pool().read([](db::Connection& db) {
+        return std::pair(storedPosition(db), LocalSettings::value<std::vector<std::string>>(
+                                                 kWalkDaysKey, db).has_value());
+    });
+    if (!position) {
+        // Days left behind by a walk whose position was unreadable.
+        if (daysLeft) database.writer().write([](db::Connection& db) {
+            PendingTotals pending;
+            pending.load(db);
+            pending.settle(std::nullopt, db);
+        });
+        return 0;
+    }
     return Walk(database, batchSize, {}, pace).run(*position);
 }
 
