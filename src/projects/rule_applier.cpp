@@ -169,6 +169,12 @@ std::span<const Change> chunkAt(const std::vector<Change>& changes, std::size_t 
 
 // The first write's rows, before any was timed.
 constexpr int kFirstWriteRows = 250;
+// Pages the walk writes to the log before a checkpoint beside the writer copies it. The first
+// write after a checkpoint starts the log over, and SQLite flushes the log's new header inside
+// that write: on a busy disk that flush held the writer for up to 0.7 s, so the walk starts the
+// log over half as often as other long jobs. The pages are counted at the next write's start, and
+// a write of the walk logs about 200: the log stays below what makes a commit copy it (1 000).
+constexpr int kCheckpointPages = 500;
 
 // --- the stored position ------------------------------------------------------------------
 
@@ -307,7 +313,7 @@ public:
           self_(std::make_shared<Running>()),
           quit_(database.stopToken()),
           replaced_(self_->replaced.get_token()),
-          writes_(database.writer(), quit_),
+          writes_(database.writer(), quit_, kCheckpointPages),
           paced_(pace, kFirstWriteRows) {}
     ~Walk() { leave(database_, self_); }
     Walk(const Walk&) = delete;
