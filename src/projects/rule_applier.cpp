@@ -218,10 +218,16 @@ std::optional<Position> storedPosition(db::Connection& db) {
 
 // Days whose segments a walk changed, their totals not yet rebuilt. The walk rebuilds a day's
 // totals once it has passed the day, rather than in every write that touched it, so readers see
-// a day's old totals only for the few writes the walk spends on it. The days are stored with the
-// walk's position: a crash between the two leaves them to the walk that resumes.
+// a day's old totals only for the few writes the walk spends on it and the next days. The days
+// are stored with the walk's position: a crash between the two leaves them to the walk that
+// resumes.
 class PendingTotals {
 public:
+    // How long, in starts, the walk goes on past a day before rebuilding it with the days passed
+    // since: the rows of a day's rebuild are those of the day and of 14 hours on each side, so
+    // consecutive days rebuilt together read the rows between them once.
+    static constexpr double kGroupSeconds = 3 * 86400;
+
     void add(const std::set<std::string>& days) {
         for (const auto& day : days) {
             // A key that is no date waits for nothing.
@@ -234,17 +240,19 @@ public:
         auto stored = LocalSettings::value<std::vector<std::string>>(kWalkDaysKey, db);
         if (stored) add(std::set<std::string>(stored->begin(), stored->end()));
     }
-    // Whether the walk has passed a day at a start of `before`.
+    // Whether the walk, at a start of `before`, went on long enough past a day.
     bool due(double before) const {
-        return std::ranges::any_of(days_, [&](const auto& entry) { return entry.second <= before; });
+        return std::ranges::any_of(
+            days_, [&](const auto& entry) { return entry.second + kGroupSeconds <= before; });
     }
     // In the caller's write: rebuilds the totals of the days passed before a start of `before`
-    // (all: none) and stores those left.
-    void settle(std::optional<double> before, db::Connection& db) {
+    // (all: none), once due or, `atOnce`, whenever any is passed, and stores those left.
+    void settle(std::optional<double> before, db::Connection& db, bool atOnce = false) {
         std::set<std::string> passed;
         std::vector<std::string> left;
+        const bool rebuilding = !before || atOnce || due(*before);
         for (const auto& [day, end] : days_) {
-            if (!before || end <= *before) {
+            if (rebuilding && (!before || end <= *before)) {
                 passed.insert(day);
             } else {
                 left.push_back(day);
@@ -328,7 +336,7 @@ public:
                 PendingTotals pending;
                 // Those of a walk cut short, or of the one this one took over from.
                 pending.load(db);
-                pending.settle(position.cursor.startedAt, db);
+                pending.settle(position.cursor.startedAt, db, true);
                 storePosition(position, db);
                 return pending;
             });
