@@ -240,29 +240,29 @@ public:
         auto stored = LocalSettings::value<std::vector<std::string>>(kWalkDaysKey, db);
         if (stored) add(std::set<std::string>(stored->begin(), stored->end()));
     }
-    // Whether the walk, at a start of `before`, went on long enough past a day.
+    // Whether the walk, at a start of `before`, went on long enough past a day to rebuild it.
     bool due(double before) const {
         return std::ranges::any_of(
             days_, [&](const auto& entry) { return entry.second + kGroupSeconds <= before; });
     }
     // In the caller's write: rebuilds the totals of the days passed before a start of `before`
-    // (all: none), once due or, `atOnce`, whenever any is passed, and stores those left.
-    void settle(std::optional<double> before, db::Connection& db, bool atOnce = false) {
+    // (all: none) and stores those left.
+    void rebuild(std::optional<double> before, db::Connection& db) {
         std::set<std::string> passed;
-        std::vector<std::string> left;
-        const bool rebuilding = !before || atOnce || due(*before);
         for (const auto& [day, end] : days_) {
-            if (rebuilding && (!before || end <= *before)) {
-                passed.insert(day);
-            } else {
-                left.push_back(day);
-            }
+            if (!before || end <= *before) passed.insert(day);
         }
         Rollups::rebuild(passed, db);
         std::erase_if(days_, [&](const auto& entry) { return passed.contains(entry.first); });
-        if (stored_ == left) return;
-        LocalSettings::set(left.empty() ? std::nullopt : std::optional(left), kWalkDaysKey, db);
-        stored_ = std::move(left);
+        store(db);
+    }
+    // In the caller's write.
+    void store(db::Connection& db) {
+        std::vector<std::string> days;
+        for (const auto& entry : days_) days.push_back(entry.first);
+        if (stored_ == days) return;
+        LocalSettings::set(days.empty() ? std::nullopt : std::optional(days), kWalkDaysKey, db);
+        stored_ = std::move(days);
     }
 
 private:
@@ -336,7 +336,7 @@ public:
                 PendingTotals pending;
                 // Those of a walk cut short, or of the one this one took over from.
                 pending.load(db);
-                pending.settle(position.cursor.startedAt, db, true);
+                pending.rebuild(position.cursor.startedAt, db);
                 storePosition(position, db);
                 return pending;
             });
@@ -403,13 +403,20 @@ private:
                 std::set<std::string> days;
                 const int n = writeChanges(changes, db, days);
                 pending.add(days);
-                // The walk's last write leaves no day behind.
-                pending.settle(position ? std::optional(position->cursor.startedAt) : std::nullopt, db);
+                pending.store(db);
                 storePosition(position, db);
                 return n;
             });
         });
         pending_ = std::move(pending);
+        // In a write of its own, so that the paced writes' time is their rows'. The walk's last
+        // write leaves no day behind.
+        const auto at = position ? std::optional(position->cursor.startedAt) : std::nullopt;
+        if (!at || pending_.due(*at)) {
+            pending = pending_;
+            writes_.write([&](db::Connection& db) { pending.rebuild(at, db); });
+            pending_ = std::move(pending);
+        }
         writes_.checkpointWhenDue();
         if (total) *total += changed;
         if (position) {
@@ -542,7 +549,7 @@ int resume(AppDatabase& database, int batchSize, const WritePace& pace) {
         if (daysLeft) database.writer().write([](db::Connection& db) {
             PendingTotals pending;
             pending.load(db);
-            pending.settle(std::nullopt, db);
+            pending.rebuild(std::nullopt, db);
         });
         return 0;
     }

@@ -129,13 +129,14 @@ private:
 // page and cleared with the last write.
 TEST_F(RuleApplierTest, AWalkWritesInShortTransactions) {
     appRule(a_.id, "com.a", 1, "ra");
-    // Writes of 300 segments: a page of 2000 takes seven, its last one of 200.
+    // Writes of 300 segments: a page of 2000 takes seven, its last one of 200. Besides them,
+    // the write that stores the walk's start and the one that rebuilds the totals at its end.
     const WritePace pace{.target = std::chrono::milliseconds(25), .fewest = 300, .most = 300};
     constexpr int perPage = 7;
     struct Case {
         int segments;
         int transactions;
-    } cases[] = {{1999, 1 + perPage}, {2000, 1 + perPage + 1}, {4001, 1 + 2 * perPage + 1}};
+    } cases[] = {{1999, 2 + perPage}, {2000, 2 + perPage + 1}, {4001, 2 + 2 * perPage + 1}};
     for (const auto& c : cases) {
         database_->writer().write([](db::Connection& db) {
             db.exec("DELETE FROM activity_segment");
@@ -391,8 +392,9 @@ TEST(RuleApplierWalk, AWalkCutInsideAPageContinuesAfterARestart) {
 // also between a write that changed a day's segments and the one that rebuilds its totals,
 // leaves totals that the walk's next start makes equal to a fresh rebuild.
 TEST(RuleApplierWalk, ACrashAfterAnyWriteLeavesTotalsThatTheNextStartMakesRight) {
-    // Pages of 6 segments written 4 at a time: the first write changes the first day's four
-    // segments, the second moves the walk past that day, the third ends the walk.
+    // Pages of 6 segments written 4 at a time: after the write that stores the walk's start,
+    // the first changes the first day's four segments, the second moves the walk past that day,
+    // the third ends the walk and the last rebuilds the totals it owes.
     const WritePace pace{.target = std::chrono::milliseconds(25), .fewest = 4, .most = 4};
     const auto totals = [](AppDatabase& database) {
         return database.pool().read([](db::Connection& c) {
@@ -401,7 +403,7 @@ TEST(RuleApplierWalk, ACrashAfterAnyWriteLeavesTotalsThatTheNextStartMakesRight)
                    "seconds FROM daily_rollup ORDER BY 1");
         });
     };
-    for (int crashAfter = 1; crashAfter <= 3; ++crashAfter) {
+    for (int crashAfter = 1; crashAfter <= 4; ++crashAfter) {
         SCOPED_TRACE(crashAfter);
         testing::TemporaryFolder folder;
         const auto file = folder.path() / "kelto.sqlite";
