@@ -334,9 +334,10 @@ public:
             // Stored before the first step, so that a crash at any point leaves it to resume.
             pending_ = database_.writer().write([&](db::Connection& db) {
                 PendingTotals pending;
-                // Those of a walk cut short, or of the one this one took over from.
+                // Those of a walk cut short, or of the one this one took over from, which may
+                // start before them: at once.
                 pending.load(db);
-                pending.rebuild(position.cursor.startedAt, db);
+                pending.rebuild(std::nullopt, db);
                 storePosition(position, db);
                 return pending;
             });
@@ -350,7 +351,8 @@ public:
                 // The pages done so far followed the old rules: start over with the new set,
                 // which then decides every page.
                 cursor = position.start;
-                if (!commit({}, Position{position.start, cursor}, current)) continue;
+                // The days owed are no longer ahead of the walk: their totals are rebuilt now.
+                if (!commit({}, Position{position.start, cursor}, current, nullptr, true)) continue;
             }
             rules = std::move(current);
             auto page = readPage(database_, *rules, cursor, batchSize_, [this] { return stopped(); });
@@ -392,8 +394,10 @@ private:
     // One short write under the attribution mutex: the changes and the walk's new position
     // (none: the walk is done). Nothing when the walk was stopped or the rules are no longer
     // those the changes were matched with; false then.
+    // `allOwed` also rebuilds the totals of the days owed that the walk has not passed.
     bool commit(std::span<const Change> changes, const std::optional<Position>& position,
-                const std::shared_ptr<const RuleSet>& rules, int* total = nullptr) {
+                const std::shared_ptr<const RuleSet>& rules, int* total = nullptr,
+                bool allOwed = false) {
         std::scoped_lock serial(database_.attributionMutex());
         if (stopped() || database_.rules().current() != rules) return false;
         PendingTotals pending = pending_;
@@ -411,7 +415,8 @@ private:
         pending_ = std::move(pending);
         // In a write of its own, so that the paced writes' time is their rows'. The walk's last
         // write leaves no day behind.
-        const auto at = position ? std::optional(position->cursor.startedAt) : std::nullopt;
+        const auto at = position && !allOwed ? std::optional(position->cursor.startedAt)
+                                             : std::nullopt;
         if (!at || pending_.due(*at)) {
             pending = pending_;
             writes_.write([&](db::Connection& db) { pending.rebuild(at, db); });

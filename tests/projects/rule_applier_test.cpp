@@ -263,6 +263,26 @@ TEST_F(RuleApplierTest, ADaysTotalsAreRebuiltOnceTheWalkHasPassedIt) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM setting WHERE key LIKE 'projects.ruleWalk%'"), 0);
 }
 
+// A walk that starts over with changed rules leaves no day it owes with old totals meanwhile.
+TEST_F(RuleApplierTest, AWalkStartedOverRebuildsTheDaysItOwes) {
+    appRule(a_.id, "com.a", 1, "ra");
+    std::vector<ActivitySegment> segments;
+    for (int i = 0; i < 4; ++i) segments.push_back(segment("a" + std::to_string(i), "com.a", kDay + i * 60, 30));
+    for (int i = 0; i < 8; ++i) {
+        segments.push_back(segment("b" + std::to_string(i), "com.b", kDay + (2 + i) * 86400, 30));
+    }
+    addSegments(segments);
+    std::vector<Seconds> firstDay;
+    RuleApplier::reapply(*database_, std::nullopt, 4, [&] {
+        firstDay.push_back(rollups("2024-01-01"));
+        // After the first page, which changed the first day: the walk starts over.
+        if (firstDay.size() == 1) appRule(b_.id, "com.none", 2, "rn");
+    });
+    // The first page again, with nothing left to change on that day.
+    ASSERT_GE(firstDay.size(), 2u);
+    EXPECT_EQ(firstDay[1], (Seconds{{a_.id, 120}}));
+}
+
 std::unique_ptr<AppDatabase> openAt(const std::filesystem::path& file) {
     return std::make_unique<AppDatabase>(db::Pool::open(file, AppDatabase::configuration()), file,
                                          "Test Mac",
