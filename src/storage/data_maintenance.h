@@ -23,12 +23,12 @@ namespace kelto {
 // Every removed segment that may still be open is remembered in `deletedSegments()`, so the
 // recorder never writes it again. Runs on the caller's thread; errors are thrown.
 //
-// Everything runs in short writes (steps of about kStepPace's time), taking segments in order of their
-// start (everything: of their rowid), so that the recorder's saves get in between. Deletions at
-// the user's request take the rows stored when they were asked, whatever their times, and
-// nothing stored since. They and retention store where they stand in every step's write: one
-// cut short by quitting, a crash or a failure goes on with resumeUnfinished() at the next start,
-// and those the user confirmed meanwhile follow it in order. Once the program leaves
+// Everything runs in short writes (steps of about kStepPace's time), taking segments in order
+// of their start (everything: of their rowid), so that the recorder's saves get in between.
+// Deletions at the user's request take the rows stored when they were asked, whatever their
+// times, and nothing stored since. They and retention store where they stand in every step's
+// write: one cut short by quitting, a crash or a failure goes on with resumeUnfinished() at the
+// next start, and those the user confirmed meanwhile follow it in order. Once the program leaves
 // (AppDatabase::requestStop) an operation ends after its current step.
 class DataMaintenance {
 public:

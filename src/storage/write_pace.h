@@ -28,7 +28,8 @@ struct WritePace {
 // The writes of a long job, each sized to the pace's time by the one before it.
 class PacedWrites {
 public:
-    PacedWrites(const WritePace& pace, int first) : pace_(pace), amount_(pace.next(first, pace.target)) {}
+    PacedWrites(const WritePace& pace, int first)
+        : pace_(pace), amount_(pace.next(first, pace.target)) {}
 
     int amount() const { return amount_; }
     // Runs `write(started)`, which calls started() once it holds the writer, and sizes the next

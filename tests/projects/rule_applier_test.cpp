@@ -248,14 +248,17 @@ TEST_F(RuleApplierTest, ANewerWalkTakesOverFromTheOlder) {
 TEST_F(RuleApplierTest, ADaysTotalsAreRebuiltOnceTheWalkHasPassedIt) {
     appRule(a_.id, "com.a", 1, "ra");
     std::vector<ActivitySegment> segments;
-    for (int i = 0; i < 4; ++i) segments.push_back(segment("a" + std::to_string(i), "com.a", kDay + i * 60, 30));
+    for (int i = 0; i < 4; ++i) {
+        segments.push_back(segment("a" + std::to_string(i), "com.a", kDay + i * 60, 30));
+    }
     // One a day from the third day on, none of them changed.
     for (int i = 0; i < 8; ++i) {
         segments.push_back(segment("b" + std::to_string(i), "com.b", kDay + (2 + i) * 86400, 30));
     }
     addSegments(segments);
     std::vector<Seconds> firstDay;
-    RuleApplier::reapply(*database_, std::nullopt, 4, [&] { firstDay.push_back(rollups("2024-01-01")); });
+    RuleApplier::reapply(*database_, std::nullopt, 4,
+                         [&] { firstDay.push_back(rollups("2024-01-01")); });
     // After the first page the walk has not passed the day yet; after the second it has.
     ASSERT_GE(firstDay.size(), 2u);
     EXPECT_EQ(firstDay[1], (Seconds{{a_.id, 120}}));
@@ -267,7 +270,9 @@ TEST_F(RuleApplierTest, ADaysTotalsAreRebuiltOnceTheWalkHasPassedIt) {
 TEST_F(RuleApplierTest, AWalkStartedOverRebuildsTheDaysItOwes) {
     appRule(a_.id, "com.a", 1, "ra");
     std::vector<ActivitySegment> segments;
-    for (int i = 0; i < 4; ++i) segments.push_back(segment("a" + std::to_string(i), "com.a", kDay + i * 60, 30));
+    for (int i = 0; i < 4; ++i) {
+        segments.push_back(segment("a" + std::to_string(i), "com.a", kDay + i * 60, 30));
+    }
     for (int i = 0; i < 8; ++i) {
         segments.push_back(segment("b" + std::to_string(i), "com.b", kDay + (2 + i) * 86400, 30));
     }
@@ -457,7 +462,8 @@ TEST(RuleApplierWalk, ACrashAfterAnyWriteLeavesTotalsThatTheNextStartMakesRight)
                 [&](std::string_view sql) {
                     if (!sql.starts_with("COMMIT") || ++commits != crashAfter) return;
                     for (const char* suffix : {"", "-wal"}) {
-                        std::filesystem::copy_file(file.string() + suffix, crashed.string() + suffix);
+                        std::filesystem::copy_file(file.string() + suffix,
+                                                   crashed.string() + suffix);
                     }
                 },
                 SQLITE_TRACE_PROFILE);
