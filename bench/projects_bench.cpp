@@ -186,6 +186,8 @@ void walk(benchmark::State& state, ThreeYears& years) {
     state.counters["writes"] = writes.writes();
     state.counters["longest_write_ms"] =
         std::max(state.counters["longest_write_ms"].value, writes.milliseconds());
+    state.counters["writes_over_100ms"] =
+        state.counters["writes_over_100ms"].value + writes.over100ms();
     state.counters["segments_per_s"] =
         benchmark::Counter(years.segments(), benchmark::Counter::kIsIterationInvariantRate);
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <limits>
 #include <map>
 #include <memory>
@@ -10,6 +9,8 @@
 #include <set>
 #include <span>
 #include <stop_token>
+#include <utility>
+#include <vector>
 
 #include "storage/background_writes.h"
 #include "storage/local_settings.h"
@@ -33,6 +34,8 @@ const std::string kUpdateUnchanged =
     "WHERE id = ? AND deleted = 0 AND updated_hlc = ? AND project_id IS ? AND rule_id IS ?";
 // Where an unfinished walk stands: its start and its position, four texts.
 const std::string kWalkKey = "projects.ruleWalk";
+// The days whose totals the walk has yet to rebuild.
+const std::string kWalkDaysKey = "projects.ruleWalkDays";
 
 using Stopped = std::function<bool()>;
 
@@ -127,11 +130,11 @@ void moveToNoProject(std::span<const std::int64_t> rowids, db::Connection& db) {
     Rollups::rebuild(std::set<std::string>(days.begin(), days.end()), db);
 }
 
-// Inside the caller's write transaction; returns how many segments changed project.
-int writeChanges(std::span<const Change> changes, db::Connection& db) {
+// Inside the caller's write transaction; returns how many segments changed project and adds
+// their days to `days`.
+int writeChanges(std::span<const Change> changes, db::Connection& db, std::set<std::string>& days) {
     if (changes.empty()) return 0;
     SQLite::Statement statement(db, kUpdateUnchanged);
-    std::set<std::string> days;
     int changed = 0;
     for (const Change& change : changes) {
         statement.reset();
@@ -147,6 +150,13 @@ int writeChanges(std::span<const Change> changes, db::Connection& db) {
             days.insert(change.day);
         }
     }
+    return changed;
+}
+
+// The same with the totals of their days, in the same write.
+int writeChanges(std::span<const Change> changes, db::Connection& db) {
+    std::set<std::string> days;
+    const int changed = writeChanges(changes, db, days);
     Rollups::rebuild(days, db);
     return changed;
 }
@@ -157,30 +167,14 @@ std::span<const Change> chunkAt(const std::vector<Change>& changes, std::size_t 
     return std::span<const Change>(changes).subspan(done, size);
 }
 
-// The writes of a walk, each sized to the pace's time by the one before it.
-class PacedWrites {
-public:
-    PacedWrites(const WritePace& pace, int rows)
-        : pace_(pace), rows_(pace.next(rows, pace.target)) {}
-
-    int rows() const { return rows_; }
-    // Runs `write(onStart)`, which calls onStart once it holds the writer, and sizes the next
-    // write by the time from then to its end.
-    template <class F>
-    auto operator()(F&& write) {
-        std::optional<std::chrono::steady_clock::time_point> began;
-        auto result = write([&] { began = std::chrono::steady_clock::now(); });
-        if (began) rows_ = pace_.next(rows_, std::chrono::steady_clock::now() - *began);
-        return result;
-    }
-
-private:
-    WritePace pace_;
-    int rows_;
-};
-
 // The first write's rows, before any was timed.
 constexpr int kFirstWriteRows = 250;
+// Pages the walk writes to the log before a checkpoint beside the writer copies it. The first
+// write after a checkpoint starts the log over, and SQLite flushes the log's new header inside
+// that write: on a busy disk that flush held the writer for up to 0.7 s, so the walk starts the
+// log over half as often as other long jobs. The pages are counted at the next write's start, and
+// a write of the walk logs about 200: the log stays below what makes a commit copy it (1 000).
+constexpr int kCheckpointPages = 500;
 
 // --- the stored position ------------------------------------------------------------------
 
@@ -221,6 +215,61 @@ std::optional<Position> storedPosition(db::Connection& db) {
     if (!start || !at) return std::nullopt;
     return Position{{*start, (*texts)[1]}, {*at, (*texts)[3]}};
 }
+
+// Days whose segments a walk changed, their totals not yet rebuilt. The walk rebuilds a day's
+// totals once it has passed the day, rather than in every write that touched it, so readers see
+// a day's old totals only for the few writes the walk spends on it and the next days. The days
+// are stored with the walk's position: a crash between the two leaves them to the walk that
+// resumes.
+class PendingTotals {
+public:
+    // How long, in starts, the walk goes on past a day before rebuilding it with the days passed
+    // since: the rows of a day's rebuild are those of the day and of 14 hours on each side, so
+    // consecutive days rebuilt together read the rows between them once.
+    static constexpr double kGroupSeconds = 3 * 86400;
+
+    void add(const std::set<std::string>& days) {
+        for (const auto& day : days) {
+            // A key that is no date waits for nothing.
+            days_.try_emplace(day, Rollups::endOfStarts(day).value_or(
+                                       -std::numeric_limits<double>::infinity()));
+        }
+    }
+    // Adds those a walk cut short left.
+    void load(db::Connection& db) {
+        auto stored = LocalSettings::value<std::vector<std::string>>(kWalkDaysKey, db);
+        if (stored) add(std::set<std::string>(stored->begin(), stored->end()));
+    }
+    // Whether the walk, at a start of `before`, went on long enough past a day to rebuild it.
+    bool due(double before) const {
+        return std::ranges::any_of(
+            days_, [&](const auto& entry) { return entry.second + kGroupSeconds <= before; });
+    }
+    // In the caller's write: rebuilds the totals of the days passed before a start of `before`
+    // (all: none) and stores those left.
+    void rebuild(std::optional<double> before, db::Connection& db) {
+        std::set<std::string> passed;
+        for (const auto& [day, end] : days_) {
+            if (!before || end <= *before) passed.insert(day);
+        }
+        Rollups::rebuild(passed, db);
+        std::erase_if(days_, [&](const auto& entry) { return passed.contains(entry.first); });
+        store(db);
+    }
+    // In the caller's write.
+    void store(db::Connection& db) {
+        std::vector<std::string> days;
+        for (const auto& entry : days_) days.push_back(entry.first);
+        if (stored_ == days) return;
+        LocalSettings::set(days.empty() ? std::nullopt : std::optional(days), kWalkDaysKey, db);
+        stored_ = std::move(days);
+    }
+
+private:
+    std::map<std::string, double> days_;
+    // What is stored, where this walk stored it.
+    std::optional<std::vector<std::string>> stored_;
+};
 
 // --- the running walks --------------------------------------------------------------------
 
@@ -272,7 +321,7 @@ public:
           self_(std::make_shared<Running>()),
           quit_(database.stopToken()),
           replaced_(self_->replaced.get_token()),
-          writes_(database.writer(), quit_),
+          writes_(database.writer(), quit_, kCheckpointPages),
           paced_(pace, kFirstWriteRows) {}
     ~Walk() { leave(database_, self_); }
     Walk(const Walk&) = delete;
@@ -283,7 +332,15 @@ public:
             std::scoped_lock serial(database_.attributionMutex());
             position = takeOver(database_, self_, position);
             // Stored before the first step, so that a crash at any point leaves it to resume.
-            database_.writer().write([&](db::Connection& db) { storePosition(position, db); });
+            pending_ = database_.writer().write([&](db::Connection& db) {
+                PendingTotals pending;
+                // Those of a walk cut short, or of the one this one took over from, which may
+                // start before them: at once.
+                pending.load(db);
+                pending.rebuild(std::nullopt, db);
+                storePosition(position, db);
+                return pending;
+            });
         }
         Cursor cursor = position.cursor;
         std::shared_ptr<const RuleSet> rules;
@@ -294,7 +351,8 @@ public:
                 // The pages done so far followed the old rules: start over with the new set,
                 // which then decides every page.
                 cursor = position.start;
-                if (!commit({}, Position{position.start, cursor}, current)) continue;
+                // The days owed are no longer ahead of the walk: their totals are rebuilt now.
+                if (!commit({}, Position{position.start, cursor}, current, nullptr, true)) continue;
             }
             rules = std::move(current);
             auto page = readPage(database_, *rules, cursor, batchSize_, [this] { return stopped(); });
@@ -303,10 +361,11 @@ public:
             bool written = true;
             std::size_t done = 0;
             do {
-                auto chunk = chunkAt(page.changes, done, paced_.rows());
+                auto chunk = chunkAt(page.changes, done, paced_.amount());
                 done += chunk.size();
                 const bool pageDone = done == page.changes.size();
-                if (chunk.empty() && !last) break;
+                // A page with nothing to write still rebuilds the days it took the walk past.
+                if (chunk.empty() && !last && !pending_.due(page.last->startedAt)) break;
                 // The last write of the walk clears its position.
                 std::optional<Position> next;
                 if (!(pageDone && last)) {
@@ -335,18 +394,34 @@ private:
     // One short write under the attribution mutex: the changes and the walk's new position
     // (none: the walk is done). Nothing when the walk was stopped or the rules are no longer
     // those the changes were matched with; false then.
+    // `allOwed` also rebuilds the totals of the days owed that the walk has not passed.
     bool commit(std::span<const Change> changes, const std::optional<Position>& position,
-                const std::shared_ptr<const RuleSet>& rules, int* total = nullptr) {
+                const std::shared_ptr<const RuleSet>& rules, int* total = nullptr,
+                bool allOwed = false) {
         std::scoped_lock serial(database_.attributionMutex());
         if (stopped() || database_.rules().current() != rules) return false;
+        PendingTotals pending = pending_;
         const int changed = paced_([&](const auto& started) {
             return writes_.write([&](db::Connection& db) {
                 started();
-                const int n = writeChanges(changes, db);
+                std::set<std::string> days;
+                const int n = writeChanges(changes, db, days);
+                pending.add(days);
+                pending.store(db);
                 storePosition(position, db);
                 return n;
             });
         });
+        pending_ = std::move(pending);
+        // In a write of its own, so that the paced writes' time is their rows'. The walk's last
+        // write leaves no day behind.
+        const auto at = position && !allOwed ? std::optional(position->cursor.startedAt)
+                                             : std::nullopt;
+        if (!at || pending_.due(*at)) {
+            pending = pending_;
+            writes_.write([&](db::Connection& db) { pending.rebuild(at, db); });
+            pending_ = std::move(pending);
+        }
         writes_.checkpointWhenDue();
         if (total) *total += changed;
         if (position) {
@@ -365,6 +440,8 @@ private:
     // What a crash undoes of them it undoes with the stored position, which goes back with it.
     BackgroundWrites writes_;
     PacedWrites paced_;
+    // Only what has committed.
+    PendingTotals pending_;
 };
 
 }  // namespace
@@ -388,7 +465,7 @@ int reattribute(AppDatabase& database, const RuleSet& rules, const Scope& scope,
         after = readScopePage(database, rules, assign, scope, after, pageSize, page);
         const bool more = page.count == pageSize;
         for (std::size_t done = 0; done < page.changes.size() && !quit.stop_requested();) {
-            auto chunk = chunkAt(page.changes, done, paced.rows());
+            auto chunk = chunkAt(page.changes, done, paced.amount());
             done += chunk.size();
             changed += paced([&](const auto& started) {
                 return database.writer().write([&](db::Connection& db) {
@@ -468,8 +545,19 @@ int reapply(AppDatabase& database, std::optional<Date> since, int batchSize,
 }
 
 int resume(AppDatabase& database, int batchSize, const WritePace& pace) {
-    auto position = database.pool().read([](db::Connection& db) { return storedPosition(db); });
-    if (!position) return 0;
+    auto [position, daysLeft] = database.pool().read([](db::Connection& db) {
+        return std::pair(storedPosition(db), LocalSettings::value<std::vector<std::string>>(
+                                                 kWalkDaysKey, db).has_value());
+    });
+    if (!position) {
+        // Days left behind by a walk whose position was unreadable.
+        if (daysLeft) database.writer().write([](db::Connection& db) {
+            PendingTotals pending;
+            pending.load(db);
+            pending.rebuild(std::nullopt, db);
+        });
+        return 0;
+    }
     return Walk(database, batchSize, {}, pace).run(*position);
 }
 

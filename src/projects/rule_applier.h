@@ -14,7 +14,8 @@
 
 // Re-attributes recorded activity to projects with compiled rules. Only `project_id` and
 // `rule_id` are rewritten, outside the sync bookkeeping, and only where they change; the daily
-// rollups of the days whose project changed are rebuilt in the same transaction.
+// rollups of the days whose project changed are rebuilt in the same transaction, except by the
+// walk (`reapply`), which rebuilds a day's shortly after it has passed it.
 namespace kelto::RuleApplier {
 
 // Position of the walk: the (started_at, id) key of the last row handled.
@@ -98,7 +99,9 @@ Batch applyBatch(AppDatabase& database, const RuleSet& rules, const Cursor& curs
 // continued by `resume`.
 //
 // Its writes take kWritePace's time each and do not wait for the disk: a crash that undoes some
-// of them undoes the stored position with them, and `resume` does them again.
+// of them undoes the stored position with them, and `resume` does them again. A day's totals are
+// rebuilt a few days after the walk has passed the day, with the days passed since (the days
+// waiting for it are stored with the position), and at its end.
 int reapply(AppDatabase& database, std::optional<Date> since, int batchSize,
             const std::function<void()>& afterBatch = {}, const WritePace& pace = kWritePace);
 

@@ -1,7 +1,6 @@
 #include "storage/data_maintenance.h"
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -84,26 +83,6 @@ void rebuildTotals(const ErasureJob& job, db::Connection& db) {
             chunk.insert(*it++);
         Rollups::rebuild(chunk, db);
     }
-}
-
-// As much as takes about kStepTime after `amount` took `took`, within the bounds, shrinking
-// by at most `shrink` at once.
-int nextAmount(int amount, std::chrono::steady_clock::duration took, int fewest, int most,
-               double shrink = 0.5) {
-    const double ratio =
-        std::chrono::duration<double>(DataMaintenance::kStepTime) /
-        std::max<std::chrono::duration<double>>(took, std::chrono::microseconds(1));
-    const double next = amount * std::clamp(ratio, shrink, 2.0);
-    return static_cast<int>(
-        std::clamp(next, static_cast<double>(fewest), static_cast<double>(most)));
-}
-
-// As many rows as take about kStepTime after a step of `rows` took `took`: a quiet machine
-// takes fewer, larger steps (each one's pages of the random-keyed indexes and of the search
-// index are written once for more rows), a busy one keeps its steps short.
-int nextStepRows(int rows, std::chrono::steady_clock::duration took) {
-    return nextAmount(rows, took, DataMaintenance::kFewestRowsPerStep,
-                      DataMaintenance::kMostRowsPerStep);
 }
 
 struct Step {
@@ -230,10 +209,8 @@ DataMaintenance::Erased DataMaintenance::removeSegments(ErasureJob job,
     };
     automerge(0);
     bool finished = false;
-    int rows = kRowsPerStep;
-    // A merge reads far more than it writes where most of what it reads was deleted: the pages
-    // it writes follow what the last one took.
-    int pages = kMergePages;
+    PacedWrites steps(kStepPace, kRowsPerStep);
+    PacedWrites merges(kMergePace, kMergePages);
     try {
         // Years of totals took a few hundred milliseconds in one write.
         while (!stopped() && writes.write([&](db::Connection& db) {
@@ -243,29 +220,31 @@ DataMaintenance::Erased DataMaintenance::removeSegments(ErasureJob job,
         }
         while (!finished && !stopped()) {
             const Date now = currentDate();
-            const auto began = std::chrono::steady_clock::now();
-            const Step step = writes.write([&](db::Connection& db) {
-                Step taken = takeStep(job, condition, rows, now, db);
-                // The last step clears the job: nothing is left to go on with.
-                if (stored) {
-                    ErasureJobs::store(taken.last ? std::nullopt : std::optional(taken.job),
-                                       ErasureJobs::keyOf(job.kind), db);
-                }
-                return taken;
+            const Step step = steps([&](const auto& started) {
+                return writes.write([&](db::Connection& db) {
+                    started();
+                    Step taken = takeStep(job, condition, steps.amount(), now, db);
+                    // The last step clears the job: nothing is left to go on with.
+                    if (stored) {
+                        ErasureJobs::store(taken.last ? std::nullopt : std::optional(taken.job),
+                                           ErasureJobs::keyOf(job.kind), db);
+                    }
+                    return taken;
+                });
             });
             // The job moves on only once its step has committed.
             database_.deletedSegments().add(step.recent, now);
             job = step.job;
             finished = step.last;
-            rows = nextStepRows(rows, std::chrono::steady_clock::now() - began);
             writes.checkpointWhenDue();
             bool merging = true;
             while (merging && !stopped()) {
-                const auto merged = std::chrono::steady_clock::now();
-                merging = writes.write(
-                    [&](db::Connection& db) { return ActivitySearchIndex::merge(db, pages); });
-                pages = nextAmount(pages, std::chrono::steady_clock::now() - merged, 1, kMergePages,
-                                   0.0);
+                merging = merges([&](const auto& started) {
+                    return writes.write([&](db::Connection& db) {
+                        started();
+                        return ActivitySearchIndex::merge(db, merges.amount());
+                    });
+                });
                 writes.checkpointWhenDue();
             }
         }

@@ -13,6 +13,7 @@
 #include "db/query.h"
 #include "storage/app_database.h"
 #include "storage/data_maintenance_job.h"
+#include "storage/write_pace.h"
 
 namespace kelto {
 
@@ -22,21 +23,22 @@ namespace kelto {
 // Every removed segment that may still be open is remembered in `deletedSegments()`, so the
 // recorder never writes it again. Runs on the caller's thread; errors are thrown.
 //
-// Everything runs in short writes (steps of about kStepTime), taking segments in order of their
-// start (everything: of their rowid), so that the recorder's saves get in between. Deletions at
-// the user's request take the rows stored when they were asked, whatever their times, and
-// nothing stored since. They and retention store where they stand in every step's write: one
-// cut short by quitting, a crash or a failure goes on with resumeUnfinished() at the next start,
-// and those the user confirmed meanwhile follow it in order. Once the program leaves
+// Everything runs in short writes (steps of about kStepPace's time), taking segments in order
+// of their start (everything: of their rowid), so that the recorder's saves get in between.
+// Deletions at the user's request take the rows stored when they were asked, whatever their
+// times, and nothing stored since. They and retention store where they stand in every step's
+// write: one cut short by quitting, a crash or a failure goes on with resumeUnfinished() at the
+// next start, and those the user confirmed meanwhile follow it in order. Once the program leaves
 // (AppDatabase::requestStop) an operation ends after its current step.
 class DataMaintenance {
 public:
     // Segments removed per write transaction at first; later steps take as many as took about
-    // kStepTime, within the bounds below.
+    // kStepPace's time. Fewer, larger steps write each page of the randomly keyed indexes (the
+    // segment id, the change log's record) once for more rows on a quiet machine, while a busy
+    // one keeps them short.
     static constexpr int kRowsPerStep = 500;
-    static constexpr std::chrono::milliseconds kStepTime{25};
-    static constexpr int kFewestRowsPerStep = 100;
-    static constexpr int kMostRowsPerStep = 4000;
+    static constexpr WritePace kStepPace{
+        .target = std::chrono::milliseconds(25), .fewest = 100, .most = 4000};
     // Segments tombstoned per write transaction.
     static constexpr int kTombstoneBatch = kRowsPerStep;
     // Daily totals hidden per write before an erasure's first step.
@@ -46,8 +48,12 @@ public:
     // Pages the steps write to the log before a checkpoint beside the writer copies it: as many
     // as make a commit copy it itself. Copied more often, the copies took longer than the steps.
     static constexpr int kCheckpointPages = 1000;
-    // Pages of the search index merged per write between steps.
+    // Pages of the search index merged per write between steps, at most: a merge reads far
+    // more than it writes where most of what it reads was deleted, so one slow merge takes the
+    // next down at once.
     static constexpr int kMergePages = 64;
+    static constexpr WritePace kMergePace{
+        .target = std::chrono::milliseconds(25), .fewest = 1, .most = kMergePages, .shrink = 0};
     // Free pages given back per step of an incremental vacuum.
     static constexpr int kPagesPerStep = 256;
 

@@ -96,6 +96,12 @@ void rebuild(const std::set<std::string>& days, db::Connection& db) {
                 now(), from, to, keys);
 }
 
+std::optional<double> endOfStarts(const std::string& day) {
+    auto start = DayParser().parse(day);
+    if (!start) return std::nullopt;
+    return *start + 86400 + kMaximumOffset;
+}
+
 void rebuildAll(db::Connection& db) {
     db.exec("DELETE FROM daily_rollup");
     const std::string day(dayExpression);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -27,6 +28,10 @@ std::string countedSeconds(std::string_view now);
 // Replaces the rows of these days (of every device). Keys that are no "yyyy-MM-dd" date lose
 // their rows and get none.
 void rebuild(const std::set<std::string>& days, db::Connection& db);
+// The start before which every segment of the day started, whatever its offset from GMT: a job
+// that walks the segments in order of their start has passed the day there. None when the key
+// is no "yyyy-MM-dd" date.
+std::optional<double> endOfStarts(const std::string& day);
 // Recomputes the whole table. Segments whose day cannot be computed are left out and logged.
 void rebuildAll(db::Connection& db);
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <utility>
@@ -128,13 +129,14 @@ private:
 // page and cleared with the last write.
 TEST_F(RuleApplierTest, AWalkWritesInShortTransactions) {
     appRule(a_.id, "com.a", 1, "ra");
-    // Writes of 300 segments: a page of 2000 takes seven, its last one of 200.
+    // Writes of 300 segments: a page of 2000 takes seven, its last one of 200. Besides them,
+    // the write that stores the walk's start and the one that rebuilds the totals at its end.
     const WritePace pace{.target = std::chrono::milliseconds(25), .fewest = 300, .most = 300};
     constexpr int perPage = 7;
     struct Case {
         int segments;
         int transactions;
-    } cases[] = {{1999, 1 + perPage}, {2000, 1 + perPage + 1}, {4001, 1 + 2 * perPage + 1}};
+    } cases[] = {{1999, 2 + perPage}, {2000, 2 + perPage + 1}, {4001, 2 + 2 * perPage + 1}};
     for (const auto& c : cases) {
         database_->writer().write([](db::Connection& db) {
             db.exec("DELETE FROM activity_segment");
@@ -241,6 +243,51 @@ TEST_F(RuleApplierTest, ANewerWalkTakesOverFromTheOlder) {
 }
 
 // The database at `file`, opened again as a start of the program does.
+// A day's totals follow the walk's changes once the walk has passed the day, also when nothing
+// after it changes, and all of them once it ends.
+TEST_F(RuleApplierTest, ADaysTotalsAreRebuiltOnceTheWalkHasPassedIt) {
+    appRule(a_.id, "com.a", 1, "ra");
+    std::vector<ActivitySegment> segments;
+    for (int i = 0; i < 4; ++i) {
+        segments.push_back(segment("a" + std::to_string(i), "com.a", kDay + i * 60, 30));
+    }
+    // One a day from the third day on, none of them changed.
+    for (int i = 0; i < 8; ++i) {
+        segments.push_back(segment("b" + std::to_string(i), "com.b", kDay + (2 + i) * 86400, 30));
+    }
+    addSegments(segments);
+    std::vector<Seconds> firstDay;
+    RuleApplier::reapply(*database_, std::nullopt, 4,
+                         [&] { firstDay.push_back(rollups("2024-01-01")); });
+    // After the first page the walk has not passed the day yet; after the second it has.
+    ASSERT_GE(firstDay.size(), 2u);
+    EXPECT_EQ(firstDay[1], (Seconds{{a_.id, 120}}));
+    EXPECT_EQ(rollups("2024-01-01"), (Seconds{{a_.id, 120}}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM setting WHERE key LIKE 'projects.ruleWalk%'"), 0);
+}
+
+// A walk that starts over with changed rules leaves no day it owes with old totals meanwhile.
+TEST_F(RuleApplierTest, AWalkStartedOverRebuildsTheDaysItOwes) {
+    appRule(a_.id, "com.a", 1, "ra");
+    std::vector<ActivitySegment> segments;
+    for (int i = 0; i < 4; ++i) {
+        segments.push_back(segment("a" + std::to_string(i), "com.a", kDay + i * 60, 30));
+    }
+    for (int i = 0; i < 8; ++i) {
+        segments.push_back(segment("b" + std::to_string(i), "com.b", kDay + (2 + i) * 86400, 30));
+    }
+    addSegments(segments);
+    std::vector<Seconds> firstDay;
+    RuleApplier::reapply(*database_, std::nullopt, 4, [&] {
+        firstDay.push_back(rollups("2024-01-01"));
+        // After the first page, which changed the first day: the walk starts over.
+        if (firstDay.size() == 1) appRule(b_.id, "com.none", 2, "rn");
+    });
+    // The first page again, with nothing left to change on that day.
+    ASSERT_GE(firstDay.size(), 2u);
+    EXPECT_EQ(firstDay[1], (Seconds{{a_.id, 120}}));
+}
+
 std::unique_ptr<AppDatabase> openAt(const std::filesystem::path& file) {
     return std::make_unique<AppDatabase>(db::Pool::open(file, AppDatabase::configuration()), file,
                                          "Test Mac",
@@ -295,10 +342,12 @@ TEST(RuleApplierWalk, StopsBetweenStepsAndContinuesAfterARestart) {
 // Calls `onStatement` with the text of every statement the writer runs.
 class WriterStatements {
 public:
-    WriterStatements(AppDatabase& database, std::function<void(std::string_view)> onStatement)
+    // SQLITE_TRACE_PROFILE: once each has run, rather than as it starts.
+    WriterStatements(AppDatabase& database, std::function<void(std::string_view)> onStatement,
+                     unsigned when = SQLITE_TRACE_STMT)
         : database_(database), onStatement_(std::move(onStatement)) {
         database_.writer().writeWithoutTransaction([&](db::Connection& c) {
-            sqlite3_trace_v2(c.getHandle(), SQLITE_TRACE_STMT, &WriterStatements::traced, this);
+            sqlite3_trace_v2(c.getHandle(), when, &WriterStatements::traced, this);
         });
     }
     ~WriterStatements() {
@@ -362,6 +411,74 @@ TEST(RuleApplierWalk, AWalkCutInsideAPageContinuesAfterARestart) {
     EXPECT_EQ(RuleApplier::resume(*database, 6, pace), 6);
     EXPECT_EQ(updates, 6);
     EXPECT_EQ(unassigned(*database), 0);
+}
+
+// The walk rebuilds a day's totals once it has passed the day. A crash after any of its commits,
+// also between a write that changed a day's segments and the one that rebuilds its totals,
+// leaves totals that the walk's next start makes equal to a fresh rebuild.
+TEST(RuleApplierWalk, ACrashAfterAnyWriteLeavesTotalsThatTheNextStartMakesRight) {
+    // Pages of 6 segments written 4 at a time: after the write that stores the walk's start,
+    // the first changes the first day's four segments, the second moves the walk past that day,
+    // the third ends the walk and the last rebuilds the totals it owes.
+    const WritePace pace{.target = std::chrono::milliseconds(25), .fewest = 4, .most = 4};
+    const auto totals = [](AppDatabase& database) {
+        return database.pool().read([](db::Connection& c) {
+            return db::fetchAll<std::string>(
+                c, "SELECT day || ' ' || app_id || ' ' || IFNULL(project_id, '-') || ' ' || "
+                   "seconds FROM daily_rollup ORDER BY 1");
+        });
+    };
+    for (int crashAfter = 1; crashAfter <= 4; ++crashAfter) {
+        SCOPED_TRACE(crashAfter);
+        testing::TemporaryFolder folder;
+        const auto file = folder.path() / "kelto.sqlite";
+        const auto crashed = folder.path() / "crashed.sqlite";
+        {
+            auto database = openAt(file);
+            ProjectStore store(*database);
+            auto project = store.createProject("A", "#0090FF", std::nullopt, std::nullopt);
+            ProjectRule rule;
+            rule.id = "ra";
+            rule.projectID = project.id;
+            RuleCondition condition;
+            condition.id = "c";
+            condition.field = RuleField::app;
+            condition.op = RuleOperator::equals;
+            condition.value = "com.a";
+            store.saveRule(rule, {condition});
+            database->writer().write([](db::Connection& c) {
+                for (int i = 0; i < 10; ++i) {
+                    // Four on the first day, six two days later.
+                    const double at = kDay + (i < 4 ? 0 : 2 * 86400) + i * 60;
+                    db::insert(c, segment("s" + std::to_string(i), "com.a", at, 30));
+                }
+                Rollups::rebuildAll(c);
+            });
+            // The files as a crash right after that commit leaves them (nothing of the walk
+            // runs beside its writes, so nothing writes to them meanwhile).
+            int commits = 0;
+            WriterStatements hook(
+                *database,
+                [&](std::string_view sql) {
+                    if (!sql.starts_with("COMMIT") || ++commits != crashAfter) return;
+                    for (const char* suffix : {"", "-wal"}) {
+                        std::filesystem::copy_file(file.string() + suffix,
+                                                   crashed.string() + suffix);
+                    }
+                },
+                SQLITE_TRACE_PROFILE);
+            RuleApplier::reapply(*database, std::nullopt, 6, {}, pace);
+            ASSERT_GT(commits, crashAfter);
+        }
+        auto database = openAt(crashed);
+        RuleApplier::resume(*database, 6, pace);
+        const auto left = totals(*database);
+        database->writer().write([](db::Connection& c) { Rollups::rebuildAll(c); });
+        EXPECT_EQ(left, totals(*database));
+        EXPECT_EQ(testing::readOne<std::int64_t>(
+                      *database, "SELECT COUNT(*) FROM activity_segment WHERE project_id IS NULL"),
+                  0);
+    }
 }
 
 // A project's deletion cut short by quitting leaves no segment on the deleted project once the
