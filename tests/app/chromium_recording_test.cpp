@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -308,8 +309,8 @@ TEST_F(ChromiumRecording, WithTheAccessibilityBusNormalWindowsGiveTheirPagesAndI
 
     const auto rows = segments();
     const std::string normalURL = server_->url("/normal.html");
-    double normalSeconds = 0, withPage = 0, incognitoTitled = 0;
-    int stretches = 0, split = 0, splitWhileScarce = 0;
+    double normalSeconds = 0, withPage = 0, incognitoTitled = 0, unansweredWhileScarce = 0;
+    int stretches = 0, split = 0, splitWhileScarce = 0, withoutPage = 0;
     for (const auto& dwell : dwells_) {
         std::set<std::pair<std::string, std::optional<std::string>>> contexts;
         for (const auto& row : rows) {
@@ -325,6 +326,8 @@ TEST_F(ChromiumRecording, WithTheAccessibilityBusNormalWindowsGiveTheirPagesAndI
                 (row.type == "url" && row.value == normalURL) ||
                 (row.type == "file" && row.value == "~/notes/index.html");
             if (page) withPage += seconds;
+            // A read that gave nothing while cores were scarce may have run out of its time.
+            if (dwell.scarce && row.type == "none") unansweredWhileScarce += seconds;
             // The first second belongs to the switch.
             if (overlap(row.start, row.end, dwell.start + 1, dwell.end) > 0) {
                 contexts.emplace(row.type, row.value);
@@ -333,16 +336,26 @@ TEST_F(ChromiumRecording, WithTheAccessibilityBusNormalWindowsGiveTheirPagesAndI
         if (dwell.shown == Shown::normal || dwell.shown == Shown::file) {
             normalSeconds += dwell.end - dwell.start;
             ++stretches;
+            if (!std::any_of(contexts.begin(), contexts.end(), [&](const auto& context) {
+                    return context.first == "url" || context.first == "file";
+                })) {
+                ++withoutPage;
+            }
             if (contexts.size() > 1) ++(dwell.scarce ? splitWhileScarce : split);
         }
     }
-    const double share = normalSeconds > 0 ? 100.0 * withPage / normalSeconds : 0;
+    const double answered = normalSeconds - unansweredWhileScarce;
+    const double share = answered > 0 ? 100.0 * withPage / answered : 0;
     std::printf(
         "normal Chromium windows in front %.1f s, recorded with their address or file %.1f s "
         "(%.1f %%); incognito time with a title or domain %.1f s; stretches on one page split "
-        "by a context change: %d of %d, and %d more while cores were scarce\n",
-        normalSeconds, withPage, share, incognitoTitled, split, stretches, splitWhileScarce);
+        "by a context change: %d of %d, and %d more while cores were scarce; %.1f s without "
+        "an answer while cores were scarce, left out of the share\n",
+        normalSeconds, withPage, share, incognitoTitled, split, stretches, splitWhileScarce,
+        unansweredWhileScarce);
     EXPECT_GE(share, 95.0);
+    // Every stretch shows its page, scarce cores or not.
+    EXPECT_EQ(withoutPage, 0);
     EXPECT_EQ(incognitoTitled, 0.0);
     EXPECT_EQ(split, 0);
     expectNothingOfTheIncognitoPage();

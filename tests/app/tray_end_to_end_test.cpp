@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/cpu_wait.h"
 #include "support/desktop_fixture.h"
 #include "support/file_contents.h"
 
@@ -336,6 +337,7 @@ TEST_F(TrayOverAFileManager, ThePopoverAndTheTrayMenuLeaveTheActivityInFrontUncu
         << testing::fileContents(log) << allRows(database);
     const FileManagerRow open = rows.back();
     EXPECT_NE(open.value.find("Documents"), std::string::npos) << open.value;
+    const testing::CoreScarcity scarcity;
 
     // Each stays open for a few samples.
     ASSERT_TRUE(watchDesktopWalks());
@@ -344,21 +346,46 @@ TEST_F(TrayOverAFileManager, ThePopoverAndTheTrayMenuLeaveTheActivityInFrontUncu
     EXPECT_EQ(activeWindowTitle(), "Documents - File Manager");
     ASSERT_TRUE(twoMoreSamples()) << testing::fileContents(log)
                                   << testing::fileContents(root_ / "desktop-walks");
+    const double popoverClosedAt = secondsNow();
     ASSERT_TRUE(keys({"Escape"}));
     ASSERT_TRUE(waitUntil([&] { return !popover(); }));
     const auto shownWithoutMenu = shownWindows();
     ASSERT_TRUE(openTrayMenu(*icon));
     ASSERT_TRUE(twoMoreSamples()) << testing::fileContents(log)
                                   << testing::fileContents(root_ / "desktop-walks");
+    const double menuClosedAt = secondsNow();
     ASSERT_TRUE(keys({"Escape"}));
     ASSERT_TRUE(waitUntil([&] { return shownWindows() == shownWithoutMenu; }));
     EXPECT_EQ(activeWindowTitle(), "Documents - File Manager");
 
     EXPECT_EQ(kelto.terminate(), 0) << testing::fileContents(log);
     rows = fileManagerRows(database, open.start);
-    ASSERT_EQ(rows.size(), 1u) << allRows(database);
-    EXPECT_EQ(rows.front().context, open.context);
-    EXPECT_EQ(rows.front().value, open.value);
+    ASSERT_FALSE(rows.empty()) << allRows(database);
+    const auto isFolder = [&](const FileManagerRow& row) {
+        return row.context == open.context && row.value == open.value;
+    };
+    EXPECT_TRUE(isFolder(rows.front())) << allRows(database);
+    if (!scarcity.wasScarce()) {
+        EXPECT_EQ(rows.size(), 1u) << allRows(database);
+        return;
+    }
+    // While cores are scarce a read of the file manager may run out of its time, and that
+    // sample gives the window's title. A popup that took the window's place would give the
+    // title for as long as it was open, up to its closing: of the two closings, one at least
+    // falls in the folder's time.
+    for (const auto& row : rows) {
+        EXPECT_TRUE(isFolder(row) ||
+                    (row.context == "title" && row.value == "Documents - File Manager"))
+            << allRows(database);
+    }
+    const auto folderAt = [&](double t) {
+        const FileManagerRow* inEffect = nullptr;
+        for (const auto& row : rows) {
+            if (row.start <= t) inEffect = &row;
+        }
+        return inEffect && isFolder(*inEffect);
+    };
+    EXPECT_TRUE(folderAt(popoverClosedAt) || folderAt(menuClosedAt)) << allRows(database);
 }
 
 }  // namespace

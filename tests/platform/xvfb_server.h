@@ -27,8 +27,10 @@ public:
             return;
         }
         std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb",       "-displayfd", fd.c_str(), "-screen",  "0",
-                              screen.c_str(), "-nolisten",  "tcp",      "-noreset", nullptr};
+        // No auto-repeat: a typing tool kept from a core between a key's press and its release
+        // would type it again and again.
+        const char* argv[] = {"Xvfb",   "-displayfd", fd.c_str(), "-screen",  "0",
+                              screen.c_str(), "-nolisten", "tcp", "-noreset", "-r", nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, fds[0]);

@@ -182,9 +182,10 @@ inline std::optional<std::string> outputOf(const std::vector<std::string>& argv,
     return output;
 }
 
-// Asks `condition` until it holds; a safety net of `patience` against a hang.
+// Asks `condition` until it holds; a safety net of `patience` against a hang, which a program
+// started at a low priority on a loaded machine stays well within.
 template <class F>
-bool waitUntil(F condition, std::chrono::milliseconds patience = std::chrono::seconds(30)) {
+bool waitUntil(F condition, std::chrono::milliseconds patience = std::chrono::seconds(120)) {
     const auto end = std::chrono::steady_clock::now() + patience;
     while (std::chrono::steady_clock::now() < end) {
         if (condition()) return true;
