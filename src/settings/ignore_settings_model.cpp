@@ -8,13 +8,33 @@
 #include "schedules/schedule_store.h"
 #include "settings/application_order.h"
 #include "settings/schedule_summary.h"
+#include "shell/kit/capped_text.h"
 #include "shell/kit/gui_executor.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/publish.h"
-#include "shell/kit/run_in_background.h"
 #include "storage/app_database.h"
 
 namespace kelto {
+
+namespace {
+
+// How much of an outside name a menu entry shows.
+constexpr qsizetype kNameLimit = 120;
+
+std::vector<IgnoreSettingsModel::RunningAppRow> runningAppRows(
+    const std::vector<platform::RunningApplication>& running) {
+    std::vector<IgnoreSettingsModel::RunningAppRow> rows;
+    for (const auto& app : running) {
+        if (!app.bundleIdentifier) continue;
+        rows.push_back(
+            {*app.bundleIdentifier,
+             kit::cappedText(kit::qtext(app.localizedName.value_or(*app.bundleIdentifier)),
+                             kNameLimit)});
+    }
+    return rows;
+}
+
+}  // namespace
 
 bool isBlankScheduleName(const std::optional<std::string>& name) {
     return !name || text::trimmingWhitespace(*name).empty();
@@ -29,7 +49,39 @@ IgnoreSettingsModel::IgnoreSettingsModel(Inputs inputs, QObject* parent)
                   State next = state_;
                   next.errorMessage = kit::qtext(error);
                   update(std::move(next));
-              }) {}
+              }),
+      runningApps_(
+          this,
+          [this] {
+              // The workspace lives on this thread; its list is read on the pool, as it may
+              // wait for the window system.
+              return [workspace = inputs_.workspace, own = inputs_.ownAppID,
+                      locale = inputs_.environment.calendar().locale()] {
+                  return runningAppRows(
+                      ApplicationOrder::runningApps(workspace->runningApplications(), own,
+                                                    QCoreApplication::applicationPid(), locale));
+              };
+          },
+          [this](std::vector<RunningAppRow> rows) {
+              State next = state_;
+              next.runningApps = std::move(rows);
+              next.runningAppsNote =
+                  next.runningApps.empty() ? kit::L("No Running Apps") : QString();
+              update(std::move(next));
+          },
+          [this](const std::string& error) {
+              log("ui")->error("Could not list the running applications: {}", error);
+              if (!state_.runningAppsNote.isEmpty()) {
+                  State next = state_;
+                  next.runningAppsNote = kit::L("No Running Apps");
+                  update(std::move(next));
+              }
+          },
+          &inputs_.environment.threadPool()) {
+    // Until the first list comes, the submenu says it is being made rather than that none runs.
+    state_.runningAppsNote =
+        inputs_.workspace ? kit::L("Listing Running Apps…") : kit::L("No Running Apps");
+}
 
 IgnoreSettingsModel::~IgnoreSettingsModel() = default;
 
@@ -81,33 +133,22 @@ void IgnoreSettingsModel::deliver(IgnoreData data) {
     const Calendar calendar = inputs_.environment.calendar();
     for (const Schedule& schedule : data.schedules) {
         auto windows = data.windows.find(schedule.id);
-        next.schedules.push_back(ScheduleRow{
-            schedule, schedule.name ? kit::qtext(*schedule.name) : kit::L("Untitled"),
-            ScheduleSummary::describe(windows == data.windows.end() ? std::vector<Window>{}
-                                                                    : windows->second,
-                                      calendar)});
+        next.schedules.push_back(
+            ScheduleRow{schedule, schedule.name ? kit::qtext(*schedule.name) : kit::L("Untitled"),
+                        ScheduleSummary::describe(
+                            windows == data.windows.end() ? std::vector<Window>{} : windows->second,
+                            calendar)});
     }
     next.data = std::move(data);
     update(std::move(next));
 }
 
 void IgnoreSettingsModel::loadRunningApps() {
-    if (!inputs_.workspace) return;
-    // The workspace object lives on this thread; its list is read on the pool, as it may
-    // wait for the window system.
-    kit::runInBackground(
-        this, inputs_.environment.threadPool(),
-        [workspace = inputs_.workspace,
-         own = inputs_.ownAppID, locale = inputs_.environment.calendar().locale()] {
-            return ApplicationOrder::runningApps(workspace->runningApplications(), own,
-                                                 QCoreApplication::applicationPid(), locale);
-        },
-        [this](std::vector<platform::RunningApplication> apps) {
-            State next = state_;
-            next.runningApps = std::move(apps);
-            update(std::move(next));
-        },
-        {.message = "Could not list the running applications", .category = "ui", .handler = {}});
+    if (inputs_.workspace) runningApps_.request();
+}
+
+void IgnoreSettingsModel::addRunningApp(std::size_t row) {
+    if (row < state_.runningApps.size()) addApp(state_.runningApps[row].appID);
 }
 
 void IgnoreSettingsModel::write(StoreWrites::Action action) {
@@ -139,9 +180,13 @@ void IgnoreSettingsModel::addApp(const std::optional<std::string>& appID) {
     addRule(IgnoreKind::app, *appID);
 }
 
-void IgnoreSettingsModel::addWebsite(const std::string& domain) { addRule(IgnoreKind::domain, domain); }
+void IgnoreSettingsModel::addWebsite(const std::string& domain) {
+    addRule(IgnoreKind::domain, domain);
+}
 
-void IgnoreSettingsModel::addFolder(const std::string& path) { addRule(IgnoreKind::path, path); }
+void IgnoreSettingsModel::addFolder(const std::string& path) {
+    addRule(IgnoreKind::path, path);
+}
 
 void IgnoreSettingsModel::changeRule(const IgnoreRule& rule) {
     write([rule](ScheduleStore& store) { store.saveIgnoreRule(rule); });
@@ -166,9 +211,8 @@ ScheduleDraft IgnoreSettingsModel::newScheduleDraft() const {
 
 ScheduleDraft IgnoreSettingsModel::draftFor(const Schedule& schedule) const {
     auto windows = state_.data.windows.find(schedule.id);
-    return ScheduleDraft{schedule, windows == state_.data.windows.end()
-                                       ? std::vector<Window>{}
-                                       : windows->second};
+    return ScheduleDraft{
+        schedule, windows == state_.data.windows.end() ? std::vector<Window>{} : windows->second};
 }
 
 void IgnoreSettingsModel::saveSchedule(const Schedule& schedule,
