@@ -166,7 +166,8 @@ void IgnorePane::render() {
     for (std::size_t i = 0; i < ruleRows_.size(); ++i) {
         ruleRows_[i]->setVisible(i < state.rules.size());
         if (i < state.rules.size()) {
-            ruleRows_[i]->setRule(state.rules[i].rule, state.rules[i].text, state.data.schedules);
+            ruleRows_[i]->setRule(state.rules[i].rule, state.rules[i].text,
+                                  state.data.schedules);
         }
     }
 
@@ -240,7 +241,8 @@ void IgnorePane::addWebsite() {
     if (websiteSheet_) return;
     websiteSheet_ = new WebsiteSheet(this);
     websiteSheet_->setAttribute(Qt::WA_DeleteOnClose);
-    connect(websiteSheet_, &WebsiteSheet::websiteAdded, &model_, &IgnoreSettingsModel::addWebsite);
+    connect(websiteSheet_, &WebsiteSheet::websiteAdded, &model_,
+            &IgnoreSettingsModel::addWebsite);
     websiteSheet_->open();
 }
 

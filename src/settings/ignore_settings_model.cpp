@@ -8,7 +8,7 @@
 #include "schedules/schedule_store.h"
 #include "settings/application_order.h"
 #include "settings/schedule_summary.h"
-#include "shell/kit/capped_text.h"
+#include "shell/kit/bidi_isolate.h"
 #include "shell/kit/gui_executor.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/publish.h"
@@ -18,8 +18,8 @@ namespace kelto {
 
 namespace {
 
-// How much of an outside name a menu entry shows.
-constexpr qsizetype kNameLimit = 120;
+// How much of an outside name a menu entry shows: a menu as wide as the screen helps nobody.
+constexpr qsizetype kNameLimit = 60;
 
 std::vector<IgnoreSettingsModel::RunningAppRow> runningAppRows(
     const std::vector<platform::RunningApplication>& running) {
@@ -28,8 +28,7 @@ std::vector<IgnoreSettingsModel::RunningAppRow> runningAppRows(
         if (!app.bundleIdentifier) continue;
         rows.push_back(
             {*app.bundleIdentifier,
-             kit::cappedText(kit::qtext(app.localizedName.value_or(*app.bundleIdentifier)),
-                             kNameLimit)});
+             kit::isolated(app.localizedName.value_or(*app.bundleIdentifier), kNameLimit)});
     }
     return rows;
 }
@@ -133,11 +132,11 @@ void IgnoreSettingsModel::deliver(IgnoreData data) {
     const Calendar calendar = inputs_.environment.calendar();
     for (const Schedule& schedule : data.schedules) {
         auto windows = data.windows.find(schedule.id);
-        next.schedules.push_back(
-            ScheduleRow{schedule, schedule.name ? kit::qtext(*schedule.name) : kit::L("Untitled"),
-                        ScheduleSummary::describe(
-                            windows == data.windows.end() ? std::vector<Window>{} : windows->second,
-                            calendar)});
+        next.schedules.push_back(ScheduleRow{
+            schedule, schedule.name ? kit::qtext(*schedule.name) : kit::L("Untitled"),
+            ScheduleSummary::describe(windows == data.windows.end() ? std::vector<Window>{}
+                                                                    : windows->second,
+                                      calendar)});
     }
     next.data = std::move(data);
     update(std::move(next));
@@ -180,13 +179,9 @@ void IgnoreSettingsModel::addApp(const std::optional<std::string>& appID) {
     addRule(IgnoreKind::app, *appID);
 }
 
-void IgnoreSettingsModel::addWebsite(const std::string& domain) {
-    addRule(IgnoreKind::domain, domain);
-}
+void IgnoreSettingsModel::addWebsite(const std::string& domain) { addRule(IgnoreKind::domain, domain); }
 
-void IgnoreSettingsModel::addFolder(const std::string& path) {
-    addRule(IgnoreKind::path, path);
-}
+void IgnoreSettingsModel::addFolder(const std::string& path) { addRule(IgnoreKind::path, path); }
 
 void IgnoreSettingsModel::changeRule(const IgnoreRule& rule) {
     write([rule](ScheduleStore& store) { store.saveIgnoreRule(rule); });
@@ -211,8 +206,9 @@ ScheduleDraft IgnoreSettingsModel::newScheduleDraft() const {
 
 ScheduleDraft IgnoreSettingsModel::draftFor(const Schedule& schedule) const {
     auto windows = state_.data.windows.find(schedule.id);
-    return ScheduleDraft{
-        schedule, windows == state_.data.windows.end() ? std::vector<Window>{} : windows->second};
+    return ScheduleDraft{schedule, windows == state_.data.windows.end()
+                                       ? std::vector<Window>{}
+                                       : windows->second};
 }
 
 void IgnoreSettingsModel::saveSchedule(const Schedule& schedule,

@@ -69,7 +69,7 @@ public:
     // An entry of the "Running App" submenu.
     struct RunningAppRow {
         std::string appID;
-        // Its name, else its app id, capped.
+        // Its name, else its app id, capped and isolated.
         QString title;
         bool operator==(const RunningAppRow&) const = default;
     };

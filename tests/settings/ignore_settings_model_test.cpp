@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <QtTest/QTest>
+#include <gtest/gtest.h>
 
 #include "platform/fake/fake_application_catalogue.h"
 #include "platform/fake/fake_workspace.h"
@@ -77,9 +77,9 @@ TEST(ApplicationOrder, OffersNamedAppsOnceButOurOwnInFileManagerOrder) {
     using platform::RunningApplication;
     // Two windows of app2, and ours (pid 42) known by its window class.
     const std::vector<RunningApplication> running{
-        {1, "app10", "App 10"}, {2, "kelto", "Kelto"},         {3, std::nullopt, "No Id"},
+        {1, "app10", "App 10"}, {2, "kelto", "Kelto"},   {3, std::nullopt, "No Id"},
         {4, "app2", "app 2"},   {5, "nameless", std::nullopt}, {6, "", "Empty Id"},
-        {7, "zeta", "Zeta"},    {8, "app2", "app 2"},          {42, "Kelto", "Kelto"},
+        {7, "zeta", "Zeta"},    {8, "app2", "app 2"},    {42, "Kelto", "Kelto"},
     };
     std::vector<std::string> ids;
     for (const auto& app : ApplicationOrder::runningApps(running, "kelto", 42, "en_US")) {
@@ -141,8 +141,9 @@ TEST_F(IgnoreSettingsModelTest, ListsAppsThenWebsitesThenFoldersInByteOrder) {
     model->addApp(std::string("a.b"));
     settle([&] { return model->state().rules.size() == 8; });
 
-    EXPECT_EQ(values(), (std::vector<std::string>{"Zed", "a.b", "org.gnome.Nautilus", "apple.com",
-                                                  "zebra.org", "/", "~", "~/Notes"}));
+    EXPECT_EQ(values(), (std::vector<std::string>{"Zed", "a.b", "org.gnome.Nautilus",
+                                                  "apple.com", "zebra.org", "/", "~",
+                                                  "~/Notes"}));
     EXPECT_EQ(refreshes, 8);
     const auto& rows = model->state().rules;
     EXPECT_EQ(rows[0].text, (IgnoreRuleText{"Zed", "Not installed"}));
@@ -180,12 +181,12 @@ TEST_F(IgnoreSettingsModelTest, DeletingAScheduleTurnsOffTheRulesThatUsedIt) {
     model->saveSchedule(draft.schedule, draft.windows);
     model->addApp(std::string("chat"));
     model->addWebsite("news.org");
-    settle(
-        [&] { return model->state().rules.size() == 2 && model->state().schedules.size() == 1; });
-    EXPECT_EQ(model->state().schedules[0].summary, QStringLiteral("Mon\u2013Fri 18:00\u201300:00"));
+    settle([&] { return model->state().rules.size() == 2 && model->state().schedules.size() == 1; });
+    EXPECT_EQ(model->state().schedules[0].summary,
+              QStringLiteral("Mon\u2013Fri 18:00\u201300:00"));
     EXPECT_EQ(model->draftFor(model->state().schedules[0].schedule).windows,
-              (std::vector<Window>{
-                  {2, 1080, 0}, {3, 1080, 0}, {4, 1080, 0}, {5, 1080, 0}, {6, 1080, 0}}));
+              (std::vector<Window>{{2, 1080, 0}, {3, 1080, 0}, {4, 1080, 0}, {5, 1080, 0},
+                                   {6, 1080, 0}}));
 
     for (const auto& row : model->state().rules) {
         IgnoreRule rule = row.rule;
@@ -203,9 +204,8 @@ TEST_F(IgnoreSettingsModelTest, DeletingAScheduleTurnsOffTheRulesThatUsedIt) {
 
 TEST_F(IgnoreSettingsModelTest, AFailedWriteShowsItsErrorUntilTheNextSuccess) {
     model->appear();
-    execute(
-        "CREATE TRIGGER refuse BEFORE INSERT ON ignore_rule "
-        "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
+    execute("CREATE TRIGGER refuse BEFORE INSERT ON ignore_rule "
+            "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
     model->addApp(std::string("chat"));
     settle([&] { return !model->state().errorMessage.isEmpty(); });
     EXPECT_TRUE(model->state().errorMessage.contains(QStringLiteral("the disk is full")));
@@ -263,6 +263,8 @@ TEST_F(IgnoreSettingsModelTest, ListsTheRunningAppsOnceShown) {
 TEST_F(IgnoreSettingsModelTest, TheRunningAppSubmenuShowsEntriesOrSaysWhyThereAreNone) {
     using Row = IgnoreSettingsModel::RunningAppRow;
     const QString longName(300, QChar(u'w'));
+    // Outside names keep their direction to themselves, the cut's ellipsis included.
+    auto isolated = [](const QString& text) { return QChar(0x2068) + text + QChar(0x2069); };
     const struct {
         std::vector<platform::RunningApplication> running;
         std::vector<Row> rows;
@@ -272,10 +274,12 @@ TEST_F(IgnoreSettingsModelTest, TheRunningAppSubmenuShowsEntriesOrSaysWhyThereAr
           {2, "kelto", "Kelto"},
           {3, "beta", std::nullopt},
           {4, "alpha", "Alpha & Co"}},
-         {{"beta", "beta"}, {"alpha", "Alpha & Co"}, {"zeta", "Zeta"}},
+         {{"beta", isolated("beta")},
+          {"alpha", isolated("Alpha & Co")},
+          {"zeta", isolated("Zeta")}},
          ""},
         {{{1, "long", longName.toStdString()}},
-         {{"long", QString(119, QChar(u'w')) + QChar(0x2026)}},
+         {{"long", isolated(QString(59, QChar(u'w')) + QChar(0x2026))}},
          ""},
         {{}, {}, "No Running Apps"},
         {{{2, "kelto", "Kelto"}}, {}, "No Running Apps"},

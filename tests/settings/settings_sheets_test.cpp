@@ -1,4 +1,3 @@
-#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeEdit>
+#include <gtest/gtest.h>
 #include <QToolButton>
 
 #include "platform/fake/fake_workspace.h"
@@ -144,11 +144,12 @@ TEST(IgnoreRuleRow, ALongScheduleNameLeavesTheRuleItsName) {
     EXPECT_GT(when->itemData(1, Qt::AccessibleTextRole).toString().size(), 100);
 }
 
+// The texts of the menu's shown entries, outside names without their isolates.
 QStringList shownEntries(const QMenu* menu, bool enabled) {
     QStringList shown;
     for (QAction* entry : menu->actions()) {
         if (!entry->isVisible()) continue;
-        shown << entry->text();
+        shown << entry->text().remove(QChar(0x2068)).remove(QChar(0x2069));
         EXPECT_EQ(entry->isEnabled(), enabled) << entry->text().toStdString();
     }
     return shown;
@@ -218,7 +219,7 @@ TEST(IgnorePane, ANewRunningAppsListLeavesTheOpenSubmenuInPlace) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return submenu->isVisible(); }));
     QPointer<QAction> hovered = submenu->activeAction();
     ASSERT_TRUE(hovered);
-    ASSERT_EQ(hovered->text(), QStringLiteral("Beta"));
+    ASSERT_EQ(hovered->text(), QStringLiteral("\u2068Beta\u2069"));
 
     workspace.running = {{1, "zeta", "Zeta"}, {2, "alpha", "Alpha"}, {3, "beta", "Beta"}};
     pane.model().loadRunningApps();
@@ -227,7 +228,7 @@ TEST(IgnorePane, ANewRunningAppsListLeavesTheOpenSubmenuInPlace) {
     EXPECT_EQ(shownEntries(submenu, true), (QStringList{"Alpha", "Beta", "Zeta"}));
     ASSERT_TRUE(hovered);
     EXPECT_EQ(submenu->activeAction(), hovered.data());
-    EXPECT_EQ(hovered->text(), QStringLiteral("Alpha"));
+    EXPECT_EQ(hovered->text(), QStringLiteral("\u2068Alpha\u2069"));
 
     workspace.running = {};
     pane.model().loadRunningApps();
