@@ -18,7 +18,6 @@
 #include "settings/schedule_editor_sheet.h"
 #include "settings/website_sheet.h"
 #include "shell/kit/bidi_isolate.h"
-#include "shell/kit/capped_text.h"
 #include "shell/kit/dialog_presenter.h"
 #include "shell/kit/elided_label.h"
 #include "shell/kit/inline_error.h"
@@ -30,7 +29,7 @@
 namespace kelto {
 namespace {
 
-// How much of an outside name a menu entry or a dialog title shows.
+// How much of an outside name a dialog title shows.
 constexpr qsizetype kNameLimit = 120;
 
 QGroupBox* section(QWidget* parent, QHBoxLayout*& header, QVBoxLayout*& rows) {
@@ -93,6 +92,8 @@ IgnorePane::IgnorePane(IgnoreSettingsModel::Inputs inputs, QWidget* parent)
     add->setAutoRaise(true);
     addMenu_ = new QMenu(add);
     runningMenu_ = addMenu_->addMenu(kit::L("Running App"));
+    runningNote_ = runningMenu_->addAction(QString());
+    runningNote_->setEnabled(false);
     connect(addMenu_, &QMenu::aboutToShow, &model_, &IgnoreSettingsModel::loadRunningApps);
     addMenu_->addAction(kit::L("App…"), this, &IgnorePane::chooseApp);
     addMenu_->addAction(kit::L("Website…"), this, &IgnorePane::addWebsite);
@@ -220,19 +221,19 @@ IgnorePane::ScheduleRowWidgets& IgnorePane::scheduleRow(std::size_t index) {
 }
 
 void IgnorePane::renderRunningApps() {
-    // Rebuilt only when the list changed: an entry under the pointer stays where it is.
-    const auto& running = model_.state().runningApps;
-    if (runningMenuBuilt_ && running == runningMenuApps_) return;
-    runningMenuBuilt_ = true;
-    runningMenuApps_ = running;
-    runningMenu_->clear();
-    // A submenu without entries would not open at all.
-    if (running.empty()) runningMenu_->addAction(kit::L("No Running Apps"))->setEnabled(false);
-    for (const auto& app : running) {
-        const QString title = kit::qtext(app.localizedName ? *app.localizedName
-                                                           : app.bundleIdentifier.value_or(""));
-        runningMenu_->addAction(kit::mnemonicSafe(kit::cappedText(title, kNameLimit)), this,
-                                [this, id = app.bundleIdentifier] { model_.addApp(id); });
+    const auto& state = model_.state();
+    runningNote_->setText(state.runningAppsNote);
+    runningNote_->setVisible(!state.runningAppsNote.isEmpty());
+    while (runningEntries_.size() < state.runningApps.size()) {
+        auto* entry = runningMenu_->addAction(QString());
+        connect(entry, &QAction::triggered, &model_,
+                [this, row = runningEntries_.size()] { model_.addRunningApp(row); });
+        runningEntries_.push_back(entry);
+    }
+    for (std::size_t i = 0; i < runningEntries_.size(); ++i) {
+        const bool shown = i < state.runningApps.size();
+        if (shown) runningEntries_[i]->setText(kit::mnemonicSafe(state.runningApps[i].title));
+        runningEntries_[i]->setVisible(shown);
     }
 }
 

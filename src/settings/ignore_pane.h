@@ -7,6 +7,7 @@
 
 #include "settings/ignore_settings_model.h"
 
+class QAction;
 class QLabel;
 class QMenu;
 class QVBoxLayout;
@@ -57,9 +58,11 @@ private:
     kit::Environment environment_;
     QMenu* addMenu_ = nullptr;
     QMenu* runningMenu_ = nullptr;
-    // What the "Running App" submenu was built from.
-    std::vector<platform::RunningApplication> runningMenuApps_;
-    bool runningMenuBuilt_ = false;
+    // The "Running App" submenu's line without entries, and its entries (kept, and hidden
+    // beyond the list, so that a list coming while the submenu is open changes no action under
+    // the pointer).
+    QAction* runningNote_ = nullptr;
+    std::vector<QAction*> runningEntries_;
     QLabel* noRules_ = nullptr;
     QVBoxLayout* rulesLayout_ = nullptr;
     std::vector<IgnoreRuleRow*> ruleRows_;

@@ -8,13 +8,32 @@
 #include "schedules/schedule_store.h"
 #include "settings/application_order.h"
 #include "settings/schedule_summary.h"
+#include "shell/kit/bidi_isolate.h"
 #include "shell/kit/gui_executor.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/publish.h"
-#include "shell/kit/run_in_background.h"
 #include "storage/app_database.h"
 
 namespace kelto {
+
+namespace {
+
+// How much of an outside name a menu entry shows: a menu as wide as the screen helps nobody.
+constexpr qsizetype kNameLimit = 60;
+
+std::vector<IgnoreSettingsModel::RunningAppRow> runningAppRows(
+    const std::vector<platform::RunningApplication>& running) {
+    std::vector<IgnoreSettingsModel::RunningAppRow> rows;
+    for (const auto& app : running) {
+        if (!app.bundleIdentifier) continue;
+        rows.push_back(
+            {*app.bundleIdentifier,
+             kit::isolated(app.localizedName.value_or(*app.bundleIdentifier), kNameLimit)});
+    }
+    return rows;
+}
+
+}  // namespace
 
 bool isBlankScheduleName(const std::optional<std::string>& name) {
     return !name || text::trimmingWhitespace(*name).empty();
@@ -29,7 +48,39 @@ IgnoreSettingsModel::IgnoreSettingsModel(Inputs inputs, QObject* parent)
                   State next = state_;
                   next.errorMessage = kit::qtext(error);
                   update(std::move(next));
-              }) {}
+              }),
+      runningApps_(
+          this,
+          [this] {
+              // The workspace lives on this thread; its list is read on the pool, as it may
+              // wait for the window system.
+              return [workspace = inputs_.workspace, own = inputs_.ownAppID,
+                      locale = inputs_.environment.calendar().locale()] {
+                  return runningAppRows(
+                      ApplicationOrder::runningApps(workspace->runningApplications(), own,
+                                                    QCoreApplication::applicationPid(), locale));
+              };
+          },
+          [this](std::vector<RunningAppRow> rows) {
+              State next = state_;
+              next.runningApps = std::move(rows);
+              next.runningAppsNote =
+                  next.runningApps.empty() ? kit::L("No Running Apps") : QString();
+              update(std::move(next));
+          },
+          [this](const std::string& error) {
+              log("ui")->error("Could not list the running applications: {}", error);
+              if (!state_.runningAppsNote.isEmpty()) {
+                  State next = state_;
+                  next.runningAppsNote = kit::L("No Running Apps");
+                  update(std::move(next));
+              }
+          },
+          &inputs_.environment.threadPool()) {
+    // Until the first list comes, the submenu says it is being made rather than that none runs.
+    state_.runningAppsNote =
+        inputs_.workspace ? kit::L("Listing Running Apps…") : kit::L("No Running Apps");
+}
 
 IgnoreSettingsModel::~IgnoreSettingsModel() = default;
 
@@ -92,22 +143,11 @@ void IgnoreSettingsModel::deliver(IgnoreData data) {
 }
 
 void IgnoreSettingsModel::loadRunningApps() {
-    if (!inputs_.workspace) return;
-    // The workspace object lives on this thread; its list is read on the pool, as it may
-    // wait for the window system.
-    kit::runInBackground(
-        this, inputs_.environment.threadPool(),
-        [workspace = inputs_.workspace,
-         own = inputs_.ownAppID, locale = inputs_.environment.calendar().locale()] {
-            return ApplicationOrder::runningApps(workspace->runningApplications(), own,
-                                                 QCoreApplication::applicationPid(), locale);
-        },
-        [this](std::vector<platform::RunningApplication> apps) {
-            State next = state_;
-            next.runningApps = std::move(apps);
-            update(std::move(next));
-        },
-        {.message = "Could not list the running applications", .category = "ui", .handler = {}});
+    if (inputs_.workspace) runningApps_.request();
+}
+
+void IgnoreSettingsModel::addRunningApp(std::size_t row) {
+    if (row < state_.runningApps.size()) addApp(state_.runningApps[row].appID);
 }
 
 void IgnoreSettingsModel::write(StoreWrites::Action action) {

@@ -18,6 +18,7 @@
 #include "platform/workspace.h"
 #include "settings/ignore_rule_presentation.h"
 #include "settings/store_writes.h"
+#include "shell/kit/coalesced_reload.h"
 #include "shell/kit/environment.h"
 
 namespace kelto {
@@ -65,12 +66,23 @@ public:
         bool operator==(const ScheduleRow&) const = default;
     };
 
+    // An entry of the "Running App" submenu.
+    struct RunningAppRow {
+        std::string appID;
+        // Its name, else its app id, capped and isolated.
+        QString title;
+        bool operator==(const RunningAppRow&) const = default;
+    };
+
     struct State {
         IgnoreData data;
         std::vector<RuleRow> rules;
         std::vector<ScheduleRow> schedules;
-        // What "Running App" offers, as last asked for.
-        std::vector<platform::RunningApplication> runningApps;
+        // What "Running App" offers, as last listed.
+        std::vector<RunningAppRow> runningApps;
+        // The submenu's one disabled line where it has no entries: until the first list comes,
+        // and when nothing else runs. Empty beside entries.
+        QString runningAppsNote;
         QString errorMessage;
         bool operator==(const State&) const = default;
     };
@@ -98,8 +110,11 @@ public:
     void appear();
     void disappear();
 
-    // Asks the workspace for its running applications (off the GUI thread).
+    // Asks the workspace for its running applications (off the GUI thread, one read at a
+    // time: the newest list always arrives).
     void loadRunningApps();
+    // The app of that entry of `runningApps`; nothing for an entry that is gone.
+    void addRunningApp(std::size_t row);
 
     // An app without a rule of its id yet; nothing for none or a known id.
     void addApp(const std::optional<std::string>& appID);
@@ -131,6 +146,7 @@ private:
     bool shown_ = false;
     // App ids added but not yet seen in the lists, so a quick second add is no duplicate.
     std::set<std::string> addingApps_;
+    kit::CoalescedReload<std::vector<RunningAppRow>> runningApps_;
     State state_;
 };
 

@@ -255,15 +255,64 @@ TEST_F(IgnoreSettingsModelTest, ListsTheRunningAppsOnceShown) {
     workspace.running = {{1, "zeta", "Zeta"}, {3, "alpha", "Alpha"}};
     model->appear();
     settle([&] { return model->state().runningApps.size() == 2; });
-    EXPECT_EQ(model->state().runningApps[0].bundleIdentifier, "alpha");
+    EXPECT_EQ(model->state().runningApps[0].appID, "alpha");
 }
 
-TEST_F(IgnoreSettingsModelTest, OffersTheRunningApps) {
-    workspace.running = {{1, "zeta", "Zeta"}, {2, "kelto", "Kelto"}, {3, "alpha", "Alpha"}};
-    model->loadRunningApps();
+// Each entry has a name to show, and the submenu always has a line: it never says that nothing
+// runs before it knows.
+TEST_F(IgnoreSettingsModelTest, TheRunningAppSubmenuShowsEntriesOrSaysWhyThereAreNone) {
+    using Row = IgnoreSettingsModel::RunningAppRow;
+    const QString longName(300, QChar(u'w'));
+    // Outside names keep their direction to themselves, the cut's ellipsis included.
+    auto isolated = [](const QString& text) { return QChar(0x2068) + text + QChar(0x2069); };
+    const struct {
+        std::vector<platform::RunningApplication> running;
+        std::vector<Row> rows;
+        QString note;
+    } cases[] = {
+        {{{1, "zeta", "Zeta"},
+          {2, "kelto", "Kelto"},
+          {3, "beta", std::nullopt},
+          {4, "alpha", "Alpha & Co"}},
+         {{"beta", isolated("beta")},
+          {"alpha", isolated("Alpha & Co")},
+          {"zeta", isolated("Zeta")}},
+         ""},
+        {{{1, "long", longName.toStdString()}},
+         {{"long", isolated(QString(59, QChar(u'w')) + QChar(0x2026))}},
+         ""},
+        {{}, {}, "No Running Apps"},
+        {{{2, "kelto", "Kelto"}}, {}, "No Running Apps"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note.toStdString() + std::to_string(c.rows.size()));
+        workspace.running = c.running;
+        model = makeModel(database.get());
+        pool.hold();
+        model->loadRunningApps();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(model->state().runningApps.empty());
+        EXPECT_EQ(model->state().runningAppsNote, QStringLiteral("Listing Running Apps\u2026"));
+        pool.release();
+        pool.settle();
+        EXPECT_EQ(model->state().runningApps, c.rows);
+        EXPECT_EQ(model->state().runningAppsNote, c.note);
+    }
+    // Without a workspace to ask, nothing will come.
+    EXPECT_EQ(IgnoreSettingsModel({}).state().runningAppsNote, QStringLiteral("No Running Apps"));
+}
+
+// An entry adds its own app once; one gone from the list since adds nothing.
+TEST_F(IgnoreSettingsModelTest, ARunningAppEntryAddsItsApp) {
+    workspace.running = {{1, "zeta", "Zeta"}, {3, "alpha", "Alpha"}};
+    model->appear();
+    settle([&] { return model->state().runningApps.size() == 2; });
+    model->addRunningApp(1);
+    model->addRunningApp(1);
+    model->addRunningApp(2);
+    settle([&] { return model->state().rules.size() == 1; });
     pool.settle();
-    ASSERT_EQ(model->state().runningApps.size(), 2u);
-    EXPECT_EQ(model->state().runningApps[0].bundleIdentifier, "alpha");
+    EXPECT_EQ(values(), std::vector<std::string>{"zeta"});
 }
 
 }  // namespace

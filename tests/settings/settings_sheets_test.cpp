@@ -3,12 +3,13 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeEdit>
-#include <QToolButton>
 #include <gtest/gtest.h>
+#include <QToolButton>
 
 #include "platform/fake/fake_workspace.h"
 #include "settings/ignore_pane.h"
@@ -143,6 +144,17 @@ TEST(IgnoreRuleRow, ALongScheduleNameLeavesTheRuleItsName) {
     EXPECT_GT(when->itemData(1, Qt::AccessibleTextRole).toString().size(), 100);
 }
 
+// The texts of the menu's shown entries, outside names without their isolates.
+QStringList shownEntries(const QMenu* menu, bool enabled) {
+    QStringList shown;
+    for (QAction* entry : menu->actions()) {
+        if (!entry->isVisible()) continue;
+        shown << entry->text().remove(QChar(0x2068)).remove(QChar(0x2069));
+        EXPECT_EQ(entry->isEnabled(), enabled) << entry->text().toStdString();
+    }
+    return shown;
+}
+
 // The Add menu's "Running App", reached by the keyboard, opens on the running apps, or on a
 // line that says there are none.
 TEST(IgnorePane, TheRunningAppSubmenuOpensOnTheAppsOrSaysThereAreNone) {
@@ -151,8 +163,8 @@ TEST(IgnorePane, TheRunningAppSubmenuOpensOnTheAppsOrSaysThereAreNone) {
         QStringList shown;
         bool enabled;
     } cases[] = {
-        {{{1, "zeta", "Zeta"}, {2, "kelto", "Kelto"}, {3, "alpha", "Alpha"}},
-         {"Alpha", "Zeta"},
+        {{{1, "zeta", "Zeta"}, {2, "kelto", "Kelto"}, {3, "alpha", "Alpha & Co"}},
+         {"Alpha && Co", "Zeta"},
          true},
         {{}, {"No Running Apps"}, false},
     };
@@ -178,15 +190,53 @@ TEST(IgnorePane, TheRunningAppSubmenuOpensOnTheAppsOrSaysThereAreNone) {
         QTest::keyClick(add, Qt::Key_Right);
         QMenu* submenu = running->menu();
         ASSERT_TRUE(QTest::qWaitFor([&] { return submenu->isVisible(); }));
-        QStringList shown;
-        for (QAction* entry : submenu->actions()) {
-            shown << entry->text();
-            EXPECT_EQ(entry->isEnabled(), c.enabled);
-        }
-        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(shownEntries(submenu, c.enabled), c.shown);
         submenu->hide();
         add->hide();
     }
+}
+
+// A list that comes while the submenu is open changes its entries in place: the submenu stays
+// open and the entry under the pointer stays the same entry, now with the new list's app.
+TEST(IgnorePane, ANewRunningAppsListLeavesTheOpenSubmenuInPlace) {
+    testing::HeldPool pool;
+    platform::FakeWorkspace workspace;
+    workspace.running = {{1, "zeta", "Zeta"}, {3, "beta", "Beta"}};
+    IgnoreSettingsModel::Inputs inputs;
+    inputs.workspace = &workspace;
+    inputs.environment = {currentDate, [] { return Calendar("UTC", "en_GB"); }, &pool};
+    IgnorePane pane(inputs);
+    pane.show();
+    pool.settle();
+    QMenu* add = pane.addMenu();
+    add->popup(pane.mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(add));
+    pool.settle();
+    QAction* running = add->actions().front();
+    add->setActiveAction(running);
+    QTest::keyClick(add, Qt::Key_Right);
+    QMenu* submenu = running->menu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return submenu->isVisible(); }));
+    QPointer<QAction> hovered = submenu->activeAction();
+    ASSERT_TRUE(hovered);
+    ASSERT_EQ(hovered->text(), QStringLiteral("\u2068Beta\u2069"));
+
+    workspace.running = {{1, "zeta", "Zeta"}, {2, "alpha", "Alpha"}, {3, "beta", "Beta"}};
+    pane.model().loadRunningApps();
+    pool.settle();
+    EXPECT_TRUE(submenu->isVisible());
+    EXPECT_EQ(shownEntries(submenu, true), (QStringList{"Alpha", "Beta", "Zeta"}));
+    ASSERT_TRUE(hovered);
+    EXPECT_EQ(submenu->activeAction(), hovered.data());
+    EXPECT_EQ(hovered->text(), QStringLiteral("\u2068Alpha\u2069"));
+
+    workspace.running = {};
+    pane.model().loadRunningApps();
+    pool.settle();
+    EXPECT_TRUE(submenu->isVisible());
+    EXPECT_EQ(shownEntries(submenu, false), QStringList{"No Running Apps"});
+    submenu->hide();
+    add->hide();
 }
 
 }  // namespace

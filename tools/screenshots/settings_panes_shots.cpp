@@ -3,6 +3,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 
 #include "platform/fake/fake_application_catalogue.h"
 #include "platform/fake/fake_system_info.h"
@@ -132,6 +133,48 @@ Shot ignore(Context& c, AppDatabase& database, bool filled) {
     return shot;
 }
 
+// The Add menu's "Running App" submenu as the pane fills it, drawn in a window of its own (a
+// popup is no part of the pane's picture).
+class RunningAppsMenu : public QWidget {
+public:
+    explicit RunningAppsMenu(IgnoreSettingsModel::Inputs inputs)
+        : pane_(new IgnorePane(std::move(inputs), this)) {
+        pane_->hide();
+        // After the pane has filled the menu.
+        connect(&pane_->model(), &IgnoreSettingsModel::changed, this, [this] {
+            resize(sizeHint());
+            update();
+        });
+        pane_->model().loadRunningApps();
+    }
+    IgnorePane& pane() { return *pane_; }
+    QSize sizeHint() const override { return menu()->sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QMenu* shown = menu();
+        shown->resize(shown->sizeHint());
+        shown->render(this);
+    }
+
+private:
+    QMenu* menu() const { return pane_->addMenu()->actions().front()->menu(); }
+    IgnorePane* pane_;
+};
+
+Shot runningApps(Context& c, std::vector<platform::RunningApplication> running) {
+    auto inputs = ignoreInputs(c, emptyDatabase());
+    c.workspace.running = std::move(running);
+    auto menu = std::make_unique<RunningAppsMenu>(inputs);
+    Shot shot{nullptr, {}, {}};
+    shot.ready = [m = menu.get()] {
+        return m->pane().model().state().runningAppsNote !=
+               QStringLiteral("Listing Running Apps\u2026");
+    };
+    shot.widget = std::move(menu);
+    return shot;
+}
+
 const Registrar workHoursFilled("settings-work-hours",
                                 [](Context& c) { return workHours(c, filledDatabase()); });
 const Registrar workHoursEmpty("settings-work-hours-off",
@@ -140,6 +183,18 @@ const Registrar ignoreFilled("settings-ignore",
                             [](Context& c) { return ignore(c, filledDatabase(), true); });
 const Registrar ignoreEmpty("settings-ignore-empty",
                            [](Context& c) { return ignore(c, emptyDatabase(), false); });
+
+const Registrar runningAppsShown("settings-ignore-running-apps", [](Context& c) {
+    return runningApps(c, {{11, "com.slack.Slack", "Slack"},
+                           {12, "firefox-esr", "Firefox ESR"},
+                           {13, "kelto", "Kelto"},
+                           {14, "org.gnome.Terminal", std::nullopt},
+                           {15, "app10", "Tool 10 & Co"},
+                           {16, "app2", "Tool 2"},
+                           {17, "long", std::string(200, 'w')}});
+});
+const Registrar runningAppsNone("settings-ignore-running-apps-none",
+                                [](Context& c) { return runningApps(c, {}); });
 
 const Registrar ignoreLongSchedule("settings-ignore-long-schedule-name", [](Context& c) {
     return ignore(c, longScheduleDatabase(), true);
