@@ -294,34 +294,44 @@ std::unique_ptr<AppDatabase> openAt(const std::filesystem::path& file) {
                                          platform::FakeSystemInfo("Test Mac", "Model1,1"));
 }
 
+// A project with one rule on "com.a", and ten unassigned segments of that app starting at
+// `at(i)`: the walks below have ten segments to assign.
+void seedTenSegmentsForOneRule(AppDatabase& database, const std::function<double(int)>& at) {
+    ProjectStore store(database);
+    auto project = store.createProject("A", "#0090FF", std::nullopt, std::nullopt);
+    ProjectRule rule;
+    rule.id = "ra";
+    rule.projectID = project.id;
+    RuleCondition condition;
+    condition.id = "c";
+    condition.field = RuleField::app;
+    condition.op = RuleOperator::equals;
+    condition.value = "com.a";
+    store.saveRule(rule, {condition});
+    database.writer().write([&](db::Connection& c) {
+        for (int i = 0; i < 10; ++i) {
+            db::insert(c, segment("s" + std::to_string(i), "com.a", at(i), 30));
+        }
+        Rollups::rebuildAll(c);
+    });
+}
+
+std::int64_t unassigned(AppDatabase& database) {
+    return testing::readOne<std::int64_t>(
+        database, "SELECT COUNT(*) FROM activity_segment WHERE project_id IS NULL");
+}
+
+double aMinuteApart(int i) { return kDay + i * 60; }
+
 // Quitting ends a walk between two steps and leaves its position stored, as a crash after any
 // step does; the next start continues from there and ends the walk.
 TEST(RuleApplierWalk, StopsBetweenStepsAndContinuesAfterARestart) {
     testing::TemporaryFolder folder;
     const auto file = folder.path() / "kelto.sqlite";
     auto open = [&] { return openAt(file); };
-    auto unassigned = [](AppDatabase& database) {
-        return testing::readOne<std::int64_t>(
-            database, "SELECT COUNT(*) FROM activity_segment WHERE project_id IS NULL");
-    };
     {
         auto database = open();
-        ProjectStore store(*database);
-        auto project = store.createProject("A", "#0090FF", std::nullopt, std::nullopt);
-        ProjectRule rule;
-        rule.id = "ra";
-        rule.projectID = project.id;
-        RuleCondition condition;
-        condition.id = "c";
-        condition.field = RuleField::app;
-        condition.op = RuleOperator::equals;
-        condition.value = "com.a";
-        store.saveRule(rule, {condition});
-        database->writer().write([](db::Connection& c) {
-            for (int i = 0; i < 10; ++i) {
-                db::insert(c, segment("s" + std::to_string(i), "com.a", kDay + i * 60, 30));
-            }
-        });
+        seedTenSegmentsForOneRule(*database, aMinuteApart);
 
         int pages = 0;
         RuleApplier::reapply(*database, std::nullopt, 3, [&] {
@@ -373,28 +383,9 @@ TEST(RuleApplierWalk, AWalkCutInsideAPageContinuesAfterARestart) {
     const auto file = folder.path() / "kelto.sqlite";
     // Pages of 6 segments written 4 at a time: the second write of a page ends it.
     const WritePace pace{.target = std::chrono::milliseconds(25), .fewest = 4, .most = 4};
-    auto unassigned = [](AppDatabase& database) {
-        return testing::readOne<std::int64_t>(
-            database, "SELECT COUNT(*) FROM activity_segment WHERE project_id IS NULL");
-    };
     {
         auto database = openAt(file);
-        ProjectStore store(*database);
-        auto project = store.createProject("A", "#0090FF", std::nullopt, std::nullopt);
-        ProjectRule rule;
-        rule.id = "ra";
-        rule.projectID = project.id;
-        RuleCondition condition;
-        condition.id = "c";
-        condition.field = RuleField::app;
-        condition.op = RuleOperator::equals;
-        condition.value = "com.a";
-        store.saveRule(rule, {condition});
-        database->writer().write([](db::Connection& c) {
-            for (int i = 0; i < 10; ++i) {
-                db::insert(c, segment("s" + std::to_string(i), "com.a", kDay + i * 60, 30));
-            }
-        });
+        seedTenSegmentsForOneRule(*database, aMinuteApart);
         // The walk's second write is the first of its first page: quitting comes after it.
         int commits = 0;
         WriterStatements hook(*database, [&](std::string_view sql) {
@@ -435,24 +426,9 @@ TEST(RuleApplierWalk, ACrashAfterAnyWriteLeavesTotalsThatTheNextStartMakesRight)
         const auto crashed = folder.path() / "crashed.sqlite";
         {
             auto database = openAt(file);
-            ProjectStore store(*database);
-            auto project = store.createProject("A", "#0090FF", std::nullopt, std::nullopt);
-            ProjectRule rule;
-            rule.id = "ra";
-            rule.projectID = project.id;
-            RuleCondition condition;
-            condition.id = "c";
-            condition.field = RuleField::app;
-            condition.op = RuleOperator::equals;
-            condition.value = "com.a";
-            store.saveRule(rule, {condition});
-            database->writer().write([](db::Connection& c) {
-                for (int i = 0; i < 10; ++i) {
-                    // Four on the first day, six two days later.
-                    const double at = kDay + (i < 4 ? 0 : 2 * 86400) + i * 60;
-                    db::insert(c, segment("s" + std::to_string(i), "com.a", at, 30));
-                }
-                Rollups::rebuildAll(c);
+            // Four on the first day, six two days later.
+            seedTenSegmentsForOneRule(*database, [](int i) {
+                return kDay + (i < 4 ? 0 : 2 * 86400) + i * 60;
             });
             // The files as a crash right after that commit leaves them (nothing of the walk
             // runs beside its writes, so nothing writes to them meanwhile).
@@ -475,9 +451,7 @@ TEST(RuleApplierWalk, ACrashAfterAnyWriteLeavesTotalsThatTheNextStartMakesRight)
         const auto left = totals(*database);
         database->writer().write([](db::Connection& c) { Rollups::rebuildAll(c); });
         EXPECT_EQ(left, totals(*database));
-        EXPECT_EQ(testing::readOne<std::int64_t>(
-                      *database, "SELECT COUNT(*) FROM activity_segment WHERE project_id IS NULL"),
-                  0);
+        EXPECT_EQ(unassigned(*database), 0);
     }
 }
 

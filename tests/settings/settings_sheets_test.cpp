@@ -155,6 +155,23 @@ QStringList shownEntries(const QMenu* menu, bool enabled) {
     return shown;
 }
 
+// Opens the Add menu and, by the Right key, its "Running App" submenu, once the pane's first
+// list has come.
+QMenu* openRunningAppSubmenu(IgnorePane& pane, testing::HeldPool& pool) {
+    pane.show();
+    pool.settle();
+    QMenu* add = pane.addMenu();
+    add->popup(pane.mapToGlobal(QPoint(0, 0)));
+    if (!QTest::qWaitForWindowExposed(add)) return nullptr;
+    pool.settle();
+    QAction* running = add->actions().front();
+    EXPECT_EQ(running->text(), QStringLiteral("Running App"));
+    add->setActiveAction(running);
+    QTest::keyClick(add, Qt::Key_Right);
+    QMenu* submenu = running->menu();
+    return QTest::qWaitFor([&] { return submenu->isVisible(); }) ? submenu : nullptr;
+}
+
 // The Add menu's "Running App", reached by the keyboard, opens on the running apps, or on a
 // line that says there are none.
 TEST(IgnorePane, TheRunningAppSubmenuOpensOnTheAppsOrSaysThereAreNone) {
@@ -178,21 +195,11 @@ TEST(IgnorePane, TheRunningAppSubmenuOpensOnTheAppsOrSaysThereAreNone) {
         inputs.ownAppID = "kelto";
         inputs.environment = {currentDate, [] { return Calendar("UTC", "en_GB"); }, &pool};
         IgnorePane pane(inputs);
-        pane.show();
-        pool.settle();
-        QMenu* add = pane.addMenu();
-        add->popup(pane.mapToGlobal(QPoint(0, 0)));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(add));
-        pool.settle();
-        QAction* running = add->actions().front();
-        ASSERT_EQ(running->text(), QStringLiteral("Running App"));
-        add->setActiveAction(running);
-        QTest::keyClick(add, Qt::Key_Right);
-        QMenu* submenu = running->menu();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return submenu->isVisible(); }));
+        QMenu* submenu = openRunningAppSubmenu(pane, pool);
+        ASSERT_TRUE(submenu);
         EXPECT_EQ(shownEntries(submenu, c.enabled), c.shown);
         submenu->hide();
-        add->hide();
+        pane.addMenu()->hide();
     }
 }
 
@@ -206,17 +213,8 @@ TEST(IgnorePane, ANewRunningAppsListLeavesTheOpenSubmenuInPlace) {
     inputs.workspace = &workspace;
     inputs.environment = {currentDate, [] { return Calendar("UTC", "en_GB"); }, &pool};
     IgnorePane pane(inputs);
-    pane.show();
-    pool.settle();
-    QMenu* add = pane.addMenu();
-    add->popup(pane.mapToGlobal(QPoint(0, 0)));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(add));
-    pool.settle();
-    QAction* running = add->actions().front();
-    add->setActiveAction(running);
-    QTest::keyClick(add, Qt::Key_Right);
-    QMenu* submenu = running->menu();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return submenu->isVisible(); }));
+    QMenu* submenu = openRunningAppSubmenu(pane, pool);
+    ASSERT_TRUE(submenu);
     QPointer<QAction> hovered = submenu->activeAction();
     ASSERT_TRUE(hovered);
     ASSERT_EQ(hovered->text(), QStringLiteral("\u2068Beta\u2069"));
@@ -236,7 +234,7 @@ TEST(IgnorePane, ANewRunningAppsListLeavesTheOpenSubmenuInPlace) {
     EXPECT_TRUE(submenu->isVisible());
     EXPECT_EQ(shownEntries(submenu, false), QStringList{"No Running Apps"});
     submenu->hide();
-    add->hide();
+    pane.addMenu()->hide();
 }
 
 }  // namespace
