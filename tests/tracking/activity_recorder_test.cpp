@@ -25,6 +25,19 @@ using testing::storedSegments;
 // 2024-03-05 09:00:00 UTC.
 constexpr double kNine = 1709629200.0;
 
+// Rule "r1": app "com.a" goes to project "ruled".
+void saveRuleForAppA(SyncWriter& w) {
+    ProjectRule rule;
+    rule.id = "r1";
+    rule.projectID = "ruled";
+    w.save(rule);
+    RuleCondition condition;  // app equals
+    condition.id = "c1";
+    condition.ruleID = "r1";
+    condition.value = "com.a";
+    w.save(condition);
+}
+
 class RecorderTest : public ::testing::Test {
 protected:
     std::unique_ptr<AppDatabase> database = memoryDatabase();
@@ -170,15 +183,7 @@ TEST_F(RecorderTest, ProjectsComeFromTheManualChoiceOnTheStoredRowElseFromTheRul
             project.colorHex = "#112233";
             w.save(project);
         }
-        ProjectRule rule;
-        rule.id = "r1";
-        rule.projectID = "ruled";
-        w.save(rule);
-        RuleCondition condition;  // app equals
-        condition.id = "c1";
-        condition.ruleID = "r1";
-        condition.value = "com.a";
-        w.save(condition);
+        saveRuleForAppA(w);
     });
     database->reloadRules();
 
@@ -223,15 +228,7 @@ TEST_F(RecorderTest, AManualChoiceOfADeletedProjectIsNotWritten) {
         ruled.id = "ruled";
         ruled.deleted = false;
         w.save(ruled);
-        ProjectRule rule;
-        rule.id = "r1";
-        rule.projectID = "ruled";
-        w.save(rule);
-        RuleCondition condition;  // app equals
-        condition.id = "c1";
-        condition.ruleID = "r1";
-        condition.value = "com.a";
-        w.save(condition);
+        saveRuleForAppA(w);
     });
     database->reloadRules();
 
