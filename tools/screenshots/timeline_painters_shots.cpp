@@ -92,13 +92,16 @@ protected:
         QPainter painter(this);
         const TimelineStyle style = TimelineStyle::from(palette());
         const double stripHeight = AllDayStrip::height(style);
-        AllDayStrip::paint(painter, QRectF(0, 0, width(), stripHeight), allDay_, 0, style);
+        const double axisWidth =
+            HourAxis::width(HourAxis::widthSamples(input_.day.start, calendar_), style);
+        AllDayStrip::paint(painter, QRectF(0, 0, width(), stripHeight), allDay_, 0, axisWidth,
+                           style);
         const double top = stripHeight + 8;
         double x = 0;
         for (double hourHeight : {40.0, 180.0, 1440.0}) {
             TimelineCanvasInput in = input_;
             in.hourHeight = hourHeight;
-            auto layout = TimelineCanvasLayout::make(in, 300, now_, calendar_);
+            auto layout = TimelineCanvasLayout::make(in, 300, now_, calendar_, axisWidth);
             painter.save();
             painter.translate(x, top);
             painter.setClipRect(QRectF(0, 0, 300, height() - top));

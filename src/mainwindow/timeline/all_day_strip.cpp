@@ -11,8 +11,9 @@
 namespace kelto::AllDayStrip {
 namespace {
 
-constexpr double kLabelWidth = 50;
 constexpr double kSpacing = 6;
+constexpr double kInset = 6;
+constexpr double kTrailingInset = 16;
 constexpr double kDot = 7;
 constexpr double kChipPadding = 8;
 // Chips show titles on one line; a very long one stops at this width.
@@ -34,6 +35,14 @@ double chipWidth(const CalendarEvent& e, const TimelineStyle& style) {
 
 double height(const TimelineStyle& style) { return chipHeight(style) + 12; }
 
+double captionWidth(const TimelineStyle& style) {
+    return QFontMetricsF(style.caption2).horizontalAdvance(kit::L("All day"));
+}
+
+double chipsWidth(double width, double axisWidth) {
+    return width - kTrailingInset - axisWidth - kSpacing;
+}
+
 double contentWidth(const std::vector<CalendarEvent>& events, const TimelineStyle& style) {
     double width = 0;
     for (const auto& e : events) width += chipWidth(e, style) + kSpacing;
@@ -41,17 +50,17 @@ double contentWidth(const std::vector<CalendarEvent>& events, const TimelineStyl
 }
 
 void paint(QPainter& painter, const QRectF& rect, const std::vector<CalendarEvent>& events,
-           double scroll, const TimelineStyle& style) {
+           double scroll, double axisWidth, const TimelineStyle& style) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF inner = rect.adjusted(6, 6, -16, -6);
-    painter.setFont(style.caption2);
-    painter.setPen(style.secondary);
-    painter.drawText(QRectF(inner.left(), inner.top(), kLabelWidth, inner.height()),
-                     Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, kit::L("All day"));
+    const QRectF inner = rect.adjusted(kInset, kInset, -kTrailingInset, -kInset);
+    const double labelWidth = std::max(0.0, rect.left() + axisWidth - inner.left());
+    drawTextLine(painter, style.caption2, style.secondary,
+                 QRectF(inner.left(), inner.top(), labelWidth, inner.height()), kit::L("All day"),
+                 Qt::ElideRight, Qt::AlignRight);
 
-    const QRectF chips(inner.left() + kLabelWidth + kSpacing, inner.top(),
-                       inner.width() - kLabelWidth - kSpacing, inner.height());
+    const QRectF chips(rect.left() + axisWidth + kSpacing, inner.top(),
+                       chipsWidth(rect.width(), axisWidth), inner.height());
     painter.setClipRect(chips, Qt::IntersectClip);
     const double h = chipHeight(style);
     const double top = chips.top() + (chips.height() - h) / 2;

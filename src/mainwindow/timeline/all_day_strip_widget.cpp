@@ -27,20 +27,26 @@ void AllDayStripWidget::setEvents(std::vector<CalendarEvent> events) {
     update();
 }
 
+void AllDayStripWidget::setAxisWidth(double width) {
+    if (width == axisWidth_) return;
+    axisWidth_ = width;
+    update();
+}
+
 QSize AllDayStripWidget::sizeHint() const {
     return {400, static_cast<int>(std::ceil(AllDayStrip::height(TimelineStyle::from(palette()))))};
 }
 
 void AllDayStripWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    AllDayStrip::paint(painter, rect(), events_, scroll_, TimelineStyle::from(palette()));
+    AllDayStrip::paint(painter, rect(), events_, scroll_, axisWidth_, TimelineStyle::from(palette()));
 }
 
 void AllDayStripWidget::wheelEvent(QWheelEvent* event) {
     const QPoint delta = event->angleDelta();
     const double step = delta.x() != 0 ? -delta.x() : -delta.y();
     const double room = AllDayStrip::contentWidth(events_, TimelineStyle::from(palette())) -
-                        (width() - 6 - 16 - 56);
+                        AllDayStrip::chipsWidth(width(), axisWidth_);
     const double scroll = std::clamp(scroll_ + step / 2, 0.0, std::max(0.0, room));
     if (scroll == scroll_) return event->ignore();
     scroll_ = scroll;

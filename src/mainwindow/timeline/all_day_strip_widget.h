@@ -14,6 +14,8 @@ class AllDayStripWidget : public QWidget {
 public:
     explicit AllDayStripWidget(QWidget* parent = nullptr);
     void setEvents(std::vector<CalendarEvent> events);
+    // The width of the hour axis below, which the caption's column keeps.
+    void setAxisWidth(double width);
     QSize sizeHint() const override;
 
 protected:
@@ -23,6 +25,7 @@ protected:
 private:
     std::vector<CalendarEvent> events_;
     double scroll_ = 0;
+    double axisWidth_ = 0;
 };
 
 }  // namespace kelto

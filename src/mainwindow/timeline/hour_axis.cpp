@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mainwindow/timeline/all_day_strip.h"
 #include "shell/kit/formatting.h"
 
 namespace kelto::HourAxis {
@@ -35,6 +36,22 @@ std::vector<QString> labels(DateInterval range, const Calendar& calendar) {
     return out;
 }
 
+double width(const std::vector<QString>& labels, const TimelineStyle& style) {
+    const QFontMetricsF digits(style.caption2Digits);
+    double widest = AllDayStrip::captionWidth(style);
+    for (const QString& label : labels) widest = std::max(widest, digits.horizontalAdvance(label));
+    return std::max(kMinimumWidth, std::ceil(kLeadingGap + widest + kTrailingGap));
+}
+
+std::vector<QString> widthSamples(Date start, const Calendar& calendar) {
+    // Digits are of one width, so the hours (one or two digits, before and after noon) are
+    // the whole variety; a finer step only changes the minutes.
+    std::vector<QString> out;
+    for (int hour = 0; hour < 24; ++hour)
+        out.push_back(kit::format::shortTime(start + hour * 3600.0, calendar));
+    return out;
+}
+
 void paint(QPainter& painter, const QRectF& rect, std::size_t count, const LabelOf& label,
            double spacing, const TimelineStyle& style, const QRectF& exposed) {
     if (count == 0 || !(spacing > 0)) return;
@@ -48,7 +65,8 @@ void paint(QPainter& painter, const QRectF& rect, std::size_t count, const Label
     for (std::size_t k = first; k <= last && k < count; ++k) {
         const double y = rect.top() + static_cast<double>(k) * spacing - 6;
         drawTextLine(painter, style.caption2Digits, style.secondary,
-                     QRectF(rect.left(), y, rect.width() - 8, lineHeight), label(k), Qt::ElideNone,
+                     QRectF(rect.left(), y, rect.width() - kTrailingGap, lineHeight), label(k),
+                     Qt::ElideRight,
                      Qt::AlignRight);
     }
     painter.restore();

@@ -48,6 +48,13 @@ TimelineCanvas::TimelineCanvas(kit::Environment environment, QWidget* parent)
                        scroll_->viewport(), static_cast<QWidget*>(lanes_)}) {
         w->installEventFilter(this);
     }
+    // The headings above the lanes start where the lanes do.
+    connect(lanes_, &TimelineLanes::relaidOut, this, [this] {
+        allDay_->setAxisWidth(lanes_->axisWidth());
+        header_->setAxisWidth(lanes_->axisWidth());
+    });
+    allDay_->setAxisWidth(lanes_->axisWidth());
+    header_->setAxisWidth(lanes_->axisWidth());
     allDay_->hide();
     allDayDivider_->hide();
     header_->hide();

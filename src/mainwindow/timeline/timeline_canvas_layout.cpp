@@ -50,9 +50,14 @@ double TimelineCanvasLayout::contentHeightOf(const DateInterval& range, double h
     return rangeHeight(range, clampedHourHeight(hourHeight)) + 2 * kVerticalMargin;
 }
 
-double TimelineCanvasLayout::calendarWidthFor(double width) {
-    const double room = width - kAxisWidth - 8 - 16 - kMinimumActivityWidth;
+double TimelineCanvasLayout::calendarWidthFor(double width, double axisWidth) {
+    const double room = width - axisWidth - 8 - 16 - kMinimumActivityWidth;
     return room < kMinimumCalendarWidth ? 0 : std::min(kCalendarWidth, room);
+}
+
+double TimelineCanvasLayout::minimumWidth(double axisWidth) {
+    // The axis, an activity lane of its minimum width and the inset right of it.
+    return axisWidth + kMinimumActivityWidth + 16;
 }
 
 Date TimelineCanvasLayout::openingFocus() const {
@@ -88,7 +93,8 @@ double TimelineCanvasLayout::initialScroll(Date focus, double viewportHeight) co
 }
 
 TimelineCanvasLayout TimelineCanvasLayout::make(const TimelineCanvasInput& input, double width,
-                                                Date now, const Calendar& calendar) {
+                                                Date now, const Calendar& calendar,
+                                                double axisWidth) {
     TimelineCanvasLayout out;
     out.hourHeight = clampedHourHeight(input.hourHeight);
     out.minimumDuration = minimumDurationFor(out.hourHeight);
@@ -96,12 +102,12 @@ TimelineCanvasLayout TimelineCanvasLayout::make(const TimelineCanvasInput& input
     const double rangeHeight = kelto::rangeHeight(out.range, out.hourHeight);
     out.contentHeight = contentHeightOf(out.range, out.hourHeight);
 
-    out.axis = QRectF(0, kVerticalMargin, kAxisWidth, rangeHeight);
-    const double calendarWidth = input.showsCalendar ? calendarWidthFor(width) : 0;
+    out.axis = QRectF(0, kVerticalMargin, axisWidth, rangeHeight);
+    const double calendarWidth = input.showsCalendar ? calendarWidthFor(width, axisWidth) : 0;
     const double rightInset = calendarWidth > 0 ? 8 : 16;
     const double calendarSpace = calendarWidth > 0 ? calendarWidth + 16 : 0;
-    const double lanesWidth = std::max(0.0, width - kAxisWidth - rightInset - calendarSpace);
-    out.lanesArea = QRectF(kAxisWidth, kVerticalMargin, lanesWidth, rangeHeight);
+    const double lanesWidth = std::max(0.0, width - axisWidth - rightInset - calendarSpace);
+    out.lanesArea = QRectF(axisWidth, kVerticalMargin, lanesWidth, rangeHeight);
     if (calendarWidth > 0) {
         out.calendarLane = QRectF(out.lanesArea.right() + rightInset, kVerticalMargin,
                                   calendarWidth, rangeHeight);

@@ -15,6 +15,7 @@
 #include "core/project.h"
 #include "core/weekly_schedule.h"
 #include "mainwindow/timeline/event_slot.h"
+#include "mainwindow/timeline/hour_axis.h"
 #include "mainwindow/timeline/timeline_block.h"
 #include "mainwindow/timeline/timeline_column.h"
 #include "mainwindow/timeline/timeline_gap.h"
@@ -39,10 +40,12 @@ struct TimelineCanvasInput {
 };
 
 // Where everything of the scrolling lanes goes, in the lanes widget's coordinates: the hour axis
-// at the left, the lanes area, the calendar lane at the right; the range's start lies 12 points
-// below the top. Pure geometry, so hit-testing and painting agree.
+// at the left (as wide as its labels need, HourAxis::width), the lanes area, the calendar lane
+// at the right; the range's start lies 12 points below the top. Pure geometry, so hit-testing
+// and painting agree.
 struct TimelineCanvasLayout {
-    static constexpr double kAxisWidth = 56;
+    // The hour axis's width at the smallest fonts.
+    static constexpr double kAxisWidth = HourAxis::kMinimumWidth;
     static constexpr double kVerticalMargin = 12;
     static constexpr double kCalendarWidth = 160;
     // A narrow canvas takes the calendar lane down to its minimum, then drops it, before the
@@ -94,13 +97,15 @@ struct TimelineCanvasLayout {
     static double zoomedOut(double hourHeight);
 
     static TimelineCanvasLayout make(const TimelineCanvasInput& input, double width, Date now,
-                                     const Calendar& calendar);
+                                     const Calendar& calendar, double axisWidth = kAxisWidth);
     // make()'s range and content height alone, without placing anything.
     static DateInterval visibleRange(const TimelineCanvasInput& input, Date now,
                                      const Calendar& calendar);
     static double contentHeightOf(const DateInterval& range, double hourHeight);
     // The calendar lane's width on a canvas of `width`; 0 where it gives way to the activity.
-    static double calendarWidthFor(double width);
+    static double calendarWidthFor(double width, double axisWidth = kAxisWidth);
+    // The narrowest canvas that keeps an activity lane of its minimum width.
+    static double minimumWidth(double axisWidth);
     // What the lanes open on: now on the day being recorded, else the end of the day's latest
     // block or event, else the range's start.
     Date openingFocus() const;

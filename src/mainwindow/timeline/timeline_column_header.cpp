@@ -41,6 +41,12 @@ void TimelineColumnHeader::setColumns(std::vector<TimelineColumn> columns, bool 
     update();
 }
 
+void TimelineColumnHeader::setAxisWidth(double width) {
+    if (width == axisWidth_) return;
+    axisWidth_ = width;
+    update();
+}
+
 QSize TimelineColumnHeader::sizeHint() const {
     const TimelineStyle style = TimelineStyle::from(palette());
     return {400, static_cast<int>(std::ceil(std::max(kIcon, QFontMetricsF(style.caption).height()))) + 12};
@@ -53,9 +59,9 @@ void TimelineColumnHeader::paintEvent(QPaintEvent*) {
     const QRectF row = QRectF(rect()).adjusted(6, 6, -16, -6);
     // The calendar heading narrows and goes as the calendar lane does.
     const double calendarLane =
-        showsCalendar_ ? TimelineCanvasLayout::calendarWidthFor(width()) : 0;
+        showsCalendar_ ? TimelineCanvasLayout::calendarWidthFor(width(), axisWidth_) : 0;
     const double calendarWidth = calendarLane > 0 ? calendarLane + kSpacing : 0;
-    double x = row.left() + 50 + kSpacing;
+    double x = axisWidth_ + kSpacing;
     const double n = static_cast<double>(headings_.size());
     const double share =
         n > 0 ? std::max(0.0, (row.right() - calendarWidth - x - kSpacing * (n - 1)) / n) : 0;

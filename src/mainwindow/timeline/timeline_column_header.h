@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "mainwindow/timeline/timeline_canvas_layout.h"
 #include "mainwindow/timeline/timeline_column.h"
 
 namespace kelto {
@@ -18,6 +19,8 @@ class TimelineColumnHeader : public QWidget {
 public:
     explicit TimelineColumnHeader(QWidget* parent = nullptr);
     void setColumns(std::vector<TimelineColumn> columns, bool showsCalendar);
+    // The width of the hour axis below, which the headings start after.
+    void setAxisWidth(double width);
     QSize sizeHint() const override;
 
 protected:
@@ -31,6 +34,7 @@ private:
     };
     std::vector<Heading> headings_;
     bool showsCalendar_ = false;
+    double axisWidth_ = TimelineCanvasLayout::kAxisWidth;
 };
 
 }  // namespace kelto

@@ -56,7 +56,8 @@ void TimelineLanes::setInput(TimelineCanvasInput input) {
 
 const TimelineCanvasLayout& TimelineLanes::layout() const {
     if (layoutWidth_ != width()) {
-        layout_ = TimelineCanvasLayout::make(input_, width(), layoutNow_, environment_.calendar());
+        layout_ = TimelineCanvasLayout::make(input_, width(), layoutNow_, environment_.calendar(),
+                                             axisWidth_);
         layoutWidth_ = width();
     }
     return layout_;
@@ -73,6 +74,8 @@ void TimelineLanes::relayout() {
         eventTimes_.clear();
         labelledZone_ = std::move(zone);
         labelledLocale_ = calendar.locale();
+        axisWidth_ = HourAxis::width(HourAxis::widthSamples(range.start, calendar),
+                                     TimelineStyle::from(palette()));
     }
     const int step = HourAxis::labelStep(TimelineCanvasLayout::clampedHourHeight(input_.hourHeight));
     if (calendarChanged || axisLabels_.empty() || !(labelledRange_ == range) ||
@@ -98,10 +101,17 @@ QSize TimelineLanes::sizeHint() const {
 }
 
 QSize TimelineLanes::minimumSizeHint() const {
-    // The axis, an activity lane of its minimum width and the inset right of it.
-    const double width = TimelineCanvasLayout::kAxisWidth +
-                         TimelineCanvasLayout::kMinimumActivityWidth + 16;
-    return {static_cast<int>(width), static_cast<int>(std::ceil(contentHeight_))};
+    return {static_cast<int>(std::ceil(TimelineCanvasLayout::minimumWidth(axisWidth_))),
+            static_cast<int>(std::ceil(contentHeight_))};
+}
+
+void TimelineLanes::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The labels are measured again in the new font.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange) {
+        labelledZone_.clear();
+        relayout();
+    }
 }
 
 void TimelineLanes::resizeEvent(QResizeEvent* event) {

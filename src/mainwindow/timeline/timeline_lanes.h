@@ -41,6 +41,8 @@ public:
     const TimelineCanvasInput& input() const { return input_; }
     // The minutes between the axis's labels at the current zoom.
     int labelStep() const { return labelStep_; }
+    // The hour axis's width: its widest label in the current font and locale.
+    double axisWidth() const { return axisWidth_; }
     // Made when first asked after a change of input or width, so a new day arriving before
     // the widget has its width is laid out once.
     const TimelineCanvasLayout& layout() const;
@@ -68,6 +70,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     friend class TimelineLanesAccessible;
@@ -87,6 +90,7 @@ private:
     int labelStep_ = 60;
     std::string labelledZone_;
     std::string labelledLocale_;
+    double axisWidth_ = TimelineCanvasLayout::kAxisWidth;
     // One per tick of the axis; empty until first painted.
     std::vector<QString> axisLabels_;
     // App icons at block size, drawn without scaling on every paint.

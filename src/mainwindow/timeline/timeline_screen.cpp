@@ -139,6 +139,11 @@ TimelineScreen::TimelineScreen(AppDatabase& database, CalendarService* calendar,
     connect(zoomIn_, &QToolButton::clicked, &model_, &TimelineScreenModel::zoomIn);
     header->addLayout(zoomRow);
     column->addLayout(header);
+    // Tab goes through the header as it reads: the zoom buttons were made before the rest.
+    QWidget::setTabOrder(grouping_->segment(static_cast<int>(allCases<TimelineGrouping>().size()) - 1),
+                         zoomOut_);
+    QWidget::setTabOrder(zoomOut_, zoom_);
+    QWidget::setTabOrder(zoom_, zoomIn_);
     column->addWidget(kit::divider());
 
     // Content and inspector.

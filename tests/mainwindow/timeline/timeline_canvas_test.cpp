@@ -1,4 +1,6 @@
 #include <QAccessible>
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QNativeGestureEvent>
 #include <QScrollArea>
@@ -9,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "mainwindow/timeline/hour_axis.h"
 #include "mainwindow/timeline/timeline_block_view.h"
+#include "mainwindow/timeline/timeline_lanes.h"
 #include "mainwindow/timeline/timeline_canvas.h"
 #include "mainwindow/timeline/timeline_fixture.h"
 #include "mainwindow/timeline/timeline_selection_actions.h"
@@ -94,6 +98,38 @@ protected:
     std::optional<std::string> opened;
     std::vector<double> heights;
 };
+
+// A larger desktop font widens the hour axis rather than cutting a label's first digit: every
+// label of the day fits beside the lanes, in a 12-hour and a 24-hour locale, and the lanes
+// start after it.
+TEST(TimelineLanesFont, EveryHourLabelIsWholeAtALargerFont) {
+    const QFont original = QApplication::font();
+    QFont larger = original;
+    larger.setPointSizeF(original.pointSizeF() * 1.5);
+    for (const char* locale : {"en_US", "de_DE"}) {
+        const DayClock clock{Calendar("America/New_York", locale), 2024, 5, 14};
+        for (const QFont& font : {original, larger}) {
+            QApplication::setFont(font);
+            TimelineLanes lanes{kit::Environment{[&] { return clock.at(24 * 10); },
+                                                 [&] { return clock.calendar; }}};
+            TimelineCanvasInput input;
+            input.day = clock.interval();
+            lanes.setInput(input);
+            lanes.resize(800, lanes.minimumSizeHint().height());
+            const auto& layout = lanes.layout();
+            const TimelineStyle style = TimelineStyle::from(lanes.palette());
+            const QFontMetricsF digits(style.caption2Digits);
+            for (const QString& label : HourAxis::labels(layout.range, clock.calendar)) {
+                EXPECT_LE(digits.horizontalAdvance(label) + HourAxis::kTrailingGap,
+                          layout.axis.width())
+                    << locale << " " << font.pointSizeF() << " " << label.toStdString();
+            }
+            EXPECT_EQ(layout.lanesArea.left(), layout.axis.right());
+            EXPECT_GE(layout.axis.width(), TimelineCanvasLayout::kAxisWidth);
+        }
+    }
+    QApplication::setFont(original);
+}
 
 TEST_F(TimelineCanvasTest, ClicksSelectBlocksAndClearOnEmptyLane) {
     QWidget* lanes = canvas.lanes();

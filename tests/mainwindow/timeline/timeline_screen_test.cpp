@@ -314,7 +314,7 @@ TEST_F(TimelineScreenTest, AtItsMinimumSizeTheLaneAndTheAxisKeepTheirRoom) {
     // The canvas asks for the lane's room itself, however narrow the header above it may be.
     EXPECT_GE(s.canvas()->minimumSizeHint().width() -
                   s.canvas()->scrollArea()->verticalScrollBar()->sizeHint().width(),
-              TimelineCanvasLayout::kAxisWidth + TimelineCanvasLayout::kMinimumActivityWidth + 16);
+              TimelineCanvasLayout::minimumWidth(s.canvas()->lanes()->axisWidth()));
     EXPECT_GE(s.canvas()->scrollArea()->viewport()->height(), TimelineCanvas::kMinimumViewportHeight);
 
     // The labels the lanes make at each zoom: at least two whole ones wherever they scroll.
