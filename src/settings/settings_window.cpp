@@ -1,7 +1,9 @@
 #include "settings/settings_window.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QLabel>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -32,11 +34,13 @@ QWidget* paneOrPlaceholder(const SettingsWindow::PaneFactory& factory, QWidget* 
 SettingsWindow::SettingsWindow(SettingsServices services, Panes panes, QWidget* parent)
     : QWidget(parent) {
     setWindowTitle(L("Settings"));
-    setFixedSize(kWidth, kHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     tabs_ = new QTabWidget(this);
     tabs_->setDocumentMode(true);
+    // Titles are shown whole: the window makes room for them rather than scrolling or eliding.
+    tabs_->setElideMode(Qt::ElideNone);
+    tabs_->setUsesScrollButtons(false);
     tabs_->addTab(new GeneralSettingsView(services, tabs_), kit::symbolIcon("gearshape"),
                   L("General"));
     tabs_->addTab(paneOrPlaceholder(panes.workHours, tabs_), kit::symbolIcon("clock"),
@@ -49,6 +53,7 @@ SettingsWindow::SettingsWindow(SettingsServices services, Panes panes, QWidget* 
                   kit::symbolIcon("lock.shield"), kit::mnemonicSafe(L("Privacy & Data")));
     tabs_->setCurrentIndex(0);
     layout->addWidget(tabs_);
+    fitTabs();
 
     // Escape closes the window as its close keys do; a sheet or an open list takes it first.
     auto* close = new QAction(this);
@@ -56,6 +61,20 @@ SettingsWindow::SettingsWindow(SettingsServices services, Panes panes, QWidget* 
     close->setShortcutContext(Qt::WindowShortcut);
     connect(close, &QAction::triggered, this, &QWidget::close);
     addAction(close);
+}
+
+void SettingsWindow::fitTabs() {
+    const QMargins margins = layout()->contentsMargins();
+    const int tabs = tabs_->tabBar()->sizeHint().width() + margins.left() + margins.right();
+    setFixedSize(std::max(kWidth, tabs), kHeight);
+}
+
+void SettingsWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange ||
+        event->type() == QEvent::StyleChange) {
+        fitTabs();
+    }
 }
 
 }  // namespace kelto

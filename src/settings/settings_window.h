@@ -12,7 +12,8 @@ class QTabWidget;
 namespace kelto {
 
 // The settings window: the five panes in tabs, at one fixed size, on the first tab each time
-// it is made. Every tab opens without a database too.
+// it is made. Every tab opens without a database too. A font whose tab titles need more room
+// than kWidth widens the window to show every title whole.
 class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
@@ -31,7 +32,12 @@ public:
 
     QTabWidget* tabs() const { return tabs_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void fitTabs();
+
     QTabWidget* tabs_;
 };
 

@@ -26,6 +26,9 @@ namespace {
 namespace Edits = WeekScheduleEdits;
 using Edits::Field;
 
+// The weekday column's width at the smallest fonts.
+constexpr int kToggleWidth = 120;
+
 QToolButton* iconButton(const char* symbol, const QString& title, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setIcon(kit::symbolIcon(symbol));
@@ -60,6 +63,8 @@ public:
 // One weekday: the switch, the ranges (or the off label) and "Add Range".
 class WeekScheduleEditor::DayRow : public QWidget {
 public:
+    QCheckBox* toggle() const { return toggle_; }
+
     DayRow(WeekScheduleEditor* editor, int weekday, const Calendar& calendar,
            const QString& offLabel)
         : QWidget(editor), editor_(editor), weekday_(weekday),
@@ -70,7 +75,6 @@ public:
         toggle_ = new QCheckBox(
             ScheduleSummary::weekdayName(weekday, ScheduleSummary::WeekdayWidth::wide, calendar),
             this);
-        toggle_->setFixedWidth(120);
         layout->addWidget(toggle_, 0, Qt::AlignTop);
         QObject::connect(toggle_, &QCheckBox::clicked, this, [this](bool on) {
             editor_->edit(Edits::settingDay(editor_->windows_, weekday_, on));
@@ -234,6 +238,10 @@ WeekScheduleEditor::WeekScheduleEditor(const Calendar& calendar, QString offLabe
         rows_.push_back(row);
         layout->addWidget(row);
     }
+    // The ranges start in one column, after the widest weekday name in this font.
+    int toggleWidth = kToggleWidth;
+    for (DayRow* row : rows_) toggleWidth = std::max(toggleWidth, row->toggle()->sizeHint().width());
+    for (DayRow* row : rows_) row->toggle()->setFixedWidth(toggleWidth);
     auto* noWeekday = new QHBoxLayout;
     noWeekday->setSpacing(12);
     noWeekday_ = new kit::InlineError(this);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QWheelEvent>
@@ -43,6 +46,30 @@ TEST(SettingsWindow, OpensOnGeneralAtItsSizeWithEveryTabWithOrWithoutADatabase) 
         EXPECT_EQ(window.findChild<QPushButton*>("deleteAll") != nullptr, withDatabase);
         f.pool.settle();
     }
+}
+
+// A larger desktop font widens the window to its tabs: every title is shown whole, none behind
+// scroll arrows; the default font keeps the usual size.
+TEST(SettingsWindow, EveryTabTitleIsWholeAtALargerFont) {
+    const QFont original = QApplication::font();
+    QFont larger = original;
+    larger.setPointSizeF(original.pointSizeF() * 1.5);
+    for (const QFont& font : {original, larger}) {
+        QApplication::setFont(font);
+        testing::SettingsFixture f;
+        SettingsWindow window(f.services(), {});
+        window.show();
+        QApplication::processEvents();
+        QTabBar* bar = window.tabs()->tabBar();
+        for (int i = 0; i < bar->count(); ++i) {
+            EXPECT_TRUE(bar->rect().contains(bar->tabRect(i)))
+                << font.pointSizeF() << " " << bar->tabText(i).toStdString();
+        }
+        EXPECT_GE(window.width(), SettingsWindow::kWidth);
+        if (font == original) EXPECT_EQ(window.size(), QSize(600, 560));
+        f.pool.settle();
+    }
+    QApplication::setFont(original);
 }
 
 TEST(SettingsWindow, EscapeClosesIt) {
@@ -98,6 +125,26 @@ TEST(SettingsWindow, TheDeleteRangeSheetReportsToThePaneAndGoesWithTheWindow) {
     ASSERT_TRUE(sheet);
     window.reset();
     EXPECT_FALSE(sheet);
+}
+
+// The sheet's calendars start their weeks where the user's calendar does (the day Settings
+// names), also where Qt does not know the calendar's locale (the C locale's en_US_POSIX).
+TEST(DeleteRangeSheet, ItsCalendarsStartTheWeekOnTheUsersFirstWeekday) {
+    const struct {
+        const char* locale;
+        Qt::DayOfWeek first;
+    } cases[] = {{"en_US_POSIX", Qt::Sunday}, {"en_US", Qt::Sunday}, {"de_DE", Qt::Monday}};
+    for (const auto& c : cases) {
+        testing::SettingsFixture f;
+        f.calendar = Calendar("Europe/Berlin", c.locale);
+        DeleteRangeSheet sheet(*f.database, nullptr, f.services().environment);
+        const auto pickers = sheet.findChildren<QDateEdit*>();
+        ASSERT_EQ(pickers.size(), 2);
+        for (QDateEdit* picker : pickers) {
+            EXPECT_EQ(picker->calendarWidget()->firstDayOfWeek(), c.first) << c.locale;
+        }
+        f.pool.settle();
+    }
 }
 
 // The pane hears of a deletion whose sheet was closed while it ran: the pane's own wiring, not

@@ -1,5 +1,7 @@
 #include "mainwindow/projects/condition_row.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -62,9 +64,17 @@ ConditionRow::ConditionRow(QWidget* parent)
     for (RuleField field : RulePresentation::editableFields) {
         field_->addItem(RulePresentation::title(field), static_cast<int>(field));
     }
-    field_->setFixedWidth(kPickerWidth);
+    // Every row's pickers are as wide as their longest choice in this font, so rows align
+    // and no choice is cut.
+    field_->setFixedWidth(std::max(kPickerWidth, field_->sizeHint().width()));
     field_->setAccessibleName(kit::L("Field"));
-    operator_->setFixedWidth(kPickerWidth);
+    for (RuleField field : RulePresentation::editableFields) {
+        for (RuleOperator op : RulePresentation::operators(field)) {
+            operator_->addItem(RulePresentation::title(op, field));
+        }
+    }
+    operator_->setFixedWidth(std::max(kPickerWidth, operator_->sizeHint().width()));
+    operator_->clear();
     operator_->setAccessibleName(kit::L("Operator"));
     app_->setAccessibleName(kit::L("App"));
     negate_->setToolTip(kit::L("Match when this condition is not true"));
