@@ -1,8 +1,10 @@
 #include "mainwindow/main_window_view.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDialog>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -19,6 +21,7 @@
 #include "shell/window_frame.h"
 #include "shell/window_placement.h"
 #include "shell/kit/content_unavailable.h"
+#include "shell/kit/focus_ring.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
 #include "shell/kit/preferences.h"
@@ -43,6 +46,30 @@ constexpr int kToolbarIconSize = 18;
 constexpr int kFrameSaveDelayMs = 500;
 
 const QKeySequence kExport(Qt::CTRL | Qt::SHIFT | Qt::Key_E);
+
+// Whether Tab stops at the widget itself: shown, enabled, taking focus by Tab and not handing it
+// to a proxy (the proxy stops on its own).
+bool stopsTab(const QWidget* widget, const QWidget* window) {
+    return widget->isVisibleTo(window) && widget->isEnabled() &&
+           (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy();
+}
+
+// The tab stops inside `container`, in the window's focus chain order.
+QList<QWidget*> tabStopsWithin(const QWidget* container, const QWidget* window) {
+    QList<QWidget*> out;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (container->isAncestorOf(w) && stopsTab(w, window)) out << w;
+    }
+    return out;
+}
+
+// The entry of `chain` that holds `widget`: itself, else its nearest ancestor in the chain.
+qsizetype placeIn(const QList<QWidget*>& chain, const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (const qsizetype at = chain.indexOf(w); at >= 0) return at;
+    }
+    return -1;
+}
 
 }  // namespace
 
@@ -93,6 +120,8 @@ MainWindowView::MainWindowView(MainWindowServices services, kit::Environment env
 
     buildSidebar();
     buildToolbar();
+    // Where the keys go shows in every style, the sidebar's included.
+    new kit::FocusRing(this);
 
     restoreFrame();
 
@@ -263,6 +292,51 @@ void MainWindowView::openExportSheet() {
     exportSheet_->setAttribute(Qt::WA_DeleteOnClose);
     exportSheet_->setWindowModality(Qt::WindowModal);
     exportSheet_->open();
+}
+
+QList<QWidget*> MainWindowView::tabStops() const {
+    QList<QWidget*> chain;
+    for (QAction* action : toolbar_->actions()) {
+        QWidget* item = action->isVisible() ? toolbar_->widgetForAction(action) : nullptr;
+        if (!item || !item->isVisibleTo(this) || !item->isEnabled()) continue;
+        // QToolBar makes the buttons of its actions take no focus; Tab reaches them here, and a
+        // click still leaves the focus where it was.
+        if (qobject_cast<QAbstractButton*>(item) || stopsTab(item, this)) {
+            chain << item;
+        } else {
+            chain << tabStopsWithin(item, this);
+        }
+    }
+    if (stopsTab(sidebar_, this)) chain << sidebar_;
+    if (QWidget* shown = details_->currentWidget()) chain << tabStopsWithin(shown, this);
+    return chain;
+}
+
+bool MainWindowView::focusNextPrevChild(bool next) {
+    const QList<QWidget*> chain = tabStops();
+    if (chain.isEmpty()) return QMainWindow::focusNextPrevChild(next);
+    const qsizetype count = chain.size();
+    qsizetype at = placeIn(chain, focusWidget());
+    if (at < 0) at = next ? -1 : count;
+    QWidget* target = chain[((at + (next ? 1 : -1)) % count + count) % count];
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    for (QWidget* w = target->parentWidget(); w; w = w->parentWidget()) {
+        if (auto* scroller = qobject_cast<QScrollArea*>(w)) scroller->ensureWidgetVisible(target);
+    }
+    return true;
+}
+
+void MainWindowView::keyPressEvent(QKeyEvent* event) {
+    // Enter acts on the focused button as Space does.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (auto* button = qobject_cast<QAbstractButton*>(focusWidget());
+            button && button->isEnabled()) {
+            button->click();
+            return;
+        }
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void MainWindowView::restoreFrame() {

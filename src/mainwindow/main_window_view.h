@@ -87,12 +87,18 @@ public:
 
     void openExportSheet();
 
+    // Where Tab goes, in reading order: the toolbar's controls leading to trailing, the sidebar,
+    // then the shown screen's controls in the screen's own focus order.
+    QList<QWidget*> tabStops() const;
+
     // "Today" on the current day, "Day Summary" on another day, the section's title elsewhere;
     // "Kelto" with nothing in the detail area.
     static QString windowTitleFor(std::optional<SidebarItem> section, bool isShowingNow,
                                   bool showsSections);
 
 protected:
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -46,8 +46,10 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Resize:
         case QEvent::Hide:
         case QEvent::Show:
-            if (widget == target_ || widget == parentWidget()) {
-                if (widget == target_ && !widget->isVisible()) hide();
+            // An ancestor moves the target with it: a scrolled page, a resized pane.
+            if (widget == target_ || widget == parentWidget() ||
+                (target_ && isVisible() && widget->isAncestorOf(target_))) {
+                if (target_ && !target_->isVisible()) hide();
                 else if (isVisible()) place();
             }
             break;
