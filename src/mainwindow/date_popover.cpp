@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "mainwindow/main_window_model.h"
+#include "shell/kit/date_picker.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/qt_text.h"
 
@@ -18,11 +19,6 @@ constexpr int kGridDays = 42;
 QDate dayOf(Date date, const Calendar& calendar) {
     const DateComponents parts = calendar.components(date);
     return QDate(parts.year, parts.month, parts.day);
-}
-
-// ICU counts weekdays from Sunday = 1, Qt from Monday = 1.
-Qt::DayOfWeek qtWeekday(int icuWeekday) {
-    return icuWeekday == 1 ? Qt::Sunday : static_cast<Qt::DayOfWeek>(icuWeekday - 1);
 }
 
 }  // namespace
@@ -39,7 +35,7 @@ DatePopover::DatePopover(MainWindowModel& model, QWidget* parent)
     calendar_ = new QCalendarWidget(this);
     calendar_->setAccessibleName(kit::L("Date"));
     calendar_->setLocale(QLocale(kit::qtext(calendar.locale())));
-    calendar_->setFirstDayOfWeek(qtWeekday(calendar.firstWeekday()));
+    calendar_->setFirstDayOfWeek(kit::qtWeekday(calendar.firstWeekday()));
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     const QDate today = dayOf(model_.now(), calendar);
     calendar_->setMaximumDate(today);

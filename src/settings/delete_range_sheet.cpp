@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "settings/settings_form.h"
+#include "shell/kit/date_picker.h"
 #include "shell/kit/dialog_presenter.h"
 #include "shell/kit/inline_error.h"
 #include "shell/kit/localization.h"
@@ -24,15 +25,6 @@ namespace kelto {
 namespace {
 
 using kit::L;
-
-QDateEdit* dayPicker(QWidget* parent, const Calendar& calendar) {
-    auto* picker = new QDateEdit(parent);
-    picker->setCalendarPopup(true);
-    // The days read as the sentence that confirms them writes them.
-    picker->setLocale(QLocale(kit::qtext(calendar.locale())));
-    picker->setDisplayFormat(kit::format::fieldFormat("yMMMd", calendar));
-    return picker;
-}
 
 }  // namespace
 
@@ -49,9 +41,9 @@ DeleteRangeSheet::DeleteRangeSheet(AppDatabase& database, TrackingEngine* tracki
     layout->addWidget(title);
 
     auto* form = new QFormLayout;
-    from_ = dayPicker(this, model_.environment().calendar());
+    from_ = kit::datePicker(model_.environment().calendar(), this);
     from_->setObjectName("from");
-    to_ = dayPicker(this, model_.environment().calendar());
+    to_ = kit::datePicker(model_.environment().calendar(), this);
     to_->setObjectName("to");
     form->addRow(L("From"), from_);
     form->addRow(L("To"), to_);

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "shell/kit/busy_indicator.h"
+#include "shell/kit/date_picker.h"
 #include "shell/kit/formatting.h"
 #include "shell/kit/inline_error.h"
 #include "shell/kit/localization.h"
@@ -42,15 +43,6 @@ std::vector<kit::SegmentedControl::Segment> formatSegments() {
     return segments;
 }
 
-QDateEdit* datePicker(const Calendar& calendar) {
-    auto* picker = new QDateEdit;
-    picker->setCalendarPopup(true);
-    // The days read as dates do everywhere else in the program.
-    picker->setLocale(QLocale(kit::qtext(calendar.locale())));
-    picker->setDisplayFormat(kit::format::fieldFormat("yMMMd", calendar));
-    return picker;
-}
-
 }  // namespace
 
 ExportSheet::ExportSheet(const ExportSheetInputs& inputs, kit::Preferences& preferences,
@@ -61,9 +53,9 @@ ExportSheet::ExportSheet(const ExportSheetInputs& inputs, kit::Preferences& pref
       savePanel_(std::move(savePanel)),
       range_(new QComboBox),
       fromLabel_(new QLabel(kit::L("From"))),
-      from_(datePicker(inputs.environment.calendar())),
+      from_(kit::datePicker(inputs.environment.calendar())),
       toLabel_(new QLabel(kit::L("To"))),
-      to_(datePicker(inputs.environment.calendar())),
+      to_(kit::datePicker(inputs.environment.calendar())),
       content_(new QComboBox),
       format_(new kit::SegmentedControl(kit::L("Format"), formatSegments())),
       note_(kit::plainLabel(QString())),
