@@ -26,9 +26,8 @@ std::vector<IgnoreSettingsModel::RunningAppRow> runningAppRows(
     std::vector<IgnoreSettingsModel::RunningAppRow> rows;
     for (const auto& app : running) {
         if (!app.bundleIdentifier) continue;
-        rows.push_back(
-            {*app.bundleIdentifier,
-             kit::isolated(app.localizedName.value_or(*app.bundleIdentifier), kNameLimit)});
+        const std::string name = app.localizedName.value_or(*app.bundleIdentifier);
+        rows.push_back({*app.bundleIdentifier, kit::isolated(name, kNameLimit), name});
     }
     return rows;
 }
@@ -62,7 +61,9 @@ IgnoreSettingsModel::IgnoreSettingsModel(Inputs inputs, QObject* parent)
               };
           },
           [this](std::vector<RunningAppRow> rows) {
+              for (const auto& row : rows) runningNames_[row.appID] = row.name;
               State next = state_;
+              next.rules = ruleRows(next.data.rules);
               next.runningApps = std::move(rows);
               next.runningAppsNote =
                   next.runningApps.empty() ? kit::L("No Running Apps") : QString();
@@ -124,10 +125,7 @@ void IgnoreSettingsModel::deliver(IgnoreData data) {
         if (rule.kind == IgnoreKind::app) addingApps_.erase(rule.value);
     }
     State next = state_;
-    next.rules.clear();
-    for (const IgnoreRule& rule : data.rules) {
-        next.rules.push_back(RuleRow{rule, ignoreRuleText(rule, inputs_.catalogue.get())});
-    }
+    next.rules = ruleRows(data.rules);
     next.schedules.clear();
     const Calendar calendar = inputs_.environment.calendar();
     for (const Schedule& schedule : data.schedules) {
@@ -140,6 +138,15 @@ void IgnoreSettingsModel::deliver(IgnoreData data) {
     }
     next.data = std::move(data);
     update(std::move(next));
+}
+
+std::vector<IgnoreSettingsModel::RuleRow> IgnoreSettingsModel::ruleRows(
+    const std::vector<IgnoreRule>& rules) const {
+    std::vector<RuleRow> out;
+    for (const IgnoreRule& rule : rules) {
+        out.push_back(RuleRow{rule, ignoreRuleText(rule, inputs_.catalogue.get(), runningNames_)});
+    }
+    return out;
 }
 
 void IgnoreSettingsModel::loadRunningApps() {

@@ -71,6 +71,8 @@ public:
         std::string appID;
         // Its name, else its app id, capped and isolated.
         QString title;
+        // Its name, else its app id, as the desktop gives it.
+        std::string name;
         bool operator==(const RunningAppRow&) const = default;
     };
 
@@ -136,6 +138,8 @@ signals:
 private:
     void observe();
     void deliver(IgnoreData data);
+    // The rows of the stored rules, in their texts as now known.
+    std::vector<RuleRow> ruleRows(const std::vector<IgnoreRule>& rules) const;
     void write(StoreWrites::Action action);
     void addRule(IgnoreKind kind, std::string value);
     void update(State next);
@@ -147,6 +151,9 @@ private:
     // App ids added but not yet seen in the lists, so a quick second add is no duplicate.
     std::set<std::string> addingApps_;
     kit::CoalescedReload<std::vector<RunningAppRow>> runningApps_;
+    // The names of the apps seen running, by id: an app known by its window class alone keeps
+    // its name in the rules' list after it quits.
+    std::map<std::string, std::string> runningNames_;
     State state_;
 };
 

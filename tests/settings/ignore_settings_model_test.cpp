@@ -274,12 +274,12 @@ TEST_F(IgnoreSettingsModelTest, TheRunningAppSubmenuShowsEntriesOrSaysWhyThereAr
           {2, "kelto", "Kelto"},
           {3, "beta", std::nullopt},
           {4, "alpha", "Alpha & Co"}},
-         {{"beta", isolated("beta")},
-          {"alpha", isolated("Alpha & Co")},
-          {"zeta", isolated("Zeta")}},
+         {{"beta", isolated("beta"), "beta"},
+          {"alpha", isolated("Alpha & Co"), "Alpha & Co"},
+          {"zeta", isolated("Zeta"), "Zeta"}},
          ""},
         {{{1, "long", longName.toStdString()}},
-         {{"long", isolated(QString(59, QChar(u'w')) + QChar(0x2026))}},
+         {{"long", isolated(QString(59, QChar(u'w')) + QChar(0x2026)), longName.toStdString()}},
          ""},
         {{}, {}, "No Running Apps"},
         {{{2, "kelto", "Kelto"}}, {}, "No Running Apps"},
@@ -313,6 +313,32 @@ TEST_F(IgnoreSettingsModelTest, ARunningAppEntryAddsItsApp) {
     settle([&] { return model->state().rules.size() == 1; });
     pool.settle();
     EXPECT_EQ(values(), std::vector<std::string>{"zeta"});
+}
+
+// An app the desktop knows by its window class alone (no desktop file) is no uninstalled app:
+// picked from Running App, its rule shows its name, also once it has quit; an id that is neither
+// installed nor seen running still reads "Not installed".
+TEST_F(IgnoreSettingsModelTest, AnAppKnownByItsWindowClassShowsItsName) {
+    workspace.running = {{1, "xterm", "XTerm"}, {2, "org.gnome.Nautilus", "Files"}};
+    model->appear();
+    settle([&] { return model->state().runningApps.size() == 2; });
+    model->addRunningApp(1);
+    model->addRunningApp(0);
+    model->addApp("gone");
+    settle([&] { return model->state().rules.size() == 3; });
+    auto textOf = [&](const std::string& value) {
+        for (const auto& row : model->state().rules)
+            if (row.rule.value == value) return row.text;
+        return IgnoreRuleText{};
+    };
+    EXPECT_EQ(textOf("xterm"), (IgnoreRuleText{"XTerm", "Known by its window class"}));
+    EXPECT_EQ(textOf("org.gnome.Nautilus"), (IgnoreRuleText{"Files", "org.gnome.Nautilus"}));
+    EXPECT_EQ(textOf("gone"), (IgnoreRuleText{"gone", "Not installed"}));
+
+    workspace.running = {};
+    model->loadRunningApps();
+    settle([&] { return model->state().runningApps.empty(); });
+    EXPECT_EQ(textOf("xterm"), (IgnoreRuleText{"XTerm", "Known by its window class"}));
 }
 
 }  // namespace
