@@ -14,6 +14,8 @@ namespace {
 
 enum class Style { percent, decimal, grouped };
 
+constexpr const char* kPosixLocale = "en_US_POSIX";
+
 struct KeptFormatter {
     Style style;
     std::string locale;
@@ -34,7 +36,10 @@ icu::number::LocalizedNumberFormatter makeFormatter(Style style, const std::stri
     case Style::decimal:
         return base.precision(precision).roundingMode(UNUM_ROUND_HALFEVEN);
     case Style::grouped:
-        return base.grouping(UNUM_GROUPING_AUTO);
+        // The C locale has no digit grouping of its own; its English texts group a count in
+        // threes, as English does, so "274,691" is not read as one long run of digits.
+        return base.grouping(locale == kPosixLocale ? UNUM_GROUPING_ON_ALIGNED
+                                                    : UNUM_GROUPING_AUTO);
     }
     return base;
 }

@@ -14,7 +14,8 @@ std::string percent(double fraction, const std::string& locale, int maximumFract
 // digit gives "9.9" in en_US and "9,9" in de_DE. Non-finite values give "".
 std::string decimal(double value, const std::string& locale, int maximumFractionDigits);
 
-// An integer with the locale's grouping: 1234567 gives "1,234,567" in en_US.
+// An integer with the locale's grouping: 1234567 gives "1,234,567" in en_US; the C locale
+// (en_US_POSIX), which has none, groups as English does.
 std::string grouped(std::int64_t value, const std::string& locale);
 
 }  // namespace kelto::NumberFormat

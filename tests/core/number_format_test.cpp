@@ -24,6 +24,9 @@ TEST(NumberFormat, EachStyleLocaleAndPrecisionFormatsItsOwnWay) {
         {[] { return NumberFormat::decimal(1234.5, "en_US", 9); }, "1,234.5"},
         {[] { return NumberFormat::grouped(1234567, "de_DE"); }, "1.234.567"},
         {[] { return NumberFormat::grouped(1234567, "en_US"); }, "1,234,567"},
+        {[] { return NumberFormat::grouped(274691, "en_US_POSIX"); }, "274,691"},
+        {[] { return NumberFormat::grouped(999, "en_US_POSIX"); }, "999"},
+        {[] { return NumberFormat::grouped(1234, "es_ES"); }, "1234"},
     };
     for (int round = 0; round < 2; ++round) {
         for (const auto& c : cases) EXPECT_EQ(c.format(), c.text);
