@@ -1,12 +1,14 @@
 // Renders every registered shot offscreen in a light and a dark palette (Fusion style) to
 // PNG files, from a fixture database of realistic activity. See README.md.
 //
-//     kelto_screenshots [--out DIR] [--only TEXT] [--scale N] [--right-to-left] [--list]
+//     kelto_screenshots [--out DIR] [--only TEXT] [--scale N] [--font-scale F] [--right-to-left]
+//                       [--list]
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFont>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
@@ -76,6 +78,8 @@ struct Arguments {
     QString out = QStringLiteral("build/screenshots");
     QString only;
     bool rightToLeft = false;
+    // The application font's size times this: a desktop's larger default font.
+    double fontScale = 1;
     bool list = false;
     bool valid = true;
 };
@@ -88,6 +92,11 @@ Arguments parse(const QStringList& args) {
         else if (arg == "--only" && i + 1 < args.size()) a.only = args[++i];
         else if (arg == "--scale" && i + 1 < args.size()) ++i;  // read before the application
         else if (arg == "--right-to-left") a.rightToLeft = true;
+        else if (arg == "--font-scale" && i + 1 < args.size()) {
+            bool number = false;
+            a.fontScale = args[++i].toDouble(&number);
+            a.valid = a.valid && number && a.fontScale > 0;
+        }
         else if (arg == "--list") a.list = true;
         else a.valid = false;
     }
@@ -111,7 +120,17 @@ int run(const Arguments& arguments) {
 
     QDir().mkpath(arguments.out);
     QApplication::setLayoutDirection(arguments.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    const QString variant = arguments.rightToLeft ? QStringLiteral("-rtl") : QString();
+    QString variant = arguments.rightToLeft ? QStringLiteral("-rtl") : QString();
+    if (arguments.fontScale != 1) {
+        QFont font = QApplication::font();
+        if (font.pointSizeF() > 0) {
+            font.setPointSizeF(font.pointSizeF() * arguments.fontScale);
+        } else {
+            font.setPixelSize(static_cast<int>(font.pixelSize() * arguments.fontScale));
+        }
+        QApplication::setFont(font);
+        variant += QStringLiteral("-font%1").arg(arguments.fontScale);
+    }
     const QPalette light = QApplication::style()->standardPalette();
     const QPalette dark = darkPalette();
     int failures = 0;
@@ -170,7 +189,7 @@ int main(int argc, char** argv) {
     const auto arguments = kelto::shots::parse(QApplication::arguments());
     if (!arguments.valid) {
         std::cerr << "usage: kelto_screenshots [--out DIR] [--only TEXT] [--scale N] "
-                     "[--right-to-left] [--list]\n";
+                     "[--font-scale F] [--right-to-left] [--list]\n";
         return 2;
     }
     try {
