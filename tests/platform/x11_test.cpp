@@ -228,7 +228,7 @@ TEST_F(X11Test, AWindowGoneBetweenTwoReadsGivesNothing) {
     desktop_->destroy(w);
     // The window manager has not yet moved the mark: the window it names no longer exists.
     EXPECT_EQ(std::get<AccessibilityElementRef>(focused->data)->attribute("AXTitle"), std::nullopt);
-    ASSERT_TRUE(eventsArrived());
+    EXPECT_TRUE(eventsArrived());
     EXPECT_EQ(workspace_->frontmostApplication(), std::nullopt);
     EXPECT_EQ(titleOf(*accessibility_, 0), std::nullopt);
 }
@@ -241,7 +241,7 @@ TEST_F(X11Test, AFrontWindowThatIsGoneIsNoOnesWhileTheMarkStaysOnIt) {
     activate(w);
     ASSERT_EQ(workspace_->frontmostApplication(), calc);
     desktop_->destroy(w);
-    ASSERT_TRUE(eventsArrived());
+    EXPECT_TRUE(eventsArrived());
     EXPECT_EQ(workspace_->frontmostApplication(), std::nullopt);
     EXPECT_EQ(workspace_->frontmostApplication(), std::nullopt);
     // Marked again, the gone window stays no one's.
