@@ -1,6 +1,7 @@
-// What a sample asks of the Wayland desktops' backends on the GUI thread: the front window's
-// application (from the state their watchers keep, matched to a desktop file) and the idle
-// time. Neither waits on the compositor or the bus; each pass should stay well under 200 µs.
+// What a sample asks of the desktops' backends on the GUI thread: the front window's
+// application (on Wayland from the state their watchers keep, matched to a desktop file; on X11
+// from the switches the workspace follows) and the idle time. Neither waits on the compositor
+// or the bus; each pass should stay well under 200 µs.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -12,6 +13,10 @@
 #include "platform/linux/front_window.h"
 #include "platform/linux/front_window_workspace.h"
 #include "platform/linux/last_input_clock.h"
+#include "platform/linux/x11_display.h"
+#include "platform/linux/x11_workspace.h"
+#include "platform/x11_test_desktop.h"
+#include "platform/xvfb_server.h"
 
 namespace {
 
@@ -31,11 +36,15 @@ std::filesystem::path applications(int count) {
 
 // The wlroots and KDE case: an app id or window class; the GNOME case: a desktop-file id and
 // a process (this one) whose program is read.
-void BM_FrontmostApplication(benchmark::State& state) {
+void qtApplication() {
     static int argc = 1;
     static char name[] = "platform_bench";
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
+}
+
+void BM_FrontmostApplication(benchmark::State& state) {
+    qtApplication();
     auto front = std::make_shared<FrontWindowState>();
     FrontWindowWorkspace workspace(
         front, std::make_shared<const DesktopApplications>(std::vector{applications(500)}));
@@ -52,6 +61,30 @@ void BM_FrontmostApplication(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(workspace.frontmostApplication());
 }
 BENCHMARK(BM_FrontmostApplication)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// X11 on a private Xvfb: `switch:0` asks again and again with the same window in front (a
+// sample at rest); `switch:1` makes another window active before each ask, as a window manager
+// does (the ask after a switch).
+void BM_X11FrontmostApplication(benchmark::State& state) {
+    qtApplication();
+    kelto::testing::XvfbServer server;
+    if (server.display().empty()) return state.SkipWithError(server.problem().c_str());
+    kelto::testing::X11TestDesktop desktop(server.display());
+    auto display = X11Display::open(server.display());
+    auto events = X11Display::open(server.display());
+    X11Workspace workspace(display, events,
+                           std::make_shared<const DesktopApplications>(std::vector{applications(500)}));
+    const unsigned long windows[] = {desktop.create({"Notes", {{"app250", "App250"}}}),
+                                     desktop.create({"Calc", {{"app7", "App7"}}})};
+    desktop.activate(windows[0]);
+    QCoreApplication::processEvents();
+    int i = 0;
+    for (auto _ : state) {
+        if (state.range(0) == 1) desktop.activate(windows[++i % 2]);
+        benchmark::DoNotOptimize(workspace.frontmostApplication());
+    }
+}
+BENCHMARK(BM_X11FrontmostApplication)->ArgName("switch")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_IdleTime(benchmark::State& state) {
     LastInputClock clock;

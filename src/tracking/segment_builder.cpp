@@ -1,6 +1,7 @@
 #include "tracking/segment_builder.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/uuid_v7.h"
 
@@ -12,14 +13,24 @@ void endAt(ActivitySegment& segment, Date t) {
     segment.endedAt = std::max(t, segment.startedAt);
 }
 
-void eraseID(std::vector<ActivitySegment>& segments, const std::string& id) {
-    std::erase_if(segments, [&](const ActivitySegment& s) { return s.id == id; });
+template <typename Entry>
+void eraseID(std::vector<Entry>& entries, const std::string& id) {
+    std::erase_if(entries, [&](const Entry& e) { return e.segment.id == id; });
 }
 
 }  // namespace
 
 SegmentBuilder::SegmentBuilder(Configuration configuration)
     : configuration_(std::move(configuration)) {}
+
+void SegmentBuilder::setClock(Date now, double monotonic) {
+    clockAt_ = now;
+    clockMonotonic_ = monotonic;
+}
+
+double SegmentBuilder::monotonicAt(Date t) const {
+    return clockMonotonic_ + secondsBetween(clockAt_, t);
+}
 
 std::vector<ActivitySegment> SegmentBuilder::observe(const ActivitySnapshot& snapshot) {
     Date t = snapshot.timestamp;
@@ -32,7 +43,7 @@ std::vector<ActivitySegment> SegmentBuilder::observe(const ActivitySnapshot& sna
     // whole, and what follows starts at the new time.
     if (secondsBetween(open_->lastSampleAt, t) > configuration_.maximumSampleGap ||
         t < open_->lastSampleAt) {
-        auto closed = close(open_->lastSampleAt);
+        auto closed = close(open_->lastSampleAt, open_->lastSampleMonotonic);
         forgetNeighbours();
         begin(snapshot, t);
         return closed;
@@ -53,27 +64,41 @@ std::vector<ActivitySegment> SegmentBuilder::stop(Date t) {
 }
 
 std::vector<ActivitySegment> SegmentBuilder::stop(Date t, Date now) {
-    return stop(open_ && now < open_->lastSampleAt ? open_->lastSampleAt : t);
+    if (open_ && now < open_->lastSampleAt) {
+        auto closed = close(open_->lastSampleAt, open_->lastSampleMonotonic);
+        forgetNeighbours();
+        return closed;
+    }
+    return stop(t);
 }
 
-std::vector<ActivitySegment> SegmentBuilder::stopAway(Date lastInput, Date now) {
+std::vector<ActivitySegment> SegmentBuilder::stopAway(Date lastInput) {
+    // Each end is taken back by the time it lies after the input, on the wall clock it was
+    // recorded by.
+    const double input = monotonicAt(lastInput);
     std::vector<ActivitySegment> cut;
-    for (auto& segment : closedSinceInput_) {
-        if (!(segment.endedAt > lastInput) || now < segment.endedAt) continue;
-        endAt(segment, lastInput);
+    for (auto& [segment, endedMonotonic] : closedSinceInput_) {
+        const double away = endedMonotonic - input;
+        if (!(away > 0)) continue;
+        endAt(segment, segment.endedAt - away);
         cut.push_back(std::move(segment));
     }
-    auto closed = stop(lastInput, now);
+    if (open_) {
+        const double away = open_->lastSampleMonotonic - input;
+        auto closed = close(std::isnan(away) ? lastInput : open_->lastSampleAt - away, input);
+        cut.insert(cut.end(), std::make_move_iterator(closed.begin()),
+                   std::make_move_iterator(closed.end()));
+    }
+    forgetNeighbours();
     closedSinceInput_.clear();
-    cut.insert(cut.end(), std::make_move_iterator(closed.begin()),
-               std::make_move_iterator(closed.end()));
     return cut;
 }
 
 void SegmentBuilder::inputAt(Date lastInput) {
     // A time that compares with nothing keeps nothing either.
+    const double input = monotonicAt(lastInput);
     std::erase_if(closedSinceInput_,
-                  [&](const ActivitySegment& s) { return !(s.endedAt > lastInput); });
+                  [&](const SinceInput& s) { return !(s.endedMonotonic > input); });
 }
 
 void SegmentBuilder::discard() {
@@ -92,6 +117,10 @@ std::optional<ActivitySegment> SegmentBuilder::openSegment() const {
 }
 
 std::vector<ActivitySegment> SegmentBuilder::close(Date t) {
+    return close(t, monotonicAt(t));
+}
+
+std::vector<ActivitySegment> SegmentBuilder::close(Date t, double monotonic) {
     if (!open_) return {};
     OpenSegment segment = std::move(*open_);
     open_.reset();
@@ -104,7 +133,7 @@ std::vector<ActivitySegment> SegmentBuilder::close(Date t) {
     lastClosed_ = ClosedSegment{segment.segment, segment.key};
     droppedSince_.reset();
     eraseID(closedSinceInput_, segment.segment.id);
-    closedSinceInput_.push_back(segment.segment);
+    closedSinceInput_.push_back({segment.segment, monotonic});
     return {std::move(segment.segment)};
 }
 
@@ -116,6 +145,7 @@ std::vector<ActivitySegment> SegmentBuilder::extend(Date t) {
     if (midnight <= open_->segment.startedAt) {
         endAt(open_->segment, t);
         open_->lastSampleAt = t;
+        open_->lastSampleMonotonic = monotonicAt(t);
         return saveIfDue(t);
     }
     // Crossing midnight: the same activity continues as a new record from midnight. A part
@@ -131,7 +161,7 @@ std::vector<ActivitySegment> SegmentBuilder::extend(Date t) {
     next.tzOffset = calendar.secondsFromGMT(midnight);
     next.createdAt = t;
     next.updatedHLC.clear();
-    open_ = OpenSegment{std::move(next), std::move(key), t, std::nullopt};
+    open_ = OpenSegment{std::move(next), std::move(key), t, std::nullopt, monotonicAt(t)};
     auto due = saveIfDue(t);
     closed.insert(closed.end(), due.begin(), due.end());
     return closed;
@@ -146,7 +176,7 @@ void SegmentBuilder::begin(const ActivitySnapshot& snapshot, Date t) {
         ActivitySegment segment = lastClosed_->segment;
         eraseID(closedSinceInput_, segment.id);
         endAt(segment, t);
-        open_ = OpenSegment{std::move(segment), std::move(key), t, droppedSince_};
+        open_ = OpenSegment{std::move(segment), std::move(key), t, droppedSince_, monotonicAt(t)};
         forgetNeighbours();
         return;
     }
@@ -167,7 +197,7 @@ void SegmentBuilder::begin(const ActivitySnapshot& snapshot, Date t) {
         segment.windowTitle = context->windowTitle;
     }
     segment.createdAt = t;
-    open_ = OpenSegment{std::move(segment), std::move(key), t, std::nullopt};
+    open_ = OpenSegment{std::move(segment), std::move(key), t, std::nullopt, monotonicAt(t)};
 }
 
 std::vector<ActivitySegment> SegmentBuilder::saveIfDue(Date t) {

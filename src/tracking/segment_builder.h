@@ -35,6 +35,8 @@ public:
         std::string key;
         Date lastSampleAt;
         std::optional<Date> lastSavedAt;
+        // The monotonic clock's time of the last sample.
+        double lastSampleMonotonic = 0;
     };
 
     struct ClosedSegment {
@@ -44,6 +46,10 @@ public:
 
     explicit SegmentBuilder(Configuration configuration);
 
+    // The wall clock reads `now` where the monotonic clock (in seconds) reads `monotonic`: the
+    // times given from here on are on that wall clock. Until it is told, the wall clock is
+    // taken to run as the monotonic one.
+    void setClock(Date now, double monotonic);
     // The segments to save now, in order.
     std::vector<ActivitySegment> observe(const ActivitySnapshot& snapshot);
     // Closes the open segment at `t` and forgets the neighbours; the segments to save.
@@ -53,10 +59,12 @@ public:
     // at that sample instead, whole.
     std::vector<ActivitySegment> stop(Date t, Date now);
     // For an idle cut: no time after the user's last input counts. Ends the open segment there,
-    // and cuts back the segments closed since (one that began after it keeps nothing). A
-    // segment whose end lies after `now` (the wall clock stepped back) keeps what it has.
-    std::vector<ActivitySegment> stopAway(Date lastInput, Date now);
-    // The user gave input at `lastInput`: what ended by then is beyond any later idle cut.
+    // and cuts back the segments closed since (one that began after it keeps nothing). How
+    // much lies after the input goes by the monotonic clock, so a step of the wall clock in
+    // between moves nothing.
+    std::vector<ActivitySegment> stopAway(Date lastInput);
+    // The user gave input at `lastInput`: what ended by then, by the monotonic clock, is beyond
+    // any later idle cut.
     void inputAt(Date lastInput);
     // Forgets the open segment and the neighbours without saving anything.
     void discard();
@@ -67,7 +75,17 @@ public:
     const Configuration& configuration() const { return configuration_; }
 
 private:
+    // A saved segment closed after the last input known, and when it ended by the monotonic
+    // clock.
+    struct SinceInput {
+        ActivitySegment segment;
+        double endedMonotonic;
+    };
+
+    double monotonicAt(Date t) const;
     std::vector<ActivitySegment> close(Date t);
+    // Ends the open segment at `t`, which the monotonic clock read as `monotonic`.
+    std::vector<ActivitySegment> close(Date t, double monotonic);
     std::vector<ActivitySegment> extend(Date t);
     void begin(const ActivitySnapshot& snapshot, Date t);
     std::vector<ActivitySegment> saveIfDue(Date t);
@@ -77,8 +95,10 @@ private:
     std::optional<OpenSegment> open_;
     std::optional<ClosedSegment> lastClosed_;
     std::optional<Date> droppedSince_;
-    // Saved segments closed after the last input known, oldest first; each id once.
-    std::vector<ActivitySegment> closedSinceInput_;
+    // Oldest first; each id once.
+    std::vector<SinceInput> closedSinceInput_;
+    Date clockAt_;
+    double clockMonotonic_ = 0;
 };
 
 }  // namespace kelto

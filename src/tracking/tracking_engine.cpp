@@ -67,6 +67,17 @@ TrackingEngine::TrackingEngine(AppDatabase& database, Configuration configuratio
 
 TrackingEngine::~TrackingEngine() = default;
 
+double TrackingEngine::monotonicSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+Date TrackingEngine::readClock() {
+    const Date now = platform_.now();
+    builder_.setClock(now, platform_.monotonic());
+    return now;
+}
+
 // --- commands ----------------------------------------------------------------------------
 
 void TrackingEngine::start() {
@@ -82,14 +93,14 @@ void TrackingEngine::start() {
 void TrackingEngine::stop() {
     timer_.stop();
     events_.stop();
-    finishSegment(platform_.now());
+    finishSegment(readClock());
 }
 
 void TrackingEngine::pause(Date until) {
     setPausedUntil(until);
     persistPauseState();
     setStatus(TrackingStatus::paused(until));
-    finishSegment(platform_.now());
+    finishSegment(readClock());
 }
 
 void TrackingEngine::resume() {
@@ -120,7 +131,7 @@ void TrackingEngine::handle(const SystemEventMonitor::Event& event) {
         case Kind::suspend:
             if (event.reason) suspensions_.insert(*event.reason);
             setStatus(TrackingStatus::of(TrackingStatus::Kind::suspended));
-            finishSegment(platform_.now());
+            finishSegment(readClock());
             break;
         case Kind::resume:
             if (event.reason) suspensions_.erase(*event.reason);
@@ -174,6 +185,8 @@ void TrackingEngine::sample() {
     // A suspension has already set the status and closed the segment.
     if (!suspensions_.empty()) return endPass();
     const Date now = platform_.now();
+    const double monotonic = platform_.monotonic();
+    builder_.setClock(now, monotonic);
     const Calendar calendar = platform_.calendar();
     auto gates = database_.gates().current();
     if (!passesGates(*gates, now, calendar)) return endPass();
@@ -182,7 +195,7 @@ void TrackingEngine::sample() {
     if (idle >= configuration_.idleThreshold) {
         setStatus(TrackingStatus::of(TrackingStatus::Kind::idle));
         // Recording ends at the user's last input, also in segments closed since.
-        auto cut = builder_.stopAway(now - idle, now);
+        auto cut = builder_.stopAway(now - idle);
         updateCurrent();
         save(cut);
         return endPass();
@@ -209,7 +222,7 @@ void TrackingEngine::sample() {
     }
 
     AppIdentity identity{app->pid, id, name};
-    fetchContext(Pass{now, std::move(gates), id, std::move(name)}, std::move(identity));
+    fetchContext(Pass{now, monotonic, std::move(gates), id, std::move(name)}, std::move(identity));
 }
 
 void TrackingEngine::fetchContext(Pass pass, AppIdentity app) {
@@ -248,6 +261,7 @@ void TrackingEngine::finishPass(const Pass& pass, const std::optional<ActivityCo
     }
 
     appNames_[pass.appID] = pass.name;
+    builder_.setClock(pass.now, pass.monotonic);
     auto closed = builder_.observe(ActivitySnapshot{pass.appID, context, pass.now});
     setStatus(TrackingStatus::of(TrackingStatus::Kind::tracking));
     updateCurrent();

@@ -47,6 +47,8 @@ class TrackingEngine : public QObject {
                    trackAnywayUntilChanged)
 
 public:
+    static double monotonicSeconds();
+
     // Fixed at construction; preferences are read once at start-up.
     struct Configuration {
         // Interval of the sampling timer, in seconds.
@@ -70,6 +72,8 @@ public:
         std::optional<std::string> ownAppID;
         // The wall clock and the user's current calendar, both read anew at each use.
         std::function<Date()> now = currentDate;
+        // The monotonic clock, in seconds: it never steps, and idle times run by it.
+        std::function<double()> monotonic = monotonicSeconds;
         std::function<Calendar()> calendar = Calendar::current;
         // Where context fetches run; none: a shared pool of low-priority threads.
         QThreadPool* fetchPool = nullptr;
@@ -154,11 +158,14 @@ private:
     // What a pass keeps across its context fetch.
     struct Pass {
         Date now;
+        double monotonic;
         std::shared_ptr<const TrackingGates> gates;
         std::string appID;
         std::string name;
     };
 
+    // The wall clock's time, told to the builder with the monotonic clock's.
+    Date readClock();
     void handle(const SystemEventMonitor::Event& event);
     void requestSample();
     // The same, without the turn of the main loop in between: for the timer.

@@ -54,6 +54,13 @@ protected:
         accessibility_ = std::make_unique<X11Accessibility>(display_);
     }
 
+    // Waits until something the server sent is there to read on the workspace's connection,
+    // without reading it.
+    bool eventsArrived() {
+        pollfd socket{events_->fileDescriptor(), POLLIN, 0};
+        return poll(&socket, 1, 10000) == 1;
+    }
+
     // Activates the window and waits until the workspace says so.
     void activate(Window w) {
         QSignalSpy spy(workspace_.get(), &Workspace::didActivateApplication);
@@ -183,23 +190,18 @@ TEST_F(X11Test, ASwitchIsSeenByTheNextReadBeforeTheMainLoopRuns) {
     ASSERT_EQ(workspace_->frontmostApplication(),
               (RunningApplication{pid, "org.example.Notes", "Notes"}));
 
-    // Until the server's note of the switch is there to read, without reading it.
-    auto arrived = [&] {
-        pollfd socket{events_->fileDescriptor(), POLLIN, 0};
-        return poll(&socket, 1, 10000) == 1;
-    };
     const RunningApplication calcApp{pid, "Calc", "Calc"};
     const RunningApplication notesApp{pid, "org.example.Notes", "Notes"};
     QSignalSpy spy(workspace_.get(), &Workspace::didActivateApplication);
     for (int i = 0; i < 20; ++i) {
         const bool toCalc = i % 2 == 0;
         desktop_->activate(toCalc ? calc : notes);
-        ASSERT_TRUE(arrived());
+        ASSERT_TRUE(eventsArrived());
         EXPECT_EQ(workspace_->frontmostApplication(), toCalc ? calcApp : notesApp)
             << "switch " << i;
     }
     desktop_->activate(0);
-    ASSERT_TRUE(arrived());
+    ASSERT_TRUE(eventsArrived());
     EXPECT_EQ(workspace_->frontmostApplication(), std::nullopt);
     QTest::qWait(50);
     EXPECT_EQ(spy.count(), 21);
@@ -226,8 +228,45 @@ TEST_F(X11Test, AWindowGoneBetweenTwoReadsGivesNothing) {
     desktop_->destroy(w);
     // The window manager has not yet moved the mark: the window it names no longer exists.
     EXPECT_EQ(std::get<AccessibilityElementRef>(focused->data)->attribute("AXTitle"), std::nullopt);
-    EXPECT_EQ(workspace_->frontmostApplication(), RunningApplication{});
+    EXPECT_TRUE(eventsArrived());
+    EXPECT_EQ(workspace_->frontmostApplication(), std::nullopt);
     EXPECT_EQ(titleOf(*accessibility_, 0), std::nullopt);
+}
+
+// A window manager may leave the mark on the active window after it is gone, with nothing else
+// taking the focus: the application read while it was there is no longer the front one.
+TEST_F(X11Test, AFrontWindowThatIsGoneIsNoOnesWhileTheMarkStaysOnIt) {
+    const RunningApplication calc{getpid(), "Calc", "Calc"};
+    Window w = desktop_->create({"Closing", {{"calc", "Calc"}}});
+    activate(w);
+    ASSERT_EQ(workspace_->frontmostApplication(), calc);
+    desktop_->destroy(w);
+    EXPECT_TRUE(eventsArrived());
+    EXPECT_EQ(workspace_->frontmostApplication(), std::nullopt);
+    EXPECT_EQ(workspace_->frontmostApplication(), std::nullopt);
+    // Marked again, the gone window stays no one's.
+    desktop_->activate(w);
+    ASSERT_TRUE(eventsArrived());
+    EXPECT_EQ(workspace_->frontmostApplication(), std::nullopt);
+
+    // A window gone before it was ever read is no one's either.
+    Window brief = desktop_->create({"Brief", {{"calc", "Calc"}}});
+    Window next = desktop_->create({"Next", {{"calc", "Calc"}}});
+    desktop_->destroy(brief);
+    activate(brief);
+    EXPECT_EQ(workspace_->frontmostApplication(), std::nullopt);
+    activate(next);
+    EXPECT_EQ(workspace_->frontmostApplication(), calc);
+
+    // A window withdrawn in front is read again: it may come back as something else.
+    desktop_->map(next);
+    ASSERT_TRUE(eventsArrived());
+    ASSERT_EQ(workspace_->frontmostApplication(), calc);
+    desktop_->unmap(next);
+    desktop_->setClass(next, "notes", "notes-app");
+    ASSERT_TRUE(eventsArrived());
+    EXPECT_EQ(workspace_->frontmostApplication(),
+              (RunningApplication{getpid(), "org.example.Notes", "Notes"}));
 }
 
 TEST_F(X11Test, AnotherProcessesWindowIsNotTheApplicationsFocusedWindow) {

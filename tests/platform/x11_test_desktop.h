@@ -89,6 +89,16 @@ public:
         XSync(display_, False);
     }
 
+    // What an application does to show a window, or to withdraw it.
+    void map(Window w) {
+        XMapWindow(display_, w);
+        XSync(display_, False);
+    }
+    void unmap(Window w) {
+        XUnmapWindow(display_, w);
+        XSync(display_, False);
+    }
+
     void destroy(Window w) {
         XDestroyWindow(display_, w);
         XSync(display_, False);

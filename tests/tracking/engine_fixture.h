@@ -123,6 +123,7 @@ protected:
                                               },
                                           .ownAppID = "kelto",
                                           .now = [this] { return clock; },
+                                          .monotonic = [this] { return monotonicAt(clock); },
                                           .calendar = [] { return kUTC; },
                                           .fetchPool = &pool};
         engine = std::make_unique<TrackingEngine>(
@@ -131,6 +132,15 @@ protected:
         QObject::connect(engine.get(), &TrackingEngine::currentChanged,
                          [this] { ++currentNotices; });
     }
+
+    // The monotonic clock runs with the wall clock, and on where the wall clock steps back.
+    double monotonicAt(Date wall) {
+        if (lastWall_ && wall > *lastWall_) monotonic_ += secondsBetween(*lastWall_, wall);
+        lastWall_ = wall;
+        return monotonic_;
+    }
+    std::optional<Date> lastWall_;
+    double monotonic_ = 0;
 
     // Runs queued passes, fetches and saves until nothing is left; no fetch may be held.
     void settle() {

@@ -215,7 +215,6 @@ TEST(SegmentBuilder, AnIdleCutReachesBackPastTheOpenSegment) {
         std::vector<Step> steps;
         std::optional<double> inputAt;
         double lastInput;
-        double now;
         std::vector<Span> cut;
     };
     const std::vector<Step> aThenB = {
@@ -238,25 +237,21 @@ TEST(SegmentBuilder, AnIdleCutReachesBackPastTheOpenSegment) {
          aThenB,
          {},
          25,
-         85,
          {{"A", 0, 25}, {"B", 30, 30}}},
         {"several switches while away",
          aBC,
          {},
          25,
-         85,
          {{"A", 0, 25}, {"B", 30, 30}, {"C", 40, 40}}},
-        {"input after a close keeps it whole", aThenB, 32, 33, 95, {{"B", 30, 33}}},
-        {"the clock stepped back behind what was recorded", aThenB, {}, -100, 25, {{"B", 30, 34}}},
-        {"never saved, the open one is dropped", bShort, {}, 25, 85, {{"A", 0, 25}}},
-        {"a reopened segment comes once", reopened, {}, 10, 85, {{"A", 0, 10}}},
+        {"input after a close keeps it whole", aThenB, 32, 33, {{"B", 30, 33}}},
+        {"never saved, the open one is dropped", bShort, {}, 25, {{"A", 0, 25}}},
+        {"a reopened segment comes once", reopened, {}, 10, {{"A", 0, 10}}},
         {"across midnight",
          {{midnight - 10, "A", {}},
           {midnight - 6, "A", {{"A", midnight - 10, midnight - 6}}},
           {midnight + 4, "A", {{"A", midnight - 10, midnight}, {"A", midnight, midnight + 4}}}},
          {},
          midnight - 8,
-         midnight + 60,
          {{"A", midnight - 10, midnight - 8}, {"A", midnight, midnight}}},
     };
     for (const auto& c : cases) {
@@ -264,10 +259,10 @@ TEST(SegmentBuilder, AnIdleCutReachesBackPastTheOpenSegment) {
         SegmentBuilder b = makeBuilder();
         play(b, c.steps);
         if (c.inputAt) b.inputAt(at(*c.inputAt));
-        EXPECT_EQ(spans(b.stopAway(at(c.lastInput), at(c.now))), c.cut);
+        EXPECT_EQ(spans(b.stopAway(at(c.lastInput))), c.cut);
         EXPECT_FALSE(b.openSegment());
         // Cut once: a second cut finds nothing.
-        EXPECT_TRUE(b.stopAway(at(c.lastInput), at(c.now)).empty());
+        EXPECT_TRUE(b.stopAway(at(c.lastInput)).empty());
     }
 }
 
@@ -391,12 +386,12 @@ TEST(SegmentBuilder, AWallClockSteppingBackNeverShrinksTheOpenSegment) {
         Span closed;
     };
     for (const auto& c : {Stop{"stepped back", -3600, -3600, {"A", 100, 110}},
-                          Stop{"idle", 105, 112, {"A", 100, 105}},
-                          Stop{"idle, stepped back", -4000, -3600, {"A", 100, 110}}}) {
+                          Stop{"idle", 105, 112, {"A", 100, 105}}}) {
         SCOPED_TRACE(c.name);
         SegmentBuilder b = makeBuilder();
         play(b, {{100, "A", {}}, {104, "A", {{"A", 100, 104}}}, {110, "A", {}}});
-        EXPECT_EQ(spans(b.stopAway(at(c.t), at(c.now))), std::vector<Span>{c.closed});
+        EXPECT_EQ(spans(c.t == c.now ? b.stop(at(c.t), at(c.now)) : b.stopAway(at(c.t))),
+                  std::vector<Span>{c.closed});
     }
 
     // Any walk of the clock, back and forth across midnight, with any switches.
@@ -418,6 +413,92 @@ TEST(SegmentBuilder, AWallClockSteppingBackNeverShrinksTheOpenSegment) {
         if (auto open = r.openSegment()) {
             ASSERT_GE(open->endedAt, open->startedAt) << i;
         }
+    }
+}
+
+// A pass as the engine makes it: what both clocks read, the app in front and the seconds
+// since the user's last input.
+struct Pass {
+    double wall;
+    double monotonic;
+    std::string app;
+    double idle;
+};
+
+// The passes of a user who works in `app` from `from` to `to` on the monotonic clock, with
+// the wall clock `offset` seconds ahead of it, and gives the last input at `lastInput` (or at
+// each pass, when later).
+std::vector<Pass> passes(double from, double to, double offset, const std::string& app,
+                         double lastInput) {
+    std::vector<Pass> out;
+    for (double m = from; m <= to; m += 2) {
+        out.push_back({m + offset, m, app, std::max(0.0, m - lastInput)});
+    }
+    return out;
+}
+
+// Plays passes as the engine does, with an idle cut from `threshold` seconds of idle time on,
+// and gives the seconds each app keeps once the latest copy of every segment is saved.
+std::map<std::string, double> kept(const std::vector<std::vector<Pass>>& stretches,
+                                   double threshold) {
+    SegmentBuilder b = makeBuilder();
+    std::map<std::string, ActivitySegment> saved;
+    auto save = [&](const std::vector<ActivitySegment>& segments) {
+        for (const auto& s : segments) saved.insert_or_assign(s.id, s);
+    };
+    for (const auto& stretch : stretches) {
+        for (const auto& pass : stretch) {
+            const Date now = at(pass.wall);
+            b.setClock(now, pass.monotonic);
+            if (pass.idle >= threshold) {
+                save(b.stopAway(now - pass.idle));
+                continue;
+            }
+            b.inputAt(now - pass.idle);
+            save(b.observe(snap(pass.app, now)));
+        }
+    }
+    std::map<std::string, double> seconds;
+    for (const auto& [id, s] : saved) seconds[s.appID] += s.duration();
+    return seconds;
+}
+
+// A step of the wall clock moves no time in or out of what was recorded: the time away is
+// measured by the monotonic clock, and so is whether a segment ended before the last input.
+TEST(SegmentBuilder, TheClockNeverMovesTime) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Pass>> stretches;
+        double threshold;
+        std::map<std::string, double> kept;
+    };
+    const Case cases[] = {
+        {"away across a step back",
+         {passes(0, 18, 0, "A", 10), passes(20, 70, -3600, "A", 10)},
+         60,
+         {{"A", 10}}},
+        {"away across a step forward",
+         {passes(0, 18, 0, "A", 10), passes(20, 70, 3600, "A", 10)},
+         60,
+         {{"A", 10}}},
+        {"away across a step back, in another window",
+         {passes(0, 18, 0, "A", 10), passes(20, 70, -3600, "B", 10)},
+         60,
+         {{"A", 10}, {"B", 0}}},
+        {"work before a step back is beyond a later cut",
+         {passes(0, 20, 0, "A", 1e9), passes(22, 28, 0, "B", 1e9),
+          passes(30, 900, -1000, "B", 1e9), passes(902, 1200, -1000, "B", 900)},
+         300,
+         {{"A", 22}, {"B", 6 + 870}}},
+        {"a cut soon after a step back",
+         {passes(0, 20, 0, "A", 1e9), passes(22, 30, -1000, "B", 1e9),
+          passes(32, 92, -1000, "B", 30)},
+         60,
+         {{"A", 20}, {"B", 8}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kept(c.stretches, c.threshold), c.kept);
     }
 }
 

@@ -279,5 +279,40 @@ TEST_F(ProviderTest, GenericWindowDocumentOrTitle) {
     EXPECT_EQ(provider.context(editor), std::nullopt);
 }
 
+// A known editor's first unsaved change marks its title: the document stays one activity.
+TEST_F(ProviderTest, AnEditorsUnsavedMarkIsNoNewActivity) {
+    GenericWindowProvider provider(ContextOptions{}, roots.resolver, fake.accessibility);
+    const struct {
+        const char* app;
+        const char* title;
+        std::optional<std::string> recorded;
+    } cases[] = {
+        {"org.xfce.mousepad", "*Untitled 1 - Mousepad", "Untitled 1 - Mousepad"},
+        {"org.xfce.mousepad", "Untitled 1 - Mousepad", "Untitled 1 - Mousepad"},
+        {"Mousepad", "*notes.txt - Mousepad", "notes.txt - Mousepad"},
+        {"org.gnome.gedit", "*todo.md (~/notes) - gedit", "todo.md (~/notes) - gedit"},
+        {"Pluma", "*a.c (~/src) - Pluma", "a.c (~/src) - Pluma"},
+        {"org.x.editor", "*b.txt (~) - Xed", "b.txt (~) - Xed"},
+        {"geany", "*main.py - ~/code - Geany", "main.py - ~/code - Geany"},
+        {"leafpad", " *list ", "list"},
+        {"org.xfce.mousepad", "*", std::nullopt},
+        // Once only, and only where a known editor puts it.
+        {"org.xfce.mousepad", "**stars* - Mousepad", "*stars* - Mousepad"},
+        {"org.example.editor", "*Untitled 1", "*Untitled 1"},
+        {"org.gnome.gedit", "notes * draft", "notes * draft"},
+    };
+    for (const auto& c : cases) {
+        fake.setTitle(c.title);
+        EXPECT_EQ(provider.context(fake.app(c.app)), ActivityContext::title(c.recorded))
+            << c.app << " " << c.title;
+    }
+    // A document's window shows its title without the mark too.
+    fake.setTitle("*main.c - Mousepad");
+    fake.setDocument("file:///Users/me/main.c");
+    EXPECT_EQ(provider.context(fake.app("org.xfce.mousepad")),
+              (ActivityContext{ContextType::file, "~/main.c", std::nullopt, std::nullopt,
+                               "main.c - Mousepad"}));
+}
+
 }  // namespace
 }  // namespace kelto

@@ -62,10 +62,19 @@ public:
     // Whether the server manages the displays' power at all (fixed for its lifetime).
     bool managesDisplayPower() const { return hasDpms_; }
 
-    // Asks for the property changes of the root window; `takeActiveWindowChange()` reads them.
+    // Asks for the property changes of the root window; `takeArrivals()` reads them.
     void watchRootProperties();
-    // Reads every event that has arrived; whether one of them changed the active window.
-    bool takeActiveWindowChange();
+    // Follows `window` to its end (unmapped or destroyed) instead of the window followed
+    // before; `takeArrivals()` tells of it. False when the window no longer exists (or is
+    // none). One round trip, made only when the followed window changes.
+    bool watchWindow(WindowID window);
+    struct Arrivals {
+        bool activeWindowChanged = false;
+        bool watchedWindowUnmapped = false;
+        bool watchedWindowDestroyed = false;
+    };
+    // Reads every event that has arrived.
+    Arrivals takeArrivals();
     // Whether events wait in the connection's queue that a later read of the socket would not
     // announce (replies read them off the socket along with themselves).
     bool hasQueuedEvents();
@@ -102,6 +111,8 @@ private:
     bool hasDpms_ = false;
     // The window `activeWindowWithProcess()` found last.
     WindowID lastActive_ = 0;
+    // The window `watchWindow()` follows.
+    WindowID watched_ = 0;
     std::atomic<bool> connected_{true};
 };
 

@@ -20,6 +20,7 @@ X11Workspace::X11Workspace(std::shared_ptr<X11Display> display, std::shared_ptr<
       notifier_(new QSocketNotifier(events_->fileDescriptor(), QSocketNotifier::Read, this)) {
     events_->watchRootProperties();
     lastActive_ = events_->activeWindow();
+    followActiveWindow();
     connect(notifier_, &QSocketNotifier::activated, this, &X11Workspace::readEvents);
 }
 
@@ -39,22 +40,26 @@ RunningApplication X11Workspace::application(unsigned long window) const {
 std::optional<RunningApplication> X11Workspace::frontmostApplication() const {
     // The active window as this workspace follows it: what has arrived on its connection is
     // read first, so a switch the server has announced is never missed, and the server is
-    // asked only after a switch. Once that connection is gone, the server is asked each time.
+    // asked only after a switch. Once that connection is gone, the server is asked each time,
+    // and nothing is kept: no end of a window would be seen.
     if (events_->hasArrivals()) const_cast<X11Workspace*>(this)->readEvents();
-    auto window = events_->isConnected() ? lastActive_ : display_->activeWindow();
+    if (!events_->isConnected()) {
+        auto window = display_->activeWindow();
+        if (!window) return std::nullopt;
+        return application(*window);
+    }
     // A window's process and class stay what they were when it was mapped: while the same
-    // window stays in front, nothing is asked again. Any switch in between (a window closed
-    // and its id used again) forgets it.
+    // window stays in front, nothing is asked again. A switch, or the window's end, forgets it.
     std::lock_guard lock(frontMutex_);
-    if (!window) {
+    if (!lastActive_) {
         front_.reset();
         return std::nullopt;
     }
-    if (front_ && front_->first == *window) return front_->second;
-    auto app = application(*window);
+    if (front_ && front_->window == *lastActive_) return front_->app;
+    auto app = application(*lastActive_);
     // A window that has not named its class yet may do so later.
     if (app.bundleIdentifier) {
-        front_.emplace(*window, app);
+        front_ = Front{*lastActive_, app};
     } else {
         front_.reset();
     }
@@ -76,27 +81,45 @@ std::vector<RunningApplication> X11Workspace::runningApplications() const {
 
 void X11Workspace::readEvents() {
     if (!notifier_->isEnabled()) return;
-    bool changed = false;
     do {
-        changed = events_->takeActiveWindowChange() || changed;
+        const auto arrivals = events_->takeArrivals();
         if (!events_->isConnected()) {
             notifier_->setEnabled(false);
             log("tracking")->warn("No more application switches are seen: the X server is gone");
             return;
         }
-        if (!changed) return;
+        if (arrivals.watchedWindowDestroyed || arrivals.watchedWindowUnmapped) {
+            // The window manager may leave the mark on a window that has gone: it is no one's.
+            std::lock_guard lock(frontMutex_);
+            front_.reset();
+            if (arrivals.watchedWindowDestroyed && lastActive_) {
+                front_ = Front{*lastActive_, std::nullopt};
+            }
+        }
+        if (!arrivals.activeWindowChanged) continue;
         // Reading the new value may queue further events without the socket announcing them.
         auto active = events_->activeWindow();
         if (active != lastActive_) {
             lastActive_ = active;
-            {
-                std::lock_guard lock(frontMutex_);
-                front_.reset();
-            }
+            followActiveWindow();
             emit didActivateApplication();
+        } else if (isGone()) {
+            // Marked again after its end: the id may name a new window by now.
+            followActiveWindow();
         }
-        changed = false;
     } while (events_->hasQueuedEvents());
+}
+
+bool X11Workspace::isGone() const {
+    std::lock_guard lock(frontMutex_);
+    return front_ && !front_->app;
+}
+
+void X11Workspace::followActiveWindow() {
+    const bool exists = events_->watchWindow(lastActive_.value_or(0));
+    std::lock_guard lock(frontMutex_);
+    front_.reset();
+    if (lastActive_ && !exists && events_->isConnected()) front_ = Front{*lastActive_, std::nullopt};
 }
 
 }  // namespace kelto::platform

@@ -3,7 +3,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <utility>
 
 #include "platform/linux/desktop_applications.h"
 #include "platform/workspace.h"
@@ -34,6 +33,10 @@ public:
 
 private:
     void readEvents();
+    // Follows the active window to its end: a window gone already is no one's.
+    void followActiveWindow();
+    // Whether the active window is known to be gone.
+    bool isGone() const;
     RunningApplication application(unsigned long window) const;
 
     std::shared_ptr<X11Display> display_;
@@ -41,9 +44,14 @@ private:
     std::shared_ptr<const DesktopApplications> applications_;
     QSocketNotifier* notifier_;
     std::optional<unsigned long> lastActive_;
-    // The front window's application as last read.
+    struct Front {
+        unsigned long window;
+        // None once the window is gone.
+        std::optional<RunningApplication> app;
+    };
+    // The front window's application as last read, until the window ends.
     mutable std::mutex frontMutex_;
-    mutable std::optional<std::pair<unsigned long, RunningApplication>> front_;
+    mutable std::optional<Front> front_;
 };
 
 }  // namespace kelto::platform

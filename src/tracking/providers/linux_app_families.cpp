@@ -100,6 +100,18 @@ constexpr std::pair<std::string_view, AppFamily> kFamilies[] = {
     {"hyper", AppFamily::terminal},
 
     {"android-studio", AppFamily::jetBrains},
+
+    {"org.xfce.mousepad", AppFamily::starredTextEditor},
+    {"mousepad", AppFamily::starredTextEditor},
+    {"org.gnome.gedit", AppFamily::starredTextEditor},
+    {"gedit", AppFamily::starredTextEditor},
+    {"pluma", AppFamily::starredTextEditor},
+    {"org.x.editor", AppFamily::starredTextEditor},
+    {"xed", AppFamily::starredTextEditor},
+    {"geany", AppFamily::starredTextEditor},
+    {"org.geany.geany", AppFamily::starredTextEditor},
+    {"leafpad", AppFamily::starredTextEditor},
+    {"l3afpad", AppFamily::starredTextEditor},
 };
 
 }  // namespace
