@@ -1,13 +1,12 @@
 #include "core/rule_pattern.h"
 
-#include <limits>
+#include <algorithm>
+#include <functional>
 
 namespace kelto {
 
 RulePattern::RulePattern(std::string text)
-    : text_(std::move(text)),
-      tooLong_(RegularExpression::isTooLong(text_)),
-      setAsideUntil_(std::numeric_limits<TimePoint::rep>::min()) {
+    : text_(std::move(text)), tooLong_(RegularExpression::isTooLong(text_)) {
     if (tooLong_) compiled_.store(true, std::memory_order_release);
 }
 
@@ -23,13 +22,25 @@ const RegularExpression* RulePattern::expression() const {
     return expression_.get();
 }
 
-bool RulePattern::isSetAside(TimePoint now) const {
-    return now.time_since_epoch().count() < setAsideUntil_.load(std::memory_order_relaxed);
+std::uint64_t RulePattern::keyOf(std::string_view subject) {
+    return std::max<std::uint64_t>(std::hash<std::string_view>{}(subject), 1);
 }
 
-void RulePattern::setAside(TimePoint now) const {
-    const TimePoint until = now + kSetAsideFor;
-    setAsideUntil_.store(until.time_since_epoch().count(), std::memory_order_relaxed);
+bool RulePattern::isSetAside(std::string_view subject) const {
+    // The usual case, a pattern that never ran out of time, costs one load.
+    const std::uint32_t count = setAsideCount_.load(std::memory_order_relaxed);
+    if (count == 0) return false;
+    const std::uint64_t key = keyOf(subject);
+    const std::size_t used = std::min<std::size_t>(count, kSetAsideTexts);
+    for (std::size_t i = 0; i < used; ++i) {
+        if (setAside_[i].load(std::memory_order_relaxed) == key) return true;
+    }
+    return false;
+}
+
+void RulePattern::setAside(std::string_view subject) const {
+    const std::uint32_t slot = setAsideCount_.fetch_add(1, std::memory_order_relaxed);
+    setAside_[slot % kSetAsideTexts].store(keyOf(subject), std::memory_order_relaxed);
 }
 
 }  // namespace kelto

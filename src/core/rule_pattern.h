@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <atomic>
-#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "core/regular_expression.h"
 
@@ -15,12 +17,13 @@ namespace kelto {
 // which start-up does on the GUI thread), once, whichever thread asks first; copies of a rule set
 // and the sets that follow it share it.
 //
-// A pattern whose search ran out of time is set aside for a while: it decides nothing, and no
-// time goes to it, until then.
+// A text on which a search ran out of time is set aside: it is not searched again (the open
+// segment is saved again and again, and a history repeats its titles), and stays undecided.
+// Every other text is searched as usual, so one slow title changes no other title's decision.
 class RulePattern {
 public:
-    using TimePoint = SearchClock::TimePoint;
-    static constexpr std::chrono::minutes kSetAsideFor{5};
+    // How many texts are remembered; the oldest makes room.
+    static constexpr std::size_t kSetAsideTexts = 32;
 
     explicit RulePattern(std::string text);
     RulePattern(const RulePattern&) = delete;
@@ -36,18 +39,22 @@ public:
     // threads meanwhile wait for it.
     const RegularExpression* expression() const;
 
-    bool isSetAside(TimePoint now) const;
-    // Until `kSetAsideFor` after `now`.
-    void setAside(TimePoint now) const;
+    // Whether a search of `subject` ran out of time.
+    bool isSetAside(std::string_view subject) const;
+    void setAside(std::string_view subject) const;
 
 private:
+    static std::uint64_t keyOf(std::string_view subject);
+
     std::string text_;
     bool tooLong_;
     mutable std::once_flag once_;
     mutable std::shared_ptr<const RegularExpression> expression_;
     mutable std::atomic<bool> compiled_{false};
-    // The clock's count at which it may be tried again.
-    mutable std::atomic<TimePoint::rep> setAsideUntil_;
+    // Hashes of the texts set aside (0: none), a ring; a collision at worst leaves a text
+    // undecided.
+    mutable std::array<std::atomic<std::uint64_t>, kSetAsideTexts> setAside_{};
+    mutable std::atomic<std::uint32_t> setAsideCount_{0};
 };
 
 }  // namespace kelto

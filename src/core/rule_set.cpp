@@ -43,6 +43,7 @@ private:
 namespace {
 
 using Searcher = RegularExpression::Searcher;
+using Slot = RuleSet::Scanner::Slot;
 using Patterns = std::unordered_map<std::string, std::shared_ptr<const RulePattern>>;
 
 // Ascending order that stays a strict weak order for any double: NaN sorts after everything.
@@ -240,19 +241,19 @@ private:
     std::optional<SearchClock::TimePoint> guardEnd_;
 };
 
-// `searcher` is a scan's slot for this pattern's searcher (made here), or null.
-Truth searched(const RulePattern& pattern, std::string_view value, Matching& m,
-               std::unique_ptr<Searcher>* searcher) {
+// `slot` is a scan's for this pattern, or null.
+Truth searched(const RulePattern& pattern, std::string_view value, Matching& m, Slot* slot) {
     // Never tried, so undecided: negated, it must not hold for every subject.
-    if (pattern.isTooLong() || m.cutOff) return Truth::unknown;
+    if (pattern.isTooLong() || m.cutOff || (slot && slot->setAside)) return Truth::unknown;
+    if (pattern.isSetAside(value)) return Truth::unknown;
     const SearchClock::TimePoint started = m.clock.now();
     const SearchClock::TimePoint guardEnd = m.guardEnd(started);
-    if (pattern.isSetAside(started)) return Truth::unknown;
-    // The guard passed: this pattern and those after it are not searched for this subject.
+    // The guard passed: this pattern (or the rest of its search) and those after it are not
+    // searched for this subject.
     auto cutOff = [&] {
         m.cutOff = true;
-        m.tell(pattern, fmt::format("was not searched, nor the patterns after it: the segment's "
-                                    "matching took over {} s",
+        m.tell(pattern, fmt::format("was not searched to its end, nor the patterns after it: the "
+                                    "segment's matching took over {} s",
                                     RuleSet::kSubjectGuard.count()));
         return Truth::unknown;
     };
@@ -264,12 +265,13 @@ Truth searched(const RulePattern& pattern, std::string_view value, Matching& m,
     const SearchClock::TimePoint searching = compiled ? started : m.clock.now();
     if (searching >= guardEnd) return cutOff();
     SearchBudget budget = SearchBudget::of(RegularExpression::kSearchBudget);
-    budget.wait = std::min<std::chrono::nanoseconds>(budget.wait, guardEnd - searching);
+    const bool guarded = guardEnd - searching < budget.wait;
+    if (guarded) budget.wait = guardEnd - searching;
     const SearchDeadline deadline(budget, m.clock, searching);
     RegularExpression::Outcome outcome;
-    if (searcher) {
-        if (!*searcher) *searcher = std::make_unique<Searcher>(*expression);
-        outcome = (*searcher)->search(value, deadline);
+    if (slot) {
+        if (!slot->searcher) slot->searcher = std::make_unique<Searcher>(*expression);
+        outcome = slot->searcher->search(value, deadline);
     } else {
         outcome = expression->search(value, deadline);
     }
@@ -278,19 +280,23 @@ Truth searched(const RulePattern& pattern, std::string_view value, Matching& m,
         case RegularExpression::Outcome::noMatch: return Truth::no;
         case RegularExpression::Outcome::stopped: break;
     }
-    // Out of its own time: a runaway, not tried again for a while. Out of wall time, the thread
-    // was starved, which says nothing of the pattern; out of memory, it ended quickly.
-    if (deadline.spent() == SearchDeadline::Spent::work) {
-        pattern.setAside(m.clock.now());
-        m.tell(pattern, fmt::format("ran out of time and is not tried for {} minutes (it "
-                                    "matches no segment meanwhile)",
-                                    RulePattern::kSetAsideFor.count()));
+    // Out of its own time: a runaway on this text, not searched on it again. Out of wall time,
+    // the thread was starved, which says nothing of the pattern; out of memory, it ended quickly.
+    switch (deadline.spent()) {
+        case SearchDeadline::Spent::work:
+            pattern.setAside(value);
+            if (slot) slot->setAside = true;
+            m.tell(pattern, "ran out of time: a segment it cannot decide keeps the project it had");
+            break;
+        case SearchDeadline::Spent::wait:
+            if (guarded) return cutOff();
+            break;
+        case SearchDeadline::Spent::nothing: break;
     }
     return Truth::unknown;
 }
 
-Truth passes(Matching& m, size_t i, const RuleSet::CompiledCondition& c,
-             std::unique_ptr<Searcher>* searcher) {
+Truth passes(Matching& m, size_t i, const RuleSet::CompiledCondition& c, Slot* slot) {
     if (c.value.empty()) return Truth::no;
     SubjectKeys& keys = m.keys;
     switch (c.op) {
@@ -306,44 +312,46 @@ Truth passes(Matching& m, size_t i, const RuleSet::CompiledCondition& c,
             return truth(endsWith(keys.folded(c.field, i), c.key));
         case RuleOperator::matchesRegex:
             if (!c.regex) return Truth::no;
-            return searched(*c.regex, keys.values(c.field)[i], m, searcher);
+            return searched(*c.regex, keys.values(c.field)[i], m, slot);
         case RuleOperator::isUnder:
             return truth(isUnder(keys.lowered(c.field, i), c.lowered, c.field));
     }
     return Truth::no;
 }
 
-Truth holds(const RuleSet::CompiledCondition& condition, Matching& m,
-            std::unique_ptr<Searcher>* searcher) {
+Truth holds(const RuleSet::CompiledCondition& condition, Matching& m, Slot* slot) {
     Truth found = Truth::no;
     const size_t count = m.keys.values(condition.field).size();
     for (size_t i = 0; i < count && found != Truth::yes; ++i) {
-        Truth t = passes(m, i, condition, searcher);
+        Truth t = passes(m, i, condition, slot);
         if (t != Truth::no) found = t;
     }
     if (found == Truth::unknown || !condition.negate) return found;
     return found == Truth::yes ? Truth::no : Truth::yes;
 }
 
-// `searchers` is empty or has one slot per condition.
-bool ruleMatches(RuleMatchMode mode, const std::vector<RuleSet::CompiledCondition>& conditions,
-                 Matching& m, std::span<std::unique_ptr<Searcher>> searchers = {}) {
-    if (conditions.empty()) return false;
+// `slots` is empty or has one per condition.
+Truth ruleMatches(RuleMatchMode mode, const std::vector<RuleSet::CompiledCondition>& conditions,
+                  Matching& m, std::span<Slot> slots = {}) {
+    if (conditions.empty()) return Truth::no;
     const bool all = mode == RuleMatchMode::all;
+    // All: one condition that fails decides the rule. Any: one that holds does. An undecided
+    // one decides nothing, and the others may still decide.
+    const Truth decisive = all ? Truth::no : Truth::yes;
+    bool undecided = false;
     // Patterns last: the other tests cost next to nothing and may decide the rule without a
     // search. The order changes no answer, only what the subject's time is spent on.
     for (bool patterns : {false, true}) {
         for (size_t i = 0; i < conditions.size(); ++i) {
             const auto& c = conditions[i];
             if ((c.op == RuleOperator::matchesRegex) != patterns) continue;
-            Truth t = holds(c, m, searchers.empty() ? nullptr : &searchers[i]);
-            // All: a condition that fails or is undecided leaves the rule unmatched. Any: one
-            // that holds matches it.
-            if (all && t != Truth::yes) return false;
-            if (!all && t == Truth::yes) return true;
+            Truth t = holds(c, m, slots.empty() ? nullptr : &slots[i]);
+            if (t == decisive) return t;
+            if (t == Truth::unknown) undecided = true;
         }
     }
-    return all;
+    if (undecided) return Truth::unknown;
+    return all ? Truth::yes : Truth::no;
 }
 
 }  // namespace
@@ -414,24 +422,37 @@ const RuleSet& RuleSet::empty() {
     return set;
 }
 
-std::optional<RuleMatch> RuleSet::match(const RuleSubject& subject,
-                                        const SearchClock& clock) const {
+RuleSet::Decision RuleSet::decide(const RuleSubject& subject, const SearchClock& clock) const {
     Matching m(subject, clock, reports_.get());
-    for (const CompiledRule& rule : rules_) {
+    for (std::size_t i = 0; i < rules_.size(); ++i) {
+        const CompiledRule& rule = rules_[i];
         m.ruleID = &rule.id;
-        if (ruleMatches(rule.matchMode, rule.conditions, m)) {
-            return RuleMatch{rule.projectID, rule.id};
+        switch (ruleMatches(rule.matchMode, rule.conditions, m)) {
+            case Truth::yes:
+                return {.match = RuleMatch{rule.projectID, rule.id}, .undecidedAt = std::nullopt};
+            case Truth::no: break;
+            case Truth::unknown: return {.match = std::nullopt, .undecidedAt = i};
         }
     }
-    return std::nullopt;
+    return {};
 }
 
 ProjectAssignment RuleSet::projectAssignment(const ActivitySegment& segment) const {
     if (segment.manualProjectID && projectIDs_.contains(*segment.manualProjectID)) {
         return {segment.manualProjectID, std::nullopt};
     }
-    if (auto m = match(RuleSubject::from(segment))) return {m->projectID, m->ruleID};
-    return {};
+    const Decision decision = decide(RuleSubject::from(segment));
+    if (decision.match) return {decision.match->projectID, decision.match->ruleID};
+    if (!decision.undecided()) return {};
+    // Undecided: what the segment holds stays where the rules could still give it.
+    const ProjectAssignment held{segment.projectID, segment.ruleID};
+    if (!held.projectID && !held.ruleID) return held;
+    if (!held.projectID || !held.ruleID) return {};
+    const auto from = rules_.begin() + static_cast<std::ptrdiff_t>(*decision.undecidedAt);
+    const bool possible = std::any_of(from, rules_.end(), [&](const CompiledRule& rule) {
+        return rule.id == *held.ruleID && rule.projectID == *held.projectID;
+    });
+    return possible ? held : ProjectAssignment{};
 }
 
 bool RuleSet::matches(const ProjectRule& rule, const std::vector<RuleCondition>& conditions,
@@ -454,17 +475,27 @@ RuleSet::CompiledRule RuleSet::compile(const ProjectRule& rule,
 
 bool RuleSet::matches(const CompiledRule& rule, const RuleSubject& subject) {
     Matching m(subject);
-    return ruleMatches(rule.matchMode, rule.conditions, m);
+    return ruleMatches(rule.matchMode, rule.conditions, m) == Truth::yes;
 }
 
-RuleSet::Scanner::Scanner(const CompiledRule& rule)
-    : rule_(rule), searchers_(rule.conditions.size()) {}
+RuleSet::Scanner::Scanner(const CompiledRule& rule) : rule_(rule), slots_(rule.conditions.size()) {}
 
 RuleSet::Scanner::~Scanner() = default;
 
 bool RuleSet::Scanner::matches(const RuleSubject& subject) {
     Matching m(subject);
-    return ruleMatches(rule_.matchMode, rule_.conditions, m, searchers_);
+    return ruleMatches(rule_.matchMode, rule_.conditions, m, slots_) == Truth::yes;
+}
+
+std::vector<std::string> RuleSet::Scanner::setAside() const {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        const auto& pattern = rule_.conditions[i].regex;
+        if (slots_[i].setAside && std::ranges::find(out, pattern->text()) == out.end()) {
+            out.push_back(pattern->text());
+        }
+    }
+    return out;
 }
 
 std::optional<std::string> RuleSet::regexError(std::string_view pattern) {

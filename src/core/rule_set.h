@@ -39,14 +39,16 @@ struct ProjectAssignment {
 //
 // Matching is bounded per pattern and per subject. Each search of a pattern may take
 // `RegularExpression::kSearchBudget` of the thread's CPU time (its compile, at its first use, is
-// bounded by the pattern's length and charged to no search); a pattern that runs out of it is set
-// aside for a while (see RulePattern), so a slow rule costs one search, not every later rule's
-// time. All of a subject's matching, compiles included, ends within `kSubjectGuard` of wall time
-// however starved the thread: patterns not searched by then are undecided. A pattern that cannot
-// be searched to the end, is set aside or is too long to be tried leaves its condition
-// undecided, and a rule that depends on an undecided condition does not match, negated or not:
-// its author's intent is unknown for that subject. A pattern that does not compile is decided:
-// it never finds anything.
+// bounded by the pattern's length and charged to no search); a text on which it runs out is set
+// aside (see RulePattern) and not searched again. All of a subject's matching, compiles included,
+// ends within `kSubjectGuard` of wall time however starved the thread: patterns not searched by
+// then are undecided. A pattern that cannot be searched to the end or is too long to be tried
+// leaves its condition undecided, and a rule whose conditions cannot decide it is undecided,
+// negated or not: its author's intent is unknown for that subject. A pattern that does not
+// compile is decided: it never finds anything.
+//
+// An undecided rule leaves the subject undecided, whatever the rules after it say: the rule
+// might have matched, and it comes first. Those rules are not tried.
 class RuleSet {
 public:
     // Wall time: the most a save waits for one subject's matching. A thread given a hundredth
@@ -86,12 +88,29 @@ public:
     // Every live project; valid targets of a manual assignment.
     const std::unordered_set<std::string>& projectIDs() const { return projectIDs_; }
 
-    // The first rule in evaluation order that matches. A rule whose pattern runs out of time
-    // (and is set aside), is too long, or is cut off by the subject's guard, is logged (category
-    // "rules") once.
+    // What the rules make of a subject.
+    struct Decision {
+        // The first rule in evaluation order that matches; none when no rule does, or when
+        // undecided.
+        std::optional<RuleMatch> match;
+        // Where undecided: the index in `rules()` of the first rule that could not be decided.
+        std::optional<std::size_t> undecidedAt;
+        bool undecided() const { return undecidedAt.has_value(); }
+        bool operator==(const Decision&) const = default;
+    };
+    // A rule whose pattern runs out of time, is too long, or is cut off by the subject's guard,
+    // is logged (category "rules") once.
+    Decision decide(const RuleSubject& subject,
+                    const SearchClock& clock = SearchClock::system()) const;
+    // The first rule in evaluation order that matches; none when none does or when undecided.
     std::optional<RuleMatch> match(const RuleSubject& subject,
-                                   const SearchClock& clock = SearchClock::system()) const;
-    // A manual project that is still live wins; otherwise the first matching rule decides.
+                                   const SearchClock& clock = SearchClock::system()) const {
+        return decide(subject, clock).match;
+    }
+    // A manual project that is still live wins; otherwise the first matching rule decides. Where
+    // the rules are undecided the segment keeps its `projectID` and `ruleID` while the rules could
+    // still give them (no rule, or the undecided rule or one after it), and otherwise counts for
+    // no project: a slow pattern never moves a segment to another rule.
     ProjectAssignment projectAssignment(const ActivitySegment& segment) const;
 
     // Whether one rule with these conditions matches, outside any rule set (rule previews).
@@ -101,7 +120,9 @@ public:
     static CompiledRule compile(const ProjectRule& rule, const std::vector<RuleCondition>& conditions);
     static bool matches(const CompiledRule& rule, const RuleSubject& subject);
     // One compiled rule matched against many subjects from one thread, each pattern's matcher
-    // kept from one subject to the next. The rule must outlive it.
+    // kept from one subject to the next. The rule must outlive it. For a look over many subjects
+    // whose answers are shown, never stored (a rule's preview): a pattern that runs out of time
+    // is set aside for the rest of the scan, undecided on every subject after it.
     class Scanner {
     public:
         explicit Scanner(const CompiledRule& rule);
@@ -109,11 +130,20 @@ public:
         Scanner(const Scanner&) = delete;
         Scanner& operator=(const Scanner&) = delete;
         bool matches(const RuleSubject& subject);
+        // The patterns set aside so far, in the order of the conditions, each once.
+        std::vector<std::string> setAside() const;
+
+        // One condition's pattern in this scan.
+        struct Slot {
+            // Made at the pattern's first search.
+            std::unique_ptr<RegularExpression::Searcher> searcher;
+            bool setAside = false;
+        };
 
     private:
         const CompiledRule& rule_;
-        // One per condition; made at a pattern's first search.
-        std::vector<std::unique_ptr<RegularExpression::Searcher>> searchers_;
+        // One per condition.
+        std::vector<Slot> slots_;
     };
     // Why a pattern does not compile (case-insensitive), or no value when it does.
     static std::optional<std::string> regexError(std::string_view pattern);

@@ -13,9 +13,11 @@
 #include "storage/write_pace.h"
 
 // Re-attributes recorded activity to projects with compiled rules. Only `project_id` and
-// `rule_id` are rewritten, outside the sync bookkeeping, and only where they change; the daily
-// rollups of the days whose project changed are rebuilt in the same transaction, except by the
-// walk (`reapply`), which rebuilds a day's shortly after it has passed it.
+// `rule_id` are rewritten, outside the sync bookkeeping, and only where they change: a segment
+// the rules cannot decide (a pattern ran out of time on it) keeps them while the rules could
+// still give them (see RuleSet::projectAssignment). The daily rollups of the days whose project
+// changed are rebuilt in the same transaction, except by the walk (`reapply`), which rebuilds a
+// day's shortly after it has passed it.
 namespace kelto::RuleApplier {
 
 // Position of the walk: the (started_at, id) key of the last row handled.

@@ -146,17 +146,22 @@ void ActivityRecorder::saveApps(const std::vector<ActivitySegment>& segments,
 
 namespace {
 
-// What a save keeps of a stored segment; the rest of the row is replaced.
+// What a save keeps of a stored segment, and the project the last save gave it; the rest of the
+// row is replaced.
 struct StoredSegmentState {
     bool deleted = false;
     std::optional<std::string> manualProjectID;
     std::optional<std::string> manualHLC;
+    std::optional<std::string> projectID;
+    std::optional<std::string> ruleID;
 
     static constexpr auto fields() {
         using S = StoredSegmentState;
         return std::tuple{coding::field("deleted", &S::deleted),
                           coding::field("manualProjectId", &S::manualProjectID),
-                          coding::field("manualHlc", &S::manualHLC)};
+                          coding::field("manualHlc", &S::manualHLC),
+                          coding::field("projectId", &S::projectID),
+                          coding::field("ruleId", &S::ruleID)};
     }
 };
 
@@ -183,7 +188,8 @@ void ActivityRecorder::saveSegment(ActivitySegment segment, const SyncWriter& wr
     forgetGoneProjectChoice(segment, *writer.rules);
     auto stored = db::fetchOne<StoredSegmentState>(
         writer.db,
-        "SELECT deleted, manual_project_id, manual_hlc FROM activity_segment WHERE id = ?",
+        "SELECT deleted, manual_project_id, manual_hlc, project_id, rule_id FROM activity_segment "
+        "WHERE id = ?",
         segment.id);
     // Deleted by the user while it was still being recorded: it stays deleted, whether a
     // tombstone is left or the row is gone.
@@ -191,8 +197,13 @@ void ActivityRecorder::saveSegment(ActivitySegment segment, const SyncWriter& wr
     if (stored) {
         segment.manualProjectID = stored->manualProjectID;
         segment.manualHLC = stored->manualHLC;
+        segment.projectID = stored->projectID;
+        segment.ruleID = stored->ruleID;
         forgetGoneProjectChoice(segment, *writer.rules);
     }
+    // Where the rules cannot decide the segment (a pattern ran out of time on its title), it
+    // keeps what its last save gave it, and a new one counts for no project: never for a rule
+    // after the undecided one, which might not have won.
     auto assignment = writer.rules->projectAssignment(segment);
     segment.projectID = std::move(assignment.projectID);
     segment.ruleID = std::move(assignment.ruleID);

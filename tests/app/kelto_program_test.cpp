@@ -567,9 +567,8 @@ void writeHistory(const ProgramUnderLoad& kelto) {
 }
 
 // Rules re-applied to all history with a runaway rule first: the walk that quitting left
-// unfinished goes on from the program's start, the runaway pattern running to its budget before
-// it is set aside; after the quit the walk is either still there to go on or ended with the
-// pattern set aside, never dropped half done.
+// unfinished goes on from the program's start, the runaway pattern running to its budget on each
+// title it cannot decide, which keeps its project; it is still there to go on after the quit.
 TEST(KeltoProgram, ReapplyingAllHistoryWithARunawayRuleNeverStallsTheWindowNorTheQuit) {
     ProgramUnderLoad kelto;
     if (!kelto.problem().empty()) GTEST_SKIP() << kelto.problem();
@@ -596,9 +595,7 @@ TEST(KeltoProgram, ReapplyingAllHistoryWithARunawayRuleNeverStallsTheWindowNorTh
     ASSERT_TRUE(kelto.recordedTheSwitching()) << kelto.output();
     EXPECT_LT(kelto.slowest(), 250ms) << "the window stalled while the rules were re-applied";
     kelto.expectQuickQuit("re-applying a runaway rule");
-    EXPECT_TRUE(walkLeft() ||
-                kelto.output().find("The pattern of rule runaway") != std::string::npos)
-        << kelto.output();
+    EXPECT_TRUE(walkLeft()) << kelto.output();
 }
 
 // A calendar with an event every second and no end, while the Timeline goes back and forth

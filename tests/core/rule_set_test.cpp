@@ -331,29 +331,82 @@ TEST_F(RuleSetTest, PathValuesCompileToHomeRelativeForm) {
     EXPECT_EQ(relative.rules().at(0).conditions.at(0).value, "Code/");
 }
 
+RuleSet::Decision decided(std::string projectID, std::string ruleID) {
+    return {.match = RuleMatch{std::move(projectID), std::move(ruleID)},
+            .undecidedAt = std::nullopt};
+}
+
 // A title on which "(.+)+x" runs away: every search of it runs out of time.
 const std::string kRunawayTitle(5000, 'a');
 constexpr const char* kRunaway = "(.+)+x";
 
-// A search that runs out of time decides nothing, and its pattern is set aside: for a while it
-// decides nothing even where its search would be quick, and costs no time.
-TEST(RuleSetRegex, ARunawayPatternIsSetAsideForAWhile) {
-    RuleSet set({project("P")}, {rule("r", "P")},
-                {condition("r", RuleField::windowTitle, RuleOperator::matchesRegex, kRunaway)});
+// A search that runs out of time decides nothing, and that title is not searched again; every
+// other title is decided as it would have been without it.
+TEST(RuleSetRegex, OneRunawayTitleChangesNoOtherTitlesDecision) {
+    RuleSet set({project("A"), project("B")}, {rule("slow", "A", 1), rule("plain", "B", 2)},
+                {condition("slow", RuleField::windowTitle, RuleOperator::matchesRegex, kRunaway),
+                 condition("plain", RuleField::windowTitle, RuleOperator::contains, "a")});
     const auto& pattern = *set.rules().at(0).conditions.at(0).regex;
     // The wall clock runs with the thread's work: a quiet machine, whatever the host does.
     StarvedClock clock({});
-    EXPECT_TRUE(set.match(titled("ax"), clock));
+    const RuleSet::Decision undecided{.match = std::nullopt, .undecidedAt = 0};
+    EXPECT_EQ(set.decide(titled(kRunawayTitle), clock), undecided);
+    EXPECT_TRUE(pattern.isSetAside(kRunawayTitle));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(set.decide(titled("ax"), clock), decided("A", "slow")) << i;
+        EXPECT_EQ(set.decide(titled("ab"), clock), decided("B", "plain")) << i;
+    }
+    EXPECT_FALSE(pattern.isSetAside("ax"));
+    // Set aside, the runaway title is not searched again, and stays undecided.
+    const auto searching = SearchClock::system().threadTime();
+    EXPECT_EQ(set.decide(titled(kRunawayTitle), clock), undecided);
     EXPECT_FALSE(set.match(titled(kRunawayTitle), clock));
-    EXPECT_TRUE(pattern.isSetAside(clock.now()));
-    EXPECT_FALSE(set.match(titled("ax"), clock));
-    clock.skip(RulePattern::kSetAsideFor);
-    EXPECT_FALSE(pattern.isSetAside(clock.now()));
-    EXPECT_TRUE(set.match(titled("ax"), clock));
+    // A hang guard on the thread's own time: a whole search takes 35 ms of it.
+    EXPECT_LT(SearchClock::system().threadTime() - searching, 30ms);
 }
 
-// Thirty rules of one runaway pattern ahead of a plain one: the pattern is searched once and set
-// aside for all of them, so the plain rule is reached and the slow search is told once.
+// A segment its rules cannot decide keeps its project and rule where the rules could still give
+// them (the undecided rule or one after it); otherwise, and with a manual choice gone, it counts
+// for no project. It never goes to a rule after the undecided one.
+TEST(RuleSetRegex, AnUndecidedSegmentKeepsWhatTheRulesCouldStillGive) {
+    RuleSet set({project("A"), project("B"), project("C")},
+                {rule("first", "C", 0), rule("slow", "A", 1), rule("plain", "B", 2)},
+                {condition("first", RuleField::app, RuleOperator::equals, "com.c"),
+                 condition("slow", RuleField::windowTitle, RuleOperator::matchesRegex, kRunaway),
+                 condition("plain", RuleField::windowTitle, RuleOperator::contains, "a")});
+    using Held = ProjectAssignment;
+    struct Case {
+        const char* name;
+        Held held;
+        Held expected;
+    };
+    const Case cases[] = {
+        {"the undecided rule", {"A", "slow"}, {"A", "slow"}},
+        {"a rule after it", {"B", "plain"}, {"B", "plain"}},
+        {"no project", {}, {}},
+        {"a rule before it, which did not match", {"C", "first"}, {}},
+        {"a rule that is gone", {"A", "deleted"}, {}},
+        {"a rule with another project", {"C", "slow"}, {}},
+        {"a manual choice no longer made", {"C", std::nullopt}, {}},
+    };
+    for (const auto& c : cases) {
+        ActivitySegment segment;
+        segment.appID = "com.a";
+        segment.windowTitle = kRunawayTitle;
+        segment.projectID = c.held.projectID;
+        segment.ruleID = c.held.ruleID;
+        EXPECT_EQ(set.projectAssignment(segment), c.expected) << c.name;
+    }
+    // Decided, what the segment held plays no part.
+    ActivitySegment decided;
+    decided.windowTitle = "ax";
+    decided.projectID = "B";
+    decided.ruleID = "plain";
+    EXPECT_EQ(set.projectAssignment(decided), (ProjectAssignment{"A", "slow"}));
+}
+
+// Thirty rules of one runaway pattern ahead of a plain one: the first leaves the subject
+// undecided, so the rules after it are not tried, and the slow search is told once.
 TEST(RuleSetRegex, RulesOfOneSlowPatternSearchItOnce) {
     std::vector<ProjectRule> rules;
     std::vector<RuleCondition> conditions;
@@ -369,11 +422,11 @@ TEST(RuleSetRegex, RulesOfOneSlowPatternSearchItOnce) {
 
     testing::LogCapture log("rules");
     const auto started = SearchClock::system().threadTime();
-    EXPECT_EQ(matchedRule(set, titled(kRunawayTitle)), "plain");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(set.decide(titled(kRunawayTitle)).undecided());
+        EXPECT_EQ(matchedRule(set, titled(kRunawayTitle)), std::nullopt);
+    }
     // None on a machine so busy that the search ran out of wall time rather than work.
-    EXPECT_LE(log.occurrences("ran out of time"), 1);
-    EXPECT_EQ(matchedRule(set, titled(kRunawayTitle)), "plain");
-    EXPECT_EQ(matchedRule(set, titled(kRunawayTitle)), "plain");
     EXPECT_LE(log.occurrences("ran out of time"), 1);
     // A hang guard only, on the thread's own time, which waiting for a core does not lengthen:
     // thirty whole searches took over a second of it.
@@ -398,32 +451,48 @@ struct RunawayRules {
     RuleSet set() const { return {{project("P"), project("Q")}, rules, conditions}; }
 };
 
-// Each runaway pattern runs out of its own time once and is set aside, and the quick rule after
-// them decides every segment, the first included.
-TEST(RuleSetRegex, RunawayRulesLeaveTheRulesAfterThemTheirSegments) {
+// A title the first runaway pattern cannot decide is undecided: the quick rule after them, which
+// it might have beaten, never takes it, and no time goes to the patterns in between. A title
+// every pattern decides quickly goes to the quick rule.
+TEST(RuleSetRegex, RunawayRulesLeaveTheirSubjectsUndecidedAndCostOneSearch) {
     const RuleSet set = RunawayRules().set();
     testing::LogCapture log("rules");
     StarvedClock clock({});
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(set.match(titled(kRunawayTitle + " ticket-" + std::to_string(i)), clock),
+        EXPECT_EQ(set.decide(titled(kRunawayTitle + " ticket-" + std::to_string(i)), clock),
+                  (RuleSet::Decision{.match = std::nullopt, .undecidedAt = 0}))
+            << i;
+        EXPECT_EQ(set.match(titled("x ticket-" + std::to_string(i)), clock),
                   (RuleMatch{"Q", "ticket"}))
             << i;
     }
-    for (int i = 0; i < 30; ++i) {
-        EXPECT_TRUE(set.rules().at(i).conditions.at(0).regex->isSetAside(clock.now())) << i;
+    for (int i = 1; i < 30; ++i) {
+        EXPECT_FALSE(
+            set.rules().at(i).conditions.at(0).regex->isSetAside(kRunawayTitle + " ticket-0"))
+            << i;
     }
-    EXPECT_EQ(log.occurrences("ran out of time"), 30);
+    EXPECT_EQ(log.occurrences("ran out of time"), 1);
 }
 
 // On a thread every look at whose wall clock finds another half second gone, a subject's
 // matching still ends within its guard, and says what it left undecided.
 TEST(RuleSetRegex, AStarvedSubjectEndsWithinItsGuard) {
-    const RuleSet set = RunawayRules().set();
+    std::vector<ProjectRule> rules;
+    std::vector<RuleCondition> conditions;
+    for (int i = 0; i < 30; ++i) {
+        std::string id = "quick" + std::to_string(i);
+        rules.push_back(rule(id, "P", i));
+        conditions.push_back(condition(id, RuleField::windowTitle, RuleOperator::matchesRegex,
+                                       "ticket-" + std::to_string(i) + "$"));
+    }
+    const RuleSet set({project("P")}, rules, conditions);
     testing::LogCapture log("rules");
     constexpr auto kLook = 500ms;
     StarvedClock clock({.waitedPerLook = kLook});
     const auto started = clock.now();
-    EXPECT_FALSE(set.match(titled(kRunawayTitle + " ticket-1"), clock));
+    const auto decision = set.decide(titled("ticket-29"), clock);
+    EXPECT_TRUE(decision.undecided());
+    EXPECT_FALSE(decision.match);
     // Looks beside the guard's own: the guard's start, the one past its end, the next pattern's
     // that finds it passed, and this one.
     EXPECT_LE(clock.now() - started, RuleSet::kSubjectGuard + 4 * kLook);

@@ -581,5 +581,56 @@ TEST_F(RuleApplierTest, AChangeDuringAWalkDecidesEveryBatch) {
     }
 }
 
+// Rule "slow" of A whose pattern runs away on a long title, and segments all stored with A: the
+// title it cannot decide keeps what it had, and the quick titles after it are decided as
+// without it, whether a walk or the re-attribution after a deletion looks at them.
+TEST_F(RuleApplierTest, ARunawayTitleKeepsItsProjectAndLeavesTheQuickTitlesAfterItDecided) {
+    ProjectRule slow;
+    slow.id = "slow";
+    slow.projectID = a_.id;
+    slow.priority = 1;
+    RuleCondition pattern;
+    pattern.id = "slow.c";
+    pattern.field = RuleField::windowTitle;
+    pattern.op = RuleOperator::matchesRegex;
+    pattern.value = "(.+)+x";
+    store_.saveRule(slow, {pattern});
+    auto titled = [&](const std::string& id, double start, const std::string& title,
+                      const ProjectAssignment& held) {
+        auto s = segment(id, "com.a", start, 30);
+        s.windowTitle = title;
+        s.projectID = held.projectID;
+        s.ruleID = held.ruleID;
+        return s;
+    };
+    const ProjectAssignment ruled{a_.id, "slow"};
+    const std::string runaway(5000, 'a');
+    std::vector<ActivitySegment> segments{titled("runaway", kDay, runaway, ruled),
+                                          titled("runaway-none", kDay + 60, runaway, {})};
+    for (int i = 0; i < 5; ++i) {
+        segments.push_back(titled("ax" + std::to_string(i), kDay + 120 + i * 60, "ax", ruled));
+    }
+    segments.push_back(titled("ab", kDay + 600, "ab", ruled));
+    addSegments(segments);
+
+    EXPECT_EQ(RuleApplier::reapply(*database_, std::nullopt, 2000), 1);
+    EXPECT_EQ(attribution("runaway"), ruled);
+    EXPECT_EQ(attribution("runaway-none"), ProjectAssignment{});
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(attribution("ax" + std::to_string(i)), ruled) << i;
+    EXPECT_EQ(attribution("ab"), ProjectAssignment{});
+    EXPECT_EQ(rollups("2024-01-01"), (Seconds{{a_.id, 6 * 30}, {std::nullopt, 2 * 30}}));
+    // Again, as every re-apply does: nothing moves.
+    EXPECT_EQ(RuleApplier::reapply(*database_, std::nullopt, 2000), 0);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(attribution("ax" + std::to_string(i)), ruled) << i;
+
+    // A rule after it, and then "slow" deleted: the runaway title no longer depends on it.
+    appRule(b_.id, "com.a", 2, "rb");
+    EXPECT_EQ(update({"runaway", "ax0"}), 0);
+    EXPECT_EQ(attribution("runaway"), ruled);
+    store_.deleteRule(rule("slow"));
+    EXPECT_EQ(attribution("runaway"), (ProjectAssignment{b_.id, "rb"}));
+    EXPECT_EQ(attribution("ax0"), (ProjectAssignment{b_.id, "rb"}));
+}
+
 }  // namespace
 }  // namespace kelto

@@ -100,8 +100,8 @@ TEST(RuleCache, ReloadsKeepCompiledPatternsAndWhatWasLogged) {
     long_.windowTitle = std::string(5000, 'a');
     for (int save = 0; save < 3; ++save) {
         database->reloadRules();
-        EXPECT_EQ(database->rules().current()->projectAssignment(long_),
-                  (ProjectAssignment{"p", "r"}));
+        // Undecided: not for rule "r" after it.
+        EXPECT_EQ(database->rules().current()->projectAssignment(long_), ProjectAssignment{});
     }
     EXPECT_EQ(log.occurrences("The pattern of rule slow ran out of time"), 1) << log.text();
 }

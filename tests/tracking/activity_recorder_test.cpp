@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 
 #include "core/day_key.h"
 #include "core/project.h"
 #include "core/project_rule.h"
 #include "core/rule_condition.h"
+#include "core/rule_set.h"
 #include "recording_support.h"
 #include "storage/data_maintenance.h"
 #include "storage/rollups.h"
@@ -249,6 +251,60 @@ TEST_F(RecorderTest, AManualChoiceOfADeletedProjectIsNotWritten) {
         EXPECT_EQ(s.manualHLC, std::nullopt);
         EXPECT_EQ(s.projectID, "ruled");
         EXPECT_EQ(s.ruleID, "r1");
+    }
+}
+
+// Rule "slow" of A, whose pattern runs away on a long title, before rule "r1" of "ruled" for
+// the app: a segment the rules cannot decide is never saved under "r1". It keeps what its last
+// save gave it, and a new one counts for no project; the quick titles after it go to A.
+TEST_F(RecorderTest, ASegmentTheRulesCannotDecideKeepsWhatItHadAndNeverTakesALowerRule) {
+    database->write([](SyncWriter& w) {
+        for (const char* id : {"A", "ruled"}) {
+            Project project;
+            project.id = id;
+            project.name = id;
+            project.colorHex = "#112233";
+            w.save(project);
+        }
+        saveRuleForAppA(w);
+    });
+    database->reloadRules();
+    const std::string runaway(5000, 'a');
+    auto titled = [&](const std::string& id, double start, double seconds,
+                      const std::string& title) {
+        auto s = segment(id, "com.a", start, seconds);
+        s.windowTitle = title;
+        return s;
+    };
+    // Saved before the slow rule came.
+    record({titled("open", kNine, 60, runaway)});
+
+    database->write([](SyncWriter& w) {
+        ProjectRule slow;
+        slow.id = "slow";
+        slow.projectID = "A";
+        slow.priority = -1;
+        w.save(slow);
+        RuleCondition pattern;
+        pattern.id = "slow.c";
+        pattern.ruleID = "slow";
+        pattern.field = RuleField::windowTitle;
+        pattern.op = RuleOperator::matchesRegex;
+        pattern.value = "(.+)+x";
+        w.save(pattern);
+    });
+    database->reloadRules();
+    record({titled("open", kNine, 120, runaway), titled("new", kNine + 120, 60, runaway)});
+    for (int i = 0; i < 5; ++i) {
+        record({titled("ax" + std::to_string(i), kNine + 180 + i * 60, 60, "ax")});
+    }
+
+    std::map<std::string, ProjectAssignment> stored;
+    for (const auto& s : storedSegments(*database)) stored[s.id] = {s.projectID, s.ruleID};
+    EXPECT_EQ(stored["open"], (ProjectAssignment{"ruled", "r1"}));
+    EXPECT_EQ(stored["new"], ProjectAssignment{});
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(stored["ax" + std::to_string(i)], (ProjectAssignment{"A", "slow"})) << i;
     }
 }
 

@@ -38,14 +38,7 @@ RulePreview computeRulePreview(const ProjectRule& rule, const std::vector<RuleCo
                                                              : std::string_view();
         secondsByLabel[label] += segment.seconds;
     }
-    const auto now = SearchClock::system().now();
-    for (const auto& condition : compiled.conditions) {
-        if (condition.regex && condition.regex->isSetAside(now) &&
-            std::ranges::find(preview.setAside, condition.regex->text()) ==
-                preview.setAside.end()) {
-            preview.setAside.push_back(condition.regex->text());
-        }
-    }
+    preview.setAside = scanner.setAside();
     std::vector<std::pair<std::string_view, double>> ranked(secondsByLabel.begin(),
                                                             secondsByLabel.end());
     // Equal totals keep the labels' byte order, so the examples do not shuffle between runs.
