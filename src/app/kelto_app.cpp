@@ -14,6 +14,7 @@
 
 #include "app/finishing_erasure_window.h"
 #include "app/tray.h"
+#include "core/error_text.h"
 #include "core/log.h"
 #include "core/quit_token.h"
 #include "db/lock_waits.h"
@@ -131,8 +132,21 @@ void KeltoApp::finishErasures() {
             router_.setStandIn(WindowRouter::main, [] { return new FinishingErasureWindow; });
         }
     });
-    finishUnfinishedErasures(*database, kit::backgroundPool(),
-                             {this, [this](const ErasureOutcome&) {
+    resumeErasures();
+}
+
+void KeltoApp::resumeErasures() {
+    finishUnfinishedErasures(*state_.database(), kit::backgroundPool(),
+                             {this, [this](const ErasureOutcome& outcome) {
+                                  // Another program's lock goes by itself: the erasure goes on
+                                  // then, and what it erases stays held back meanwhile.
+                                  if (outcome.lockedElsewhere) {
+                                      if (!closing_) {
+                                          QTimer::singleShot(kDatabaseRetry, this,
+                                                             [this] { resumeErasures(); });
+                                      }
+                                      return;
+                                  }
                                   resuming_ = false;
                                   router_.release(WindowRouter::main);
                                   if (popover_) popover_->model().holdActivity(false);
@@ -145,28 +159,40 @@ void KeltoApp::waitForTheDatabase(const platform::SystemInfo& system) {
     if (!state_.databaseLocked()) return;
     auto* retry = new QTimer(this);
     retry->setInterval(kDatabaseRetry);
+    retry->setSingleShot(true);
     connect(retry, &QTimer::timeout, this, [this, retry, system = &system] {
-        retry->stop();
         kit::runInBackground(
             this, kit::backgroundPool(),
-            [system] {
+            [system]() -> std::optional<std::string> {
                 // Never held up by the lock: quitting waits for this pool.
                 const db::NoLockWaitsOnThisThread withoutWaiting;
                 try {
                     AppDatabase::openOnDisk(*system);
                 } catch (const std::exception& e) {
-                    if (db::isLockedElsewhere(e)) return false;
-                    throw;
+                    return db::isLockedElsewhere(e) ? std::string() : std::string(e.what());
+                } catch (...) {
+                    return currentErrorText();
                 }
-                return true;
+                return std::nullopt;
             },
-            [this, retry](bool opened) {
-                if (!opened) return retry->start();
+            [this, retry](const std::optional<std::string>& failure) {
+                if (failure) {
+                    // Whatever else stops it now (a full disk, a folder being restored) may
+                    // pass too: it goes on trying, and says so once for each new reason.
+                    if (!failure->empty() && *failure != lastOpenFailure_) {
+                        log("app")->error("Could not open the database: {}; trying again",
+                                          *failure);
+                    }
+                    lastOpenFailure_ = *failure;
+                    return retry->start();
+                }
                 // Every service is made over the open database at the start: the program
-                // starts again, now that the database opens.
+                // starts again, as the same process, now that the database opens.
                 log("app")->info("The database opens now that its lock has gone; Kelto starts "
                                  "again");
-                if (!closing_) relaunchProgram();
+                if (closing_) return;
+                startsAgain_ = true;
+                QCoreApplication::quit();
             },
             {.message = "Could not open the database", .category = "app", .handler = {}});
     });

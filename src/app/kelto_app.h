@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include "app/activation_policy.h"
 #include "settings/settings_window.h"
@@ -37,6 +38,10 @@ public:
     // context reads get at most `limit` to finish. False when work still runs: the state must
     // then not be destroyed under it.
     bool finishQuitting(std::chrono::milliseconds limit);
+    // The event loop ended for the program to start again in this process (exec), now that the
+    // database it found locked opens: every service is made over the open database at the
+    // start.
+    bool startsAgain() const { return startsAgain_; }
 
     AppState& state() { return state_; }
     WindowRouter& router() { return router_; }
@@ -51,8 +56,11 @@ public:
 private:
     // Goes on in the background with an erasure an earlier run left unfinished.
     void finishErasures();
+    // One try of it; tries again a while after another program's lock stopped it.
+    void resumeErasures();
     // After a start that found the database locked before it could open it, tries again every
-    // so often in the background, and starts the program again once it opens.
+    // so often in the background, whatever stops it meanwhile, and starts the program again once
+    // it opens.
     void waitForTheDatabase(const platform::SystemInfo& system);
     void registerWindows();
     SettingsServices settingsServices();
@@ -77,6 +85,9 @@ private:
     bool resuming_ = false;
     // From the first window closed at the end on: nothing opens any more.
     bool closing_ = false;
+    bool startsAgain_ = false;
+    // Why the last try to open the database failed, when not for the lock.
+    std::string lastOpenFailure_;
 };
 
 }  // namespace kelto

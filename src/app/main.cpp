@@ -1,11 +1,17 @@
 #include <QApplication>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <optional>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "app/kelto_app.h"
 #include "app/linux_desktop.h"
@@ -37,9 +43,19 @@ std::optional<std::filesystem::path> dataFolder() {
     }
 }
 
-}  // namespace
+// Starts the program again as this same process, which the user's terminal, session or service
+// manager still knows by its id; returns only when that fails.
+void startAgainInPlace(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    ::execv("/proc/self/exe", argv.data());
+    std::fprintf(stderr, "kelto: could not start again: %s\n", std::strerror(errno));
+}
 
-int main(int argc, char* argv[]) {
+// The program's run; `again` is set when it is to start again in this process.
+int run(int argc, char* argv[], const std::vector<std::string>& arguments, bool& again) {
     // The application object needs the display too, and would end the process without a word.
     if (auto problem = kelto::LinuxDesktop::displayProblem()) {
         std::fprintf(stderr, "kelto: %s\n", problem->c_str());
@@ -91,12 +107,25 @@ int main(int argc, char* argv[]) {
     }
     keltoApp.start();
     const int status = app.exec();
+    again = keltoApp.startsAgain();
     // Work on the background pool uses the database, which goes with the program object.
     if (!keltoApp.finishQuitting(kQuitWait)) {
         // Closing the database under work still running would crash; ending the process
         // leaves the database as its last commit (the write-ahead log keeps it whole).
+        if (again) startAgainInPlace(arguments);
         std::fflush(nullptr);
         std::_Exit(status);
     }
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    // The application object may take its own options out of argv.
+    const std::vector<std::string> arguments(argv, argv + argc);
+    bool again = false;
+    const int status = run(argc, argv, arguments, again);
+    if (again) startAgainInPlace(arguments);
     return status;
 }

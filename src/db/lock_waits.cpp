@@ -20,15 +20,19 @@ constexpr std::intptr_t kMomentMs = 200;
 
 std::atomic<bool> stopped{false};
 thread_local int noWaitScopes = 0;
+// What the outermost scope on this thread has waited so far: one moment for all its accesses.
+thread_local std::intptr_t scopeWaitedMs = 0;
 
 // The context is the timeout itself, in milliseconds.
 int busyHandler(void* context, int calls) {
     auto timeoutMs = reinterpret_cast<std::intptr_t>(context);
-    if (noWaitScopes > 0) timeoutMs = std::min(timeoutMs, kMomentMs);
-    if (stopped.load(std::memory_order_relaxed) || calls * std::intptr_t{kStepMs} >= timeoutMs) {
+    const bool inScope = noWaitScopes > 0;
+    if (stopped.load(std::memory_order_relaxed) || calls * std::intptr_t{kStepMs} >= timeoutMs ||
+        (inScope && scopeWaitedMs >= kMomentMs)) {
         return 0;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
+    if (inScope) scopeWaitedMs += kStepMs;
     return stopped.load(std::memory_order_relaxed) ? 0 : 1;
 }
 
@@ -47,9 +51,15 @@ bool stoppedWaitingForLocks() {
     return stopped.load(std::memory_order_relaxed);
 }
 
-NoLockWaitsOnThisThread::NoLockWaitsOnThisThread() { ++noWaitScopes; }
+NoLockWaitsOnThisThread::NoLockWaitsOnThisThread() {
+    if (noWaitScopes++ == 0) scopeWaitedMs = 0;
+}
 
 NoLockWaitsOnThisThread::~NoLockWaitsOnThisThread() { --noWaitScopes; }
+
+std::chrono::milliseconds NoLockWaitsOnThisThread::waited() {
+    return std::chrono::milliseconds(scopeWaitedMs);
+}
 
 bool isLockedElsewhere(const std::exception& error) {
     if (dynamic_cast<const LockedElsewhere*>(&error)) return true;

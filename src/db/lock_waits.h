@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <exception>
 
 namespace kelto::db {
@@ -14,13 +15,18 @@ void stopWaitingForLocks();
 bool stoppedWaitingForLocks();
 
 // While one lives, a lock held elsewhere is an error after a moment (a reader's lock goes
-// within it) for every access made on this thread: for work on a thread that must never wait
-// (the GUI thread at start-up), which tries again later instead. Scopes nest.
+// within it) for the accesses made on this thread, the moment shared by all of them: once it
+// has passed, every later one fails at once. For work on a thread that must never wait (the GUI
+// thread at start-up), which tries again later instead. Scopes nest; the outermost one begins a
+// new moment.
 class NoLockWaitsOnThisThread {
 public:
     NoLockWaitsOnThisThread();
     ~NoLockWaitsOnThisThread();
     NoLockWaitsOnThisThread(const NoLockWaitsOnThisThread&) = delete;
+    // How long the accesses of this thread have waited for locks since the outermost scope
+    // began: at most the moment.
+    static std::chrono::milliseconds waited();
     NoLockWaitsOnThisThread& operator=(const NoLockWaitsOnThisThread&) = delete;
 };
 

@@ -17,7 +17,6 @@ namespace kelto {
 namespace {
 
 const std::string kWorkHoursEnabled = "workHours.enabled";
-const std::string kDefaultsAdded = "ignore.defaultsAdded";
 
 std::vector<Schedule> liveSchedules(db::Connection& db) {
     return db::fetchAll<Schedule>(db, "SELECT * FROM schedule WHERE deleted = 0");
@@ -153,24 +152,10 @@ void ScheduleStore::deleteIgnoreRule(const IgnoreRule& rule) {
 }
 
 void ScheduleStore::addDefaultIgnoresIfNeeded() {
-    write([&](SyncWriter& writer) {
-        if (LocalSettings::value<bool>(kDefaultsAdded, writer.db).value_or(false)) return;
-        auto existing = db::fetchAll<std::string>(
-            writer.db, "SELECT value FROM ignore_rule WHERE kind = ?", IgnoreKind::app);
-        std::unordered_set<std::string> taken(existing.begin(), existing.end());
-        for (std::string_view app : defaultIgnoredApps) {
-            if (taken.contains(std::string(app))) continue;
-            IgnoreRule rule;
-            Date now = currentDate();
-            rule.id = KeltoID::make(now);
-            rule.kind = IgnoreKind::app;
-            rule.value = std::string(app);
-            rule.enabled = true;
-            rule.createdAt = now;
-            writer.save(rule);
-        }
-        LocalSettings::set(true, kDefaultsAdded, writer.db);
-    });
+    // Nearly every start finds them stored: no write, which another program's lock would hold
+    // up.
+    if (!database_.gates().current()->defaultIgnoresPending) return;
+    write([](SyncWriter& writer) { DefaultIgnores::add(writer); });
 }
 
 std::vector<ScheduleStore::Window> ScheduleStore::windows(const std::string& scheduleID,

@@ -11,6 +11,7 @@
 #include "core/weekly_schedule.h"
 #include "db/query.h"
 #include "storage/app_database.h"
+#include "storage/default_ignores.h"
 
 namespace kelto {
 
@@ -33,17 +34,8 @@ public:
         bool operator==(const IgnoreSchedule&) const = default;
     };
 
-    // Password managers, ignored from the first start on, by the desktop-file ids of their
-    // packages and Flatpaks: 1Password, Bitwarden, KeePassXC, and the desktops' keyrings (GNOME's
-    // Passwords and Keys, KDE's Wallet Manager).
-    static constexpr std::array<std::string_view, 7> defaultIgnoredApps{
-        "1password",
-        "bitwarden",
-        "com.bitwarden.desktop",
-        "org.keepassxc.KeePassXC",
-        "org.gnome.seahorse.Application",
-        "org.kde.kwalletmanager5",
-        "org.kde.kwalletmanager"};
+    // Password managers, ignored from the first start on.
+    static constexpr const auto& defaultIgnoredApps = DefaultIgnores::apps;
 
     explicit ScheduleStore(AppDatabase& database) : database_(database) {}
 
@@ -70,7 +62,7 @@ public:
     IgnoreRule saveIgnoreRule(IgnoreRule rule);
     void deleteIgnoreRule(const IgnoreRule& rule);
     // Adds the default app rules once per database; identifiers that ever had an app rule
-    // are skipped.
+    // are skipped. Once they are, no write is begun.
     void addDefaultIgnoresIfNeeded();
 
     // The live windows of a schedule by weekday, then start.

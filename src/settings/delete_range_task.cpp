@@ -6,6 +6,7 @@
 
 #include "core/error_text.h"
 #include "core/log.h"
+#include "db/lock_waits.h"
 #include "shell/kit/handed_over_start.h"
 #include "platform/queued_delivery.h"
 #include "tracking/tracking_engine.h"
@@ -94,8 +95,16 @@ void finishUnfinishedErasures(AppDatabase& database, QThreadPool& pool, ErasureL
                     log("privacy")->info(
                         "Stopped an erasure an earlier run left; it goes on at the next start");
                 }
+            } catch (const std::exception& e) {
+                outcome.error = e.what();
+                outcome.lockedElsewhere = db::isLockedElsewhere(e);
             } catch (...) {
                 outcome.error = currentErrorText();
+            }
+            if (outcome.lockedElsewhere) {
+                log("privacy")->warn("An erasure an earlier run left waits for the database: {}",
+                                     outcome.error);
+            } else if (!outcome.error.empty()) {
                 log("privacy")->error("Could not finish an erasure an earlier run left: {}",
                                       outcome.error);
             }

@@ -20,6 +20,8 @@ class TrackingEngine;
 struct ErasureOutcome {
     std::optional<std::int64_t> count;
     std::string error;
+    // The error was another program's lock, which goes by itself: worth another try.
+    bool lockedElsewhere = false;
 };
 
 // The erasures this program runs, for the screens that show them: how many are under way, and

@@ -74,7 +74,16 @@ AppState::AppState(const Platform& platform)
     try {
         ScheduleStore(*database_).addDefaultIgnoresIfNeeded();
     } catch (const std::exception& e) {
-        log("app")->error("Could not add the default ignore rules: {}", e.what());
+        // In force all the same; the first save of the recorder stores them.
+        database_->deferDefaultIgnores();
+        log("app")->warn("Could not add the default ignore rules yet: {}; they are in force and "
+                         "are stored with the first save",
+                         e.what());
+    }
+
+    if (const auto waited = db::NoLockWaitsOnThisThread::waited(); waited.count() > 0) {
+        log("app")->info("The start waited {} ms for another program's lock on the database",
+                         static_cast<long long>(waited.count()));
     }
 
     auto configuration = TrackingPreferences::configuration(platform.defaults);

@@ -8,11 +8,15 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <system_error>
+#include <vector>
 
 #include "core/error_text.h"
 #include "core/log.h"
+#include "core/move_aside.h"
 #include "core/text.h"
 #include "core/uuid_v7.h"
 #include "db/lock_waits.h"
@@ -52,22 +56,79 @@ void createPrivateFile(const fs::path& file) {
     }
 }
 
-// Sets the owner-only mode again at every open: a file or folder left by an older version, a
-// copy or a restore may be open to others.
-void keepPrivate(const fs::path& path, mode_t mode) {
+// Sets the owner-only mode again at every open: a folder left by an older version, a copy or a
+// restore may be open to others.
+void keepFolderPrivate(const fs::path& folder) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        if (errno == ENOENT) return;
-        throwFileError("Could not read the file's permissions", path);
-    }
-    if ((info.st_mode & 07777) == mode) return;
-    if (::chmod(path.c_str(), mode) != 0) throwFileError("Could not make the file private", path);
+    if (::stat(folder.c_str(), &info) != 0) throwFileError("Could not read the folder's permissions", folder);
+    if ((info.st_mode & 07777) == 0700) return;
+    if (::chmod(folder.c_str(), 0700) != 0) throwFileError("Could not make the folder private", folder);
 }
 
-// The database and the write-ahead-log and shared-memory files beside it, which hold the same
-// data.
-void keepDatabaseFilesPrivate(const fs::path& file) {
-    for (const char* suffix : {"", "-wal", "-shm"}) keepPrivate(file.string() + suffix, 0600);
+// Where SQLite keeps the database's write-ahead log and shared memory: beside the file it
+// opens, which is the target of a link at `file` (a database kept on another disk).
+fs::path besideOpenedFile(const fs::path& file) {
+    char* real = ::realpath(file.c_str(), nullptr);
+    if (!real) return file;
+    fs::path resolved(real);
+    std::free(real);
+    return resolved;
+}
+
+std::vector<fs::path> logFiles(const fs::path& opened) {
+    return {opened.string() + "-wal", opened.string() + "-shm"};
+}
+
+// SQLite makes the log files itself and writes through whatever stands at their names: a link
+// (dangling or not), a pipe, a folder or a second name of another file is the user's, moved
+// aside before the open, and never written through nor changed.
+void clearLogFileNames(const fs::path& opened) {
+    for (const auto& name : logFiles(opened)) {
+        struct stat info {};
+        if (::lstat(name.c_str(), &info) != 0) {
+            if (errno == ENOENT) continue;
+            throwFileError("Could not read the file", name);
+        }
+        if (S_ISREG(info.st_mode) && info.st_nlink == 1) continue;
+        const auto aside = moveAside(name, ".not-kelto");
+        log("database")->warn("{} was no file of the database's; it is moved to {}",
+                              name.string(), aside.string());
+    }
+}
+
+// Sets the owner-only mode again at every open (a file left by an older version, a copy or a
+// restore may be open to others) on the file itself, opened without waiting or following a
+// link, and only when it is this user's plain file. `isDatabase` checks the opened file first.
+void keepFilePrivate(const fs::path& path, int linkFlag, const std::function<bool(int)>& isDatabase) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | linkFlag);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ELOOP) return;
+        throwFileError("Could not open the file", path);
+    }
+    struct stat info {};
+    const bool ours = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                      info.st_uid == ::geteuid() && (isDatabase || info.st_nlink == 1);
+    bool kept = !ours || (info.st_mode & 07777) == 0600 || (isDatabase && !isDatabase(fd)) ||
+                ::fchmod(fd, 0600) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    if (!kept) throwFileError("Could not make the file private", path);
+}
+
+// Whether the opened file begins as an SQLite database does.
+bool hasDatabaseHeader(int fd) {
+    static constexpr char kHeader[] = "SQLite format 3";
+    char found[sizeof kHeader] = {};
+    return ::pread(fd, found, sizeof found, 0) == static_cast<ssize_t>(sizeof found) &&
+           std::memcmp(found, kHeader, sizeof kHeader) == 0;
+}
+
+// The database (through a link the user made, which is how it is kept elsewhere) once it has
+// opened as one, and the log files beside it.
+void keepDatabaseFilesPrivate(const fs::path& file, const fs::path& opened) {
+    keepFilePrivate(file, 0, hasDatabaseHeader);
+    for (const auto& name : logFiles(opened)) keepFilePrivate(name, O_NOFOLLOW, {});
 }
 
 }  // namespace
@@ -93,13 +154,17 @@ fs::path AppDatabase::defaultLocation() {
 std::unique_ptr<AppDatabase> AppDatabase::openOnDisk(const platform::SystemInfo& system) {
     auto file = defaultLocation();
     createPrivateFolders(file.parent_path());
-    keepPrivate(file.parent_path(), 0700);
+    keepFolderPrivate(file.parent_path());
     createPrivateFile(file);
-    keepDatabaseFilesPrivate(file);
+    const fs::path opened = besideOpenedFile(file);
+    clearLogFileNames(opened);
     try {
         auto pool = db::Pool::open(file, configuration());
-        keepDatabaseFilesPrivate(file);  // opening may have made the log files
-        return std::make_unique<AppDatabase>(std::move(pool), file, computerName(system), system);
+        auto database =
+            std::make_unique<AppDatabase>(std::move(pool), file, computerName(system), system);
+        // Only now is it known to be a database: what opened as none is left as it was.
+        keepDatabaseFilesPrivate(file, opened);
+        return database;
     } catch (const fs::filesystem_error&) {
         throw;
     } catch (const std::exception& e) {

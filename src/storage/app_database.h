@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -72,6 +73,11 @@ public:
     // ends at its next step once this is asked; the quit path asks once, before it waits for
     // the background threads. Cannot be taken back.
     void requestStop() { stop_.request_stop(); }
+    // The default ignore rules that a start could not store (another program held the lock).
+    // They are in force meanwhile, from the gates; the recorder's next save stores them.
+    void deferDefaultIgnores() { defaultIgnoresDeferred_ = true; }
+    bool defaultIgnoresDeferred() const { return defaultIgnoresDeferred_; }
+    void defaultIgnoresStored() { defaultIgnoresDeferred_ = false; }
     std::stop_token stopToken() const { return stop_.get_token(); }
 
     // Runs `body(SyncWriter&)` in one write transaction and returns its result; an exception
@@ -119,6 +125,7 @@ private:
     std::unique_ptr<DeletedSegments> deletedSegments_ = std::make_unique<DeletedSegments>();
     mutable std::mutex attributionMutex_;
     std::stop_source stop_;
+    std::atomic<bool> defaultIgnoresDeferred_{false};
     // Last: stopped before anything it writes with goes.
     std::unique_ptr<ActivitySearchIndex::Filler> searchIndexFiller_;
 };

@@ -120,16 +120,19 @@ StepScope nextRows(ErasureJob& job, const std::string& condition, int count, db:
 // where the job has it.
 StepScope nextStarts(ErasureJob& job, std::string condition, int count, db::Connection& db) {
     if (job.lastRow) condition = "(" + condition + ") AND rowid <= " + std::to_string(*job.lastRow);
+    // A scope from the start of all time takes a start at minus infinity too.
+    const double from = job.position <= kAllTimeStart ? -std::numeric_limits<double>::infinity()
+                                                      : job.position;
     // Whole starts per step, so the next one begins past this one's last row.
     const auto bound = db::fetchOne<double>(
         db,
         "SELECT started_at FROM activity_segment WHERE started_at >= ? AND started_at < ? AND (" +
             condition + ")\nORDER BY started_at LIMIT 1 OFFSET ?",
-        job.position, job.to, count);
+        from, job.to, count);
     double end = job.to;
     if (bound) end = *bound > job.position ? *bound : std::nextafter(job.position, kAllTimeEnd);
     StepScope scope{.sql = "started_at >= ? AND started_at < ?",
-                    .arguments = {db::argument(job.position), db::argument(end)},
+                    .arguments = {db::argument(from), db::argument(end)},
                     .last = !bound || end >= job.to};
     // A start that is no number has no place in time: only erasing everything takes it.
     if (scope.last && job.kind == ErasureJob::Kind::all) {

@@ -7,6 +7,7 @@
 #include "core/schedule.h"
 #include "core/schedule_window.h"
 #include "db/records.h"
+#include "storage/default_ignores.h"
 #include "storage/local_settings.h"
 #include "storage/work_hours.h"
 
@@ -38,7 +39,12 @@ TrackingGates TrackingGates::load(db::Connection& db, const std::string& deviceI
     for (const auto& s : schedules) {
         if (s.kind == ScheduleKind::ignore) ignoreSchedules.emplace(s.id, windowsOf(s.id));
     }
-    gates.ignores = IgnoreSet(undecodable.fetchAll<IgnoreRule>(db), ignoreSchedules, deviceID);
+    auto rules = undecodable.fetchAll<IgnoreRule>(db);
+    gates.defaultIgnoresPending = !DefaultIgnores::added(db);
+    if (gates.defaultIgnoresPending) {
+        for (auto& rule : DefaultIgnores::pending(db)) rules.push_back(std::move(rule));
+    }
+    gates.ignores = IgnoreSet(rules, ignoreSchedules, deviceID);
     return gates;
 }
 

@@ -17,7 +17,10 @@ namespace kelto {
 // force on this device.
 struct TrackingGates {
     std::optional<WeeklySchedule> workHours;
+    // With the default rules that are not stored yet.
     IgnoreSet ignores;
+    // The default ignore rules are still to be stored: the next save of the recorder does it.
+    bool defaultIgnoresPending = false;
 
     // Whether time may be recorded now.
     struct Decision {
@@ -39,7 +42,7 @@ struct TrackingGates {
     static TrackingGates open() { return {}; }
 
     // Reads the gates of the device: "workHours.enabled", the live schedules and windows and the
-    // ignore rules. Database errors are thrown; missing or unreadable settings never are, and
+    // ignore rules, the default ones in force before they are stored. Database errors are thrown; missing or unreadable settings never are, and
     // rows this version cannot decode are left out (an ignore rule whose schedule is left out
     // goes with it).
     static TrackingGates load(db::Connection& db, const std::string& deviceID,

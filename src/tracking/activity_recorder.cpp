@@ -5,9 +5,11 @@
 #include <map>
 #include <set>
 
+#include "core/error_text.h"
 #include "core/log.h"
 #include "core/tracked_app.h"
 #include "db/query.h"
+#include "storage/default_ignores.h"
 #include "storage/rollups.h"
 
 namespace kelto {
@@ -48,16 +50,28 @@ void ActivityRecorder::retryUnsaved(const AppNames& appNames, Date now) {
 void ActivityRecorder::saveWithBacklog(std::vector<ActivitySegment> batch,
                                        const std::vector<ActivitySegment>& segments,
                                        const AppNames& appNames, Date now) {
+    // The default ignore rules a start could not store (another program held the lock) go with
+    // the next save; they were in force meanwhile.
+    const bool defaults = database_.defaultIgnoresDeferred();
     try {
         database_.write([&](SyncWriter& writer) {
             if (lastLook_) lastLook_(batch);
             write(batch, appNames, now, writer, database_.deletedSegments());
+            if (defaults) DefaultIgnores::add(writer);
         });
     } catch (...) {
         keepUnsaved(std::move(batch), segments, now);
         throw;
     }
     unsaved_.clear();
+    if (defaults) {
+        database_.defaultIgnoresStored();
+        try {
+            database_.reloadGates();
+        } catch (...) {
+            log("tracking")->error("Could not reload the ignore rules: {}", currentErrorText());
+        }
+    }
 }
 
 void ActivityRecorder::keepUnsaved(std::vector<ActivitySegment> batch,

@@ -15,6 +15,7 @@
 
 #include "core/error_text.h"
 #include "core/log.h"
+#include "core/move_aside.h"
 #include "core/regular_file.h"
 
 namespace kelto {
@@ -200,30 +201,6 @@ void replaceFile(const std::filesystem::path& file, const std::string& text) {
     const auto folder =
         file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
     syncPath(folder, O_RDONLY | O_DIRECTORY);
-}
-
-// Moves what stands at `file` to the first free name of "<file><suffix>", "<file><suffix>.1",
-// ...: nothing set aside before is replaced. The new name, or an exception.
-std::filesystem::path moveAside(const std::filesystem::path& file, const std::string& suffix) {
-    constexpr int kNames = 1000;
-    for (int n = 0; n < kNames; ++n) {
-        std::filesystem::path aside = file;
-        aside += suffix;
-        if (n > 0) aside += "." + std::to_string(n);
-        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
-            return aside;
-        }
-        if (errno == EEXIST) continue;
-        // A file system without the flag: the name is checked first instead.
-        if (errno == EINVAL) {
-            struct stat status {};
-            if (::lstat(aside.c_str(), &status) == 0) continue;
-            if (errno == ENOENT && ::rename(file.c_str(), aside.c_str()) == 0) return aside;
-        }
-        fail("Cannot move aside", file);
-    }
-    errno = EEXIST;
-    fail("Cannot move aside", file);
 }
 
 }  // namespace

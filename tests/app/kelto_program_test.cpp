@@ -386,6 +386,9 @@ public:
     std::chrono::milliseconds slowest() const { return slowest_; }
     // When the program was last started, in seconds since 1970.
     double since() const { return since_; }
+    // The process the test started, and whether it still runs.
+    pid_t pid() const { return program_ ? program_->pid() : -1; }
+    bool running() const { return program_ && program_->isRunning(); }
 
     // Ends the program with SIGTERM and expects it gone within the guard, by its own time;
     // says how long the GUI took at most and how long quitting took.
@@ -460,6 +463,74 @@ TEST(KeltoProgram, AStartUnderALockHeldElsewhereRecordsAndSavesOnceTheLockGoes) 
     EXPECT_EQ(kelto.output().find("Could not open the database"), std::string::npos)
         << kelto.output();
     kelto.expectQuickQuit("a lock at the start");
+}
+
+// Whether the program's output says so, once it does.
+bool says(const ProgramUnderLoad& kelto, const std::string& text) {
+    return testing::waitUntil([&] { return kelto.output().find(text) != std::string::npos; },
+                              kPatience);
+}
+
+// A first start while another program holds the lock of the database it has just made, and
+// meanwhile something else keeps the database from opening (a folder where it was): the program
+// tries again through both, and once the database opens it starts again as the same process,
+// which records and quits as the user's own.
+TEST(KeltoProgram, AFirstStartUnderALockStartsAgainAsTheSameProcessOnceTheDatabaseOpens) {
+    ProgramUnderLoad kelto;
+    if (!kelto.problem().empty()) GTEST_SKIP() << kelto.problem();
+    const std::string database = kelto.database();
+    const std::string kept = database + ".kept";
+    AppDatabase::createPrivateFolders(std::filesystem::path(database).parent_path());
+    auto other = std::make_unique<SQLite::Database>(
+        database, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    other->exec("BEGIN EXCLUSIVE");
+
+    ASSERT_TRUE(kelto.launch()) << kelto.output();
+    const pid_t started = kelto.pid();
+    ASSERT_TRUE(says(kelto, "database is locked")) << kelto.output();
+    ASSERT_EQ(std::rename(database.c_str(), kept.c_str()), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(database));
+    ASSERT_TRUE(says(kelto, "unable to open database file")) << kelto.output();
+    other->exec("COMMIT");
+    other.reset();
+    std::filesystem::remove(database);
+    ASSERT_EQ(std::rename(kept.c_str(), database.c_str()), 0);
+
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return recordedSeconds(database, kelto.since()).contains("Notes"); }, kPatience))
+        << kelto.output();
+    EXPECT_TRUE(kelto.running()) << kelto.output();
+    EXPECT_EQ(kelto.pid(), started);
+    EXPECT_TRUE(says(kelto, "Kelto starts again")) << kelto.output();
+    kelto.expectQuickQuit("a first start under a lock");
+}
+
+// A database that needs a migration as the program starts, under another program's lock: the
+// program starts again as the same process once the lock has gone, and records.
+TEST(KeltoProgram, APendingMigrationUnderALockStartsAgainAsTheSameProcessOnceTheLockGoes) {
+    ProgramUnderLoad kelto;
+    if (!kelto.problem().empty()) GTEST_SKIP() << kelto.problem();
+    kelto.openDatabase().reset();
+    SQLite::Database other(kelto.database(), SQLite::OPEN_READWRITE);
+    other.exec("DELETE FROM db_migrations WHERE identifier = 'v2-backfill-rollups'");
+    other.exec("BEGIN EXCLUSIVE");
+
+    ASSERT_TRUE(kelto.launch()) << kelto.output();
+    const pid_t started = kelto.pid();
+    ASSERT_TRUE(says(kelto, "database is locked")) << kelto.output();
+    other.exec("COMMIT");
+
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return recordedSeconds(kelto.database(), kelto.since()).contains("Notes"); },
+        kPatience))
+        << kelto.output();
+    EXPECT_TRUE(kelto.running()) << kelto.output();
+    EXPECT_EQ(kelto.pid(), started);
+    EXPECT_EQ(other.execAndGet("SELECT COUNT(*) FROM db_migrations WHERE identifier = "
+                               "'v2-backfill-rollups'")
+                  .getInt(),
+              1);
+    kelto.expectQuickQuit("a pending migration under a lock");
 }
 
 // Quitting while another program holds the database's write lock still ends at once; what
@@ -728,6 +799,41 @@ TEST(KeltoProgram, AnErasureLeftUnfinishedNeverStallsTheStartNorTheQuit) {
     EXPECT_LT(kelto.slowest(), 250ms) << "the window stalled after the erasure";
     kelto.expectQuickQuit("an erasure left unfinished");
     std::printf("history left at the quit: %d of %d segments\n", historyLeft(), history);
+}
+
+// An erasure an earlier run left meets another program's lock at the start: it goes on once the
+// lock has gone, and until it has ended nothing of what it erases is shown.
+TEST(KeltoProgram, AnErasureLeftUnfinishedThatMeetsALockGoesOnOnceTheLockGoes) {
+    ProgramUnderLoad kelto;
+    if (!kelto.problem().empty()) GTEST_SKIP() << kelto.problem();
+    writeHistory(kelto);
+    const Date asked = currentDate();
+    auto historyLeft = [&] {
+        SQLite::Database db(kelto.database(), SQLite::OPEN_READONLY);
+        SQLite::Statement query(
+            db, "SELECT COUNT(*) FROM activity_segment WHERE deleted = 0 AND started_at < ?");
+        query.bind(1, secondsSince1970(asked));
+        query.executeStep();
+        return query.getColumn(0).getInt();
+    };
+    {
+        auto database = kelto.openDatabase();
+        database->requestStop();
+        ASSERT_FALSE(DataMaintenance(*database)
+                         .erase({.interval = std::nullopt, .days = std::nullopt, .before = asked})
+                         .finished);
+    }
+    ASSERT_GT(historyLeft(), 0);
+    SQLite::Database other(kelto.database(), SQLite::OPEN_READWRITE);
+    other.exec("BEGIN EXCLUSIVE");
+
+    ASSERT_TRUE(kelto.launch("onboarding.completed=true\n")) << kelto.output();
+    ASSERT_TRUE(says(kelto, "erasure an earlier run left")) << kelto.output();
+    other.exec("COMMIT");
+    // Without a tray the main window opens at the start, once the erasure has ended.
+    ASSERT_FALSE(kelto.windowTitled("^Timeline$").empty()) << kelto.output();
+    EXPECT_EQ(historyLeft(), 0) << kelto.output();
+    kelto.expectQuickQuit("an erasure that met a lock");
 }
 
 }  // namespace

@@ -236,6 +236,37 @@ TEST(PoolOnDisk, AWriteWaitsForALockHeldElsewhereUntilQuitting) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// A thread that must not wait (the GUI thread at the start) waits one moment in all for
+// another program's lock, however many of its accesses meet it: the second fails at once, and a
+// new scope has a moment of its own.
+TEST(PoolOnDisk, AThreadThatMustNotWaitWaitsOneMomentInAllForALock) {
+    TemporaryFolder folder;
+    auto pool = Pool::open(folder.path() / "test.sqlite");
+    pool->write([](Connection& db) { db.exec("CREATE TABLE t (x INTEGER)"); });
+    SQLite::Database other((folder.path() / "test.sqlite").string(), SQLite::OPEN_READWRITE);
+    other.exec("BEGIN EXCLUSIVE");
+    auto insert = [&] {
+        pool->write([](Connection& db) { db.exec("INSERT INTO t VALUES (1)"); });
+    };
+    for (int scope = 0; scope < 2; ++scope) {
+        const NoLockWaitsOnThisThread withoutWaiting;
+        for (int access = 0; access < 3; ++access) {
+            try {
+                insert();
+                ADD_FAILURE() << "wrote under another program's lock";
+            } catch (const std::exception& e) {
+                EXPECT_TRUE(isLockedElsewhere(e)) << e.what();
+            }
+            EXPECT_GT(NoLockWaitsOnThisThread::waited().count(), 0) << "never waited";
+            EXPECT_LE(NoLockWaitsOnThisThread::waited(), std::chrono::milliseconds(200))
+                << "waited a moment for each access";
+        }
+    }
+    other.exec("COMMIT");
+    const NoLockWaitsOnThisThread withoutWaiting;
+    EXPECT_NO_THROW(insert());
+}
+
 TEST(PoolOnDisk, AFileThatIsNoDatabaseIsReportedAndLeftAlone) {
     TemporaryFolder folder;
     auto file = folder.path() / "notes.sqlite";

@@ -3,14 +3,20 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
+#include <future>
 #include <fstream>
 #include <memory>
 
 #include "platform/fake/fake_user_defaults.h"
 #include "platform/qt/settings_user_defaults.h"
+#include "support/scoped_environment.h"
 
 namespace kelto::platform {
 namespace {
@@ -155,6 +161,59 @@ TEST_F(SettingsUserDefaultsTest, TheFileIsTheOwnersAlone) {
     { SettingsUserDefaults d(dir.filePath("link.ini")); }
     EXPECT_EQ(modeOf(elsewhere), 0644u);
     ::umask(umask);
+}
+
+// Whatever stands where the preferences are read and is no regular file (a pipe, a link to
+// one, a folder) never holds the start up: it is moved aside untouched and the defaults are
+// used, then written to a file of the program's own.
+TEST_F(SettingsUserDefaultsTest, WhatIsNoFileWherePreferencesAreReadIsMovedAsideWithoutWaiting) {
+    ASSERT_TRUE(dir.isValid());
+    const std::string config = dir.filePath("config").toStdString();
+    const testing::ScopedEnvironment configHome("XDG_CONFIG_HOME", config);
+    const std::string program = config + "/Kelto/Kelto.conf";
+    const std::string organisation = config + "/Kelto.conf";
+    const std::string pipe = dir.filePath("pipe").toStdString();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::string at;
+        std::function<void(const std::string&)> make;
+        bool standard;
+    };
+    const auto makePipe = [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); };
+    const Case cases[] = {
+        {"a pipe at the program's file", program, makePipe, true},
+        {"a link to a pipe at the organisation's file", organisation,
+         [&](const std::string& at) { std::filesystem::create_symlink(pipe, at); }, true},
+        {"a folder", program,
+         [](const std::string& at) { std::filesystem::create_directories(at + "/inside"); }, true},
+        {"a pipe at a chosen file", dir.filePath("chosen.ini").toStdString(), makePipe, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directories(config + "/Kelto");
+        c.make(c.at);
+        auto opened = std::async(std::launch::async, [&] {
+            return c.standard ? std::make_unique<SettingsUserDefaults>()
+                              : std::make_unique<SettingsUserDefaults>(QString::fromStdString(c.at));
+        });
+        // A safety net against the hang: a writer that comes and goes lets a waiting read end.
+        if (opened.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            ADD_FAILURE() << "the start waited on " << c.at;
+            for (const std::string& fifo : {c.at, pipe}) {
+                const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) ::close(fd);
+            }
+        }
+        auto defaults = opened.get();
+        EXPECT_FALSE(defaults->contains("tracking.idleMinutes"));
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(c.at + ".unreadable")));
+        defaults->set("tracking.idleMinutes", std::int64_t{7});
+        defaults.reset();
+        std::filesystem::remove_all(config);
+        std::filesystem::remove(c.at + ".unreadable");
+        std::filesystem::remove(c.at);
+    }
 }
 
 TEST_F(SettingsUserDefaultsTest, EveryWriteNotifies) {

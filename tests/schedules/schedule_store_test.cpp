@@ -64,9 +64,13 @@ TEST_F(ScheduleStoreTest, DefaultIgnoresAreAddedOnceInOrder) {
     }
     EXPECT_EQ(database_->gates().current()->ignores.entries().size(), count);
 
-    // A deleted default stays deleted.
+    // A deleted default stays deleted, and a later start begins no write at all.
     store_.deleteIgnoreRule(rules[0]);
-    expectWrite(0, [&] { store_.addDefaultIgnoresIfNeeded(); });
+    const auto logBefore = changeLogRows();
+    const auto gatesBefore = database_->gates().current();
+    store_.addDefaultIgnoresIfNeeded();
+    EXPECT_EQ(changeLogRows(), logBefore);
+    EXPECT_EQ(database_->gates().current(), gatesBefore);
     EXPECT_EQ(all<IgnoreRule>("SELECT * FROM ignore_rule WHERE deleted = 0").size(), count - 1);
 }
 

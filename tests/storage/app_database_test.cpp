@@ -139,6 +139,82 @@ TEST_F(DataHome, EveryOpenMakesTheFolderAndAllDatabaseFilesPrivateAgain) {
     for (const auto& f : files) EXPECT_EQ(permissions(f), 0600u) << f;
 }
 
+// The names beside the database that hold something of the user's: the log files' names are
+// SQLite's, made by it, and what stands there (a link, dangling or not, to a file of the user's)
+// is moved aside untouched before the open, which then works and writes. Only the program's own
+// files are made private.
+TEST_F(DataHome, LinksAtTheLogFilesAreMovedAsideAndTheirTargetsNeverChange) {
+    AppDatabase::openOnDisk(FakeSystemInfo());
+    const fs::path wal = file().string() + "-wal";
+    const fs::path shm = file().string() + "-shm";
+    struct Case {
+        std::string name;
+        bool dangling;
+    };
+    for (const Case& c : {Case{"to a file", false}, Case{"dangling", true}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path mine[] = {folder.path() / (c.name + " notes"),
+                                 folder.path() / (c.name + " photo")};
+        for (const auto& target : mine) {
+            if (c.dangling) continue;
+            std::ofstream(target) << "the user's own";
+            ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+        }
+        fs::remove(wal);
+        fs::remove(shm);
+        fs::create_symlink(mine[0], wal);
+        fs::create_symlink(mine[1], shm);
+
+        {
+            auto database = AppDatabase::openOnDisk(FakeSystemInfo());
+            database->write([&](SyncWriter& w) { w.save(segment(c.name, "com.a", 0, 1)); });
+            EXPECT_EQ(permissions(wal), 0600u);
+            EXPECT_EQ(permissions(shm), 0600u);
+        }
+        for (const auto& target : mine) {
+            if (c.dangling) {
+                EXPECT_FALSE(fs::exists(fs::symlink_status(target))) << target;
+                continue;
+            }
+            EXPECT_EQ(permissions(target), 0644u) << target;
+            EXPECT_EQ(contents(target), "the user's own") << target;
+        }
+        for (const fs::path& name : {wal, shm}) {
+            const fs::path aside = name.string() + ".not-kelto";
+            EXPECT_TRUE(fs::is_symlink(aside)) << aside;
+            fs::remove(aside);
+        }
+    }
+}
+
+// A link at the database itself is how a user keeps it on another disk: a database there opens,
+// records, and is the one made private; a file there that is no database is left as it was.
+TEST_F(DataHome, ALinkAtTheDatabaseOpensADatabaseElsewhereAndLeavesAnythingElseAlone) {
+    fs::create_directories(file().parent_path());
+    const fs::path notes = folder.path() / "notes.txt";
+    std::ofstream(notes) << std::string(4096, 'n');
+    ASSERT_EQ(::chmod(notes.c_str(), 0644), 0);
+    fs::create_symlink(notes, file());
+    EXPECT_THAT(openError(), HasSubstr(file().string()));
+    EXPECT_EQ(permissions(notes), 0644u);
+    EXPECT_EQ(contents(notes), std::string(4096, 'n'));
+    fs::remove(file());
+
+    const fs::path elsewhere = folder.path() / "other disk" / "kelto.sqlite";
+    fs::create_directories(elsewhere.parent_path());
+    {
+        AppDatabase database(db::Pool::open(elsewhere), elsewhere, "Mac", FakeSystemInfo());
+    }
+    ASSERT_EQ(::chmod(elsewhere.c_str(), 0644), 0);
+    fs::create_symlink(elsewhere, file());
+    auto database = AppDatabase::openOnDisk(FakeSystemInfo());
+    database->write([](SyncWriter& w) { w.save(segment("s1", "com.a", 0, 1)); });
+    EXPECT_TRUE(fs::is_symlink(file()));
+    EXPECT_EQ(permissions(elsewhere), 0600u);
+    EXPECT_EQ(permissions(elsewhere.string() + "-wal"), 0600u);
+    EXPECT_EQ(readOne<std::int64_t>(*database, "SELECT COUNT(*) FROM activity_segment"), 1);
+}
+
 // A database the program may read but not write stops start-up with an error naming the file,
 // instead of starting and failing every save.
 TEST_F(DataHome, AReadOnlyDatabaseIsAStartUpErrorNamingTheFile) {

@@ -224,6 +224,32 @@ TEST_F(DataMaintenanceTest, RetentionKeepsEverythingForDaysItCannotUse) {
     EXPECT_EQ(maintenance().applyRetention(10000, now, Calendar("UTC")), 1);
 }
 
+// Retention and the purge reach back to the start of all time: a row that starts at minus
+// infinity (a clock gone wrong, a damaged import) is older than any cut-off, and goes with it.
+TEST_F(DataMaintenanceTest, RetentionAndThePurgeTakeARowStartingAtMinusInfinity) {
+    auto row = [&](const std::string& id, const std::string& start, int deleted) {
+        database.exec(
+            "INSERT INTO activity_segment (id, app_id, started_at, ended_at, tz_offset, "
+            "device_id, created_at, updated_hlc, deleted) VALUES ('" +
+            id + "', 'com.a', " + start + ", " + std::to_string(kMarch10) + ", 0, 'dev', 0, 'h', " +
+            std::to_string(deleted) + ")");
+    };
+    row("minus infinity", "-9e999", 0);
+    row("the lowest", "-1.7976931348623157e308", 0);
+    row("recent", std::to_string(kMarch10), 0);
+    EXPECT_EQ(maintenance().countBeyondRetention(30, dateFromSecondsSince1970(kMarch10 + 10 * kDay),
+                                                 Calendar("UTC")),
+              2);
+    EXPECT_EQ(maintenance().applyRetention(30, dateFromSecondsSince1970(kMarch10 + 10 * kDay),
+                                           Calendar("UTC")),
+              2);
+    EXPECT_EQ(ids(), std::vector<std::string>{"recent"});
+
+    row("tombstone at minus infinity", "-9e999", 1);
+    maintenance().purgeTombstones();
+    EXPECT_EQ(database.count("SELECT COUNT(*) FROM activity_segment"), 1);
+}
+
 TEST_F(DataMaintenanceTest, PurgeRemovesOnlyTombstonesAndTheirLog) {
     auto tomb = segment("tomb", "com.a", kMarch10, 5);
     save({segment("live", "com.a", kMarch10 + 10, 5), tomb});

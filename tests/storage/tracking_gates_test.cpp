@@ -4,6 +4,7 @@
 #include "core/schedule.h"
 #include "core/schedule_window.h"
 #include "db/records.h"
+#include "storage/default_ignores.h"
 #include "storage/local_settings.h"
 #include "storage/work_hours.h"
 #include "storage_test_support.h"
@@ -14,6 +15,7 @@ namespace {
 
 using Decision = TrackingGates::Decision;
 using testing::memoryDatabase;
+using testing::readOne;
 
 const Calendar berlin("Europe/Berlin");
 
@@ -163,6 +165,9 @@ protected:
 
     std::unique_ptr<AppDatabase> database = memoryDatabase();
     UndecodableRows undecodable;
+    // As after a start that stored the default ignore rules and a user who removed them all.
+    bool defaultsStored = database->writer().write(
+        [](db::Connection& db) { LocalSettings::set(true, "ignore.defaultsAdded", db); return true; });
 };
 
 TEST_F(GatesLoadTest, WorkHoursCountOnlyWhenSwitchedOnAndAScheduleExists) {
@@ -208,6 +213,38 @@ TEST_F(GatesLoadTest, IgnoresKeepLiveEnabledRulesOfThisDeviceWithExistingSchedul
     auto gates = load();
     EXPECT_EQ(ignoredValues(gates), (std::vector<std::string>{"always", "scheduled"}));
     EXPECT_EQ(gates.ignores.entries()[1].schedule, WeeklySchedule({{1, 0, 60}}));
+}
+
+// The default ignore rules are in force from the first sample on, also while the write that
+// stores them fails (another program holds the lock): until they are stored, the gates hold
+// those it would store, and none for an app that ever had a rule of the user's.
+TEST(TrackingGatesDefaults, TheDefaultIgnoresAreInForceBeforeTheyAreStored) {
+    auto database = memoryDatabase();
+    const auto keepass = IgnoreSubject{.appID = "org.keepassxc.KeePassXC"};
+    const auto bitwarden = IgnoreSubject{.appID = "com.bitwarden.desktop"};
+    const Date now = berlin.date(2024, 3, 15, 17, 0);
+    auto gates = database->gates().current();
+    EXPECT_TRUE(gates->defaultIgnoresPending);
+    EXPECT_EQ(gates->ignores.entries().size(), DefaultIgnores::apps.size());
+    EXPECT_TRUE(gates->ignores.match(keepass, now, berlin));
+    EXPECT_EQ(readOne<std::int64_t>(*database, "SELECT COUNT(*) FROM ignore_rule"), 0);
+
+    // The user once ignored Bitwarden and then stopped: it stays tracked.
+    database->write([](SyncWriter& w) { w.deleteRecord(ignoreRule("r", "com.bitwarden.desktop")); });
+    database->reloadGates();
+    gates = database->gates().current();
+    EXPECT_TRUE(gates->ignores.match(keepass, now, berlin));
+    EXPECT_FALSE(gates->ignores.match(bitwarden, now, berlin));
+
+    database->write([](SyncWriter& w) { DefaultIgnores::add(w); });
+    database->reloadGates();
+    gates = database->gates().current();
+    EXPECT_FALSE(gates->defaultIgnoresPending);
+    EXPECT_EQ(gates->ignores.entries().size(), DefaultIgnores::apps.size() - 1);
+    EXPECT_TRUE(gates->ignores.match(keepass, now, berlin));
+    EXPECT_EQ(readOne<std::int64_t>(*database,
+                                    "SELECT COUNT(*) FROM ignore_rule WHERE deleted = 0"),
+              static_cast<std::int64_t>(DefaultIgnores::apps.size() - 1));
 }
 
 TEST_F(GatesLoadTest, AFailingReloadKeepsThePreviousGates) {

@@ -357,6 +357,29 @@ TEST_F(JournalTest, AJournalKeptForAnotherDatabaseIsSetAsideNotSaved) {
     EXPECT_EQ(spans(*database), (Spans{{"s2", 10}}));
 }
 
+// Where every name to set a journal aside is taken, the one kept for another database still
+// goes aside under one more, and what the quit could not save is kept.
+TEST_F(JournalTest, WithEveryNameAsideTakenWhatAQuitCannotSaveIsStillKept) {
+    const RecordingJournal other(journal.file(), "another database");
+    other.keep({segment("theirs", "com.a", kNine, 60)}, {}, now);
+    std::ofstream(fs::path(journal.file()) += ".other-database");
+    for (int n = 1; n < 1000; ++n) {
+        std::ofstream(fs::path(journal.file()) += ".other-database." + std::to_string(n));
+    }
+    const RecordingJournal ours(journal.file(), "this database");
+    ASSERT_NO_THROW(ours.keep({segment("ours", "com.a", kNine + 60, 10)}, {}, now));
+    const auto kept = testing::fileContents(journal.file());
+    EXPECT_NE(kept.find("\"ours\""), std::string::npos);
+    EXPECT_EQ(kept.find("\"theirs\""), std::string::npos);
+    int holdingTheirs = 0;
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+        if (testing::fileContents(entry.path()).find("\"theirs\"") != std::string::npos) {
+            ++holdingTheirs;
+        }
+    }
+    EXPECT_EQ(holdingTheirs, 1);
+}
+
 // A disk that fills up while the program runs: the room set aside at the start takes the
 // journal at the end.
 TEST(RecordingJournalOnAFullDisk, WhatTheWriterCannotSaveIsKeptForTheNextStart) {

@@ -8,6 +8,7 @@
 
 #include "engine_fixture.h"
 #include "storage/data_maintenance.h"
+#include "storage/default_ignores.h"
 
 namespace kelto {
 namespace {
@@ -246,6 +247,32 @@ TEST_F(EngineTest, IgnoredAndMissingAppsEndTheOpenSegment) {
         t += 100;
     }
     for (const auto& s : storedSegments(*database)) EXPECT_EQ(s.appID, "org.editor");
+}
+
+// A start that could not store the default ignore rules (another program held the lock): the
+// password manager in front is ignored from the first sample on, and the next save stores the
+// rules, which keep it ignored.
+TEST_F(EngineTest, DefaultIgnoresAStartCouldNotStoreAreInForceAndGoWithTheNextSave) {
+    database->deferDefaultIgnores();
+    const RunningApplication keepass{3, "org.keepassxc.KeePassXC", "KeePassXC"};
+    workspace.setFrontmost(keepass);
+    passAt(0);
+    EXPECT_EQ(engine->status(), TrackingStatus::ignoredApp("KeePassXC"));
+    EXPECT_EQ(testing::readOne<std::int64_t>(*database, "SELECT COUNT(*) FROM ignore_rule"), 0);
+
+    workspace.setFrontmost(RunningApplication{7, "org.editor", "Editor"});
+    passAt(10);
+    passAt(20);
+    workspace.setFrontmost(keepass);
+    passAt(30);
+    passAt(40);
+    EXPECT_EQ(engine->status(), TrackingStatus::ignoredApp("KeePassXC"));
+    EXPECT_FALSE(database->defaultIgnoresDeferred());
+    EXPECT_FALSE(database->gates().current()->defaultIgnoresPending);
+    EXPECT_EQ(testing::readOne<std::int64_t>(*database, "SELECT COUNT(*) FROM ignore_rule"),
+              static_cast<std::int64_t>(DefaultIgnores::apps.size()));
+    for (const auto& s : storedSegments(*database)) EXPECT_EQ(s.appID, "org.editor");
+    EXPECT_EQ(storedSpans(), (std::vector<std::pair<double, double>>{{10, 30}}));
 }
 
 // A browser of the Chromium family that started before the accessibility bus was switched on

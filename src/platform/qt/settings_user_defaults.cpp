@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
 #include "core/log.h"
+#include "core/move_aside.h"
 
 namespace kelto::platform {
 namespace {
@@ -50,15 +52,49 @@ void keepPrivate(const QString& iniFile) {
     ::close(fd);
 }
 
+// QSettings opens the files as it finds them, as it is made: a pipe or a device there would hold
+// the start for good. Anything at the name but a regular file (also through a link the user
+// made) is moved aside before, and the defaults are used.
+void setAsideUnreadable(const QString& iniFile) {
+    const std::filesystem::path file = QFile::encodeName(iniFile).toStdString();
+    struct stat status {};
+    // Absent, or a link to nothing, reads as nothing.
+    if (::stat(file.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return;
+    try {
+        const auto aside = moveAside(file, ".unreadable");
+        log("app")->error("The preferences {} were no file that can be read; they are moved to {} "
+                          "and the defaults are used",
+                          file.string(), aside.string());
+    } catch (const std::exception& e) {
+        log("app")->error("The preferences {} are no file that can be read: {}", file.string(),
+                          e.what());
+    }
+}
+
+// The user's files of this program and of its organisation, which the standard store reads.
+std::unique_ptr<QSettings> standardSettings() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (!folder.isEmpty()) {
+        setAsideUnreadable(folder + QStringLiteral("/Kelto/Kelto.conf"));
+        setAsideUnreadable(folder + QStringLiteral("/Kelto.conf"));
+    }
+    return std::make_unique<QSettings>("Kelto", "Kelto");
+}
+
+std::unique_ptr<QSettings> fileSettings(const QString& iniFile) {
+    setAsideUnreadable(iniFile);
+    return std::make_unique<QSettings>(iniFile, QSettings::IniFormat);
+}
+
 }  // namespace
 
 SettingsUserDefaults::SettingsUserDefaults(QObject* parent)
-    : UserDefaults(parent), settings_(std::make_unique<QSettings>("Kelto", "Kelto")) {
+    : UserDefaults(parent), settings_(standardSettings()) {
     keepPrivate(settings_->fileName());
 }
 
 SettingsUserDefaults::SettingsUserDefaults(const QString& iniFile, QObject* parent)
-    : UserDefaults(parent), settings_(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {
+    : UserDefaults(parent), settings_(fileSettings(iniFile)) {
     keepPrivate(settings_->fileName());
 }
 
