@@ -114,8 +114,13 @@ void finishUnfinishedErasures(AppDatabase& database, QThreadPool& pool, ErasureL
 }
 
 void eraseInBackground(AppDatabase& database, TrackingEngine* tracking,
-                       const DataMaintenance::Erasure& erasure, QThreadPool& pool,
+                       DataMaintenance::Erasure erasure, QThreadPool& pool,
                        std::vector<ErasureListener> listeners) {
+    // On the engine's thread: what it has handed over and holds open is what was recorded
+    // before the user asked.
+    std::optional<std::string> open;
+    if (tracking && tracking->current()) open = tracking->current()->segmentID;
+    erasure.held = database.deletedSegments().held(std::move(open));
     if (tracking) {
         listeners.insert(
             listeners.begin(),

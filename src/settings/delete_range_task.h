@@ -66,7 +66,7 @@ void finishUnfinishedErasures(AppDatabase& database, QThreadPool& pool, ErasureL
 // when that started in what was erased, after a failure too (steps before it have committed);
 // the listeners still alive then hear of it. GUI thread.
 void eraseInBackground(AppDatabase& database, TrackingEngine* tracking,
-                       const DataMaintenance::Erasure& erasure, QThreadPool& pool,
+                       DataMaintenance::Erasure erasure, QThreadPool& pool,
                        std::vector<ErasureListener> listeners);
 
 }  // namespace kelto

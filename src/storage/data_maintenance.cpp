@@ -85,6 +85,10 @@ void rebuildTotals(const ErasureJob& job, db::Connection& db) {
     }
 }
 
+std::optional<std::int64_t> highestRow(db::Connection& db) {
+    return db::fetchOne<std::int64_t>(db, "SELECT MAX(rowid) FROM activity_segment");
+}
+
 struct Step {
     ErasureJob job;
     bool last = false;
@@ -185,7 +189,12 @@ Step takeStep(const ErasureJob& job, const std::string& condition, int count, Da
     db::execute(
         db, "DELETE FROM change_log WHERE table_name = ? AND record_id IN (SELECT id" + rows + ")",
         ActivitySegment::syncTableName, arguments);
+    const auto highest = highestRow(db);
     ActivitySearchIndex::deleteSegments(db, scope, arguments);
+    if (const auto left = highestRow(db); left != highest) {
+        lowerLastRow(next, left);
+        ErasureJobs::lowerLastRows(left, db);
+    }
     if (taken.last) rebuildTotals(next, db);
     return taken;
 }
@@ -263,16 +272,20 @@ DataMaintenance::Erased DataMaintenance::removeSegments(ErasureJob job,
     return {job.removed, finished};
 }
 
-std::int64_t DataMaintenance::tombstoneSegments(double from, double to) const {
+std::int64_t DataMaintenance::tombstoneSegments(std::optional<std::pair<double, double>> interval,
+                                                std::int64_t lastRow) const {
+    // Without an interval, every time there is; a start that is no number cannot be read.
+    const auto [from, to] = interval.value_or(std::pair(-INFINITY, INFINITY));
     std::int64_t total = 0;
     while (!stopped()) {
         const Date now = currentDate();
         const auto deleted = database_.write([&](SyncWriter& w) {
             auto segments = db::fetchAll<ActivitySegment>(
                 w.db,
-                "SELECT * FROM activity_segment WHERE deleted = 0 AND started_at >= ? AND "
-                "started_at < ? LIMIT ?",
-                from, to, kTombstoneBatch);
+                "SELECT * FROM activity_segment WHERE deleted = 0 AND rowid <= ? AND "
+                "started_at >= ? AND started_at " + std::string(interval ? "<" : "<=") +
+                    " ? LIMIT ?",
+                lastRow, from, to, kTombstoneBatch);
             std::set<std::string> days;
             std::vector<DeletedSegments::Entry> deleted;
             for (const auto& segment : segments) {
@@ -319,20 +332,25 @@ DataMaintenance::Erased DataMaintenance::erase(const Erasure& erasure) const {
     // What the recorder still holds of the scope goes with it when the moment asked is known.
     std::optional<std::size_t> held;
     const auto holding = [&] {
-        if (erasure.before) held = database_.deletedSegments().erasing(interval, *erasure.before);
+        if (!erasure.before && !erasure.held) return;
+        auto& deleted = database_.deletedSegments();
+        held = deleted.erasing(interval, erasure.held.value_or(deleted.held(std::nullopt)));
     };
     if (hasSyncServer()) {
+        // Tombstones keep their rowids: the highest one now bounds what was stored, as below.
+        const auto lastRow = database_.writer().write([](db::Connection& db) {
+            return highestRow(db).value_or(std::numeric_limits<std::int64_t>::min());
+        });
         holding();
-        const double asked = erasure.before ? secondsSince1970(*erasure.before) : to;
-        const std::int64_t count = tombstoneSegments(from, std::min(to, asked));
+        const std::int64_t count = tombstoneSegments(
+            interval ? std::optional(std::pair(from, to)) : std::nullopt, lastRow);
         if (held) database_.deletedSegments().finished(*held);
         return {count, true};
     }
     // What is stored when the user asks is the scope: whatever is recorded from now on stays,
     // whatever the clock says. Kept at once, also while another erasure runs before it.
     database_.writer().write([&](db::Connection& db) {
-        const auto lastRow =
-            db::fetchOne<std::int64_t>(db, "SELECT MAX(rowid) FROM activity_segment");
+        const auto lastRow = highestRow(db);
         ErasureJobs::enqueue({.kind = interval ? ErasureJob::Kind::range : ErasureJob::Kind::all,
                               .from = from,
                               .to = to,

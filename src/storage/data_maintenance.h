@@ -66,8 +66,11 @@ public:
         // day for all time.
         std::optional<DayRange> days;
         // The moment the user asked. What is stored then is the scope; what the program still
-        // holds unsaved goes too where it started in the interval before it.
+        // holds unsaved goes too where it started in the interval.
         std::optional<Date> before;
+        // What the program held unsaved at that moment; none: what it holds when the erasure
+        // begins.
+        std::optional<DeletedSegments::Held> held{};
     };
 
     // What an erasure removed: the live segments, and whether it got to the end (else it was
@@ -122,7 +125,10 @@ private:
     // was stopped, none when there was none.
     std::optional<Erased> runUserErasures(std::optional<std::size_t> most) const;
     std::optional<Erased> resumeRetention() const;
-    std::int64_t tombstoneSegments(double from, double to) const;
+    // Tombstones the live segments up to the rowid `lastRow` that started in [from, to) (any
+    // time when absent).
+    std::int64_t tombstoneSegments(std::optional<std::pair<double, double>> interval,
+                                   std::int64_t lastRow) const;
     // Gives free pages back to the file system in steps where the file allows it.
     void releaseFreePages() const;
     // After a finished erasure that changed anything: free pages and the write-ahead log.

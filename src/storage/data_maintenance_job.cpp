@@ -1,5 +1,6 @@
 #include "storage/data_maintenance_job.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -233,8 +234,44 @@ std::optional<ErasureJob> next(db::Connection& db) {
     return job;
 }
 
+void lowerLastRows(std::optional<std::int64_t> highest, db::Connection& db) {
+    const auto lowered = [&](ErasureJob job) {
+        const auto before = job.lastRow;
+        lowerLastRow(job, highest);
+        return job.lastRow != before ? std::optional(job) : std::nullopt;
+    };
+    if (LocalSettings::detail::stored(kUserKey, db)) {
+        if (auto job = load(kUserKey, db)) {
+            if (auto lower = lowered(*job)) store(lower, kUserKey, db);
+        }
+    }
+    auto jobs = waiting(db);
+    bool changed = false;
+    for (auto& text : jobs) {
+        auto job = decodeText(text);
+        if (!job) continue;
+        if (auto lower = lowered(*job)) {
+            text = nlohmann::json(encode(*lower)).dump();
+            changed = true;
+        }
+    }
+    if (changed) LocalSettings::set(jobs, kWaitingKey, db);
+}
+
 std::size_t stored(db::Connection& db) {
     return (LocalSettings::detail::stored(kUserKey, db) ? 1 : 0) + waiting(db).size();
 }
 
 }  // namespace kelto::ErasureJobs
+
+namespace kelto {
+
+void lowerLastRow(ErasureJob& job, std::optional<std::int64_t> highest) {
+    const std::int64_t row = highest.value_or(std::numeric_limits<std::int64_t>::min());
+    if (!job.lastRow || *job.lastRow <= row) return;
+    job.lastRow = row;
+    // Only where no row is left does the next one lie above it.
+    job.nextRow = std::min(job.nextRow, row);
+}
+
+}  // namespace kelto

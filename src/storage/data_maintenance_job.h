@@ -43,6 +43,11 @@ struct ErasureJob {
     bool operator==(const ErasureJob&) const = default;
 };
 
+// SQLite gives a new row the rowid after the highest one: once a step has removed the rows at
+// the top, rows recorded since would get rowids of the job's scope. Its last row comes down to
+// the highest one left (none: no row is left), which was stored when it was asked.
+void lowerLastRow(ErasureJob& job, std::optional<std::int64_t> highest);
+
 namespace ErasureJobs {
 
 // The record of the user's erasures and the one of retention: each runs one at a time.
@@ -63,6 +68,8 @@ std::optional<ErasureJob> load(const std::string& key, db::Connection& db);
 void enqueue(const ErasureJob& job, db::Connection& db);
 // The user's erasure under way, else the next one waiting, which is then under way.
 std::optional<ErasureJob> next(db::Connection& db);
+// lowerLastRow() for every stored job of the user, in the caller's write.
+void lowerLastRows(std::optional<std::int64_t> highest, db::Connection& db);
 // How many user erasures are stored, the one under way included.
 std::size_t stored(db::Connection& db);
 

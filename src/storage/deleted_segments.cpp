@@ -23,9 +23,19 @@ std::size_t DeletedSegments::size() const {
     return startedAt_.size();
 }
 
-std::size_t DeletedSegments::erasing(const std::optional<DateInterval>& interval, Date askedAt) {
+std::uint64_t DeletedSegments::handOver() {
     std::lock_guard lock(mutex_);
-    erasures_.push_back({interval, askedAt, false});
+    return handedOver_++;
+}
+
+DeletedSegments::Held DeletedSegments::held(std::optional<std::string> open) const {
+    std::lock_guard lock(mutex_);
+    return {handedOver_, std::move(open)};
+}
+
+std::size_t DeletedSegments::erasing(const std::optional<DateInterval>& interval, Held held) {
+    std::lock_guard lock(mutex_);
+    erasures_.push_back({interval, std::move(held), false});
     return erasures_.size() - 1;
 }
 

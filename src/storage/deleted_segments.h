@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -34,21 +35,39 @@ public:
     bool contains(std::string_view id) const;
     std::size_t size() const;
 
-    // An erasure asked in this run: what the program still holds unsaved that started in the
-    // interval (all time when absent) before the moment asked goes with it.
+    // The segments handed to the recorder are numbered as they come, so that an erasure knows
+    // what the program held when it was asked, wherever the clock stood. Returns the number of
+    // this hand-over.
+    std::uint64_t handOver();
+
+    // What the program held unsaved when an erasure was asked: the segments handed to the
+    // recorder before (numbered below `handedOver`), and the one the tracking engine held open.
+    struct Held {
+        std::uint64_t handedOver = 0;
+        std::optional<std::string> open;
+    };
+    // What is held now, with the segment open in the tracking engine.
+    Held held(std::optional<std::string> open) const;
+
+    // An erasure asked in this run: what the program held unsaved then goes with it where it
+    // started in the interval (all time when absent); what was recorded since stays, whatever
+    // its clock times.
     struct Erasure {
         std::optional<DateInterval> interval;
-        Date askedAt;
+        Held held;
         // Its rows are gone; the tracking engine is told to forget the rest of its time.
         bool finished = false;
-        // Whether it takes a segment that has no stored row, started at `startedAt`.
-        bool takes(Date startedAt) const {
-            return startedAt < askedAt &&
+        // Whether it takes an unsaved segment that started at `startedAt` and was first handed
+        // over as `handedOver` (none: not yet).
+        bool takes(std::string_view id, Date startedAt,
+                   std::optional<std::uint64_t> handedOver) const {
+            const bool heldThen = (handedOver && *handedOver < held.handedOver) || id == held.open;
+            return heldThen &&
                    (!interval || (startedAt >= interval->start && startedAt < interval->end));
         }
     };
     // Returns its number, for finished().
-    std::size_t erasing(const std::optional<DateInterval>& interval, Date askedAt);
+    std::size_t erasing(const std::optional<DateInterval>& interval, Held held);
     void finished(std::size_t erasure);
     // Those asked in this run, in order.
     std::vector<Erasure> erasures() const;
@@ -57,6 +76,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<Erasure> erasures_;
     std::map<std::string, Date, std::less<>> startedAt_;
+    std::uint64_t handedOver_ = 0;
 };
 
 }  // namespace kelto

@@ -18,16 +18,41 @@ bool startsIn(const ActivitySegment& segment, const std::optional<DateInterval>&
            (segment.startedAt >= interval->start && segment.startedAt < interval->end);
 }
 
-// Whether an erasure asked in this run and still under way takes the segment, which holds
-// what it held then. Once one has finished, the tracking engine forgets the rest of its time,
-// and what is recorded later stays, wherever the clock puts it.
-bool erased(const ActivitySegment& segment, const std::vector<DeletedSegments::Erasure>& erasures) {
+}  // namespace
+
+std::optional<std::uint64_t> RecordingWriter::handedOver(const std::string& id) const {
+    std::lock_guard lock(handedOverMutex_);
+    auto found = handedOver_.find(id);
+    return found == handedOver_.end() ? std::nullopt : std::optional(found->second);
+}
+
+bool RecordingWriter::erased(const ActivitySegment& segment,
+                             const std::vector<DeletedSegments::Erasure>& erasures) const {
+    if (erasures.empty()) return false;
+    const auto number = handedOver(segment.id);
     return std::any_of(erasures.begin(), erasures.end(), [&](const auto& erasure) {
-        return !erasure.finished && erasure.takes(segment.startedAt);
+        return erasure.takes(segment.id, segment.startedAt, number);
     });
 }
 
-}  // namespace
+void RecordingWriter::forgetSavedHandOvers() {
+    std::set<std::string, std::less<>> waiting;
+    for (const auto& s : recorder_.unsaved()) waiting.insert(s.id);
+    for (const auto& work : queue_) {
+        if (const auto* batch = std::get_if<Batch>(&work)) {
+            for (const auto& s : batch->segments) waiting.insert(s.id);
+        }
+    }
+    // What was held when an erasure was asked stays known: the engine may hand it over again.
+    std::uint64_t held = 0;
+    for (const auto& erasure : database_.deletedSegments().erasures()) {
+        held = std::max(held, erasure.held.handedOver);
+    }
+    std::lock_guard lock(handedOverMutex_);
+    std::erase_if(handedOver_, [&](const auto& entry) {
+        return entry.second >= held && !waiting.contains(entry.first);
+    });
+}
 
 RecordingWriter::RecordingWriter(AppDatabase& database, std::function<void(const Report&)> report,
                                  Configuration configuration)
@@ -82,6 +107,12 @@ void RecordingWriter::record(std::vector<ActivitySegment> segments,
     if (segments.empty()) return;
     {
         std::lock_guard lock(mutex_);
+        {
+            // Numbered before it can be saved: an erasure asked from now on finds it held.
+            const std::uint64_t number = database_.deletedSegments().handOver();
+            std::lock_guard numbering(handedOverMutex_);
+            for (const auto& s : segments) handedOver_.try_emplace(s.id, number);
+        }
         queue_.emplace_back(Batch{std::move(segments), std::move(appNames), now});
     }
     wake_.notify_all();
@@ -182,6 +213,7 @@ void RecordingWriter::loop() {
             eraseFromJournal(true);
             lock.lock();
             busy_ = false;
+            forgetSavedHandOvers();
         }
         if (recorder_.unsaved().empty()) {
             retryAt_.reset();
@@ -247,7 +279,7 @@ void RecordingWriter::forgetFinishedErasures() {
         finishedErasures_.insert(i);
         // What is still unsaved of it goes before its scope stops holding saves back.
         recorder_.discardUnsaved(
-            [&](const ActivitySegment& s) { return erasures[i].takes(s.startedAt); });
+            [&](const ActivitySegment& s) { return erased(s, {erasures[i]}); });
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -94,6 +96,15 @@ private:
     void eraseFromJournal(bool sinceLastCall);
     // Drops from the backlog what each erasure that finished since the last call takes.
     void forgetFinishedErasures();
+    // Whether an erasure asked in this run takes the unsaved segment: one the program held
+    // when it was asked, whatever its clock times.
+    bool erased(const ActivitySegment& segment,
+                const std::vector<DeletedSegments::Erasure>& erasures) const;
+    // The number of the segment's first hand-over while it is unsaved.
+    std::optional<std::uint64_t> handedOver(const std::string& id) const;
+    // Forgets the numbers of the segments that are neither unsaved nor waiting, but those held
+    // when an erasure was asked; with mutex_.
+    void forgetSavedHandOvers();
 
     AppDatabase& database_;
     const std::function<void(const Report&)> report_;
@@ -121,6 +132,9 @@ private:
     // Set with `stopping_`: when saving what is left gives up.
     std::optional<Clock::time_point> finishBy_;
     std::optional<Clock::time_point> retryAt_;
+    // The first hand-over of each segment that is unsaved or waiting; taken after mutex_.
+    mutable std::mutex handedOverMutex_;
+    std::map<std::string, std::uint64_t, std::less<>> handedOver_;
     std::thread thread_;
 };
 

@@ -77,6 +77,22 @@ protected:
         ASSERT_GT(freePages(), 0);
     }
 
+    // Asks `stop` at the first segment a step deletes: the erasure ends after that step.
+    void stopAtTheFirstDeletion(std::stop_source& stop) {
+        database->writer().write([&](db::Connection& c) {
+            sqlite3_create_function(
+                c.getHandle(), "stop_deleting", 0, SQLITE_UTF8, &stop,
+                +[](sqlite3_context* context, int, sqlite3_value**) {
+                    static_cast<std::stop_source*>(sqlite3_user_data(context))->request_stop();
+                    sqlite3_result_null(context);
+                },
+                nullptr, nullptr);
+        });
+        database.exec(
+            "CREATE TRIGGER stop_now AFTER DELETE ON activity_segment BEGIN SELECT "
+            "stop_deleting(); END");
+    }
+
     DataMaintenance maintenance() { return DataMaintenance(*database); }
     std::optional<ErasureJob> pendingErasure() {
         return database.read([](db::Connection& db) {
@@ -189,6 +205,23 @@ TEST_F(DataMaintenanceTest, WithASyncServerDeletionsBecomeTombstonesInBatches) {
               0);
     maintenance().purgeTombstones();
     EXPECT_EQ(ids().size(), 1200u);
+}
+
+// With a sync server, Delete All takes every row stored when it was asked, whatever its times,
+// as without one.
+TEST_F(DataMaintenanceTest, WithASyncServerDeletingEverythingTakesRowsAtAnyTime) {
+    save({segment("plain", "com.a", kMarch10, 60),
+          segment("ahead", "com.a", kMarch10 + 30 * kDay, 60)});
+    database.exec(
+        "INSERT INTO activity_segment (id, app_id, started_at, ended_at, tz_offset, device_id, "
+        "created_at, updated_hlc) VALUES ('positive infinity', 'com.a', 9e999, 9e999, 0, 'dev', "
+        "0, 'h'), ('negative infinity', 'com.a', -9e999, 0, 0, 'dev', 0, 'h')");
+    addSyncServer();
+    EXPECT_EQ(maintenance().erase({.interval = std::nullopt,
+                                   .days = std::nullopt,
+                                   .before = dateFromSecondsSince1970(kMarch10 + 3600)}),
+              (DataMaintenance::Erased{4, true}));
+    EXPECT_EQ(database.count("SELECT COUNT(*) FROM activity_segment WHERE deleted = 0"), 0);
 }
 
 TEST_F(DataMaintenanceTest, RetentionCountsCalendarDaysAcrossAClockChange) {
@@ -373,6 +406,64 @@ TEST_F(DataMaintenanceTest, WhatIsStoredAfterTheUserAskedStaysWhateverTheClockSa
     }
 }
 
+// SQLite gives a new row the rowid after the highest one. Where the newest row by rowid started
+// first (a clock stepped back, a journal saved late), a step removes it early on: a row recorded
+// after that gets its rowid, and is still not taken, nor is a row the user asked about kept.
+TEST_F(DataMaintenanceTest, ARowRecordedDuringAnErasureIsNeverTakenForOneOfItsScope) {
+    struct Case {
+        const char* name;
+        std::optional<DateInterval> interval;
+    };
+    const std::vector<Case> cases{{"a range", interval(kMarch10, kMarch10 + 2 * kDay)},
+                                  {"everything", std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        database.exec("DELETE FROM activity_segment");
+        std::vector<ActivitySegment> segments;
+        for (int i = 0; i < 1200; ++i) {
+            segments.push_back(
+                segment("s" + std::to_string(1000 + i), "com.a", kMarch10 + 3600 + i * 60, 5));
+        }
+        // The newest row started first.
+        segments.push_back(segment("first", "com.a", kMarch10, 5));
+        save(segments);
+        std::stop_source stop;
+        stopAtTheFirstDeletion(stop);
+        const auto asked =
+            DataMaintenance(*database, stop.get_token())
+                .erase({.interval = c.interval, .days = std::nullopt, .before = std::nullopt});
+        database.exec("DROP TRIGGER stop_now");
+        ASSERT_FALSE(asked.finished);
+        // Everything taken: the program's own rows.
+        ASSERT_EQ(database.count("SELECT COUNT(*) FROM activity_segment WHERE id = 'first'"),
+                  c.interval ? 0 : 1);
+
+        save({segment("recorded since", "com.b", kMarch10 + kDay, 60)});
+        EXPECT_EQ(maintenance().resumeUnfinished(), (DataMaintenance::Erased{1201, true}));
+        EXPECT_EQ(ids(), std::vector<std::string>{"recorded since"});
+    }
+}
+
+// Retention removes the newest row while the user's erasure waits for the next start: a row
+// recorded then stays too.
+TEST_F(DataMaintenanceTest, RetentionLeavesAWaitingErasureOnlyTheRowsOfItsAsk) {
+    save({segment("a", "com.a", kMarch10 + 10 * kDay, 60),
+          segment("b", "com.a", kMarch10 + 11 * kDay, 60),
+          segment("old", "com.a", kMarch10, 60)});
+    std::stop_source quit;
+    quit.request_stop();
+    ASSERT_FALSE(DataMaintenance(*database, quit.get_token())
+                     .erase({.interval = std::nullopt, .days = std::nullopt, .before = std::nullopt})
+                     .finished);
+    ASSERT_EQ(maintenance().applyRetention(5, dateFromSecondsSince1970(kMarch10 + 11 * kDay),
+                                           Calendar("UTC")),
+              1);
+
+    save({segment("recorded since", "com.b", kMarch10 + 12 * kDay, 60)});
+    EXPECT_EQ(maintenance().resumeUnfinished(), (DataMaintenance::Erased{2, true}));
+    EXPECT_EQ(ids(), std::vector<std::string>{"recorded since"});
+}
+
 // Everything stored when the user asked goes, whatever its times: ahead of the clock, at either
 // infinity, or no number; with its search entries and change-log rows.
 TEST_F(DataMaintenanceTest, DeletingEverythingTakesRowsAtAnyTime) {
@@ -416,18 +507,7 @@ TEST_F(DataMaintenanceTest, ALongDeletionStoppedBetweenStepsGoesOnAtTheNextStart
     }
     database.insert(segments);
     std::stop_source stop;
-    database->writer().write([&](db::Connection& c) {
-        sqlite3_create_function(
-            c.getHandle(), "stop_deleting", 0, SQLITE_UTF8, &stop,
-            +[](sqlite3_context* context, int, sqlite3_value**) {
-                static_cast<std::stop_source*>(sqlite3_user_data(context))->request_stop();
-                sqlite3_result_null(context);
-            },
-            nullptr, nullptr);
-    });
-    database.exec(
-        "CREATE TRIGGER stop_now AFTER DELETE ON activity_segment BEGIN SELECT stop_deleting(); "
-        "END");
+    stopAtTheFirstDeletion(stop);
 
     const auto stopped = DataMaintenance(*database, stop.get_token())
                              .erase({.interval = interval(kMarch10, kMarch10 + kDay),
@@ -715,6 +795,33 @@ TEST(ErasureJobs, ReadBackAsStoredAndDropWhatIsNoJob) {
     damaged = ErasureJobs::encode(job);
     damaged[0] = "everything";
     EXPECT_EQ(ErasureJobs::decode(damaged), std::nullopt);
+}
+
+// The days whose totals a range hides reach a day beyond its interval on either side (the
+// widest offset), and no further: a day beyond would stay hidden for good.
+TEST(ErasureJobs, TheDaysOfARangeLieAtItsInterval) {
+    // 2024-03-01 00:00 to 2024-03-10 06:00 UTC.
+    const ErasureJob job{.kind = ErasureJob::Kind::range,
+                         .from = 1709251200,
+                         .to = 1710050400,
+                         .position = 1709251200,
+                         .rebuild = true};
+    const struct {
+        const char* first;
+        const char* last;
+        bool sound;
+    } cases[] = {{"2024-02-29", "2024-03-11", true},
+                 {"2024-03-01", "2024-03-10", true},
+                 {"2024-02-28", "2024-03-10", false},
+                 {"2023-03-01", "2024-03-10", false},
+                 {"2024-03-01", "2024-03-12", false},
+                 {"2024-03-01", "2025-03-10", false}};
+    for (const auto& c : cases) {
+        auto texts = ErasureJobs::encode(job);
+        texts[5] = c.first;
+        texts[6] = c.last;
+        EXPECT_EQ(ErasureJobs::decode(texts).has_value(), c.sound) << c.first << " " << c.last;
+    }
 }
 
 }  // namespace

@@ -286,8 +286,10 @@ TEST_F(JournalTest, AnErasureTakesTheJournalWithIt) {
     }
 }
 
-// What the writer still holds when an erasure is asked goes with it: it is not saved later as
-// a row the erasure would take for new, nor kept in the journal at a quit that cannot save.
+// What the writer still holds when an erasure is asked goes with it, and so does the segment
+// the engine held open then: neither is saved later as a row the erasure would take for new,
+// nor kept in the journal at a quit that cannot save. What is recorded after the ask stays,
+// also where the clock went back before it.
 TEST_F(JournalTest, WhatIsUnsavedWhenAnErasureIsAskedGoesWithIt) {
     auto database = open();
     RecordingWriter::Configuration configuration;
@@ -304,16 +306,20 @@ TEST_F(JournalTest, WhatIsUnsavedWhenAnErasureIsAskedGoesWithIt) {
         std::stop_source quit;
         quit.request_stop();
         EXPECT_FALSE(DataMaintenance(*database, quit.get_token())
-                         .erase({.interval = std::nullopt, .days = std::nullopt, .before = now})
+                         .erase({.interval = std::nullopt,
+                                 .days = std::nullopt,
+                                 .before = now,
+                                 .held = database->deletedSegments().held("before 2")})
                          .finished);
 
-        writer.record({segment("after", "com.a", kNine + 700, 10)}, {}, now);
+        // Recorded after the clock went back an hour.
+        writer.record({segment("after", "com.a", kNine - 3600, 10)}, {}, now);
         ASSERT_TRUE(writer.waitUntilIdle(std::chrono::seconds(30)));
         EXPECT_EQ(spans(*database), (Spans{{"after", 10}}));
 
         other.exec("BEGIN EXCLUSIVE");
         writer.record({segment("before 2", "com.a", kNine + 100, 60),
-                       segment("after 2", "com.a", kNine + 710, 10)},
+                       segment("after 2", "com.a", kNine + 110, 10)},
                       {}, now);
         writer.finish(RecordingWriter::Clock::now() + std::chrono::milliseconds(200));
         other.exec("COMMIT");
