@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -247,6 +248,8 @@ const AppDatabase& oldTextCopy() {
                 "WHERE rowid IN (SELECT rowid FROM activity_segment ORDER BY started_at "
                 "LIMIT 150000) OR rowid % 1000 = 0");
         });
+        // Read from the file itself, as the dataset is.
+        database->truncateWAL();
         return database;
     }();
     return *copy;
@@ -262,6 +265,48 @@ void BM_SearchOldText(benchmark::State& state, const char* text) {
         benchmark::DoNotOptimize(results);
     }
     state.counters["rows"] = static_cast<double>(rows);
+}
+
+// Each call on a connection opened for it, as the Search screen's first search after a start
+// meets it: the schema read and no page in the connection's cache (the system's cache is warm).
+// Opening is not timed. The counters are each call's own CPU time: the median, the longest and
+// how many took over 100 ms.
+void searchOnFreshConnections(benchmark::State& state, const fs::path& file, const char* text) {
+    std::vector<double> cpuMs;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = std::make_unique<db::Connection>(file, SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX);
+        AppDatabase::configuration().prepare(*db);
+        timespec before{}, after{};
+        state.ResumeTiming();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+        auto results = ActivitySearch::search(*db, text, 300);
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+        state.PauseTiming();
+        cpuMs.push_back(static_cast<double>(after.tv_sec - before.tv_sec) * 1e3 +
+                        static_cast<double>(after.tv_nsec - before.tv_nsec) / 1e6);
+        rows = results.size();
+        benchmark::DoNotOptimize(results);
+        db.reset();
+        state.ResumeTiming();
+    }
+    std::sort(cpuMs.begin(), cpuMs.end());
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["median_cpu_ms"] = cpuMs.empty() ? 0 : cpuMs[cpuMs.size() / 2];
+    state.counters["longest_cpu_ms"] = cpuMs.empty() ? 0 : cpuMs.back();
+    state.counters["over_100ms"] = static_cast<double>(
+        std::count_if(cpuMs.begin(), cpuMs.end(), [](double ms) { return ms > 100; }));
+}
+
+void BM_SearchFirstCall(benchmark::State& state, const char* text) {
+    dataset().database->truncateWAL();
+    searchOnFreshConnections(state, datasetPath, text);
+}
+
+void BM_SearchOldTextFirstCall(benchmark::State& state, const char* text) {
+    oldTextCopy();
+    searchOnFreshConnections(state, fs::temp_directory_path() / "kelto-bench-old-text.sqlite", text);
 }
 
 void BM_RollupsRebuildTwoDays(benchmark::State& state) {
@@ -480,6 +525,17 @@ BENCHMARK_CAPTURE(BM_Search, tilde, "~", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchOldText, word, "legacy")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchOldText, two_cjk, "\u65e7\u7248")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchOldText, rare_lately, "vintage")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchFirstCall, rare_phrase, "contract research")
+    ->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchFirstCall, selective, "quarterly forecast")
+    ->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchFirstCall, word, "github")->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchOldTextFirstCall, word, "legacy")
+    ->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchOldTextFirstCall, two_cjk, "\u65e7\u7248")
+    ->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchOldTextFirstCall, rare_lately, "vintage")
+    ->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, selective_scan, "quarterly forecast", true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, word_scan, "github", true)->Unit(benchmark::kMillisecond);

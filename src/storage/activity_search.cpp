@@ -5,6 +5,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 
@@ -248,7 +249,6 @@ public:
             return true;
         }
         atLeast_ = count;
-        listed_.clear();
         return false;
     }
 
@@ -276,17 +276,33 @@ private:
                    ? texts + countUpTo(db, kAppRowids, upTo - texts, {{":p", query_.pattern}})
                    : upTo;
     }
-    // The same, keeping their rowids.
+    // The same, keeping their rowids. A longer list goes on from the index's last rowid listed
+    // (its lists are walked in rowid order), and lists the apps' segments again after it.
     std::int64_t list(db::Connection& db, std::int64_t upTo) {
-        listed_.clear();
-        auto add = [&](const std::string& rowids, const db::NamedArguments& arguments) {
+        listed_.resize(fromIndex_);
+        if (!indexDone_ && index_.match.empty()) indexDone_ = true;
+        if (!indexDone_) {
             const auto left = upTo - static_cast<std::int64_t>(listed_.size());
-            if (left <= 0) return;
-            auto st = db::prepare(db, rowids + " LIMIT " + std::to_string(left), arguments);
-            while (st.executeStep()) listed_.push_back(st.getColumn(0).getInt64());
-        };
-        add(index_.all(), {{":q", index_.match}});
-        add(kAppRowids, {{":p", query_.pattern}});
+            auto st = db::prepare(
+                db,
+                "SELECT rowid FROM segment_search WHERE segment_search MATCH :q AND rowid > :after "
+                "ORDER BY rowid LIMIT " + std::to_string(left),
+                db::NamedArguments{{":q", index_.match}, {":after", lastListed_}});
+            std::int64_t n = 0;
+            while (st.executeStep()) {
+                lastListed_ = st.getColumn(0).getInt64();
+                listed_.push_back(index_.tails ? std::abs(lastListed_) : lastListed_);
+                ++n;
+            }
+            indexDone_ = n < left;
+            fromIndex_ = listed_.size();
+        }
+        if (indexDone_) {
+            const auto left = upTo - static_cast<std::int64_t>(listed_.size());
+            auto st = db::prepare(db, kAppRowids + " LIMIT " + std::to_string(left),
+                                  db::NamedArguments{{":p", query_.pattern}});
+            while (left > 0 && st.executeStep()) listed_.push_back(st.getColumn(0).getInt64());
+        }
         return static_cast<std::int64_t>(listed_.size());
     }
 
@@ -294,7 +310,12 @@ private:
     const IndexRowids& index_;
     std::int64_t atLeast_ = 0;
     std::optional<std::int64_t> exactly_;
+    // The index's rowids first (fromIndex_ of them, up to lastListed_; all once indexDone_), then
+    // the apps' segments.
     std::vector<std::int64_t> listed_;
+    std::size_t fromIndex_ = 0;
+    std::int64_t lastListed_ = std::numeric_limits<std::int64_t>::min();
+    bool indexDone_ = false;
 };
 
 using OverBudget = std::function<bool(std::int64_t segments)>;

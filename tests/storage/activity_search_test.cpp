@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "activity_fixture.h"
@@ -405,6 +406,63 @@ TEST_F(ActivitySearchTest, ATextCommonInTheOldestQuarterGivesTheRowsOfTheScan) {
     });
     const Date now = dateFromSecondsSince1970(kMarch10 + 9100 * 3600.0);
     expectRowsOfTheScan(database, {"archived plan", "plan 3"}, now);
+}
+
+// A window widened from one that held a late segment stored before all others keeps that
+// segment's rowid as its lower bound, though every segment the wider window adds was stored after
+// it: the newest day's row is still among the rows once the windows fill the page.
+TEST_F(ActivitySearchTest, AWiderWindowKeepsALateSegmentStoredFirst) {
+    database->writer().write([&](db::Connection& db) {
+        storeRaw(db, "late", "com.app", kMarch10 + 124 * kDay + 3600, 600, 3600,
+                 "late code review", std::nullopt, false);
+        // 125 days of one context a day, stored in the order of their starts: a row a day.
+        for (int i = 0; i < 3000; ++i) {
+            storeRaw(db, "w" + std::to_string(i), "com.app", kMarch10 + i * 3600.0, 600, 3600,
+                     "code review " + std::to_string(i / 24), std::nullopt, false);
+        }
+    });
+    const Date now = dateFromSecondsSince1970(kMarch10 + 125 * kDay);
+    expectRowsOfTheScan(database, {"review", "code review"}, now);
+    const auto rows = search("review", 40);
+    ASSERT_EQ(rows.size(), 40u);
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
+                            [](const SearchResult& r) { return r.value == "late code review"; }));
+}
+
+// A text with a few thousand candidates and few rows lately lists its candidates up to 2 000
+// first, then goes on from the last one listed when the windows ask for more: the rows of all of
+// them, also for a short text named by tail rows alone (whose rowids are the segments' negated).
+TEST_F(ActivitySearchTest, CandidatesListedInTwoStepsGiveTheRowsOfTheScan) {
+    database->writer().write([&](db::Connection& db) {
+        // 60 days of 400 segments; every eighth holds the text, one context a day.
+        for (int i = 0; i < 24000; ++i) {
+            const int day = i / 400;
+            const std::string value = i % 8 == 0
+                                          ? "rare phrase " + std::to_string(day) + " \u20ac"
+                                          : "other work " + std::to_string(i % 50);
+            storeRaw(db, "t" + std::to_string(i), "com.app", kMarch10 + i * 216.0, 200, 3600,
+                     value, std::nullopt, false);
+        }
+    });
+    const Date now = dateFromSecondsSince1970(kMarch10 + 60 * kDay);
+    expectRowsOfTheScan(database, {"rare phrase", "\u20ac", "phrase 3"}, now);
+    // Each day's context also takes the first local hour of the next day.
+    EXPECT_EQ(search("rare phrase").size(), 120u);
+}
+
+// More candidates than the search keeps rowids of are counted, not listed: where that count
+// decides (offsets past any zone leave no newest-first reading), every candidate is still read.
+TEST_F(ActivitySearchTest, MoreCandidatesThanAreListedAreAllRead) {
+    database->writer().write([&](db::Connection& db) {
+        for (int i = 0; i < 8200; ++i) {
+            storeRaw(db, "m" + std::to_string(i), "com.app", kMarch10 + i * 600.0, 300,
+                     i == 0 ? 100 * std::int64_t{86400} : 3600,
+                     "status report " + std::to_string(i % 400), std::nullopt, false);
+        }
+    });
+    const Date now = dateFromSecondsSince1970(kMarch10 + 8200 * 600.0);
+    expectRowsOfTheScan(database, {"status report", "report 7"}, now);
+    EXPECT_EQ(search("status report", 1000).size(), 1000u);
 }
 
 // A text far past what anyone types is searched for by its first characters instead of failing
