@@ -61,6 +61,13 @@ protected:
         ASSERT_TRUE(spy.wait(10000));
     }
 
+    // Whether the server's note of a switch is there for the workspace to read, without
+    // reading it; waits for it up to ten seconds, none when `waitMs` is 0.
+    bool noteArrived(int waitMs = 10000) {
+        pollfd socket{events_->fileDescriptor(), POLLIN, 0};
+        return poll(&socket, 1, waitMs) == 1;
+    }
+
     QTemporaryDir apps_;
     std::unique_ptr<testing::XvfbServer> server_;
     std::unique_ptr<X11TestDesktop> desktop_;
@@ -96,12 +103,15 @@ TEST_F(X11Test, FollowsTheActiveWindowAndItsApplication) {
     desktop_->setTitle(calc, "Calculator \xE2\x80\x93 42");
     EXPECT_EQ(titleOf(*accessibility_, pid), "Calculator \xE2\x80\x93 42");
 
-    // Setting the same window again is no switch: only the next real one is announced.
+    // Setting the same window again is no switch: only the next real one is announced. The
+    // loop reads each note on its own, once it is there.
     QSignalSpy spy(workspace_.get(), &Workspace::didActivateApplication);
-    desktop_->activate(calc);
-    desktop_->activate(notes);
-    ASSERT_TRUE(spy.wait(10000));
-    QTest::qWait(50);
+    for (Window w : {calc, notes}) {
+        desktop_->activate(w);
+        ASSERT_TRUE(noteArrived());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(noteArrived(0));
+    }
     EXPECT_EQ(spy.count(), 1);
 }
 
@@ -183,25 +193,22 @@ TEST_F(X11Test, ASwitchIsSeenByTheNextReadBeforeTheMainLoopRuns) {
     ASSERT_EQ(workspace_->frontmostApplication(),
               (RunningApplication{pid, "org.example.Notes", "Notes"}));
 
-    // Until the server's note of the switch is there to read, without reading it.
-    auto arrived = [&] {
-        pollfd socket{events_->fileDescriptor(), POLLIN, 0};
-        return poll(&socket, 1, 10000) == 1;
-    };
     const RunningApplication calcApp{pid, "Calc", "Calc"};
     const RunningApplication notesApp{pid, "org.example.Notes", "Notes"};
     QSignalSpy spy(workspace_.get(), &Workspace::didActivateApplication);
     for (int i = 0; i < 20; ++i) {
         const bool toCalc = i % 2 == 0;
         desktop_->activate(toCalc ? calc : notes);
-        ASSERT_TRUE(arrived());
+        ASSERT_TRUE(noteArrived());
         EXPECT_EQ(workspace_->frontmostApplication(), toCalc ? calcApp : notesApp)
             << "switch " << i;
     }
     desktop_->activate(0);
-    ASSERT_TRUE(arrived());
+    ASSERT_TRUE(noteArrived());
     EXPECT_EQ(workspace_->frontmostApplication(), std::nullopt);
-    QTest::qWait(50);
+    // The reads took every note: the loop that runs now finds none to announce again.
+    EXPECT_FALSE(noteArrived(0));
+    QCoreApplication::processEvents();
     EXPECT_EQ(spy.count(), 21);
 }
 
