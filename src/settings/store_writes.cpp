@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "platform/queued_delivery.h"
 #include "schedules/schedule_store.h"
+#include "shell/kit/handed_over_start.h"
 
 namespace kelto {
 
@@ -24,7 +25,7 @@ public:
             if (lane->running_) return;
             lane->running_ = true;
         }
-        pool.start([lane] { lane->drain(); });
+        kit::startHandedOver(pool, [lane] { lane->drain(); });
     }
 
 private:

@@ -54,18 +54,18 @@ protected:
         accessibility_ = std::make_unique<X11Accessibility>(display_);
     }
 
-    // Waits until something the server sent is there to read on the workspace's connection,
-    // without reading it.
-    bool eventsArrived() {
-        pollfd socket{events_->fileDescriptor(), POLLIN, 0};
-        return poll(&socket, 1, 10000) == 1;
-    }
-
     // Activates the window and waits until the workspace says so.
     void activate(Window w) {
         QSignalSpy spy(workspace_.get(), &Workspace::didActivateApplication);
         desktop_->activate(w);
         ASSERT_TRUE(spy.wait(10000));
+    }
+
+    // Whether the server's note of a switch is there for the workspace to read, without
+    // reading it; waits for it up to ten seconds, none when `waitMs` is 0.
+    bool noteArrived(int waitMs = 10000) {
+        pollfd socket{events_->fileDescriptor(), POLLIN, 0};
+        return poll(&socket, 1, waitMs) == 1;
     }
 
     QTemporaryDir apps_;
@@ -103,12 +103,15 @@ TEST_F(X11Test, FollowsTheActiveWindowAndItsApplication) {
     desktop_->setTitle(calc, "Calculator \xE2\x80\x93 42");
     EXPECT_EQ(titleOf(*accessibility_, pid), "Calculator \xE2\x80\x93 42");
 
-    // Setting the same window again is no switch: only the next real one is announced.
+    // Setting the same window again is no switch: only the next real one is announced. The
+    // loop reads each note on its own, once it is there.
     QSignalSpy spy(workspace_.get(), &Workspace::didActivateApplication);
-    desktop_->activate(calc);
-    desktop_->activate(notes);
-    ASSERT_TRUE(spy.wait(10000));
-    QTest::qWait(50);
+    for (Window w : {calc, notes}) {
+        desktop_->activate(w);
+        ASSERT_TRUE(noteArrived());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(noteArrived(0));
+    }
     EXPECT_EQ(spy.count(), 1);
 }
 
@@ -196,14 +199,16 @@ TEST_F(X11Test, ASwitchIsSeenByTheNextReadBeforeTheMainLoopRuns) {
     for (int i = 0; i < 20; ++i) {
         const bool toCalc = i % 2 == 0;
         desktop_->activate(toCalc ? calc : notes);
-        ASSERT_TRUE(eventsArrived());
+        ASSERT_TRUE(noteArrived());
         EXPECT_EQ(workspace_->frontmostApplication(), toCalc ? calcApp : notesApp)
             << "switch " << i;
     }
     desktop_->activate(0);
-    ASSERT_TRUE(eventsArrived());
+    ASSERT_TRUE(noteArrived());
     EXPECT_EQ(workspace_->frontmostApplication(), std::nullopt);
-    QTest::qWait(50);
+    // The reads took every note: the loop that runs now finds none to announce again.
+    EXPECT_FALSE(noteArrived(0));
+    QCoreApplication::processEvents();
     EXPECT_EQ(spy.count(), 21);
 }
 
@@ -228,7 +233,7 @@ TEST_F(X11Test, AWindowGoneBetweenTwoReadsGivesNothing) {
     desktop_->destroy(w);
     // The window manager has not yet moved the mark: the window it names no longer exists.
     EXPECT_EQ(std::get<AccessibilityElementRef>(focused->data)->attribute("AXTitle"), std::nullopt);
-    EXPECT_TRUE(eventsArrived());
+    EXPECT_TRUE(noteArrived());
     EXPECT_EQ(workspace_->frontmostApplication(), std::nullopt);
     EXPECT_EQ(titleOf(*accessibility_, 0), std::nullopt);
 }
@@ -241,12 +246,12 @@ TEST_F(X11Test, AFrontWindowThatIsGoneIsNoOnesWhileTheMarkStaysOnIt) {
     activate(w);
     ASSERT_EQ(workspace_->frontmostApplication(), calc);
     desktop_->destroy(w);
-    EXPECT_TRUE(eventsArrived());
+    EXPECT_TRUE(noteArrived());
     EXPECT_EQ(workspace_->frontmostApplication(), std::nullopt);
     EXPECT_EQ(workspace_->frontmostApplication(), std::nullopt);
     // Marked again, the gone window stays no one's.
     desktop_->activate(w);
-    ASSERT_TRUE(eventsArrived());
+    ASSERT_TRUE(noteArrived());
     EXPECT_EQ(workspace_->frontmostApplication(), std::nullopt);
 
     // A window gone before it was ever read is no one's either.
@@ -260,11 +265,11 @@ TEST_F(X11Test, AFrontWindowThatIsGoneIsNoOnesWhileTheMarkStaysOnIt) {
 
     // A window withdrawn in front is read again: it may come back as something else.
     desktop_->map(next);
-    ASSERT_TRUE(eventsArrived());
+    ASSERT_TRUE(noteArrived());
     ASSERT_EQ(workspace_->frontmostApplication(), calc);
     desktop_->unmap(next);
     desktop_->setClass(next, "notes", "notes-app");
-    ASSERT_TRUE(eventsArrived());
+    ASSERT_TRUE(noteArrived());
     EXPECT_EQ(workspace_->frontmostApplication(),
               (RunningApplication{getpid(), "org.example.Notes", "Notes"}));
 }

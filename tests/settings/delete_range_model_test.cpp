@@ -201,17 +201,21 @@ TEST_F(DeleteRangeTest, ClosedWhileDeletingTheEngineIsStillToldAndTheOutcomeKept
          .now = [&] { return clock; },
          .calendar = [&] { return f.calendar; },
          .fetchPool = &fetches});
-    auto passAt = [&](Date t, const char* app) {
-        clock = t;
-        f.workspace.setFrontmost(platform::RunningApplication{7, app, app});
-        engine.refresh();
+    // Runs the engine's passes to their end: their fetches, the passes they ask for after, and
+    // the recorder's saves on its own thread.
+    auto settleEngine = [&] {
         for (int round = 0; round < 5; ++round) {
             QCoreApplication::processEvents();
             fetches.waitForDone();
         }
-        // The recorder saves on a thread of its own.
         ASSERT_TRUE(engine.waitUntilSaved(std::chrono::seconds(30)));
         QCoreApplication::processEvents();
+    };
+    auto passAt = [&](Date t, const char* app) {
+        clock = t;
+        f.workspace.setFrontmost(platform::RunningApplication{7, app, app});
+        engine.refresh();
+        settleEngine();
     };
     f.save({segment("earlier", "a", secondsSince1970(f.now) - 3600, 60)});
     passAt(f.now - 60.0, "org.editor");
@@ -232,11 +236,17 @@ TEST_F(DeleteRangeTest, ClosedWhileDeletingTheEngineIsStillToldAndTheOutcomeKept
         model.reset();
         f.pool.release();
         f.pool.settle();
+        // Having forgotten, the engine looks again at what is in front.
+        settleEngine();
     };
 
-    closedWhileDeleting([] {});
+    // The editor, still in front when the deletion ends, begins anew then.
+    const std::string erased = engine.current()->segmentID;
+    closedWhileDeleting([&] { clock = f.now + 10.0; });
     EXPECT_EQ(reports, QStringList{"Deleted 2 segments."});
-    EXPECT_FALSE(engine.current());
+    ASSERT_TRUE(engine.current());
+    EXPECT_NE(engine.current()->segmentID, erased);
+    EXPECT_EQ(engine.current()->startedAt, f.now + 10.0);
     EXPECT_TRUE(f.segmentIDs().empty());
 
     // What begins after the user asked is new activity, however long the deletion takes.

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/sanitizer_hand_over.h"
+
 namespace kelto::platform {
 namespace {
 
@@ -62,12 +64,16 @@ bool isChange(GDBusMessage* message) {
 GDBusMessage* countChanges(GDBusConnection*, GDBusMessage* message, gboolean incoming,
                            gpointer data) {
     if (incoming && isChange(message)) {
+        handedOver(data);
         (*static_cast<std::shared_ptr<Changes>*>(data))->count.fetch_add(1);
+        // Back to whichever thread drops the filter once its last call is over.
+        handingOver(data);
     }
     return message;
 }
 
 void dropChanges(gpointer data) {
+    handedOver(data);
     delete static_cast<std::shared_ptr<Changes>*>(data);
 }
 
@@ -106,8 +112,10 @@ struct AccessibilityBus::Connection {
     std::optional<Reading> last;
 
     explicit Connection(GDBusConnection* connection) : bus(connection) {
-        filter = g_dbus_connection_add_filter(bus, countChanges,
-                                              new std::shared_ptr<Changes>(changes), dropChanges);
+        auto* counted = new std::shared_ptr<Changes>(changes);
+        // The filter runs on GDBus's worker thread, which takes it under GLib's own lock.
+        handingOver(counted);
+        filter = g_dbus_connection_add_filter(bus, countChanges, counted, dropChanges);
     }
     ~Connection() {
         g_dbus_connection_remove_filter(bus, filter);
