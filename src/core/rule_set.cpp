@@ -286,7 +286,9 @@ Truth searched(const RulePattern& pattern, std::string_view value, Matching& m, 
         case SearchDeadline::Spent::work:
             pattern.setAside(value);
             if (slot) slot->setAside = true;
-            m.tell(pattern, "ran out of time: a segment it cannot decide keeps the project it had");
+            m.tell(pattern,
+                   "ran out of time on a segment: such a segment keeps the project it "
+                   "had, and a new one gets none");
             break;
         case SearchDeadline::Spent::wait:
             if (guarded) return cutOff();

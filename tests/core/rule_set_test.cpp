@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -433,16 +434,17 @@ TEST(RuleSetRegex, RulesOfOneSlowPatternSearchItOnce) {
     EXPECT_LT(SearchClock::system().threadTime() - started, std::chrono::seconds(5));
 }
 
-// Rules of thirty runaway patterns, each different, and the quick rule after them.
-struct RunawayRules {
+// Rules "slow0"… of thirty patterns, `patternOf(0)`…, for P, and the quick rule "ticket" of Q
+// after them.
+struct PatternRules {
     std::vector<ProjectRule> rules;
     std::vector<RuleCondition> conditions;
-    RunawayRules() {
+    explicit PatternRules(const std::function<std::string(int)>& patternOf) {
         for (int i = 0; i < 30; ++i) {
             std::string id = "slow" + std::to_string(i);
             rules.push_back(rule(id, "P", i));
-            conditions.push_back(condition(id, RuleField::windowTitle, RuleOperator::matchesRegex,
-                                           kRunaway + std::to_string(i)));
+            conditions.push_back(
+                condition(id, RuleField::windowTitle, RuleOperator::matchesRegex, patternOf(i)));
         }
         rules.push_back(rule("ticket", "Q", 100));
         conditions.push_back(
@@ -455,7 +457,8 @@ struct RunawayRules {
 // it might have beaten, never takes it, and no time goes to the patterns in between. A title
 // every pattern decides quickly goes to the quick rule.
 TEST(RuleSetRegex, RunawayRulesLeaveTheirSubjectsUndecidedAndCostOneSearch) {
-    const RuleSet set = RunawayRules().set();
+    const RuleSet set =
+        PatternRules([](int i) { return std::string(kRunaway) + std::to_string(i); }).set();
     testing::LogCapture log("rules");
     StarvedClock clock({});
     for (int i = 0; i < 5; ++i) {
@@ -477,15 +480,8 @@ TEST(RuleSetRegex, RunawayRulesLeaveTheirSubjectsUndecidedAndCostOneSearch) {
 // On a thread every look at whose wall clock finds another half second gone, a subject's
 // matching still ends within its guard, and says what it left undecided.
 TEST(RuleSetRegex, AStarvedSubjectEndsWithinItsGuard) {
-    std::vector<ProjectRule> rules;
-    std::vector<RuleCondition> conditions;
-    for (int i = 0; i < 30; ++i) {
-        std::string id = "quick" + std::to_string(i);
-        rules.push_back(rule(id, "P", i));
-        conditions.push_back(condition(id, RuleField::windowTitle, RuleOperator::matchesRegex,
-                                       "ticket-" + std::to_string(i) + "$"));
-    }
-    const RuleSet set({project("P")}, rules, conditions);
+    const RuleSet set =
+        PatternRules([](int i) { return "ticket-" + std::to_string(i) + "$"; }).set();
     testing::LogCapture log("rules");
     constexpr auto kLook = 500ms;
     StarvedClock clock({.waitedPerLook = kLook});

@@ -27,6 +27,16 @@ using testing::storedSegments;
 // 2024-03-05 09:00:00 UTC.
 constexpr double kNine = 1709629200.0;
 
+void saveProjects(SyncWriter& w, std::initializer_list<const char*> ids) {
+    for (const char* id : ids) {
+        Project project;
+        project.id = id;
+        project.name = id;
+        project.colorHex = "#112233";
+        w.save(project);
+    }
+}
+
 // Rule "r1": app "com.a" goes to project "ruled".
 void saveRuleForAppA(SyncWriter& w) {
     ProjectRule rule;
@@ -178,13 +188,7 @@ TEST_F(RecorderTest, ASegmentDeletedWhileOpenStaysDeletedAndItsDayIsRebuilt) {
 
 TEST_F(RecorderTest, ProjectsComeFromTheManualChoiceOnTheStoredRowElseFromTheRules) {
     database->write([](SyncWriter& w) {
-        for (const char* id : {"manual", "ruled"}) {
-            Project project;
-            project.id = id;
-            project.name = id;
-            project.colorHex = "#112233";
-            w.save(project);
-        }
+        saveProjects(w, {"manual", "ruled"});
         saveRuleForAppA(w);
     });
     database->reloadRules();
@@ -259,13 +263,7 @@ TEST_F(RecorderTest, AManualChoiceOfADeletedProjectIsNotWritten) {
 // save gave it, and a new one counts for no project; the quick titles after it go to A.
 TEST_F(RecorderTest, ASegmentTheRulesCannotDecideKeepsWhatItHadAndNeverTakesALowerRule) {
     database->write([](SyncWriter& w) {
-        for (const char* id : {"A", "ruled"}) {
-            Project project;
-            project.id = id;
-            project.name = id;
-            project.colorHex = "#112233";
-            w.save(project);
-        }
+        saveProjects(w, {"A", "ruled"});
         saveRuleForAppA(w);
     });
     database->reloadRules();
