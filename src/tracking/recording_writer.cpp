@@ -277,7 +277,7 @@ void RecordingWriter::forgetFinishedErasures() {
     for (std::size_t i = 0; i < erasures.size(); ++i) {
         if (!erasures[i].finished || finishedErasures_.contains(i)) continue;
         finishedErasures_.insert(i);
-        // What is still unsaved of it goes before its scope stops holding saves back.
+        // What is still unsaved of it goes at once, not only at the next save.
         recorder_.discardUnsaved(
             [&](const ActivitySegment& s) { return erased(s, {erasures[i]}); });
     }
