@@ -1,10 +1,13 @@
-// The export sheet preparing all time of the data set: the time until the save panel would
-// open, stalls of the GUI thread meanwhile, and the growth of the peak resident memory (the
-// file is streamed to disk, never held whole).
+// The export sheet preparing all time of the data set: the time until the file is made (the
+// save panel opens before that, as soon as the file's name is known: its time is printed), stalls
+// of the GUI thread meanwhile, and the growth of the peak resident memory (the file is streamed
+// to disk, never held whole).
 
 #include <QFile>
 
+#include <chrono>
 #include <cstdio>
+#include <memory>
 
 #include "mainwindow/export/export_sheet.h"
 #include "ui_bench.h"
@@ -24,18 +27,28 @@ long peakResidentKilobytes() {
 const Registrar allTime("export-all-time", [](Run& run) {
     auto& c = run.context();
     const long before = peakResidentKilobytes();
+    const auto start = std::make_shared<std::chrono::steady_clock::time_point>();
+    auto panelMs = std::make_shared<double>(-1);
     auto* sheet = run.keep(std::make_unique<ExportSheet>(
         ExportSheetInputs{c.database, {Period::day, c.now}, true, c.environment()}, c.preferences,
-        nullptr, [](QWidget*, const QString&, ExportFormat, auto) {}));
+        nullptr, [start, panelMs](QWidget*, const QString&, ExportFormat, auto) {
+            *panelMs = std::chrono::duration<double, std::milli>(
+                           std::chrono::steady_clock::now() - *start)
+                           .count();
+        }));
     sheet->show();
-    QObject::connect(&sheet->model(), &ExportSheetModel::changed, sheet, [&run, sheet, before] {
-        const auto& s = sheet->model().state();
-        if (s.isWorking) return;
-        std::fprintf(stderr, "export-all-time: %s, peak RSS grew by %ld MB\n",
-                     s.errorMessage ? s.errorMessage->c_str() : "prepared",
-                     (peakResidentKilobytes() - before) / 1024);
-        run.complete();
-    });
+    QObject::connect(&sheet->model(), &ExportSheetModel::changed, sheet,
+                     [&run, sheet, before, panelMs] {
+                         const auto& s = sheet->model().state();
+                         if (s.isWorking) return;
+                         std::fprintf(stderr,
+                                      "export-all-time: %s, save panel after %.1f ms, peak RSS "
+                                      "grew by %ld MB\n",
+                                      s.errorMessage ? s.errorMessage->c_str() : "prepared",
+                                      *panelMs, (peakResidentKilobytes() - before) / 1024);
+                         run.complete();
+                     });
+    *start = std::chrono::steady_clock::now();
     sheet->model().prepare();
 });
 

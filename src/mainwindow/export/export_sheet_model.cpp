@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <ostream>
 #include <stdexcept>
+#include <utility>
 
 #include "mainwindow/export/device_stream_buffer.h"
 #include "mainwindow/export/replacing_file.h"
@@ -21,11 +22,6 @@
 
 namespace kelto {
 namespace {
-
-struct Prepared {
-    std::shared_ptr<QTemporaryFile> file;
-    DateInterval interval;
-};
 
 std::runtime_error writeError(const std::string& reason) {
     return std::runtime_error("Could not write the export file: " + reason);
@@ -122,7 +118,33 @@ void ExportSheetModel::prepare() {
     next.isWorking = true;
     next.errorMessage.reset();
     update(std::move(next));
+    preparing_ = true;
+    pendingPath_.reset();
 
+    // The save panel asks for a place while the file is made: only the file's name, from the
+    // interval, is waited for.
+    kit::runInBackground(
+        this, environment_.threadPool(),
+        [database = &database_, range, custom, period, now = environment_.now] {
+            if (range != ExportRange::all) return range == ExportRange::period ? period : custom;
+            return database->pool().read(
+                [&](db::Connection& c) { return Exporter::allTime(c, now()); });
+        },
+        [this, content, format, calendar](DateInterval interval) {
+            State next = state_;
+            next.fileName = Exporter::defaultFileName(content, interval, calendar);
+            next.fileFormat = format;
+            ++next.saverRequests;
+            update(std::move(next));
+            write(content, format, interval, calendar);
+        },
+        {.message = "Could not prepare the export",
+         .category = "ui",
+         .handler = [this](const std::string& error) { fail(error); }});
+}
+
+void ExportSheetModel::write(ExportContent content, ExportFormat format, DateInterval interval,
+                             const Calendar& calendar) {
     auto file = std::make_shared<QTemporaryFile>(QDir::tempPath() + "/kelto-export-XXXXXX." +
                                                  QString::fromUtf8(fileExtension(format).data(),
                                                                    fileExtension(format).size()));
@@ -134,36 +156,35 @@ void ExportSheetModel::prepare() {
     file->close();
     kit::runInBackground(
         this, environment_.threadPool(),
-        [database = &database_, file, content, format, range, custom, period, calendar,
+        [database = &database_, file, content, format, interval, calendar,
          now = environment_.now] {
-            Prepared prepared{file, {}};
             // Unbuffered: a failed write reports its own reason.
             QFile target(file->fileName());
             if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
                 throw writeError(target.errorString().toStdString());
             }
             database->pool().read([&](db::Connection& c) {
-                prepared.interval = range == ExportRange::period ? period
-                                    : range == ExportRange::all ? Exporter::allTime(c, now())
-                                                                : custom;
                 DeviceStreamBuffer buffer(target);
                 std::ostream out(&buffer);
                 try {
-                    Exporter::exportTo(out, c, content, format, prepared.interval, now(), calendar);
+                    Exporter::exportTo(out, c, content, format, interval, now(), calendar);
                 } catch (...) {
                     if (buffer.failed()) throw writeError(buffer.reason());
                     throw;
                 }
                 if (buffer.failed()) throw writeError(buffer.reason());
             });
-            return prepared;
+            return file;
         },
-        [this, content, format, calendar](Prepared prepared) {
-            file_ = std::move(prepared.file);
+        [this](std::shared_ptr<QTemporaryFile> prepared) {
+            file_ = std::move(prepared);
+            preparing_ = false;
+            // A place chosen while the file was made gets it now.
+            if (auto path = std::exchange(pendingPath_, std::nullopt)) {
+                copyTo(*path);
+                return;
+            }
             State next = state_;
-            next.fileName = Exporter::defaultFileName(content, prepared.interval, calendar);
-            next.fileFormat = format;
-            ++next.saverRequests;
             next.isWorking = false;
             update(std::move(next));
         },
@@ -189,10 +210,18 @@ void ExportSheetModel::copyWhole(const QString& source, const QString& target) {
 }
 
 void ExportSheetModel::saveTo(const QString& path) {
+    if (preparing_) {
+        pendingPath_ = path;
+        return;
+    }
     if (!file_ || state_.isWorking) return;
     State next = state_;
     next.isWorking = true;
     update(std::move(next));
+    copyTo(path);
+}
+
+void ExportSheetModel::copyTo(const QString& path) {
     kit::runInBackground(
         this, environment_.threadPool(),
         [source = file_->fileName(), file = file_, path] { copyWhole(source, path); },
@@ -208,6 +237,8 @@ void ExportSheetModel::saveTo(const QString& path) {
 }
 
 void ExportSheetModel::fail(const std::string& error) {
+    preparing_ = false;
+    pendingPath_.reset();
     State next = state_;
     next.isWorking = false;
     next.errorMessage = error;

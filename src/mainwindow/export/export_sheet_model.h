@@ -27,10 +27,11 @@ class Preferences;
 enum class ExportRange { period, all, custom };
 
 // The export sheet: the range, the contents and format (kept in the preferences), and the file
-// on its way. "Export…" writes the exporter's output into a temporary file on the pool, so an
-// export of any size never sits in memory; the save panel's path then gets a copy through a
-// save file that appears only whole. Preparing and saving each keep "Export…" disabled, so one
-// runs at a time.
+// on its way. "Export…" asks for the save panel as soon as the file's name is known and writes
+// the exporter's output into a temporary file on the pool meanwhile, so an export of any size
+// never sits in memory; the save panel's path gets a copy, once the file is made, through a save
+// file that appears only whole. Preparing and saving each keep "Export…" disabled, so one runs at
+// a time.
 class ExportSheetModel : public QObject {
     Q_OBJECT
 public:
@@ -47,7 +48,7 @@ public:
         // chosen when it was asked for, whatever the choice is now).
         std::string fileName;
         ExportFormat fileFormat = ExportFormat::csv;
-        // Counts the prepared files; each new one asks for the save panel.
+        // Counts the files asked for; each new one asks for the save panel.
         std::int64_t saverRequests = 0;
         // Saved: the sheet closes.
         bool isDone = false;
@@ -76,8 +77,8 @@ public:
 
     // Prepares the file of the current choices; nothing while one is under way.
     void prepare();
-    // The save panel's path: the prepared file is copied there (a cancelled panel changes
-    // nothing).
+    // The save panel's path: the prepared file is copied there, once made (a cancelled panel
+    // changes nothing).
     void saveTo(const QString& path);
 
     // Pure rules.
@@ -95,12 +96,18 @@ private:
     void readPreferences(State& next) const;
     void update(State next);
     void fail(const std::string& error);
+    void write(ExportContent content, ExportFormat format, DateInterval interval,
+               const Calendar& calendar);
+    void copyTo(const QString& path);
 
     AppDatabase& database_;
     PeriodSelection selection_;
     kit::Preferences& preferences_;
     kit::Environment environment_;
     std::shared_ptr<QTemporaryFile> file_;
+    // The file is being made; a path chosen meanwhile waits in pendingPath_.
+    bool preparing_ = false;
+    std::optional<QString> pendingPath_;
     State state_;
 };
 

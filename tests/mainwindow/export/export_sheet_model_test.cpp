@@ -211,7 +211,8 @@ TEST_F(ExportSheetModelTest, AFailedPreparationShowsItsReasonAndKeepsTheSheet) {
     ASSERT_TRUE(model->state().errorMessage);
     EXPECT_NE(model->state().errorMessage->find("Could not write the export file"), std::string::npos)
         << *model->state().errorMessage;
-    EXPECT_EQ(model->state().saverRequests, 0);
+    // The panel was asked for while the file was made; the failure then keeps the sheet.
+    EXPECT_EQ(model->state().saverRequests, 1);
     EXPECT_TRUE(model->state().canExport);
     EXPECT_TRUE(model->preparedFile().isEmpty());
     for (const auto& entry : std::filesystem::directory_iterator(tmp)) {

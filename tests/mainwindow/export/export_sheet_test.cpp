@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "mainwindow/screen_database.h"
 #include "platform/fake/fake_user_defaults.h"
@@ -29,9 +31,11 @@ protected:
         auto* sheet = new ExportSheet(
             ExportSheetInputs{*database, {Period::day, now}, allTime, environment()}, preferences,
             nullptr,
-            [this, answer](QWidget*, const QString& name, ExportFormat format, auto done) {
+            [this, answer](QWidget* parent, const QString& name, ExportFormat format, auto done) {
                 asked.push_back(name);
                 askedFormats.push_back(format);
+                askedBeforeTheFile.push_back(
+                    static_cast<ExportSheet*>(parent)->model().preparedFile().isEmpty());
                 done(answer);
             });
         sheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -49,6 +53,8 @@ protected:
     kit::Preferences preferences{defaults};
     std::vector<QString> asked;
     std::vector<ExportFormat> askedFormats;
+    // Whether each panel opened before the file was made.
+    std::vector<bool> askedBeforeTheFile;
 };
 
 TEST_F(ExportSheetTest, CancelledFailedAndSavedSaves) {
@@ -80,6 +86,24 @@ TEST_F(ExportSheetTest, CancelledFailedAndSavedSaves) {
     }
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "out.csv"));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "missing"));
+}
+
+// The save panel opens as soon as the file's name is known, while the file is made; the place
+// chosen there gets the whole file once it is.
+TEST_F(ExportSheetTest, TheSavePanelOpensWhileTheFileIsMade) {
+    for (int i = 0; i < 50; ++i) {
+        addSegment("s" + std::to_string(i), "editor", calendar.date(2024, 5, 1 + i % 14, 9), 600);
+    }
+    const auto target = folder.path() / "all.csv";
+    QPointer<ExportSheet> sheet = open(QString::fromStdString(target.string()), true);
+    QTest::mouseClick(sheet->exportButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull() || sheet->model().state().isDone; }, 10000));
+    EXPECT_EQ(asked, std::vector<QString>{"kelto-activity-2024-05-01-to-2024-05-14"});
+    EXPECT_EQ(askedBeforeTheFile, std::vector<bool>{true});
+    std::ifstream saved(target);
+    const std::string whole((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(std::count(whole.begin(), whole.end(), '\n'), 51);
+    delete sheet;
 }
 
 TEST_F(ExportSheetTest, ReturnTwiceExportsOnceAndEscapeCloses) {
