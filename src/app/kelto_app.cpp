@@ -128,7 +128,8 @@ void KeltoApp::finishErasures() {
     // main window's place instead of showing nothing while it goes on.
     QTimer::singleShot(kStandInDelay, this, [this] {
         if (resuming_) {
-            router_.setStandIn(WindowRouter::main, [] { return new FinishingErasureWindow; });
+            router_.setStandIn(WindowRouter::main,
+                               [this] { return new FinishingErasureWindow(*state_.database()); });
         }
     });
     finishUnfinishedErasures(*database, kit::backgroundPool(),
