@@ -12,6 +12,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -236,6 +237,82 @@ BENCHMARK(BM_TrayClickToPopover)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
+
+// A click as a user's hand or `xdotool click` makes it: the button goes down and up at once,
+// before the program has read the press. Iteration time: from the press to the mapped
+// popover; the counter gives the slowest. Argument 1: the accessibility bus is on.
+void BM_TrayClickReleasedAtOnce(benchmark::State& state) {
+    auto& d = desktop(state.range(0) != 0 ? Setting::accessibilityOn : Setting::plain);
+    if (!d.problem.empty()) return state.SkipWithError(d.problem.c_str());
+    Display* x = d.display;
+    XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+    double slowestMapped = 0;
+    for (auto _ : state) {
+        d.fixture.xdotool({"windowactivate", "--sync", std::to_string(d.other)});
+        XTestFakeMotionEvent(x, -1, 600, 400, CurrentTime);
+        XSync(x, False);
+        std::this_thread::sleep_for(200ms);
+        XTestFakeMotionEvent(x, -1, d.icon->x + d.icon->width / 2, d.icon->y + d.icon->height / 2,
+                             CurrentTime);
+        XSync(x, True);
+        std::this_thread::sleep_for(100ms);
+
+        const auto start = Clock::now();
+        d.button(true);
+        d.button(false);
+        auto popover = d.next(MapNotify, 5s);
+        const double mapped = millisecondsSince(start);
+        if (!popover) return state.SkipWithError("no popover within 5 s of the click");
+        state.SetIterationTime(mapped / 1000);
+        slowestMapped = std::max(slowestMapped, mapped);
+
+        d.button(true);
+        d.button(false);
+        if (!d.next(UnmapNotify, 5s)) return state.SkipWithError("the popover stayed open");
+        std::this_thread::sleep_for(500ms);
+    }
+    state.counters["slowest_mapped_ms"] = slowestMapped;
+}
+BENCHMARK(BM_TrayClickReleasedAtOnce)
+    ->ArgName("accessibility_bus")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
+// Quitting at rest: the real program on a desktop of its own, docked, another window in front
+// and five quiet seconds; then SIGTERM (the path of "Quit Kelto") and the time until the process
+// has ended. Argument 1: the accessibility bus is on. Each iteration starts a desktop.
+void BM_Quit(benchmark::State& state) {
+    const Setting setting = state.range(0) != 0 ? Setting::accessibilityOn : Setting::plain;
+    double slowest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Desktop d(setting);
+        if (!d.problem.empty()) return state.SkipWithError(d.problem.c_str());
+        d.fixture.xdotool({"windowactivate", "--sync", std::to_string(d.other)});
+        std::this_thread::sleep_for(5s);
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        d.program->signal(SIGTERM);
+        while (d.program->isRunning() && Clock::now() - start < 30s) {
+            std::this_thread::sleep_for(1ms);
+        }
+        const double took = millisecondsSince(start);
+        if (d.program->isRunning()) return state.SkipWithError("still running 30 s after SIGTERM");
+        state.SetIterationTime(took / 1000);
+        slowest = std::max(slowest, took);
+    }
+    state.counters["slowest_ms"] = slowest;
+}
+BENCHMARK(BM_Quit)
+    ->ArgName("accessibility_bus")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // Clock ticks of CPU time the process has used, and the times its threads have been woken:
 // the main thread's and all of them.

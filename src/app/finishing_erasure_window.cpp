@@ -1,16 +1,20 @@
 #include "app/finishing_erasure_window.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
+#include "settings/erasure_progress_model.h"
 #include "shell/kit/busy_indicator.h"
 #include "shell/kit/content_unavailable.h"
 #include "shell/kit/localization.h"
+#include "shell/kit/text_style.h"
 
 namespace kelto {
 
 using kit::L;
 
-FinishingErasureWindow::FinishingErasureWindow(QWidget* parent) : QWidget(parent) {
+FinishingErasureWindow::FinishingErasureWindow(AppDatabase& database, QWidget* parent)
+    : QWidget(parent) {
     setObjectName("finishingErasure");
     setWindowTitle(L("Kelto"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -25,6 +29,22 @@ FinishingErasureWindow::FinishingErasureWindow(QWidget* parent) : QWidget(parent
     auto* busy = new kit::BusyIndicator(kit::BusyIndicator::Size::regular, this);
     busy->setAccessibleName(L("Erasing"));
     column->addWidget(busy, 0, Qt::AlignHCenter);
+    // How far it has come, as the sheet that started it said.
+    auto* count = new QLabel(this);
+    count->setObjectName("erasureCount");
+    count->setTextFormat(Qt::PlainText);
+    count->setAlignment(Qt::AlignHCenter);
+    kit::setTextStyle(count, kit::TextStyle::callout);
+    // The line is there before the first count arrives: nothing moves when it does.
+    count->setMinimumHeight(count->fontMetrics().height());
+    column->addWidget(count);
+    auto* progress = new ErasureProgressModel(database, this);
+    auto render = [count, busy, progress] {
+        count->setText(progress->text());
+        busy->setAccessibleDescription(progress->text());
+    };
+    connect(progress, &ErasureProgressModel::changed, count, render);
+    progress->start();
     setMinimumWidth(420);
 }
 

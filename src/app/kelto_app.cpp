@@ -129,7 +129,8 @@ void KeltoApp::finishErasures() {
     // main window's place instead of showing nothing while it goes on.
     QTimer::singleShot(kStandInDelay, this, [this] {
         if (resuming_) {
-            router_.setStandIn(WindowRouter::main, [] { return new FinishingErasureWindow; });
+            router_.setStandIn(WindowRouter::main,
+                               [this] { return new FinishingErasureWindow(*state_.database()); });
         }
     });
     resumeErasures();
@@ -356,8 +357,10 @@ bool KeltoApp::finishQuitting(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     // The segment closed as the program quit is saved on the recorder's thread; what it cannot
     // save in time (a lock held by another process, a full disk) is kept for the next start.
+    // A save takes milliseconds: waiting longer for a lock only keeps the user waiting.
     if (TrackingEngine* tracking = state_.tracking()) {
-        tracking->finishSaving(std::chrono::steady_clock::now() + limit * 2 / 3);
+        tracking->finishSaving(std::chrono::steady_clock::now() +
+                               std::min<std::chrono::milliseconds>(limit * 2 / 3, kSaveWait));
     }
     // Context reads may wait on another application: they share the same deadline.
     std::vector<QThreadPool*> pools{&kit::backgroundPool()};

@@ -50,6 +50,9 @@ public:
 
     // How long the start looks for an erasure to finish before it says that it finishes one.
     static constexpr std::chrono::milliseconds kStandInDelay{300};
+    // How long quitting waits for a lock held elsewhere before the open segment's last save
+    // goes to the journal of unsaved activity instead.
+    static constexpr std::chrono::milliseconds kSaveWait{100};
     // How often a start that found the database locked tries it again.
     static constexpr std::chrono::milliseconds kDatabaseRetry{3000};
 

@@ -8,13 +8,18 @@
 #include "app/finishing_erasure_window.h"
 #include "app/popover_placement.h"
 #include "calendar/calendar_service.h"
+#include "core/activity_segment.h"
+#include "db/pool.h"
 #include "platform/fake/fake_accessibility.h"
 #include "platform/fake/fake_automation_scripts.h"
 #include "platform/fake/fake_event_store.h"
+#include "platform/fake/fake_system_info.h"
 #include "shell/accessibility_relaunch_hint.h"
 #include "shell/onboarding/onboarding_view.h"
 #include "shell/kit/symbols.h"
 #include "shell/permissions_manager.h"
+#include "storage/app_database.h"
+#include "storage/data_maintenance_job.h"
 #include "shot.h"
 
 namespace kelto::shots {
@@ -152,12 +157,39 @@ Shot trayPopover(Context& c, bool bottomPanel) {
     return Shot{std::move(desktop), screen, ready};
 }
 
-// In the main window's place while a start finishes an erasure an earlier run left.
-const Registrar finishingErasure("shell-finishing-erasure", [](Context&) {
-    auto window = std::make_unique<FinishingErasureWindow>();
+// In the main window's place while a start finishes an erasure an earlier run left: a range
+// that has taken 49 541 segments and has 400 more to take, in a database of its own.
+const Registrar finishingErasure("shell-finishing-erasure", [](Context& c) {
+    static std::unique_ptr<AppDatabase> database = [&c] {
+        auto made =
+            AppDatabase::inMemory("Studio", platform::FakeSystemInfo("Studio", "Desktop1,1"));
+        const Date start = c.calendar.adding(CalendarUnit::day, -30, c.calendar.startOfDay(c.now));
+        made->write([&](SyncWriter& w) {
+            for (int i = 0; i < 400; ++i) {
+                ActivitySegment segment;
+                segment.id = "left-" + std::to_string(i);
+                segment.appID = "com.vendor.browser";
+                segment.startedAt = start + i * 60.0;
+                segment.endedAt = segment.startedAt + 60.0;
+                segment.createdAt = segment.endedAt;
+                w.save(segment);
+            }
+        });
+        made->writer().write([&](db::Connection& db) {
+            ErasureJobs::store(ErasureJob{.kind = ErasureJob::Kind::range,
+                                          .from = secondsSince1970(start) - 86400,
+                                          .to = secondsSince1970(start) + 86400,
+                                          .position = secondsSince1970(start),
+                                          .removed = 49541},
+                               ErasureJobs::keyOf(ErasureJob::Kind::range), db);
+        });
+        return made;
+    }();
+    auto window = std::make_unique<FinishingErasureWindow>(*database);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* count = window->findChild<QLabel*>("erasureCount");
     const QSize size = window->sizeHint();
-    return Shot{std::move(window), size, {}};
+    return Shot{std::move(window), size, [count] { return !count->text().isEmpty(); }};
 });
 
 const Registrar popoverUnderIcon("shell-tray-popover",
