@@ -485,7 +485,8 @@ TEST(KeltoProgram, AFirstStartUnderALockStartsAgainAsTheSameProcessOnceTheDataba
         database, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     other->exec("BEGIN EXCLUSIVE");
 
-    ASSERT_TRUE(kelto.launch()) << kelto.output();
+    // The setup's window would be in front.
+    ASSERT_TRUE(kelto.launch("onboarding.completed=true\n")) << kelto.output();
     const pid_t started = kelto.pid();
     ASSERT_TRUE(says(kelto, "database is locked")) << kelto.output();
     ASSERT_EQ(std::rename(database.c_str(), kept.c_str()), 0);
