@@ -485,7 +485,8 @@ TEST(KeltoProgram, AFirstStartUnderALockStartsAgainAsTheSameProcessOnceTheDataba
         database, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     other->exec("BEGIN EXCLUSIVE");
 
-    ASSERT_TRUE(kelto.launch()) << kelto.output();
+    // The setup's window would be in front.
+    ASSERT_TRUE(kelto.launch("onboarding.completed=true\n")) << kelto.output();
     const pid_t started = kelto.pid();
     ASSERT_TRUE(says(kelto, "database is locked")) << kelto.output();
     ASSERT_EQ(std::rename(database.c_str(), kept.c_str()), 0);
@@ -761,29 +762,35 @@ TEST(KeltoProgram, DeletingADateRangeNeverStallsTheWindowNorTheQuit) {
     kelto.expectQuickQuit("deleting the history");
 }
 
-// All history deleted in a run that quit before the deletion began: the next start goes on
-// with it while the user switches windows, and a quit perhaps before it is done still ends at
-// once, leaving what is left for the start after.
-TEST(KeltoProgram, AnErasureLeftUnfinishedNeverStallsTheStartNorTheQuit) {
-    ProgramUnderLoad kelto;
-    if (!kelto.problem().empty()) GTEST_SKIP() << kelto.problem();
+// All history deleted in a run that quit before the deletion began; how many segments of that
+// history are left.
+std::function<int()> historyWithAnErasureLeftUnfinished(const ProgramUnderLoad& kelto) {
     writeHistory(kelto);
     const Date asked = currentDate();
-    auto historyLeft = [&] {
-        SQLite::Database db(kelto.database(), SQLite::OPEN_READONLY);
+    {
+        auto database = kelto.openDatabase();
+        database->requestStop();
+        EXPECT_FALSE(DataMaintenance(*database)
+                         .erase({.interval = std::nullopt, .days = std::nullopt, .before = asked})
+                         .finished);
+    }
+    return [database = kelto.database(), asked] {
+        SQLite::Database db(database, SQLite::OPEN_READONLY);
         SQLite::Statement query(
             db, "SELECT COUNT(*) FROM activity_segment WHERE deleted = 0 AND started_at < ?");
         query.bind(1, secondsSince1970(asked));
         query.executeStep();
         return query.getColumn(0).getInt();
     };
-    {
-        auto database = kelto.openDatabase();
-        database->requestStop();
-        ASSERT_FALSE(DataMaintenance(*database)
-                         .erase({.interval = std::nullopt, .days = std::nullopt, .before = asked})
-                         .finished);
-    }
+}
+
+// All history deleted in a run that quit before the deletion began: the next start goes on
+// with it while the user switches windows, and a quit perhaps before it is done still ends at
+// once, leaving what is left for the start after.
+TEST(KeltoProgram, AnErasureLeftUnfinishedNeverStallsTheStartNorTheQuit) {
+    ProgramUnderLoad kelto;
+    if (!kelto.problem().empty()) GTEST_SKIP() << kelto.problem();
+    const auto historyLeft = historyWithAnErasureLeftUnfinished(kelto);
     const int history = historyLeft();
     ASSERT_GT(history, 0);
 
@@ -806,23 +813,7 @@ TEST(KeltoProgram, AnErasureLeftUnfinishedNeverStallsTheStartNorTheQuit) {
 TEST(KeltoProgram, AnErasureLeftUnfinishedThatMeetsALockGoesOnOnceTheLockGoes) {
     ProgramUnderLoad kelto;
     if (!kelto.problem().empty()) GTEST_SKIP() << kelto.problem();
-    writeHistory(kelto);
-    const Date asked = currentDate();
-    auto historyLeft = [&] {
-        SQLite::Database db(kelto.database(), SQLite::OPEN_READONLY);
-        SQLite::Statement query(
-            db, "SELECT COUNT(*) FROM activity_segment WHERE deleted = 0 AND started_at < ?");
-        query.bind(1, secondsSince1970(asked));
-        query.executeStep();
-        return query.getColumn(0).getInt();
-    };
-    {
-        auto database = kelto.openDatabase();
-        database->requestStop();
-        ASSERT_FALSE(DataMaintenance(*database)
-                         .erase({.interval = std::nullopt, .days = std::nullopt, .before = asked})
-                         .finished);
-    }
+    const auto historyLeft = historyWithAnErasureLeftUnfinished(kelto);
     ASSERT_GT(historyLeft(), 0);
     SQLite::Database other(kelto.database(), SQLite::OPEN_READWRITE);
     other.exec("BEGIN EXCLUSIVE");
