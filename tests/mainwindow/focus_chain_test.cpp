@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "mainwindow/main_window_view.h"
@@ -77,6 +78,10 @@ protected:
             if (!reached.empty() && focused == reached.front()) break;
             reached.push_back(focused);
         }
+        // The walk began wherever the focus was: read it from the window's first control.
+        const auto first = std::find(reached.begin(), reached.end(), view->tabStops().value(0));
+        std::rotate(reached.begin(), first == reached.end() ? reached.begin() : first,
+                    reached.end());
         return reached;
     }
 
@@ -122,10 +127,12 @@ TEST_F(FocusChainTest, TabReachesEveryControlOfTodayInReadingOrderWithAVisibleFo
         10000));
     QApplication::processEvents();
 
-    // The chart toggles and each "Show as Table", top to bottom as the page shows them.
+    // The chart toggles (each a group whose chosen segment Tab reaches, the arrows move within
+    // it as in any group of options) and each "Show as Table", top to bottom as the page
+    // shows them.
     std::vector<QWidget*> controls;
     for (auto* toggle : screen->findChildren<kit::SegmentedControl*>()) {
-        if (toggle->isVisibleTo(screen)) controls.push_back(toggle->segment(0));
+        if (toggle->isVisibleTo(screen)) controls.push_back(toggle->segment(toggle->selectedIndex()));
     }
     for (auto* chart : screen->findChildren<ChartWithTable*>()) {
         if (chart->isVisibleTo(screen)) controls.push_back(chart->toggleButton());
@@ -171,8 +178,13 @@ TEST_F(FocusChainTest, TabReachesEveryControlOfTheTimelineInReadingOrderWithAVis
     ASSERT_EQ(zoomButtons.size(), 2u);
     if (zoomButtons[0]->accessibleName() != "Zoom Out") std::swap(zoomButtons[0], zoomButtons[1]);
     const std::vector<QWidget*> reached = walk();
-    expectReachedInOrder(reached, {grouping->segment(0), grouping->segment(1), zoomButtons[0],
-                                   zoom, zoomButtons[1], screen->canvas()->lanes()});
+    expectReachedInOrder(reached, {grouping->segment(0), zoomButtons[0], zoom, zoomButtons[1],
+                                   screen->canvas()->lanes()});
+    // The arrow goes on to the grouping's other segment and chooses it.
+    grouping->segment(0)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(grouping->segment(0), Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), grouping->segment(1));
+    EXPECT_EQ(screen->model().state().grouping, TimelineGrouping::byApp);
     // Back-tab walks the same stops the other way.
     QWidget* lanes = screen->canvas()->lanes();
     lanes->setFocus(Qt::TabFocusReason);
