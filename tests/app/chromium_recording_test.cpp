@@ -35,7 +35,8 @@ struct Dwell {
     Shown shown;
     double start;
     double end;
-    // Whether cores were scarce meanwhile, when a read of the page may run out of its time.
+    // Whether cores were scarce meanwhile for what serves the reads, when a read of the page
+    // may run out of its time.
     bool scarce;
 };
 
@@ -120,9 +121,14 @@ protected:
     }
 
     // Started as a user starts it: it joins the accessibility bus when the bus is on.
+    // The first start is the browser; later ones hand their window to it and end.
     void chromium(const std::vector<std::string>& extra) {
-        desktop_->launch(testing::chromiumCommand((home_ / "profile").string(), extra), homes(),
-                         home_ / "chromium.log");
+        const pid_t started =
+            desktop_
+                ->launch(testing::chromiumCommand((home_ / "profile").string(), extra), homes(),
+                         home_ / "chromium.log")
+                .pid();
+        if (!browser_) browser_ = started;
     }
 
     // The visible window with exactly this title; waits for it to appear.
@@ -199,7 +205,10 @@ protected:
     void show(Shown shown, std::chrono::milliseconds how) {
         ASSERT_TRUE(desktop_->xdotool({"windowactivate", "--sync", *windows_[shown]}));
         const double start = wallClock();
-        const testing::CoreScarcity scarcity;
+        // What serves the program's reads of the page: the program, the browser and the bus.
+        auto serving = desktop_->accessibilityBusProcesses();
+        if (kelto_) serving.push_back(kelto_->pid());
+        const testing::CoreScarcity scarcity({.processes = serving, .mainThreadsOf = {browser_}});
         std::this_thread::sleep_for(how);
         dwells_.push_back({shown, start, wallClock(), scarcity.wasScarce()});
     }
@@ -280,6 +289,7 @@ protected:
     std::unique_ptr<LocalWebServer> server_;
     std::unique_ptr<testing::X11TestDesktop> terminalDesktop_;
     ChildProgram* kelto_ = nullptr;
+    pid_t browser_ = 0;
     std::map<Shown, std::optional<std::string>> windows_;
     std::vector<Dwell> dwells_;
     std::string database_;

@@ -310,8 +310,11 @@ TEST_F(TrayOverAFileManager, ThePopoverAndTheTrayMenuLeaveTheActivityInFrontUncu
     ASSERT_TRUE(desktop_->switchAccessibilityOn());
     const auto folder = root_ / "Documents";
     std::filesystem::create_directories(folder);
-    desktop_->launch({KELTO_STAND_IN_FILE_MANAGER, folder.string()},
-                     {"HOME=" + root_.string(), "GSETTINGS_BACKEND=memory"});
+    const pid_t fileManager =
+        desktop_
+            ->launch({KELTO_STAND_IN_FILE_MANAGER, folder.string()},
+                     {"HOME=" + root_.string(), "GSETTINGS_BACKEND=memory"})
+            .pid();
     std::vector<unsigned long> files;
     ASSERT_TRUE(waitUntil([&] {
         files = desktop_->search({"--onlyvisible", "--classname", "thunar"});
@@ -337,7 +340,10 @@ TEST_F(TrayOverAFileManager, ThePopoverAndTheTrayMenuLeaveTheActivityInFrontUncu
         << testing::fileContents(log) << allRows(database);
     const FileManagerRow open = rows.back();
     EXPECT_NE(open.value.find("Documents"), std::string::npos) << open.value;
-    const testing::CoreScarcity scarcity;
+    // What serves a read of the file manager: the program, the file manager and the bus.
+    auto serving = desktop_->accessibilityBusProcesses();
+    serving.insert(serving.end(), {kelto.pid(), fileManager});
+    const testing::CoreScarcity scarcity({.processes = serving});
 
     // Each stays open for a few samples.
     ASSERT_TRUE(watchDesktopWalks());
@@ -358,6 +364,8 @@ TEST_F(TrayOverAFileManager, ThePopoverAndTheTrayMenuLeaveTheActivityInFrontUncu
     ASSERT_TRUE(waitUntil([&] { return shownWindows() == shownWithoutMenu; }));
     EXPECT_EQ(activeWindowTitle(), "Documents - File Manager");
 
+    // While the program's threads are there to say.
+    const bool scarce = scarcity.wasScarce();
     EXPECT_EQ(kelto.terminate(), 0) << testing::fileContents(log);
     rows = fileManagerRows(database, open.start);
     ASSERT_FALSE(rows.empty()) << allRows(database);
@@ -365,7 +373,7 @@ TEST_F(TrayOverAFileManager, ThePopoverAndTheTrayMenuLeaveTheActivityInFrontUncu
         return row.context == open.context && row.value == open.value;
     };
     EXPECT_TRUE(isFolder(rows.front())) << allRows(database);
-    if (!scarcity.wasScarce()) {
+    if (!scarce) {
         EXPECT_EQ(rows.size(), 1u) << allRows(database);
         return;
     }

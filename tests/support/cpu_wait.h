@@ -2,10 +2,17 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kelto::testing {
 
@@ -35,39 +42,99 @@ inline std::optional<ThreadTimes> ownThreadTimes() {
     return threadTimesIn("/proc/thread-self/schedstat");
 }
 
-// How long, in all, at least one task of the machine waited for a core; none where the kernel
-// does not say. It grows about as fast as the clock on a loaded machine and hardly at all on a
-// quiet one.
-inline std::optional<std::chrono::microseconds> machineWaitForACore() {
-    std::ifstream in("/proc/pressure/cpu");
-    std::string kind;
-    while (in >> kind) {
-        std::string field;
-        for (int i = 0; i < 4 && in >> field; ++i) {
-            if (kind == "some" && field.rfind("total=", 0) == 0) {
-                return std::chrono::microseconds(std::stoll(field.substr(6)));
-            }
+// Every process that `root` started, and those they started, as /proc shows them now.
+inline std::vector<pid_t> descendantsOf(pid_t root) {
+    std::map<pid_t, std::vector<pid_t>> children;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(in, line)) continue;
+        // The name in parentheses may hold spaces and parentheses of its own.
+        std::istringstream rest(line.substr(line.rfind(')') + 1));
+        char state = 0;
+        pid_t parent = 0;
+        if (rest >> state >> parent) children[parent].push_back(std::stoi(name));
+    }
+    std::vector<pid_t> found;
+    for (std::vector<pid_t> next{root}; !next.empty();) {
+        const pid_t process = next.back();
+        next.pop_back();
+        for (pid_t child : children[process]) {
+            found.push_back(child);
+            next.push_back(child);
         }
     }
-    return std::nullopt;
+    return found;
 }
 
-// Whether cores were scarce over a span: some task waited for one at least a fifth of the span.
-// False where the kernel does not say, so that nothing is excused there.
+// The threads that serve what a test waits for.
+struct Serving {
+    // Every thread of these (the program that reads, the bus between it and what it reads).
+    std::vector<pid_t> processes{};
+    // Only the main thread of these: a browser answers its accessibility calls there, and what
+    // its other threads do for a busy page is no part of an answer.
+    std::vector<pid_t> mainThreadsOf{};
+    // The thread that asks, when the test asks itself.
+    bool callingThread = false;
+};
+
+// Whether cores were scarce for the threads that serve what a test waits for: whether they
+// waited for a core, in all, at least a fifth of the span. What other programs of the machine
+// wait for is theirs: however loaded the machine, an answer that never came was not waited for
+// by these threads. False where the kernel keeps no such figures, so that nothing is excused
+// there. Asked on the thread that made it when that one counts.
 class CoreScarcity {
 public:
-    CoreScarcity() : start_(std::chrono::steady_clock::now()), waited_(machineWaitForACore()) {}
+    explicit CoreScarcity(Serving serving) : serving_(std::move(serving)), waited_(waits()) {}
 
     bool wasScarce() const {
-        const auto now = machineWaitForACore();
-        if (!waited_ || !now) return false;
         const auto span = std::chrono::steady_clock::now() - start_;
-        return (*now - *waited_) * 5 >= span;
+        std::chrono::nanoseconds waited{0};
+        bool known = false;
+        for (const auto& [thread, now] : waits()) {
+            known = true;
+            // A thread begun since waited all of its figure within the span.
+            const auto before = waited_.find(thread);
+            waited += now - (before == waited_.end() ? std::chrono::nanoseconds::zero()
+                                                     : std::min(now, before->second));
+        }
+        return known && waited * 5 >= span;
     }
 
 private:
-    std::chrono::steady_clock::time_point start_;
-    std::optional<std::chrono::microseconds> waited_;
+    // Keyed by process and thread; the calling thread as process 0.
+    using Waits = std::map<std::pair<pid_t, pid_t>, std::chrono::nanoseconds>;
+
+    Waits waits() const {
+        Waits found;
+        const auto add = [&](pid_t process, pid_t thread) {
+            if (auto times = threadTimes(process, thread)) {
+                found[{process, thread}] = times->waitedForACore;
+            }
+        };
+        if (serving_.callingThread) {
+            if (auto own = ownThreadTimes()) found[{0, 0}] = own->waitedForACore;
+        }
+        for (pid_t process : serving_.processes) {
+            if (process <= 0) continue;
+            std::error_code error;
+            const std::string tasks = "/proc/" + std::to_string(process) + "/task";
+            for (const auto& entry : std::filesystem::directory_iterator(tasks, error)) {
+                add(process, std::atoi(entry.path().filename().c_str()));
+            }
+        }
+        for (pid_t process : serving_.mainThreadsOf) {
+            if (process > 0) add(process, process);
+        }
+        return found;
+    }
+
+    Serving serving_;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    Waits waited_;
 };
 
 }  // namespace kelto::testing

@@ -10,6 +10,7 @@
 #include "platform/dbus_daemon.h"
 #include "platform/xvfb_server.h"
 #include "support/child_program.h"
+#include "support/cpu_wait.h"
 #include "support/scoped_environment.h"
 #include "support/test_desktop.h"
 
@@ -77,6 +78,13 @@ public:
 
     const std::string& display() const { return server_.display(); }
     pid_t serverPid() const { return server_.pid(); }
+    // The accessibility bus's processes: its launcher, the bus and what that started.
+    std::vector<pid_t> accessibilityBusProcesses() const {
+        if (!accessibility_) return {};
+        auto processes = descendantsOf(accessibility_->pid());
+        processes.push_back(accessibility_->pid());
+        return processes;
+    }
 
     // What puts a program on this desktop: its display and session bus, and neither the
     // accessibility bus nor a Wayland display of the session the tests run in. None: removed.

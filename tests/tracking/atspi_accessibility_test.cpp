@@ -330,19 +330,26 @@ TEST_F(BrowserDesktop, ReadsBesideABusyMainLoopAllAnswerAndNeverStop) {
     ASSERT_TRUE(sampleUntilValue(app(), server.url("/busy.html")));
 
     constexpr int kReads = 3000;
-    std::atomic<int> reads = 0, answered = 0, lost = 0;
+    std::atomic<int> reads = 0, answered = 0, lost = 0, excusedReads = 0;
+    // What serves a read: this reader, the browser and the bus between them.
+    const testing::Serving serving{.processes = session->accessibilityBusProcesses(),
+                                   .mainThreadsOf = {browser->pid()},
+                                   .callingThread = true};
     std::thread reader([&] {
-        // A read that runs out of time while cores are scarce, and those of the browser's rest
-        // after it, may be the machine's doing; one on an idle machine lost its answer.
+        // A read that runs out of time while cores are scarce for the threads that serve it,
+        // and those of the browser's rest after it, may be the machine's doing; one that was
+        // not held up so lost its answer.
         bool excused = false;
         for (int i = 0; i < kReads; ++i) {
-            const testing::CoreScarcity scarcity;
+            const testing::CoreScarcity scarcity(serving);
             auto context = registry.context(app());
             if (context && context->value == server.url("/busy.html")) {
                 ++answered;
                 excused = false;
             } else if (!(excused = excused || scarcity.wasScarce())) {
                 ++lost;
+            } else {
+                ++excusedReads;
             }
             ++reads;
         }
@@ -356,7 +363,8 @@ TEST_F(BrowserDesktop, ReadsBesideABusyMainLoopAllAnswerAndNeverStop) {
     ASSERT_EQ(reads.load(), kReads) << "the reads stopped";
     reader.join();
     EXPECT_EQ(lost.load(), 0);
-    std::printf("%d of %d reads answered\n", answered.load(), kReads);
+    std::printf("%d of %d reads answered, %d unanswered while cores were scarce\n",
+                answered.load(), kReads, excusedReads.load());
 }
 
 TEST(AtspiAccessibility, WithoutAnAccessibilityBusNothingIsTrustedOrRead) {
