@@ -124,8 +124,8 @@ bool hasDatabaseHeader(int fd) {
            std::memcmp(found, kHeader, sizeof kHeader) == 0;
 }
 
-// The database (through a link the user made, which is how it is kept elsewhere) once it has
-// opened as one, and the log files beside it.
+// The database (through a link the user made, which is how it is kept elsewhere) when it begins
+// as one, and the log files beside it.
 void keepDatabaseFilesPrivate(const fs::path& file, const fs::path& opened) {
     keepFilePrivate(file, 0, hasDatabaseHeader);
     for (const auto& name : logFiles(opened)) keepFilePrivate(name, O_NOFOLLOW, {});
@@ -158,13 +158,12 @@ std::unique_ptr<AppDatabase> AppDatabase::openOnDisk(const platform::SystemInfo&
     createPrivateFile(file);
     const fs::path opened = besideOpenedFile(file);
     clearLogFileNames(opened);
+    // Before SQLite opens them: closing any descriptor of a file drops every lock this process
+    // holds on it, SQLite's included, which would corrupt its shared-memory index.
+    keepDatabaseFilesPrivate(file, opened);
     try {
         auto pool = db::Pool::open(file, configuration());
-        auto database =
-            std::make_unique<AppDatabase>(std::move(pool), file, computerName(system), system);
-        // Only now is it known to be a database: what opened as none is left as it was.
-        keepDatabaseFilesPrivate(file, opened);
-        return database;
+        return std::make_unique<AppDatabase>(std::move(pool), file, computerName(system), system);
     } catch (const fs::filesystem_error&) {
         throw;
     } catch (const std::exception& e) {
