@@ -497,12 +497,13 @@ TEST(KeltoProgram, AFirstStartUnderALockStartsAgainAsTheSameProcessOnceTheDataba
     std::filesystem::remove(database);
     ASSERT_EQ(std::rename(kept.c_str(), database.c_str()), 0);
 
-    ASSERT_TRUE(testing::waitUntil(
-        [&] { return recordedSeconds(database, kelto.since()).contains("Notes"); }, kPatience))
-        << kelto.output();
+    ASSERT_TRUE(says(kelto, "Kelto starts again")) << kelto.output();
+    // The window that opens as it starts again comes to the front: the user switches back.
+    ASSERT_TRUE(kelto.settle()) << "the window did not answer";
+    ASSERT_TRUE(kelto.switchWindows()) << "the window did not answer";
+    ASSERT_TRUE(kelto.recordedTheSwitching()) << kelto.output();
     EXPECT_TRUE(kelto.running()) << kelto.output();
     EXPECT_EQ(kelto.pid(), started);
-    EXPECT_TRUE(says(kelto, "Kelto starts again")) << kelto.output();
     kelto.expectQuickQuit("a first start under a lock");
 }
 
@@ -521,10 +522,10 @@ TEST(KeltoProgram, APendingMigrationUnderALockStartsAgainAsTheSameProcessOnceThe
     ASSERT_TRUE(says(kelto, "database is locked")) << kelto.output();
     other.exec("COMMIT");
 
-    ASSERT_TRUE(testing::waitUntil(
-        [&] { return recordedSeconds(kelto.database(), kelto.since()).contains("Notes"); },
-        kPatience))
-        << kelto.output();
+    ASSERT_TRUE(says(kelto, "Kelto starts again")) << kelto.output();
+    ASSERT_TRUE(kelto.settle()) << "the window did not answer";
+    ASSERT_TRUE(kelto.switchWindows()) << "the window did not answer";
+    ASSERT_TRUE(kelto.recordedTheSwitching()) << kelto.output();
     EXPECT_TRUE(kelto.running()) << kelto.output();
     EXPECT_EQ(kelto.pid(), started);
     EXPECT_EQ(other.execAndGet("SELECT COUNT(*) FROM db_migrations WHERE identifier = "
