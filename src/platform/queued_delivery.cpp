@@ -17,6 +17,9 @@ class CallEvent : public QEvent {
 public:
     explicit CallEvent(std::function<void()> call)
         : QEvent(callEventType()), call(std::move(call)) {}
+    // An event never delivered (its receiver went, or the application ended) is freed on
+    // another thread than the one that made it.
+    ~CallEvent() override { handedOver(this); }
     std::function<void()> call;
 };
 
