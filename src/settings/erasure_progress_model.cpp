@@ -1,6 +1,5 @@
 #include "settings/erasure_progress_model.h"
 
-#include <QThreadPool>
 
 #include <algorithm>
 #include <string>
@@ -17,13 +16,6 @@ namespace {
 using kit::L;
 
 constexpr int kIntervalMs = 500;
-
-// Beside the erasure, which may occupy the background pool; one for the program, so that no
-// model's end waits for a read.
-QThreadPool& progressLane() {
-    static QThreadPool* lane = kit::newLane();
-    return *lane;
-}
 
 bool sameErasure(const ErasureJob& a, const ErasureJob& b) {
     return a.kind == b.kind && a.from == b.from && a.to == b.to && a.lastRow == b.lastRow;
@@ -70,7 +62,9 @@ void ErasureProgressModel::readProgress() {
     if (reading_) return;
     reading_ = true;
     kit::runInBackground(
-        this, progressLane(),
+        // The background pool, which the quit waits for before the database goes: the erasure
+        // takes one of its threads, the read another.
+        this, kit::backgroundPool(),
         [database = &database_,
          counted = counted_ ? std::optional<ErasureJob>(counted_->job) : std::nullopt] {
             return database->pool().read([&](db::Connection& db) {

@@ -37,7 +37,7 @@ public:
     void start();
     void readProgress();
 
-    // Read on the progress lane.
+    // Read on the background pool.
     struct Reading {
         std::optional<ErasureJob> job;
         std::optional<std::int64_t> left;
