@@ -1,4 +1,5 @@
 #include "core/regular_expression.h"
+#include "core/sanitizer_hand_over.h"
 
 #include <gtest/gtest.h>
 
@@ -63,10 +64,16 @@ TEST(RegularExpression, OrdinarySearchesAnswerWithinTheBudget) {
         {"\\Q\\1\\E(ab)", std::string(RegularExpression::kBackReferenceSubject, 'x') + "\\1ab",
          Outcome::match},
     };
+    // ThreadSanitizer's instrumentation makes the search's own checks many times slower.
+#ifdef KELTO_THREAD_SANITIZER
+    constexpr auto budget = RegularExpression::kSearchBudget * 20;
+#else
+    constexpr auto budget = RegularExpression::kSearchBudget;
+#endif
     for (const auto& c : cases) {
         auto expression = RegularExpression::compile(c.pattern, true);
         ASSERT_TRUE(expression) << c.pattern;
-        EXPECT_EQ(expression->search(c.subject), c.expected) << c.pattern;
+        EXPECT_EQ(expression->search(c.subject, budget), c.expected) << c.pattern;
     }
 }
 
