@@ -53,6 +53,11 @@ QString ErasureProgressModel::text() const {
     return L("Deleted %lld of %lld segments…", progress_->removed, progress_->total);
 }
 
+ErasureProgressModel::~ErasureProgressModel() {
+    std::lock_guard lock(guard_->mutex);
+    guard_->modelGone = true;
+}
+
 void ErasureProgressModel::start() {
     timer_.start();
     readProgress();
@@ -65,8 +70,10 @@ void ErasureProgressModel::readProgress() {
         // The background pool, which the quit waits for before the database goes: the erasure
         // takes one of its threads, the read another.
         this, kit::backgroundPool(),
-        [database = &database_,
+        [database = &database_, guard = guard_,
          counted = counted_ ? std::optional<ErasureJob>(counted_->job) : std::nullopt] {
+            std::lock_guard lock(guard->mutex);
+            if (guard->modelGone) return Reading{};
             return database->pool().read([&](db::Connection& db) {
                 Reading reading;
                 reading.job = ErasureJobs::load(ErasureJobs::keyOf(ErasureJob::Kind::range), db);

@@ -5,6 +5,8 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 #include "storage/data_maintenance_job.h"
@@ -28,6 +30,8 @@ public:
     };
 
     explicit ErasureProgressModel(AppDatabase& database, QObject* parent = nullptr);
+    // Waits for a read under way: the database may go right after the model.
+    ~ErasureProgressModel() override;
 
     // None before the first read, and while no erasure is stored.
     const std::optional<Progress>& progress() const { return progress_; }
@@ -47,7 +51,14 @@ signals:
     void changed();
 
 private:
+    // Held by a read for its whole length; the model's end marks it gone.
+    struct Guard {
+        std::mutex mutex;
+        bool modelGone = false;
+    };
+
     AppDatabase& database_;
+    std::shared_ptr<Guard> guard_ = std::make_shared<Guard>();
     QTimer timer_;
     bool reading_ = false;
     std::optional<Progress> progress_;
