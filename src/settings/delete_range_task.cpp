@@ -14,8 +14,8 @@
 namespace kelto {
 namespace {
 
-// What the engine is to forget: what started in the erased time. Activity recorded after the
-// user asked is new and stays, also while a long erasure runs on.
+// Where what the engine held when the user asked started, for it to forget. Activity recorded
+// since is new and stays, also while a long erasure runs on.
 DateInterval erasedTime(const DataMaintenance::Erasure& erasure) {
     DateInterval erased = erasure.interval.value_or(
         DateInterval{dateFromSecondsSince1970(std::numeric_limits<double>::lowest()),
@@ -124,9 +124,9 @@ void eraseInBackground(AppDatabase& database, TrackingEngine* tracking,
     if (tracking) {
         listeners.insert(
             listeners.begin(),
-            {tracking, [tracking, erased = erasedTime(erasure)](const ErasureOutcome&) {
-                 tracking->discardDeleted(erased);
-             }});
+            {tracking, [tracking, erased = DeletedSegments::Erasure{.interval = erasedTime(erasure),
+                                                                    .held = *erasure.held}](
+                           const ErasureOutcome&) { tracking->discardDeleted(erased); }});
     }
     runErasure(
         pool,

@@ -28,11 +28,13 @@ std::optional<std::uint64_t> RecordingWriter::handedOver(const std::string& id) 
 
 bool RecordingWriter::erased(const ActivitySegment& segment,
                              const std::vector<DeletedSegments::Erasure>& erasures) const {
-    if (erasures.empty()) return false;
-    const auto number = handedOver(segment.id);
-    return std::any_of(erasures.begin(), erasures.end(), [&](const auto& erasure) {
-        return erasure.takes(segment.id, segment.startedAt, number);
-    });
+    return std::any_of(erasures.begin(), erasures.end(),
+                       [&](const auto& erasure) { return takes(erasure, segment); });
+}
+
+bool RecordingWriter::takes(const DeletedSegments::Erasure& erasure,
+                            const ActivitySegment& segment) const {
+    return erasure.takes(segment.id, segment.startedAt, handedOver(segment.id));
 }
 
 void RecordingWriter::forgetSavedHandOvers() {
@@ -126,17 +128,17 @@ void RecordingWriter::run(std::function<void()> job) {
     wake_.notify_all();
 }
 
-void RecordingWriter::discard(const std::optional<DateInterval>& interval) {
+void RecordingWriter::discard(const DeletedSegments::Erasure& erasure) {
     {
         std::lock_guard lock(mutex_);
         for (auto& work : queue_) {
             if (auto* batch = std::get_if<Batch>(&work)) {
                 std::erase_if(batch->segments,
-                              [&](const ActivitySegment& s) { return startsIn(s, interval); });
+                              [&](const ActivitySegment& s) { return takes(erasure, s); });
             }
         }
         // The backlog belongs to the writer thread: it drops them before its next save.
-        discards_.push_back(interval);
+        discards_.push_back(erasure);
     }
     wake_.notify_all();
 }
@@ -148,19 +150,15 @@ bool RecordingWriter::waitUntilIdle(Clock::duration timeout) {
 }
 
 void RecordingWriter::applyDiscards(std::vector<ActivitySegment>& batch) {
-    std::vector<std::optional<DateInterval>> discards;
+    std::vector<DeletedSegments::Erasure> discards;
     {
         std::lock_guard lock(mutex_);
         discards = std::exchange(discards_, {});
     }
-    for (const auto& interval : discards) {
-        std::erase_if(batch, [&](const ActivitySegment& s) { return startsIn(s, interval); });
-    }
     // Stored now, it would be new to an erasure under way, and stay.
     const auto erasures = database_.deletedSegments().erasures();
-    if (!erasures.empty()) {
-        std::erase_if(batch, [&](const ActivitySegment& s) { return erased(s, erasures); });
-    }
+    discards.insert(discards.end(), erasures.begin(), erasures.end());
+    std::erase_if(batch, [&](const ActivitySegment& s) { return erased(s, discards); });
 }
 
 void RecordingWriter::loop() {
@@ -204,9 +202,9 @@ void RecordingWriter::loop() {
         if (work || !discards.empty() || retryDue) {
             busy_ = true;
             lock.unlock();
-            for (const auto& interval : discards) {
+            if (!discards.empty()) {
                 recorder_.discardUnsaved(
-                    [&](const ActivitySegment& s) { return startsIn(s, interval); });
+                    [&](const ActivitySegment& s) { return erased(s, discards); });
             }
             forgetFinishedErasures();
             if (work || retryDue) perform(std::move(work));
@@ -249,10 +247,9 @@ std::size_t RecordingWriter::keepInJournal() {
         now = std::max(now, batch->now);
     }
     // Deleted while it waited, or erased with what it held: not kept either.
-    for (const auto& interval : std::exchange(discards_, {})) {
-        std::erase_if(left, [&](const ActivitySegment& s) { return startsIn(s, interval); });
-    }
-    const auto erasures = database_.deletedSegments().erasures();
+    auto erasures = std::exchange(discards_, {});
+    const auto asked = database_.deletedSegments().erasures();
+    erasures.insert(erasures.end(), asked.begin(), asked.end());
     std::erase_if(left, [&](const ActivitySegment& s) { return erased(s, erasures); });
     if (!journal_) return left.size();
     eraseFromJournal(false);

@@ -63,9 +63,12 @@ public:
                 Date now);
     // Runs `job` on the writer thread, in order with the saves (small settings writes).
     void run(std::function<void()> job);
-    // Forgets waiting and unsaved segments that started in `interval` (all when absent): they
-    // were deleted, and saving them would bring back deleted time.
-    void discard(const std::optional<DateInterval>& interval);
+    // Forgets the waiting and unsaved segments the erasure takes: they were deleted, and saving
+    // them would bring back deleted time. What was recorded after it was asked stays.
+    void discard(const DeletedSegments::Erasure& erasure);
+    // Whether the erasure takes the segment: one held when it was asked, by the order of
+    // hand-over, whatever its clock times.
+    bool takes(const DeletedSegments::Erasure& erasure, const ActivitySegment& segment) const;
     // Waits until everything handed over so far has been tried at least once; false when
     // `timeout` passed first.
     bool waitUntilIdle(Clock::duration timeout);
@@ -125,7 +128,7 @@ private:
     std::condition_variable wake_;
     std::condition_variable idle_;
     std::deque<Work> queue_;
-    std::vector<std::optional<DateInterval>> discards_;
+    std::vector<DeletedSegments::Erasure> discards_;
     bool busy_ = false;
     bool stopping_ = false;
     bool finished_ = false;

@@ -111,6 +111,10 @@ void SegmentBuilder::forgetClosed() {
     closedSinceInput_.clear();
 }
 
+void SegmentBuilder::forgetClosed(const std::function<bool(const ActivitySegment&)>& gone) {
+    std::erase_if(closedSinceInput_, [&](const SinceInput& s) { return gone(s.segment); });
+}
+
 std::optional<ActivitySegment> SegmentBuilder::openSegment() const {
     if (!open_) return std::nullopt;
     return open_->segment;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,6 +71,8 @@ public:
     void discard();
     // Forgets the segments closed since the last input: an idle cut no longer reaches them.
     void forgetClosed();
+    // Forgets those of them that `gone` picks.
+    void forgetClosed(const std::function<bool(const ActivitySegment&)>& gone);
     std::optional<ActivitySegment> openSegment() const;
 
     const Configuration& configuration() const { return configuration_; }

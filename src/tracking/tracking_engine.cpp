@@ -340,14 +340,13 @@ void TrackingEngine::persistPauseState() {
 
 // --- segments ----------------------------------------------------------------------------
 
-void TrackingEngine::discardDeleted(const std::optional<DateInterval>& deleted) {
+void TrackingEngine::discardDeleted(const DeletedSegments::Erasure& erasure) {
     const auto open = builder_.openSegment();
-    // Closed segments still on their way to the database may lie in the deleted time too; and
-    // an idle cut must not save again what was deleted.
-    writer_->discard(deleted);
-    builder_.forgetClosed();
-    if (!open) return;
-    if (deleted && !(open->startedAt >= deleted->start && open->startedAt < deleted->end)) return;
+    // Closed segments still on their way to the database may be taken too; and an idle cut
+    // must not save again what was deleted.
+    writer_->discard(erasure);
+    builder_.forgetClosed([&](const ActivitySegment& s) { return writer_->takes(erasure, s); });
+    if (!open || !writer_->takes(erasure, *open)) return;
     builder_.discard();
     updateCurrent();
     requestSample();

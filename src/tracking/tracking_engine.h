@@ -135,10 +135,10 @@ public:
     void stopTrackingAnyway();
     // Requests a pass at once, so that changed rules apply.
     void refresh();
-    // After activity was deleted: forgets the open segment, unsaved, when it started in
-    // `deleted` (all time when absent), since saving it again would bring back deleted time,
-    // and starts a new one from the next pass.
-    void discardDeleted(const std::optional<DateInterval>& deleted);
+    // After an erasure: forgets what it takes of the segments not yet saved, since saving them
+    // would bring back deleted time. An open segment it takes ends unsaved, and a new one
+    // starts from the next pass; what was recorded after the user asked stays.
+    void discardDeleted(const DeletedSegments::Erasure& erasure);
 
     // The name an app is shown and stored with: its localized name trimmed, or its id when
     // nothing remains.

@@ -161,6 +161,21 @@ protected:
         engine->refresh();
         settle();
     }
+    // A pass at `seconds` after the origin that waits for its fetches but not for its saves,
+    // as while the database is held elsewhere.
+    void passUnsaved(double seconds) {
+        clock = origin + seconds;
+        engine->refresh();
+        QCoreApplication::processEvents();
+        pool.waitForDone();
+        QCoreApplication::processEvents();
+    }
+    // An erasure of `interval` (all time when absent) asked now: what the engine holds goes.
+    DeletedSegments::Erasure askedNow(std::optional<DateInterval> interval) {
+        std::optional<std::string> open;
+        if (engine->current()) open = engine->current()->segmentID;
+        return {.interval = interval, .held = database->deletedSegments().held(std::move(open))};
+    }
     // Starts a pass whose context fetch stays open until the provider is released.
     void holdPass() {
         provider->hold();

@@ -544,12 +544,12 @@ TEST_F(EngineTest, ADeletionCutsTheOpenSegmentSoItsTimeNeverComesBack) {
     passAt(2);
     const DateInterval deleted{origin - 60, origin + 60};
     EXPECT_EQ(DataMaintenance(*database).deleteActivity(deleted), 0);
-    engine->discardDeleted(DateInterval{origin + 60, origin + 120});  // started before: kept
+    engine->discardDeleted(askedNow(DateInterval{origin + 60, origin + 120}));  // started before: kept
     ASSERT_TRUE(engine->current());
     EXPECT_EQ(engine->current()->startedAt, origin);
 
     clock = origin + 5;
-    engine->discardDeleted(deleted);  // the next pass comes at once
+    engine->discardDeleted(askedNow(deleted));  // the next pass comes at once
     settle();
     for (double t = 6; t <= 12; t += 2) passAt(t);
     engine->stop();
@@ -587,26 +587,19 @@ private:
 TEST_F(EngineTest, PassesNeverWaitForTheDatabase) {
     origin = testing::kUTC.startOfDay(currentDate()) + 3600.0;
     passAt(0);
-    auto step = [&](double seconds) {
-        clock = origin + seconds;
-        engine->refresh();
-        QCoreApplication::processEvents();
-        pool.waitForDone();
-        QCoreApplication::processEvents();
-    };
     {
         HeldWriter held(*database);
-        step(4);
-        step(8);
+        passUnsaved(4);
+        passUnsaved(8);
         workspace.setFrontmost(platform::RunningApplication{8, "org.mail", "Mail"});
-        step(12);
+        passUnsaved(12);
         ASSERT_TRUE(engine->current());
         EXPECT_EQ(engine->current()->appID, "org.mail");
         EXPECT_FALSE(engine->waitUntilSaved(std::chrono::milliseconds(50)));
         // The editor's segment, closed at 12, is deleted before it could be saved.
-        engine->discardDeleted(DateInterval{origin, origin + 10});
+        engine->discardDeleted(askedNow(DateInterval{origin, origin + 10}));
         workspace.setFrontmost(platform::RunningApplication{7, "org.editor", "Editor"});
-        step(16);
+        passUnsaved(16);
     }
     flush();
     clock = origin + 20;
@@ -614,6 +607,31 @@ TEST_F(EngineTest, PassesNeverWaitForTheDatabase) {
     flush();
     EXPECT_EQ(storedSpans(), (Spans{{12, 16}, {16, 20}}));
     for (const auto& s : storedSegments(*database)) EXPECT_NE(s.appID, "");
+}
+
+// An erasure takes what the engine held when the user asked, by the order of hand-over: what
+// was recorded since stays, also where it started in the erased time (as after the clock
+// stepped back), whether it still waits for the database or is open.
+TEST_F(EngineTest, AnErasureTakesOnlyWhatWasHeldWhenItWasAsked) {
+    origin = testing::kUTC.startOfDay(currentDate()) + 3600.0;
+    passAt(0);
+    passAt(2);
+    const auto asked = askedNow(DateInterval{origin - 60, origin + 60});
+    {
+        HeldWriter held(*database);
+        workspace.setFrontmost(platform::RunningApplication{8, "org.mail", "Mail"});
+        passUnsaved(6);  // the editor's segment, open when asked, closes
+        workspace.setFrontmost(platform::RunningApplication{7, "org.editor", "Editor"});
+        passUnsaved(10);  // the mail's, recorded since, closes and waits
+        engine->discardDeleted(asked);
+        ASSERT_TRUE(engine->current());
+        EXPECT_EQ(engine->current()->startedAt, origin + 10);
+    }
+    flush();
+    clock = origin + 14;
+    engine->stop();
+    flush();
+    EXPECT_EQ(storedSpans(), (Spans{{6, 10}, {10, 14}}));
 }
 
 TEST_F(EngineTest, SavesThatKeepFailingAreRetriedAndReported) {
