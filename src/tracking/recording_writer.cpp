@@ -158,6 +158,7 @@ void RecordingWriter::applyDiscards(std::vector<ActivitySegment>& batch) {
     // Stored now, it would be new to an erasure under way, and stay.
     const auto erasures = database_.deletedSegments().erasures();
     discards.insert(discards.end(), erasures.begin(), erasures.end());
+    if (discards.empty()) return;
     std::erase_if(batch, [&](const ActivitySegment& s) { return erased(s, discards); });
 }
 
