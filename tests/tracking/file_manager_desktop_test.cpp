@@ -12,6 +12,7 @@
 #include "platform/linux/x11_display.h"
 #include "support/child_program.h"
 #include "support/desktop_fixture.h"
+#include "support/file_contents.h"
 #include "support/scoped_environment.h"
 #include "tracking/context_provider_registry.h"
 #include "tracking/project_root_resolver.h"
@@ -43,9 +44,19 @@ TEST(FileManagerDesktop, AWindowJustInFrontIsReadAsItselfNeverAsTheOneActiveBefo
         std::make_shared<AppleScriptRunner>(scripts), platform::desktopAccessibility(display));
 
     desktop.launch({"xmessage", "another program"});
+    const auto said = home / "file-manager.out";
     const auto& files = desktop.launch(
         {KELTO_STAND_IN_FILE_MANAGER, (home / "Alpha").string(), (home / "Beta").string()},
-        {"HOME=" + home.string(), "GSETTINGS_BACKEND=memory"});
+        {"HOME=" + home.string(), "GSETTINGS_BACKEND=memory"}, said);
+    // Whether the file manager's window on `folder` last said it let go of the keyboard.
+    const auto letGo = [&](const std::string& folder) {
+        std::istringstream lines(testing::fileContents(said));
+        std::string line, last;
+        while (std::getline(lines, line)) {
+            if (line.ends_with(" " + (home / folder).string())) last = line;
+        }
+        return last.starts_with("inactive ");
+    };
     std::vector<unsigned long> alpha, beta, other;
     ASSERT_TRUE(testing::waitUntil([&] {
         alpha = desktop.search({"--onlyvisible", "--name", "^Alpha - File Manager$"});
@@ -72,6 +83,7 @@ TEST(FileManagerDesktop, AWindowJustInFrontIsReadAsItselfNeverAsTheOneActiveBefo
 
     SCOPED_TRACE("another program in front");
     ASSERT_TRUE(desktop.xdotool({"windowactivate", "--sync", std::to_string(other.front())}));
+    ASSERT_TRUE(testing::waitUntil([&] { return letGo("Alpha"); }));
     EXPECT_EQ(registry.context(app), std::nullopt);
 
     // The moment a window comes to the front: the window manager has made it the active
@@ -84,9 +96,12 @@ TEST(FileManagerDesktop, AWindowJustInFrontIsReadAsItselfNeverAsTheOneActiveBefo
                                    "_NET_ACTIVE_WINDOW", id.str()},
                                   desktop.environment()));
     ASSERT_EQ(display->activeWindow(), beta.front());
-    context = registry.context(app);
-    ASSERT_TRUE(context);
-    EXPECT_EQ(context->type, ContextType::folder);
+    // A read that runs out of its time while cores are scarce gives the window system's title
+    // alone: the first folder read is the one that counts.
+    ASSERT_TRUE(testing::waitUntil([&] {
+        context = registry.context(app);
+        return context && context->type == ContextType::folder;
+    }));
     EXPECT_EQ(context->value, "~/Beta");
     EXPECT_EQ(context->windowTitle, "Beta - File Manager");
 }

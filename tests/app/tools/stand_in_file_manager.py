@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # stand_in_file_manager.py FOLDER...: a file manager's windows as the accessibility bus shows
 # them, one for each folder: titled with the folder's name, the folder in its location field,
-# the keyboard on its files.
+# the keyboard on its files. Prints "active FOLDER" or "inactive FOLDER" as a window takes the
+# keyboard or lets it go.
 import os
 import sys
 import gi
@@ -22,6 +23,8 @@ for folder in sys.argv[1:]:
     box.pack_start(files, True, True, 0)
     window.add(box)
     window.connect('destroy', Gtk.main_quit)
+    window.connect('notify::is-active', lambda w, _, folder=folder: print(
+        ('active ' if w.is_active() else 'inactive ') + folder, flush=True))
     window.show_all()
     files.grab_focus()
 Gtk.main()
