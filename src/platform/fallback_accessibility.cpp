@@ -1,6 +1,7 @@
 #include "platform/fallback_accessibility.h"
 
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -63,11 +64,20 @@ private:
         if (!title) return std::nullopt;
         std::optional<AccessibilityValue> found;
         for (const auto& window : *list) {
-            if (titleOf(window) != title) continue;
+            if (!isTitleOf(titleOf(window), *title)) continue;
             if (found) return std::nullopt;
             found = window;
         }
         return found;
+    }
+
+    // Whether the window system's title `shown` is that of a window named `name`: the same, or
+    // with the application's name after it, as Qt writes it there (and not to the primary).
+    static bool isTitleOf(const std::optional<std::string>& name, std::string_view shown) {
+        constexpr std::string_view qtSeparator = " \u2014 ";
+        if (!name) return false;
+        if (shown == *name) return true;
+        return shown.starts_with(*name) && shown.substr(name->size()).starts_with(qtSeparator);
     }
 
     std::shared_ptr<const Accessibility> fallback_;

@@ -67,14 +67,17 @@ TEST(FallbackAccessibility, AWindowInFrontButNotActiveIsThePrimarysWindowOfItsTi
         std::optional<std::string> title;
         bool fromPrimary;
     };
+    const std::optional<const char*> none;
     const Case cases[] = {
-        {"an active window", {"Alpha", "Beta"}, "Alpha", "Beta", "Alpha", true},
-        {"the window just in front", {"Alpha", "Beta"}, std::nullopt, "Beta", "Beta", true},
-        {"a window the primary does not show", {"Alpha"}, std::nullopt, "Gamma", "Gamma", false},
-        {"two windows of that title", {"Beta", "Beta"}, std::nullopt, "Beta", "Beta", false},
-        {"another application in front", {"Alpha", "Beta"}, std::nullopt, std::nullopt,
-         std::nullopt, false},
-        {"an application the primary does not show", {}, std::nullopt, "Beta", "Beta", false},
+        {"active", {"Alpha", "Beta"}, "Alpha", "Beta", "Alpha", true},
+        {"just in front", {"Alpha", "Beta"}, none, "Beta", "Beta", true},
+        {"not on the primary", {"Alpha"}, none, "Gamma", "Gamma", false},
+        // Qt adds the application's name in the window system's title only.
+        {"Qt", {"notes.txt ", "notes"}, none, "notes.txt  \u2014 Kate", "notes.txt ", true},
+        {"same beginning", {"notes"}, none, "notes.txt", "notes.txt", false},
+        {"two of that title", {"Beta", "Beta"}, none, "Beta", "Beta", false},
+        {"another application", {"Alpha", "Beta"}, none, none, std::nullopt, false},
+        {"no windows on the primary", {}, none, "Beta", "Beta", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -93,7 +96,9 @@ TEST(FallbackAccessibility, AWindowInFrontButNotActiveIsThePrimarysWindowOfItsTi
             primary->setApplication(1, app);
         }
         auto frontWindow = FakeElement::make({{"AXTitle", c.front.value_or("")}});
-        if (c.front) fallback->setApplication(1, FakeElement::make({{"AXFocusedWindow", frontWindow}}));
+        if (c.front) {
+            fallback->setApplication(1, FakeElement::make({{"AXFocusedWindow", frontWindow}}));
+        }
         FallbackAccessibility accessibility(primary, fallback);
 
         auto focused = accessibility.application(1, 0.5f)->attribute("AXFocusedWindow");
