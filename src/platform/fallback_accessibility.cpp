@@ -1,5 +1,10 @@
 #include "platform/fallback_accessibility.h"
 
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
 namespace kelto::platform {
 namespace {
 
@@ -15,7 +20,14 @@ public:
     std::optional<AccessibilityValue> attribute(std::string_view name) const override {
         auto value = primary_->attribute(name);
         if (value || name != attribute::focusedWindow) return value;
-        return fallback_->application(pid_, timeout_)->attribute(name);
+        auto front = fallback_->application(pid_, timeout_)->attribute(name);
+        if (!front) return front;
+        // None of the application's windows is active on the primary, yet the fallback has one
+        // of them in front: it came to the front before the application took the keyboard, or
+        // another program's popup holds the keyboard over it. The primary's one window of the
+        // same title is that window; any other window it had active before is not.
+        if (auto same = primaryWindowLike(*front)) return same;
+        return front;
     }
 
     bool setAttribute(std::string_view name, const AccessibilityValue& value) const override {
@@ -31,6 +43,43 @@ public:
     }
 
 private:
+    static std::optional<std::string> titleOf(const AccessibilityValue& window) {
+        const auto* element = std::get_if<AccessibilityElementRef>(&window.data);
+        if (!element || !*element) return std::nullopt;
+        auto title = (*element)->attribute(attribute::title);
+        const auto* text = title ? std::get_if<std::string>(&title->data) : nullptr;
+        if (!text || text->empty()) return std::nullopt;
+        return *text;
+    }
+
+    // The primary's window of the same title as `front`, when exactly one has it.
+    std::optional<AccessibilityValue> primaryWindowLike(const AccessibilityValue& front) const {
+        // An application the primary does not show has no windows there, and its front
+        // window's title is not asked for.
+        auto windows = primary_->attribute(attribute::children);
+        const auto* list =
+            windows ? std::get_if<std::vector<AccessibilityValue>>(&windows->data) : nullptr;
+        if (!list || list->empty()) return std::nullopt;
+        const auto title = titleOf(front);
+        if (!title) return std::nullopt;
+        std::optional<AccessibilityValue> found;
+        for (const auto& window : *list) {
+            if (!isTitleOf(titleOf(window), *title)) continue;
+            if (found) return std::nullopt;
+            found = window;
+        }
+        return found;
+    }
+
+    // Whether the window system's title `shown` is that of a window named `name`: the same, or
+    // with the application's name after it, as Qt writes it there (and not to the primary).
+    static bool isTitleOf(const std::optional<std::string>& name, std::string_view shown) {
+        constexpr std::string_view qtSeparator = " \u2014 ";
+        if (!name) return false;
+        if (shown == *name) return true;
+        return shown.starts_with(*name) && shown.substr(name->size()).starts_with(qtSeparator);
+    }
+
     std::shared_ptr<const Accessibility> fallback_;
     AccessibilityElementRef primary_;
     std::int32_t pid_;

@@ -6,11 +6,12 @@
 
 namespace kelto::platform {
 
-// Reads through `primary` while it is trusted, and takes the focused window from `fallback`
-// for an application of which `primary` shows none (one that does not take part in the primary
-// service); reads through `fallback` alone while `primary` is not trusted. Trust is the
-// primary's, asked anew at every application element, so that a change of it counts from the
-// next read on.
+// Reads through `primary` while it is trusted. For an application of which `primary` shows no
+// window active (one that does not take part in the primary service, or that has not yet taken
+// the keyboard for the window `fallback` has in front), the focused window is `primary`'s one
+// window of the title of `fallback`'s front window, else that front window itself. Reads through
+// `fallback` alone while `primary` is not trusted. Trust is the primary's, asked anew at every
+// application element, so that a change of it counts from the next read on.
 class FallbackAccessibility : public Accessibility {
 public:
     FallbackAccessibility(std::shared_ptr<const Accessibility> primary,

@@ -300,6 +300,19 @@ TEST_F(ProviderTest, AnEditorsUnsavedMarkIsNoNewActivity) {
         {"org.xfce.mousepad", "**stars* - Mousepad", "*stars* - Mousepad"},
         {"org.example.editor", "*Untitled 1", "*Untitled 1"},
         {"org.gnome.gedit", "notes * draft", "notes * draft"},
+        {"org.xfce.mousepad", "notes.txt *", "notes.txt *"},
+        // KDE's editors: after the name, on the bus and in the window system's title, which
+        // keeps the space before the mark of a saved document.
+        {"org.kde.kate", "notes.txt *", "notes.txt"},
+        {"org.kde.kate", "notes.txt", "notes.txt"},
+        {"org.kde.kate", "notes.txt * — Kate", "notes.txt — Kate"},
+        {"org.kde.kate", "notes.txt  — Kate", "notes.txt — Kate"},
+        {"kwrite", "~/todo.md * — KWrite", "~/todo.md — KWrite"},
+        {"org.kde.kate", "*", "*"},
+        {"org.kde.kate", "a * b — Kate", "a * b — Kate"},
+        {"org.kde.kate", "notes * — draft — Kate", "notes * — draft — Kate"},
+        {"org.kde.kate", "*notes.txt — Kate", "*notes.txt — Kate"},
+        {"org.example.editor", "notes.txt * — Editor", "notes.txt * — Editor"},
     };
     for (const auto& c : cases) {
         fake.setTitle(c.title);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/text.h"
-#include "platform/linux/atspi_active_frame.h"
 #include "platform/linux/atspi_element.h"
 
 namespace kelto::platform::atspi {
@@ -125,13 +124,6 @@ std::optional<std::vector<Owned<AtspiAccessible>>> shownWebDocuments(const Read&
     return documents;
 }
 
-// Where an element lives: its application's bus name and its object path.
-std::pair<std::string, std::string> placeOf(AtspiAccessible* element) {
-    const auto* object = reinterpret_cast<const AtspiObject*>(element);
-    return {object->app && object->app->bus_name ? object->app->bus_name : "",
-            object->path ? object->path : ""};
-}
-
 Value focusedWindow(const Read& read) {
     auto windows = childrenOf(read, read.element);
     if (!windows) return std::nullopt;
@@ -139,24 +131,9 @@ Value focusedWindow(const Read& read) {
         auto active = hasState(read, window.get(), ATSPI_STATE_ACTIVE);
         if (!active) return std::nullopt;
         if (*active) {
-            const auto [busName, path] = placeOf(window.get());
-            noteActiveFrame(busName, path);
             return elementValue(static_cast<AtspiAccessible*>(g_object_ref(window.get())),
                                 read.timeout);
         }
-    }
-    // The application is asked for because the window system still has its window in front,
-    // yet none of its windows is active: another program's popup holds the keyboard over it
-    // (a tray's popover or menu). The window it last had active, still shown, stays the one
-    // the user works in.
-    const auto last = lastActiveFrame(placeOf(read.element).first);
-    if (!last) return std::nullopt;
-    for (auto& window : *windows) {
-        if (placeOf(window.get()).second != *last) continue;
-        auto showing = hasState(read, window.get(), ATSPI_STATE_SHOWING);
-        if (!showing || !*showing) return std::nullopt;
-        return elementValue(static_cast<AtspiAccessible*>(g_object_ref(window.get())),
-                            read.timeout);
     }
     return std::nullopt;
 }

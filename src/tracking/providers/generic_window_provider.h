@@ -21,8 +21,8 @@ public:
     bool canHandle(std::string_view) const override { return true; }
     std::optional<ActivityContext> context(const AppIdentity& app) const override;
 
-    // The title without the mark a known text editor puts before it while the document has
-    // unsaved changes.
+    // The title without the mark a known text editor gives it while the document has unsaved
+    // changes.
     static std::optional<std::string> withoutUnsavedMark(std::string_view appID,
                                                          std::optional<std::string> title);
 

@@ -112,6 +112,11 @@ constexpr std::pair<std::string_view, AppFamily> kFamilies[] = {
     {"org.geany.geany", AppFamily::starredTextEditor},
     {"leafpad", AppFamily::starredTextEditor},
     {"l3afpad", AppFamily::starredTextEditor},
+
+    {"org.kde.kate", AppFamily::kdeTextEditor},
+    {"kate", AppFamily::kdeTextEditor},
+    {"org.kde.kwrite", AppFamily::kdeTextEditor},
+    {"kwrite", AppFamily::kdeTextEditor},
 };
 
 }  // namespace

@@ -6,7 +6,9 @@
 namespace kelto {
 
 // The applications with a provider of their own, as the Linux desktop names them, and the text
-// editors that put "*" before their window title while a document has unsaved changes.
+// editors that mark a document's unsaved changes in their window title: with "*" before the
+// title, or, in KDE's editors, with "*" after the document's name (the standard caption's
+// "[*]", which Qt shows as "*" while the window is modified).
 enum class AppFamily {
     chromium,
     gecko,
@@ -14,7 +16,8 @@ enum class AppFamily {
     fileManager,
     terminal,
     jetBrains,
-    starredTextEditor
+    starredTextEditor,
+    kdeTextEditor
 };
 
 // The family of a Linux app id (a desktop-file id or a window class, in any case); none for
