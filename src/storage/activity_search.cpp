@@ -122,19 +122,53 @@ std::string windowCandidates(const IndexRowids& index) {
            " AND started_at >= :from)";
 }
 
-// The first rowid of the segments from `from` on. Segments are mostly stored in start order: the
-// table is read from its first row while that foretells fewer rows than the window's entries of
-// idx_segment_start (a row costs about as much as this many of them).
-constexpr double kRowCost = 3;
+// The gaps among the rowids of the segments before a window looked up, at most: past them, the
+// first rowid after the last one looked up is the window's lower bound.
+constexpr int kGapLookups = 16;
+
+// The first rowid of a segment that is not among `earlier` (sorted), or a rowid below it: each
+// gap among them is looked up in the table until one holds a segment (an erased segment leaves
+// a gap that holds none).
+std::int64_t firstRowidNotAmong(db::Connection& db, const std::vector<std::int64_t>& earlier) {
+    const auto firstBetween = [&](std::int64_t after, std::int64_t before) {
+        return db::fetchOne<std::int64_t>(
+            db, "SELECT rowid FROM activity_segment WHERE rowid > ? AND rowid < ? ORDER BY rowid "
+                "LIMIT 1",
+            after, before);
+    };
+    const auto lowest = db::fetchOne<std::int64_t>(db, "SELECT MIN(rowid) FROM activity_segment");
+    if (!lowest) return std::numeric_limits<std::int64_t>::max();
+    if (earlier.empty() || earlier.front() != *lowest) return *lowest;
+    int lookups = 0;
+    for (std::size_t i = 1; i < earlier.size(); ++i) {
+        if (earlier[i] == earlier[i - 1] + 1) continue;
+        if (++lookups > kGapLookups) return earlier[i - 1] + 1;
+        if (auto found = firstBetween(earlier[i - 1], earlier[i])) return *found;
+    }
+    return earlier.back() == std::numeric_limits<std::int64_t>::max()
+               ? earlier.back()
+               : earlier.back() + 1;
+}
+
+// The first rowid of the segments from `from` on, or a rowid below it, from the entries of
+// idx_segment_start on the shorter side of `from`: those of the window (their least rowid), or
+// those before it (the first rowid missing from them). Segments are mostly stored in start order,
+// but a segment stored out of that order counts either way.
 std::int64_t firstRowid(db::Connection& db, double from, double oldest, double newest) {
-    const bool fromFirstRow = (from - oldest) * kRowCost < newest - from;
-    return db::fetchOne<std::int64_t>(
-               db,
-               fromFirstRow
-                   ? "SELECT MIN(rowid) FROM activity_segment NOT INDEXED WHERE started_at >= ?"
-                   : "SELECT MIN(+rowid) FROM activity_segment INDEXED BY idx_segment_start "
-                     "WHERE started_at >= ?",
-               from)
+    if (from - oldest < newest - from) {
+        std::vector<std::int64_t> earlier;
+        auto st = db::prepare(db,
+                              "SELECT rowid FROM activity_segment INDEXED BY idx_segment_start "
+                              "WHERE started_at < ?",
+                              from);
+        while (st.executeStep()) earlier.push_back(st.getColumn(0).getInt64());
+        std::sort(earlier.begin(), earlier.end());
+        return firstRowidNotAmong(db, earlier);
+    }
+    return db::fetchOne<std::int64_t>(db,
+                                      "SELECT MIN(+rowid) FROM activity_segment INDEXED BY "
+                                      "idx_segment_start WHERE started_at >= ?",
+                                      from)
         .value_or(std::numeric_limits<std::int64_t>::max());
 }
 
@@ -362,7 +396,7 @@ std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db, c
         if (index && from <= *oldest) return std::nullopt;
         std::int64_t first = 0;
         if (index) {
-            first = last && (last->first - from) <= (from - *oldest) * kRowCost
+            first = last && (last->first - from) <= (from - *oldest)
                         ? firstRowidBefore(db, from, last->first, last->second)
                         : firstRowid(db, from, *oldest, *newest);
             last = {from, first};
