@@ -205,8 +205,9 @@ std::string statement(const std::string& segments) {
                 ? std::string("activity_segment")
                 // The LIMIT keeps the outer "deleted = 0" out of the subquery: given it,
                 // SQLite no longer sees that idx_segment_interval yields this order and sorts
-                // every row it reads.
-                : "(SELECT * FROM activity_segment WHERE " + segments +
+                // every row it reads. Only the columns read below are sorted.
+                : "(SELECT started_at, ended_at, tz_offset, app_id, context_type, context_value, "
+                  "window_title, deleted FROM activity_segment WHERE " + segments +
                       "\n      ORDER BY started_at, ended_at, app_id, project_id, deleted, rowid"
                       " LIMIT -1)") +
            " s\n"
