@@ -268,6 +268,8 @@ std::int64_t countUpTo(db::Connection& db, const std::string& rowids, std::int64
 // again as its windows widen. Up to kListedCandidates their rowids are kept, so that reading
 // them all walks the index's lists no more.
 constexpr std::int64_t kListedCandidates = 4 * kFewCandidates;
+// Candidates foretold at this many times a budget are not counted against it.
+constexpr std::int64_t kForetoldMargin = 4;
 class Candidates {
 public:
     Candidates(const Query& query, const IndexRowids& index) : query_(query), index_(index) {}
@@ -285,6 +287,21 @@ public:
         }
         atLeast_ = count;
         return false;
+    }
+
+    // Whether the rowids listed so far, spread as they are over the rowids of all segments,
+    // foretell at least `count` of them: a text common in the oldest segments is not counted
+    // through, where the count only weighs reading them all against reading windows.
+    bool foretellAtLeast(db::Connection& db, std::int64_t count) const {
+        if (indexDone_ || index_.tails || fromIndex_ == 0) return false;
+        auto st = db::prepare(db, "SELECT (SELECT MIN(rowid) FROM activity_segment), "
+                                  "(SELECT MAX(rowid) FROM activity_segment)");
+        if (!st.executeStep() || st.getColumn(0).isNull()) return false;
+        const double lowest = static_cast<double>(st.getColumn(0).getInt64());
+        const double span = static_cast<double>(st.getColumn(1).getInt64()) - lowest + 1;
+        const double listedSpan = static_cast<double>(lastListed_) - lowest + 1;
+        return listedSpan > 0 &&
+               static_cast<double>(fromIndex_) * span / listedSpan >= static_cast<double>(count);
     }
 
     // Their rows.
@@ -565,7 +582,10 @@ std::vector<SearchResult> search(db::Connection& db, std::string_view text, std:
                 // kCandidateLimit) cost more than reading the candidates.
                 const OverBudget overBudget = [&](std::int64_t segments) {
                     const std::int64_t share = (segments + kCandidateCost - 1) / kCandidateCost;
-                    return candidates.fewerThan(db, std::min(kCandidateLimit, share));
+                    const std::int64_t count = std::min(kCandidateLimit, share);
+                    return !(count > kListedCandidates &&
+                             candidates.foretellAtLeast(db, kForetoldMargin * count)) &&
+                           candidates.fewerThan(db, count);
                 };
                 if (auto rows = searchNewestFirst(db, query, &index, overBudget)) {
                     return std::move(*rows);
