@@ -126,44 +126,73 @@ std::string windowCandidates(const IndexRowids& index) {
 // first rowid after the last one looked up is the window's lower bound.
 constexpr int kGapLookups = 16;
 
-// The first rowid of a segment that is not among `earlier` (sorted), or a rowid below it: each
-// gap among them is looked up in the table until one holds a segment (an erased segment leaves
-// a gap that holds none).
-std::int64_t firstRowidNotAmong(db::Connection& db, const std::vector<std::int64_t>& earlier) {
-    const auto firstBetween = [&](std::int64_t after, std::int64_t before) {
-        return db::fetchOne<std::int64_t>(
-            db, "SELECT rowid FROM activity_segment WHERE rowid > ? AND rowid < ? ORDER BY rowid "
-                "LIMIT 1",
-            after, before);
-    };
-    const auto lowest = db::fetchOne<std::int64_t>(db, "SELECT MIN(rowid) FROM activity_segment");
-    if (!lowest) return std::numeric_limits<std::int64_t>::max();
-    if (earlier.empty() || earlier.front() != *lowest) return *lowest;
-    int lookups = 0;
-    for (std::size_t i = 1; i < earlier.size(); ++i) {
-        if (earlier[i] == earlier[i - 1] + 1) continue;
-        if (++lookups > kGapLookups) return earlier[i - 1] + 1;
-        if (auto found = firstBetween(earlier[i - 1], earlier[i])) return *found;
+// Rowids given in increasing order, kept as their first, their last and their first gaps.
+class RowidRun {
+public:
+    // False, keeping nothing, for a rowid not above the last one.
+    bool add(std::int64_t rowid) {
+        if (first_ && rowid <= last_) return false;
+        if (!first_) {
+            first_ = rowid;
+        } else if (rowid != last_ + 1 && gaps_.size() <= kGapLookups) {
+            gaps_.emplace_back(last_, rowid);
+        }
+        last_ = rowid;
+        return true;
     }
-    return earlier.back() == std::numeric_limits<std::int64_t>::max()
-               ? earlier.back()
-               : earlier.back() + 1;
-}
+
+    // The first rowid of a segment not among them, or a rowid below it: each gap among them is
+    // looked up in the table until one holds a segment (an erased segment leaves a gap that
+    // holds none).
+    std::int64_t firstRowidNotAmong(db::Connection& db) const {
+        const auto lowest =
+            db::fetchOne<std::int64_t>(db, "SELECT MIN(rowid) FROM activity_segment");
+        if (!lowest) return std::numeric_limits<std::int64_t>::max();
+        if (!first_ || *first_ != *lowest) return *lowest;
+        for (std::size_t i = 0; i < gaps_.size(); ++i) {
+            const auto [after, before] = gaps_[i];
+            if (i == kGapLookups) return after + 1;
+            if (auto found = db::fetchOne<std::int64_t>(
+                    db,
+                    "SELECT rowid FROM activity_segment WHERE rowid > ? AND rowid < ? "
+                    "ORDER BY rowid LIMIT 1",
+                    after, before)) {
+                return *found;
+            }
+        }
+        return last_ == std::numeric_limits<std::int64_t>::max() ? last_ : last_ + 1;
+    }
+
+private:
+    std::optional<std::int64_t> first_;
+    std::int64_t last_ = 0;
+    std::vector<std::pair<std::int64_t, std::int64_t>> gaps_;
+};
 
 // The first rowid of the segments from `from` on, or a rowid below it, from the entries of
 // idx_segment_start on the shorter side of `from`: those of the window (their least rowid), or
 // those before it (the first rowid missing from them). Segments are mostly stored in start order,
-// but a segment stored out of that order counts either way.
+// so that the rowids before the window come in increasing order and are only followed; a segment
+// stored out of that order counts either way (they are then sorted).
 std::int64_t firstRowid(db::Connection& db, double from, double oldest, double newest) {
     if (from - oldest < newest - from) {
-        std::vector<std::int64_t> earlier;
-        auto st = db::prepare(db,
-                              "SELECT rowid FROM activity_segment INDEXED BY idx_segment_start "
-                              "WHERE started_at < ?",
-                              from);
-        while (st.executeStep()) earlier.push_back(st.getColumn(0).getInt64());
-        std::sort(earlier.begin(), earlier.end());
-        return firstRowidNotAmong(db, earlier);
+        const std::string earlier =
+            "SELECT rowid FROM activity_segment INDEXED BY idx_segment_start WHERE started_at < ?";
+        RowidRun run;
+        bool ordered = true;
+        {
+            auto st = db::prepare(db, earlier, from);
+            while (ordered && st.executeStep()) ordered = run.add(st.getColumn(0).getInt64());
+        }
+        if (!ordered) {
+            std::vector<std::int64_t> rowids;
+            auto st = db::prepare(db, earlier, from);
+            while (st.executeStep()) rowids.push_back(st.getColumn(0).getInt64());
+            std::sort(rowids.begin(), rowids.end());
+            run = {};
+            for (std::int64_t rowid : rowids) run.add(rowid);
+        }
+        return run.firstRowidNotAmong(db);
     }
     return db::fetchOne<std::int64_t>(db,
                                       "SELECT MIN(+rowid) FROM activity_segment INDEXED BY "
