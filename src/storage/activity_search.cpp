@@ -122,19 +122,82 @@ std::string windowCandidates(const IndexRowids& index) {
            " AND started_at >= :from)";
 }
 
-// The first rowid of the segments from `from` on. Segments are mostly stored in start order: the
-// table is read from its first row while that foretells fewer rows than the window's entries of
-// idx_segment_start (a row costs about as much as this many of them).
-constexpr double kRowCost = 3;
+// The gaps among the rowids of the segments before a window looked up, at most: past them, the
+// first rowid after the last one looked up is the window's lower bound.
+constexpr int kGapLookups = 16;
+
+// Rowids given in increasing order, kept as their first, their last and their first gaps.
+class RowidRun {
+public:
+    // False, keeping nothing, for a rowid not above the last one.
+    bool add(std::int64_t rowid) {
+        if (first_ && rowid <= last_) return false;
+        if (!first_) {
+            first_ = rowid;
+        } else if (rowid != last_ + 1 && gaps_.size() <= kGapLookups) {
+            gaps_.emplace_back(last_, rowid);
+        }
+        last_ = rowid;
+        return true;
+    }
+
+    // The first rowid of a segment not among them, or a rowid below it: each gap among them is
+    // looked up in the table until one holds a segment (an erased segment leaves a gap that
+    // holds none).
+    std::int64_t firstRowidNotAmong(db::Connection& db) const {
+        const auto lowest =
+            db::fetchOne<std::int64_t>(db, "SELECT MIN(rowid) FROM activity_segment");
+        if (!lowest) return std::numeric_limits<std::int64_t>::max();
+        if (!first_ || *first_ != *lowest) return *lowest;
+        for (std::size_t i = 0; i < gaps_.size(); ++i) {
+            const auto [after, before] = gaps_[i];
+            if (i == kGapLookups) return after + 1;
+            if (auto found = db::fetchOne<std::int64_t>(
+                    db,
+                    "SELECT rowid FROM activity_segment WHERE rowid > ? AND rowid < ? "
+                    "ORDER BY rowid LIMIT 1",
+                    after, before)) {
+                return *found;
+            }
+        }
+        return last_ == std::numeric_limits<std::int64_t>::max() ? last_ : last_ + 1;
+    }
+
+private:
+    std::optional<std::int64_t> first_;
+    std::int64_t last_ = 0;
+    std::vector<std::pair<std::int64_t, std::int64_t>> gaps_;
+};
+
+// The first rowid of the segments from `from` on, or a rowid below it, from the entries of
+// idx_segment_start on the shorter side of `from`: those of the window (their least rowid), or
+// those before it (the first rowid missing from them). Segments are mostly stored in start order,
+// so that the rowids before the window come in increasing order and are only followed; a segment
+// stored out of that order counts either way (they are then sorted).
 std::int64_t firstRowid(db::Connection& db, double from, double oldest, double newest) {
-    const bool fromFirstRow = (from - oldest) * kRowCost < newest - from;
-    return db::fetchOne<std::int64_t>(
-               db,
-               fromFirstRow
-                   ? "SELECT MIN(rowid) FROM activity_segment NOT INDEXED WHERE started_at >= ?"
-                   : "SELECT MIN(+rowid) FROM activity_segment INDEXED BY idx_segment_start "
-                     "WHERE started_at >= ?",
-               from)
+    if (from - oldest < newest - from) {
+        const std::string earlier =
+            "SELECT rowid FROM activity_segment INDEXED BY idx_segment_start WHERE started_at < ?";
+        RowidRun run;
+        bool ordered = true;
+        {
+            auto st = db::prepare(db, earlier, from);
+            while (ordered && st.executeStep()) ordered = run.add(st.getColumn(0).getInt64());
+        }
+        if (!ordered) {
+            std::vector<std::int64_t> rowids;
+            auto st = db::prepare(db, earlier, from);
+            while (st.executeStep()) rowids.push_back(st.getColumn(0).getInt64());
+            std::sort(rowids.begin(), rowids.end());
+            run = {};
+            for (std::int64_t rowid : rowids) run.add(rowid);
+        }
+        return run.firstRowidNotAmong(db);
+    }
+    return db::fetchOne<std::int64_t>(db,
+                                      "SELECT MIN(+rowid) FROM activity_segment INDEXED BY "
+                                      "idx_segment_start WHERE started_at >= ?",
+                                      from)
         .value_or(std::numeric_limits<std::int64_t>::max());
 }
 
@@ -171,8 +234,9 @@ std::string statement(const std::string& segments) {
                 ? std::string("activity_segment")
                 // The LIMIT keeps the outer "deleted = 0" out of the subquery: given it,
                 // SQLite no longer sees that idx_segment_interval yields this order and sorts
-                // every row it reads.
-                : "(SELECT * FROM activity_segment WHERE " + segments +
+                // every row it reads. Only the columns read below are sorted.
+                : "(SELECT started_at, ended_at, tz_offset, app_id, context_type, context_value, "
+                  "window_title, deleted FROM activity_segment WHERE " + segments +
                       "\n      ORDER BY started_at, ended_at, app_id, project_id, deleted, rowid"
                       " LIMIT -1)") +
            " s\n"
@@ -233,6 +297,8 @@ std::int64_t countUpTo(db::Connection& db, const std::string& rowids, std::int64
 // again as its windows widen. Up to kListedCandidates their rowids are kept, so that reading
 // them all walks the index's lists no more.
 constexpr std::int64_t kListedCandidates = 4 * kFewCandidates;
+// Candidates foretold at this many times a budget are not counted against it.
+constexpr std::int64_t kForetoldMargin = 4;
 class Candidates {
 public:
     Candidates(const Query& query, const IndexRowids& index) : query_(query), index_(index) {}
@@ -250,6 +316,21 @@ public:
         }
         atLeast_ = count;
         return false;
+    }
+
+    // Whether the rowids listed so far, spread as they are over the rowids of all segments,
+    // foretell at least `count` of them: a text common in the oldest segments is not counted
+    // through, where the count only weighs reading them all against reading windows.
+    bool foretellAtLeast(db::Connection& db, std::int64_t count) const {
+        if (indexDone_ || index_.tails || fromIndex_ == 0) return false;
+        auto st = db::prepare(db, "SELECT (SELECT MIN(rowid) FROM activity_segment), "
+                                  "(SELECT MAX(rowid) FROM activity_segment)");
+        if (!st.executeStep() || st.getColumn(0).isNull()) return false;
+        const double lowest = static_cast<double>(st.getColumn(0).getInt64());
+        const double span = static_cast<double>(st.getColumn(1).getInt64()) - lowest + 1;
+        const double listedSpan = static_cast<double>(lastListed_) - lowest + 1;
+        return listedSpan > 0 &&
+               static_cast<double>(fromIndex_) * span / listedSpan >= static_cast<double>(count);
     }
 
     // Their rows.
@@ -362,7 +443,7 @@ std::optional<std::vector<SearchResult>> searchNewestFirst(db::Connection& db, c
         if (index && from <= *oldest) return std::nullopt;
         std::int64_t first = 0;
         if (index) {
-            first = last && (last->first - from) <= (from - *oldest) * kRowCost
+            first = last && (last->first - from) <= (from - *oldest)
                         ? firstRowidBefore(db, from, last->first, last->second)
                         : firstRowid(db, from, *oldest, *newest);
             last = {from, first};
@@ -530,7 +611,10 @@ std::vector<SearchResult> search(db::Connection& db, std::string_view text, std:
                 // kCandidateLimit) cost more than reading the candidates.
                 const OverBudget overBudget = [&](std::int64_t segments) {
                     const std::int64_t share = (segments + kCandidateCost - 1) / kCandidateCost;
-                    return candidates.fewerThan(db, std::min(kCandidateLimit, share));
+                    const std::int64_t count = std::min(kCandidateLimit, share);
+                    return !(count > kListedCandidates &&
+                             candidates.foretellAtLeast(db, kForetoldMargin * count)) &&
+                           candidates.fewerThan(db, count);
                 };
                 if (auto rows = searchNewestFirst(db, query, &index, overBudget)) {
                     return std::move(*rows);

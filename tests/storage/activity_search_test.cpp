@@ -388,7 +388,7 @@ TEST_F(ActivitySearchTest, ATextCommonOnlyLongAgoGivesTheRowsOfTheScan) {
 }
 
 // A text common in the oldest quarter of the segments is read from the window's first rowid on,
-// found by reading the table from its first row: a late segment with the text stored before all
+// found from the segments before the window: a late segment with the text stored before all
 // others is still among the rows.
 TEST_F(ActivitySearchTest, ATextCommonInTheOldestQuarterGivesTheRowsOfTheScan) {
     std::mt19937_64 random(7);
@@ -406,6 +406,57 @@ TEST_F(ActivitySearchTest, ATextCommonInTheOldestQuarterGivesTheRowsOfTheScan) {
     });
     const Date now = dateFromSecondsSince1970(kMarch10 + 9100 * 3600.0);
     expectRowsOfTheScan(database, {"archived plan", "plan 3"}, now);
+}
+
+// The window's first rowid, found from the segments before it, holds for segments stored out of
+// the order of their starts and for erased segments' gaps among the rowids before it: a late
+// segment stored amid the old ones, after a few gaps or after more than are looked up, and old
+// segments stored out of order, leave the rows of scan().
+TEST(ActivitySearchGaps, AWindowsFirstRowidFromTheSegmentsBeforeItGivesTheRowsOfTheScan) {
+    struct Case {
+        const char* name;
+        int at;          // a late segment with the text is stored after this many old ones
+        int gapsBefore;  // erased segments before `at`, one in every five
+        bool shuffled;   // the old segments stored out of the order of their starts, a little
+    };
+    const Case cases[] = {
+        {"late segment after a few gaps", 1000, 5, false},
+        {"late segment after many gaps", 1000, 60, false},
+        {"late segment, old ones out of order", 600, 3, true},
+    };
+    for (const auto& c : cases) {
+        FileDatabase database;
+        std::mt19937_64 random(13);
+        std::vector<int> order(9100);
+        for (int i = 0; i < 9100; ++i) order[i] = i;
+        if (c.shuffled) {
+            for (int block = 0; block < 1800; block += 10) {
+                std::shuffle(order.begin() + block, order.begin() + block + 10, random);
+            }
+        }
+        database->writer().write([&](db::Connection& db) {
+            for (int k = 0; k < 9100; ++k) {
+                if (k == c.at) {
+                    storeRaw(db, "late", "com.app", kMarch10 + 9099 * 3600.0, 600, 3600,
+                             "late archived plan 3", std::nullopt, false);
+                }
+                const int i = order[k];
+                const double start = kMarch10 + i * 3600.0 + static_cast<double>(random() % 600);
+                const std::string value = i < 2400 ? "archived plan " + std::to_string(i % 5)
+                                                   : "weekly notes " + std::to_string(i % 7);
+                storeRaw(db, "q" + std::to_string(k), "com.app", start,
+                         static_cast<double>(random() % 900), 3600, value, std::nullopt,
+                         random() % 30 == 0);
+            }
+            for (int g = 0; g < c.gapsBefore; ++g) {
+                db::execute(db, "DELETE FROM activity_segment WHERE id = ?",
+                            "q" + std::to_string(c.at - 5 * (g + 1)));
+            }
+        });
+        SCOPED_TRACE(c.name);
+        expectRowsOfTheScan(database, {"archived plan", "plan 3"},
+                            dateFromSecondsSince1970(kMarch10 + 9100 * 3600.0));
+    }
 }
 
 // A window widened from one that held a late segment stored before all others keeps that
