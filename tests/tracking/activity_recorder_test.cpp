@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -143,7 +144,10 @@ TEST_F(RecorderTest, ASegmentDeletedWhileOpenStaysDeletedAndItsDayIsRebuilt) {
     // Removed rows are remembered by the real clock: the activity happened an hour ago, and
     // so is counted whole in its day's totals, which stop at the real now.
     const Calendar utc("UTC");
-    const double start = std::floor(secondsSince1970(currentDate())) - 3600;
+    double start = std::floor(secondsSince1970(currentDate())) - 3600;
+    // Both segments lie in one day, also in the hour after midnight.
+    const double dayEnds = secondsSince1970(utc.startOfDay(dateFromSecondsSince1970(start))) + 86400;
+    start = std::min(start, dayEnds - 300);
     const std::string day = DayKey::string(dateFromSecondsSince1970(start), utc);
     struct Case {
         const char* name;
