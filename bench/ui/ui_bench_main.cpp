@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "platform/fake/fake_system_info.h"
+#include "platform/fake/offscreen_screen.h"
 #include "event_trace.h"
 #include "shell/kit/background_pool.h"
 #include "ui_bench.h"
@@ -75,7 +77,10 @@ Measurement measure(const Entry& entry, Context& context, int timeoutMs) {
         const double cpu = threadCpuMs();
         m.longestGapMs = std::max(m.longestGapMs, gapMs);
         m.mostGapCpuMs = std::max(m.mostGapCpuMs, cpu - cpuAtTick);
-        if (run.takeStallsFromNow()) m.longestGapMs = m.mostGapCpuMs = 0;
+        if (run.takeStallsFromNow()) {
+            m.longestGapMs = m.mostGapCpuMs = 0;
+            TracingApplication::instance()->markMeasuring();
+        }
         cpuAtTick = cpu;
         sinceTick.restart();
     });
@@ -158,6 +163,10 @@ std::vector<Entry> registeredBenchmarks() {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A desktop's screen: on the offscreen platform's own 800-pixel one the main window was
+    // fitted down and grew again at the first visit of a wider section.
+    QTemporaryDir screenFolder;
+    kelto::platform::useLargeOffscreenScreen(screenFolder, 1920, 1080);
     kelto::uibench::TracingApplication app(argc, argv);
     std::filesystem::path dataset;
     int runs = 5;
