@@ -62,6 +62,10 @@ bool TracingApplication::notify(QObject* receiver, QEvent* event) {
     return result;
 }
 
+void TracingApplication::markMeasuring() {
+    if (thresholdMs_ > 0) std::fprintf(stderr, "-- gaps count from here\n");
+}
+
 void TracingApplication::beat(double gapMs) {
     if (thresholdMs_ > 0 && gapMs > thresholdMs_) {
         double listed = 0;

@@ -23,6 +23,8 @@ public:
     void setThresholdMs(double ms) { thresholdMs_ = ms; }
     // The heartbeat saw a gap of gapMs since its previous beat.
     void beat(double gapMs);
+    // Gaps from here on count (printed while tracing).
+    void markMeasuring();
 
     bool notify(QObject* receiver, QEvent* event) override;
 

@@ -6,17 +6,20 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "platform/fake/fake_system_info.h"
+#include "platform/fake/offscreen_screen.h"
 #include "event_trace.h"
 #include "shell/kit/background_pool.h"
 #include "ui_bench.h"
@@ -32,7 +35,16 @@ std::vector<Entry>& entries() {
 struct Measurement {
     double firstStateMs = -1;  // negative: never completed
     double longestGapMs = 0;
+    // The most processor time the GUI thread spent between two beats: its own work, which a
+    // busy machine does not stretch as it stretches the gaps.
+    double mostGapCpuMs = 0;
 };
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 // Runs the event loop as the program's own does, asleep while nothing is pending, for
 // `milliseconds` or until `loop` is told to quit. (Polling processEvents() instead returns
@@ -55,20 +67,28 @@ Measurement measure(const Entry& entry, Context& context, int timeoutMs) {
     Measurement m;
     Run run(context);
     QElapsedTimer sinceTick;
+    double cpuAtTick = 0;
     QTimer heartbeat;
     heartbeat.setTimerType(Qt::PreciseTimer);
     heartbeat.setInterval(5);
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
         const double gapMs = sinceTick.nsecsElapsed() / 1e6;
         TracingApplication::instance()->beat(gapMs);
+        const double cpu = threadCpuMs();
         m.longestGapMs = std::max(m.longestGapMs, gapMs);
-        if (run.takeStallsFromNow()) m.longestGapMs = 0;
+        m.mostGapCpuMs = std::max(m.mostGapCpuMs, cpu - cpuAtTick);
+        if (run.takeStallsFromNow()) {
+            m.longestGapMs = m.mostGapCpuMs = 0;
+            TracingApplication::instance()->markMeasuring();
+        }
+        cpuAtTick = cpu;
         sinceTick.restart();
     });
     heartbeat.start();
     sinceTick.start();
+    cpuAtTick = threadCpuMs();
     pump(20);
-    m.longestGapMs = 0;
+    m.longestGapMs = m.mostGapCpuMs = 0;
 
     QEventLoop loop;
     run.whenCompleted([&loop] { loop.quit(); });
@@ -97,13 +117,14 @@ int run(const std::filesystem::path& dataset, int runs, const std::string& only)
     AppDatabase database(db::Pool::open(dataset, AppDatabase::configuration()), dataset,
                          "Bench Mac", platform::FakeSystemInfo("Bench Mac"));
 
-    std::printf("%-32s %12s %12s %12s %14s\n", "screen", "first (ms)", "median (ms)",
-                "max (ms)", "stall max (ms)");
+    std::printf("%-32s %12s %12s %12s %14s %14s\n", "screen", "first (ms)", "median (ms)",
+                "max (ms)", "stall max (ms)", "stall cpu (ms)");
     int failures = 0;
     for (const auto& entry : registeredBenchmarks()) {
         if (!only.empty() && entry.name.find(only) == std::string::npos) continue;
         std::vector<double> times;
         double stall = 0;
+        double stallCpu = 0;
         bool complete = true;
         for (int i = 0; i < runs; ++i) {
             platform::FakeUserDefaults defaults;
@@ -113,14 +134,15 @@ int run(const std::filesystem::path& dataset, int runs, const std::string& only)
             if (m.firstStateMs < 0) complete = false;
             times.push_back(m.firstStateMs);
             stall = std::max(stall, m.longestGapMs);
+            stallCpu = std::max(stallCpu, m.mostGapCpuMs);
         }
         if (!complete) {
             std::printf("%-32s never reached its first complete state\n", entry.name.c_str());
             ++failures;
             continue;
         }
-        std::printf("%-32s %12.1f %12.1f %12.1f %14.1f\n", entry.name.c_str(), times.front(),
-                    median(times), *std::max_element(times.begin(), times.end()), stall);
+        std::printf("%-32s %12.1f %12.1f %12.1f %14.1f %14.1f\n", entry.name.c_str(), times.front(),
+                    median(times), *std::max_element(times.begin(), times.end()), stall, stallCpu);
     }
     return failures == 0 ? 0 : 1;
 }
@@ -141,6 +163,10 @@ std::vector<Entry> registeredBenchmarks() {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A desktop's screen: on the offscreen platform's own 800-pixel one the main window was
+    // fitted down and grew again at the first visit of a wider section.
+    QTemporaryDir screenFolder;
+    kelto::platform::useLargeOffscreenScreen(screenFolder, 1920, 1080);
     kelto::uibench::TracingApplication app(argc, argv);
     std::filesystem::path dataset;
     int runs = 5;

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFont>
 #include <QPalette>
 #include <QStyle>
@@ -20,6 +19,7 @@
 
 #include "activity_dataset.h"
 #include "platform/fake/fake_system_info.h"
+#include "platform/fake/offscreen_screen.h"
 #include "shell/kit/qt_text.h"
 #include "shot.h"
 
@@ -168,19 +168,9 @@ int run(const Arguments& arguments) {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The offscreen screen is 800 by 800: windows would be fitted down to it. A large one lets
-    // them keep the size a shot asks for, at double scale too.
+    // A large screen lets windows keep the size a shot asks for, at double scale too.
     QTemporaryDir screenFolder;
-    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
-        const QString config = screenFolder.filePath(QStringLiteral("screen.json"));
-        QFile file(config);
-        if (file.open(QIODevice::WriteOnly) &&
-            file.write(R"({"screens": [{"name": "shots", "x": 0, "y": 0, "width": 3000,)"
-                       R"( "height": 2000, "logicalDpi": 96, "logicalBaseDpi": 96}]})") > 0) {
-            file.close();
-            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
-        }
-    }
+    kelto::platform::useLargeOffscreenScreen(screenFolder, 3000, 2000);
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--scale") qputenv("QT_SCALE_FACTOR", argv[i + 1]);
     }

@@ -24,7 +24,8 @@ namespace kelto {
 namespace {
 
 // A row's making and first show (polish, fonts, size hints) take 0.5 to 1 ms here: eight keep
-// a turn well inside a frame.
+// a turn well inside a frame. On a busy machine a row takes up to 2.5 ms, and the turn's budget
+// ends it sooner.
 constexpr int kContextRowsPerTurn = 8;
 
 }  // namespace
