@@ -5,6 +5,7 @@
 #include <climits>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <stop_token>
@@ -606,6 +607,85 @@ TEST_F(DataMaintenanceTest, TheSearchIndexKeepsInStepWithDeletionsInBulk) {
     EXPECT_EQ(database.count("SELECT COUNT(*) FROM segment_search WHERE segment_search MATCH "
                              "'\"eed\"'"),
               1);
+}
+
+// An erasure that leaves little keeps of the search index only the entries of what is left: the
+// index is then as one made afresh of that, its pages holding nothing of what went (no entry,
+// no deletion marker waiting for a merge), and the search reads it again.
+TEST_F(DataMaintenanceTest, AnErasureThatLeavesLittleKeepsNothingOfWhatWentInTheIndex) {
+    struct Case {
+        const char* name;
+        std::function<void(DataMaintenance&)> erase;
+        std::vector<std::string> left;
+    };
+    const std::vector<Case> cases{
+        {"everything",
+         [](DataMaintenance& m) {
+             m.erase({.interval = std::nullopt, .days = std::nullopt, .before = std::nullopt});
+         },
+         {}},
+        {"a range",
+         [](DataMaintenance& m) {
+             m.erase({.interval = interval(kMarch10, kMarch10 + 9 * kDay),
+                      .days = std::nullopt,
+                      .before = std::nullopt});
+         },
+         {"kept 0", "kept 1", "kept 2"}},
+        {"retention",
+         [](DataMaintenance& m) {
+             m.applyRetention(1, dateFromSecondsSince1970(kMarch10 + 10 * kDay + 3600),
+                              Calendar("UTC"));
+         },
+         {"kept 0", "kept 1", "kept 2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        database.exec("DELETE FROM activity_segment");
+        std::vector<ActivitySegment> segments;
+        for (int i = 0; i < 300; ++i) {
+            auto s = segment("gone " + std::to_string(i), "com.a", kMarch10 + i * 2000, 60);
+            s.windowTitle = "erased page " + std::to_string(i * 7919) + " of a report";
+            segments.push_back(s);
+        }
+        for (int i = 0; i < 3; ++i) {
+            auto s = segment("kept " + std::to_string(i), "com.a", kMarch10 + 9 * kDay + i, 60);
+            s.windowTitle = "kept page " + std::to_string(i);
+            s.tzOffset = i == 0 ? 200000 : 0;
+            segments.push_back(s);
+        }
+        save(segments);
+        const auto indexBytes = [&] {
+            return database.count("SELECT SUM(length(block)) FROM segment_search_data");
+        };
+        const auto terms = [&] {
+            return database.fetch<std::string>(
+                "SELECT hex(term) || ' ' || doc FROM segment_search_terms ORDER BY term");
+        };
+        ASSERT_GT(indexBytes(), 10000);
+
+        auto maintenance = this->maintenance();
+        c.erase(maintenance);
+        EXPECT_EQ(ids(), c.left);
+        const auto state = database.read([](db::Connection& db) {
+            return ActivitySearchIndex::status(db);
+        });
+        EXPECT_TRUE(state.complete());
+        EXPECT_EQ(state.unusualOffsets, !c.left.empty());
+        EXPECT_EQ(database.count("SELECT COUNT(*) FROM segment_search WHERE segment_search MATCH "
+                                 "'\"ept\" AND \"pag\"'"),
+                  static_cast<std::int64_t>(c.left.size()));
+        const auto erasedBytes = indexBytes();
+        const auto erasedTerms = terms();
+
+        database->writer().write([](db::Connection& db) {
+            ActivitySearchIndex::clear(db);
+            while (!ActivitySearchIndex::fill(db, std::chrono::milliseconds(1000))) {
+            }
+        });
+        EXPECT_EQ(erasedTerms, terms());
+        // The structure's record may differ by a few bytes.
+        EXPECT_LE(erasedBytes, indexBytes() + 64);
+    }
 }
 
 // Retention stores where it stands too, and a start goes on with it.
