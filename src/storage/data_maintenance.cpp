@@ -199,10 +199,10 @@ Step takeStep(const ErasureJob& job, const std::string& condition, int count, Da
     return taken;
 }
 
-// Where what the job leaves of the table is little beside what it takes, emptying the search
-// index and filling it again with what is left is cheaper than taking its rows out one by one;
-// those FTS5 merges away in writes that read until the entries that cancel out end, hundreds of
-// milliseconds for a large index. Counts what is left of the job's scope.
+// Whether the job empties the search index before its first step rather than taking out each
+// row's entries, which FTS5 merges away in writes that read on until the entries that cancel out
+// end: hundreds of milliseconds on a large index. Counts the rows of what is left of its scope
+// (those recorded since it was asked aside) and the others.
 bool clearsSearchIndex(const ErasureJob& job, db::Connection& db) {
     const auto count = [&](const std::string& sql, const db::Arguments& arguments = {}) {
         return db::fetchOne<std::int64_t>(db, sql, arguments).value_or(0);
@@ -263,7 +263,7 @@ DataMaintenance::Erased DataMaintenance::removeSegments(ErasureJob job,
         }) > 0) {
             writes.checkpointWhenDue();
         }
-        // Not for the purge: tombstones have no entries.
+        // Not for the purge, which takes tombstones only: they have no entries.
         const bool refill = condition == "1" && !stopped() &&
                             database_.pool().read([&](db::Connection& db) {
                                 return clearsSearchIndex(job, db);

@@ -609,32 +609,44 @@ TEST_F(DataMaintenanceTest, TheSearchIndexKeepsInStepWithDeletionsInBulk) {
               1);
 }
 
-// An erasure that leaves little keeps of the search index only the entries of what is left: the
-// index is then as one made afresh of that, its pages holding nothing of what went (no entry,
-// no deletion marker waiting for a merge), and the search reads it again.
-TEST_F(DataMaintenanceTest, AnErasureThatLeavesLittleKeepsNothingOfWhatWentInTheIndex) {
+// An erasure that leaves little empties the search index and fills it again: it then holds the
+// entries of what is left, tails and the count of unusual offsets included, as one made afresh
+// of that, its pages nothing of what went, and the search reads it again.
+TEST_F(DataMaintenanceTest, AnErasureThatLeavesLittleLeavesTheIndexAsIfMadeOfWhatIsLeft) {
+    const auto range = [](DataMaintenance m) {
+        m.erase({.interval = interval(kMarch10, kMarch10 + 9 * kDay),
+                 .days = std::nullopt,
+                 .before = std::nullopt});
+    };
     struct Case {
         const char* name;
-        std::function<void(DataMaintenance&)> erase;
+        std::function<void()> erase;
         std::vector<std::string> left;
     };
     const std::vector<Case> cases{
         {"everything",
-         [](DataMaintenance& m) {
-             m.erase({.interval = std::nullopt, .days = std::nullopt, .before = std::nullopt});
+         [&] {
+             maintenance().erase(
+                 {.interval = std::nullopt, .days = std::nullopt, .before = std::nullopt});
          },
          {}},
-        {"a range",
-         [](DataMaintenance& m) {
-             m.erase({.interval = interval(kMarch10, kMarch10 + 9 * kDay),
-                      .days = std::nullopt,
-                      .before = std::nullopt});
+        {"a range", [&] { range(maintenance()); }, {"kept 0", "kept 1", "kept 2"}},
+        {"retention",
+         [&] {
+             maintenance().applyRetention(
+                 1, dateFromSecondsSince1970(kMarch10 + 10 * kDay + 3600), Calendar("UTC"));
          },
          {"kept 0", "kept 1", "kept 2"}},
-        {"retention",
-         [](DataMaintenance& m) {
-             m.applyRetention(1, dateFromSecondsSince1970(kMarch10 + 10 * kDay + 3600),
-                              Calendar("UTC"));
+        // The program leaves before filling the index again: the next start does.
+        {"a range cut short",
+         [&] {
+             std::stop_source stop;
+             stopAtTheFirstDeletion(stop);
+             range(DataMaintenance(*database, stop.get_token()));
+             database.exec("DROP TRIGGER stop_now");
+             database.reopen();
+             ASSERT_TRUE(database->searchIndexFiller());
+             database->searchIndexFiller()->waitUntilDone();
          },
          {"kept 0", "kept 1", "kept 2"}},
     };
@@ -645,6 +657,8 @@ TEST_F(DataMaintenanceTest, AnErasureThatLeavesLittleKeepsNothingOfWhatWentInThe
         for (int i = 0; i < 300; ++i) {
             auto s = segment("gone " + std::to_string(i), "com.a", kMarch10 + i * 2000, 60);
             s.windowTitle = "erased page " + std::to_string(i * 7919) + " of a report";
+            // Its count goes with it.
+            s.tzOffset = i == 0 ? 200000 : 0;
             segments.push_back(s);
         }
         for (int i = 0; i < 3; ++i) {
@@ -663,8 +677,7 @@ TEST_F(DataMaintenanceTest, AnErasureThatLeavesLittleKeepsNothingOfWhatWentInThe
         };
         ASSERT_GT(indexBytes(), 10000);
 
-        auto maintenance = this->maintenance();
-        c.erase(maintenance);
+        c.erase();
         EXPECT_EQ(ids(), c.left);
         const auto state = database.read([](db::Connection& db) {
             return ActivitySearchIndex::status(db);
