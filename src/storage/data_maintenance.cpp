@@ -208,15 +208,16 @@ bool clearsSearchIndex(const ErasureJob& job, db::Connection& db) {
         return db::fetchOne<std::int64_t>(db, sql, arguments).value_or(0);
     };
     const std::int64_t all = count("SELECT COUNT(*) FROM activity_segment");
-    const std::int64_t since =
-        job.lastRow ? count("SELECT COUNT(*) FROM activity_segment WHERE rowid > ?",
-                            {db::argument(*job.lastRow)})
-                    : 0;
+    const std::int64_t since = job.lastRow
+                                   ? count("SELECT COUNT(*) FROM activity_segment WHERE rowid > ?",
+                                           {db::argument(*job.lastRow)})
+                                   : 0;
     const std::int64_t taken =
         job.kind == ErasureJob::Kind::all
             ? all - since
-            : count("SELECT COUNT(*) FROM activity_segment WHERE started_at >= ? AND started_at < ?",
-                    {db::argument(job.position), db::argument(job.to)});
+            : count(
+                  "SELECT COUNT(*) FROM activity_segment WHERE started_at >= ? AND started_at < ?",
+                  {db::argument(job.position), db::argument(job.to)});
     return DataMaintenance::refillsSearchIndex(taken, all - taken);
 }
 
@@ -264,13 +265,10 @@ DataMaintenance::Erased DataMaintenance::removeSegments(ErasureJob job,
             writes.checkpointWhenDue();
         }
         // Not for the purge, which takes tombstones only: they have no entries.
-        const bool refill = condition == "1" && !stopped() &&
-                            database_.pool().read([&](db::Connection& db) {
-                                return clearsSearchIndex(job, db);
-                            }) &&
-                            writes.write([](db::Connection& db) {
-                                return ActivitySearchIndex::clear(db);
-                            });
+        const bool refill =
+            condition == "1" && !stopped() &&
+            database_.pool().read([&](db::Connection& db) { return clearsSearchIndex(job, db); }) &&
+            writes.write([](db::Connection& db) { return ActivitySearchIndex::clear(db); });
         while (!finished && !stopped()) {
             const Date now = currentDate();
             const Step step = steps([&](const auto& started) {

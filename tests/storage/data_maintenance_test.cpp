@@ -633,8 +633,8 @@ TEST_F(DataMaintenanceTest, AnErasureThatLeavesLittleLeavesTheIndexAsIfMadeOfWha
         {"a range", [&] { range(maintenance()); }, {"kept 0", "kept 1", "kept 2"}},
         {"retention",
          [&] {
-             maintenance().applyRetention(
-                 1, dateFromSecondsSince1970(kMarch10 + 10 * kDay + 3600), Calendar("UTC"));
+             maintenance().applyRetention(1, dateFromSecondsSince1970(kMarch10 + 10 * kDay + 3600),
+                                          Calendar("UTC"));
          },
          {"kept 0", "kept 1", "kept 2"}},
         // The program leaves before filling the index again: the next start does.
@@ -679,9 +679,8 @@ TEST_F(DataMaintenanceTest, AnErasureThatLeavesLittleLeavesTheIndexAsIfMadeOfWha
 
         c.erase();
         EXPECT_EQ(ids(), c.left);
-        const auto state = database.read([](db::Connection& db) {
-            return ActivitySearchIndex::status(db);
-        });
+        const auto state =
+            database.read([](db::Connection& db) { return ActivitySearchIndex::status(db); });
         EXPECT_TRUE(state.complete());
         EXPECT_EQ(state.unusualOffsets, !c.left.empty());
         EXPECT_EQ(database.count("SELECT COUNT(*) FROM segment_search WHERE segment_search MATCH "
