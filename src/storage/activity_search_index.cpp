@@ -161,6 +161,7 @@ std::int64_t deleteSegments(db::Connection& db, const std::string& scope,
 }
 
 bool clear(db::Connection& db) {
+    if (!db::fetchOne<std::int64_t>(db, "SELECT 1 FROM segment_search_state")) return false;
     const auto lowest = db::fetchOne<std::int64_t>(db, "SELECT MIN(rowid) FROM activity_segment");
     if (lowest && *lowest == std::numeric_limits<std::int64_t>::min()) return false;
     db.exec("INSERT INTO segment_search (segment_search) VALUES ('delete-all')");

@@ -46,7 +46,8 @@ std::int64_t deleteSegments(db::Connection& db, const std::string& scope,
 // Empties the index at once and leaves every rowid of the table to fill() again, in the caller's
 // write transaction: where little of the table stays, far cheaper than taking the rest out row by
 // row, which FTS5 merges away in writes it cannot bound. Until fill() is done the search reads
-// every segment. False, and nothing done, where no rowid lies below the table's.
+// every segment. False, and nothing done, without a state row or where no rowid lies below the
+// table's.
 bool clear(db::Connection& db);
 
 struct IndexState {
