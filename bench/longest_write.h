@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "storage/app_database.h"
 
@@ -32,9 +34,17 @@ public:
     int writes() const { return writes_; }
     double mergeMilliseconds() const { return longestMerge_; }
     int over100ms() const { return over100ms_; }
+    // Each write over 100 ms: its time, and the longest statement in it with that statement's
+    // time (a COMMIT is a statement too).
+    struct Long {
+        double ms;
+        double statementMs;
+        std::string statement;
+    };
+    const std::vector<Long>& longWrites() const { return long_; }
 
 private:
-    static int profiled(unsigned, void* self, void* statement, void*) {
+    static int profiled(unsigned, void* self, void* statement, void* nanoseconds) {
         auto* me = static_cast<LongestWrite*>(self);
         const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
         const auto now = std::chrono::steady_clock::now();
@@ -44,12 +54,20 @@ private:
             me->merging_ = false;
         }
         if (std::strstr(sql, "('merge'")) me->merging_ = true;
+        const double statementMs = *static_cast<sqlite3_int64*>(nanoseconds) / 1e6;
+        if (std::strncmp(sql, "BEGIN", 5) == 0 || statementMs > me->statementMs_) {
+            me->statementMs_ = statementMs;
+            me->statement_.assign(sql, strnlen(sql, 90));
+        }
         if ((std::strncmp(sql, "COMMIT", 6) == 0 || std::strncmp(sql, "ROLLBACK", 8) == 0) &&
             me->begun_) {
             const double ms = std::chrono::duration<double, std::milli>(now - *me->begun_).count();
             me->longest_ = std::max(me->longest_, ms);
             if (me->merging_) me->longestMerge_ = std::max(me->longestMerge_, ms);
-            if (ms > 100) ++me->over100ms_;
+            if (ms > 100) {
+                ++me->over100ms_;
+                me->long_.push_back({ms, me->statementMs_, me->statement_});
+            }
             ++me->writes_;
             me->begun_.reset();
         }
@@ -63,6 +81,9 @@ private:
     double longestMerge_ = 0;
     int over100ms_ = 0;
     int writes_ = 0;
+    double statementMs_ = 0;
+    std::string statement_;
+    std::vector<Long> long_;
 };
 
 }  // namespace kelto

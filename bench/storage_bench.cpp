@@ -353,6 +353,10 @@ void onCopies(benchmark::State& state, F&& operation) {
             longest = std::max(longest, writes.milliseconds());
             longestMerge = std::max(longestMerge, writes.mergeMilliseconds());
             over100ms += writes.over100ms();
+            for (const auto& w : writes.longWrites()) {
+                std::cerr << "write of " << w.ms << " ms, longest statement " << w.statementMs
+                          << " ms: " << w.statement << '\n';
+            }
         }
         database.reset();
         state.ResumeTiming();

@@ -160,6 +160,20 @@ std::int64_t deleteSegments(db::Connection& db, const std::string& scope,
     return deleted;
 }
 
+bool clear(db::Connection& db) {
+    if (!db::fetchOne<std::int64_t>(db, "SELECT 1 FROM segment_search_state")) return false;
+    const auto lowest = db::fetchOne<std::int64_t>(db, "SELECT MIN(rowid) FROM activity_segment");
+    if (lowest && *lowest == std::numeric_limits<std::int64_t>::min()) return false;
+    db.exec("INSERT INTO segment_search (segment_search) VALUES ('delete-all')");
+    // An empty table is covered as it is; otherwise fill() covers what is left.
+    const std::int64_t through = lowest ? *lowest - 1 : kAllRowids;
+    db::execute(db,
+                "UPDATE segment_search_state SET indexed_through = ?, tails_through = ?, "
+                "unusual_offsets = 0",
+                through, through);
+    return true;
+}
+
 IndexState status(db::Connection& db) {
     auto st = db::prepare(
         db, "SELECT indexed_through, unusual_offsets, tails_through FROM segment_search_state");

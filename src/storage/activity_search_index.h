@@ -43,6 +43,13 @@ void createTails(db::Connection& db);
 std::int64_t deleteSegments(db::Connection& db, const std::string& scope,
                             const db::Arguments& arguments);
 
+// Empties the index at once and leaves every rowid of the table to fill() again, in the caller's
+// write transaction: where little of the table stays, far cheaper than taking the rest out row by
+// row, which FTS5 merges away in writes it cannot bound. Until fill() is done the search reads
+// every segment. False, and nothing done, without a state row or where no rowid lies below the
+// table's.
+bool clear(db::Connection& db);
+
 struct IndexState {
     // Every segment is in the index.
     bool ready = false;

@@ -199,6 +199,28 @@ Step takeStep(const ErasureJob& job, const std::string& condition, int count, Da
     return taken;
 }
 
+// Whether the job empties the search index before its first step rather than taking out each
+// row's entries, which FTS5 merges away in writes that read on until the entries that cancel out
+// end: hundreds of milliseconds on a large index. Counts the rows of what is left of its scope
+// (those recorded since it was asked aside) and the others.
+bool clearsSearchIndex(const ErasureJob& job, db::Connection& db) {
+    const auto count = [&](const std::string& sql, const db::Arguments& arguments = {}) {
+        return db::fetchOne<std::int64_t>(db, sql, arguments).value_or(0);
+    };
+    const std::int64_t all = count("SELECT COUNT(*) FROM activity_segment");
+    const std::int64_t since = job.lastRow
+                                   ? count("SELECT COUNT(*) FROM activity_segment WHERE rowid > ?",
+                                           {db::argument(*job.lastRow)})
+                                   : 0;
+    const std::int64_t taken =
+        job.kind == ErasureJob::Kind::all
+            ? all - since
+            : count(
+                  "SELECT COUNT(*) FROM activity_segment WHERE started_at >= ? AND started_at < ?",
+                  {db::argument(job.position), db::argument(job.to)});
+    return DataMaintenance::refillsSearchIndex(taken, all - taken);
+}
+
 }  // namespace
 
 bool DataMaintenance::hasSyncServer() const {
@@ -223,6 +245,18 @@ DataMaintenance::Erased DataMaintenance::removeSegments(ErasureJob job,
     bool finished = false;
     PacedWrites steps(kStepPace, kRowsPerStep);
     PacedWrites merges(kMergePace, kMergePages);
+    const auto mergeAll = [&] {
+        bool merging = true;
+        while (merging && !stopped()) {
+            merging = merges([&](const auto& started) {
+                return writes.write([&](db::Connection& db) {
+                    started();
+                    return ActivitySearchIndex::merge(db, merges.amount());
+                });
+            });
+            writes.checkpointWhenDue();
+        }
+    };
     try {
         // Years of totals took a few hundred milliseconds in one write.
         while (!stopped() && writes.write([&](db::Connection& db) {
@@ -230,6 +264,11 @@ DataMaintenance::Erased DataMaintenance::removeSegments(ErasureJob job,
         }) > 0) {
             writes.checkpointWhenDue();
         }
+        // Not for the purge, which takes tombstones only: they have no entries.
+        const bool refill =
+            condition == "1" && !stopped() &&
+            database_.pool().read([&](db::Connection& db) { return clearsSearchIndex(job, db); }) &&
+            writes.write([](db::Connection& db) { return ActivitySearchIndex::clear(db); });
         while (!finished && !stopped()) {
             const Date now = currentDate();
             const Step step = steps([&](const auto& started) {
@@ -249,17 +288,17 @@ DataMaintenance::Erased DataMaintenance::removeSegments(ErasureJob job,
             job = step.job;
             finished = step.last;
             writes.checkpointWhenDue();
-            bool merging = true;
-            while (merging && !stopped()) {
-                merging = merges([&](const auto& started) {
-                    return writes.write([&](db::Connection& db) {
-                        started();
-                        return ActivitySearchIndex::merge(db, merges.amount());
-                    });
-                });
-                writes.checkpointWhenDue();
-            }
+            if (!refill) mergeAll();
         }
+        // What is left, the segments recorded meanwhile included; a quit leaves it to the
+        // filler at the next start.
+        while (refill && !stopped() && !writes.write([](db::Connection& db) {
+            return ActivitySearchIndex::fill(db, ActivitySearchIndex::kFillBudget);
+        })) {
+            writes.checkpointWhenDue();
+            mergeAll();
+        }
+        if (refill) mergeAll();
     } catch (...) {
         // Best effort: the error that stopped the job is the one to report.
         try {

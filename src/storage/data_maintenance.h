@@ -81,6 +81,14 @@ public:
         bool operator==(const Erased&) const = default;
     };
 
+    // Whether an erasure that takes `taken` segments and leaves `left` empties the search index
+    // first and fills it again with what is left once done: filling takes about as long per
+    // segment as taking one out, and the search reads every segment until it is done.
+    static constexpr std::int64_t kRefillShare = 4;
+    static bool refillsSearchIndex(std::int64_t taken, std::int64_t left) {
+        return taken > 0 && left <= taken / kRefillShare;
+    }
+
     // `stop` ends operations early as the program's leaving does.
     explicit DataMaintenance(AppDatabase& database, std::stop_token stop = {})
         : database_(database), stop_(std::move(stop)) {}

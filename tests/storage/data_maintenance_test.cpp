@@ -5,6 +5,7 @@
 #include <climits>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <stop_token>
@@ -606,6 +607,97 @@ TEST_F(DataMaintenanceTest, TheSearchIndexKeepsInStepWithDeletionsInBulk) {
     EXPECT_EQ(database.count("SELECT COUNT(*) FROM segment_search WHERE segment_search MATCH "
                              "'\"eed\"'"),
               1);
+}
+
+// An erasure that leaves little empties the search index and fills it again: it then holds the
+// entries of what is left, tails and the count of unusual offsets included, as one made afresh
+// of that, its pages nothing of what went, and the search reads it again.
+TEST_F(DataMaintenanceTest, AnErasureThatLeavesLittleLeavesTheIndexAsIfMadeOfWhatIsLeft) {
+    const auto range = [](DataMaintenance m) {
+        m.erase({.interval = interval(kMarch10, kMarch10 + 9 * kDay),
+                 .days = std::nullopt,
+                 .before = std::nullopt});
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> erase;
+        std::vector<std::string> left;
+    };
+    const std::vector<Case> cases{
+        {"everything",
+         [&] {
+             maintenance().erase(
+                 {.interval = std::nullopt, .days = std::nullopt, .before = std::nullopt});
+         },
+         {}},
+        {"a range", [&] { range(maintenance()); }, {"kept 0", "kept 1", "kept 2"}},
+        {"retention",
+         [&] {
+             maintenance().applyRetention(1, dateFromSecondsSince1970(kMarch10 + 10 * kDay + 3600),
+                                          Calendar("UTC"));
+         },
+         {"kept 0", "kept 1", "kept 2"}},
+        // The program leaves before filling the index again: the next start does.
+        {"a range cut short",
+         [&] {
+             std::stop_source stop;
+             stopAtTheFirstDeletion(stop);
+             range(DataMaintenance(*database, stop.get_token()));
+             database.exec("DROP TRIGGER stop_now");
+             database.reopen();
+             ASSERT_TRUE(database->searchIndexFiller());
+             database->searchIndexFiller()->waitUntilDone();
+         },
+         {"kept 0", "kept 1", "kept 2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        database.exec("DELETE FROM activity_segment");
+        std::vector<ActivitySegment> segments;
+        for (int i = 0; i < 300; ++i) {
+            auto s = segment("gone " + std::to_string(i), "com.a", kMarch10 + i * 2000, 60);
+            s.windowTitle = "erased page " + std::to_string(i * 7919) + " of a report";
+            // Its count goes with it.
+            s.tzOffset = i == 0 ? 200000 : 0;
+            segments.push_back(s);
+        }
+        for (int i = 0; i < 3; ++i) {
+            auto s = segment("kept " + std::to_string(i), "com.a", kMarch10 + 9 * kDay + i, 60);
+            s.windowTitle = "kept page " + std::to_string(i);
+            s.tzOffset = i == 0 ? 200000 : 0;
+            segments.push_back(s);
+        }
+        save(segments);
+        const auto indexBytes = [&] {
+            return database.count("SELECT SUM(length(block)) FROM segment_search_data");
+        };
+        const auto terms = [&] {
+            return database.fetch<std::string>(
+                "SELECT hex(term) || ' ' || doc FROM segment_search_terms ORDER BY term");
+        };
+        ASSERT_GT(indexBytes(), 10000);
+
+        c.erase();
+        EXPECT_EQ(ids(), c.left);
+        const auto state =
+            database.read([](db::Connection& db) { return ActivitySearchIndex::status(db); });
+        EXPECT_TRUE(state.complete());
+        EXPECT_EQ(state.unusualOffsets, !c.left.empty());
+        EXPECT_EQ(database.count("SELECT COUNT(*) FROM segment_search WHERE segment_search MATCH "
+                                 "'\"ept\" AND \"pag\"'"),
+                  static_cast<std::int64_t>(c.left.size()));
+        const auto erasedBytes = indexBytes();
+        const auto erasedTerms = terms();
+
+        database->writer().write([](db::Connection& db) {
+            ActivitySearchIndex::clear(db);
+            while (!ActivitySearchIndex::fill(db, std::chrono::milliseconds(1000))) {
+            }
+        });
+        EXPECT_EQ(erasedTerms, terms());
+        // The structure's record may differ by a few bytes.
+        EXPECT_LE(erasedBytes, indexBytes() + 64);
+    }
 }
 
 // Retention stores where it stands too, and a start goes on with it.
