@@ -202,8 +202,10 @@ void KeltoApp::waitForTheDatabase(const platform::SystemInfo& system) {
 
 void KeltoApp::closeWindows() {
     closing_ = true;
-    // The windows read the state and report to the policy: they go before both.
+    // The windows, and a stand-in still up in one's place, read the state and report to the
+    // policy: they go before both.
     for (const QString& id : {WindowRouter::main, WindowRouter::settings, WindowRouter::onboarding}) {
+        delete router_.standIn(id);
         delete router_.window(id);
     }
     tray_.reset();

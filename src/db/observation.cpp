@@ -118,30 +118,33 @@ void ObservationCenter::work() {
         } catch (...) {
             error = "Unknown error";
         }
+        // Still running while it delivers: a fetch of the same observation on another worker
+        // would replace the value being handed on.
+        bool deliveryFailed = false;
+        if (!core->cancelled) {
+            try {
+                if (error) {
+                    core->deliverError(*error);
+                } else {
+                    core->deliverFetched();
+                }
+            } catch (...) {
+                // An executor that cannot take the delivery ends the observation, not the worker.
+                deliveryFailed = true;
+            }
+        }
         bool again = false;
         {
             std::lock_guard lock(core->mutex);
             core->running = false;
-            if (error) {
+            if (error || deliveryFailed) {
                 core->finished = true;
             } else {
                 core->tables = std::move(tables);
-                again = !core->queued && intersects(core->tables, core->changedWhileRunning);
+                again = !core->cancelled && !core->queued &&
+                        intersects(core->tables, core->changedWhileRunning);
                 if (again) core->queued = true;
             }
-        }
-        if (core->cancelled) continue;
-        try {
-            if (error) {
-                core->deliverError(*error);
-            } else {
-                core->deliverFetched();
-            }
-        } catch (...) {
-            // An executor that cannot take the delivery ends the observation, not the worker.
-            std::lock_guard lock(core->mutex);
-            core->finished = true;
-            continue;
         }
         if (again) enqueue({core});
     }

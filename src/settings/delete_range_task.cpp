@@ -7,7 +7,7 @@
 #include "core/error_text.h"
 #include "core/log.h"
 #include "db/lock_waits.h"
-#include "shell/kit/handed_over_start.h"
+#include "platform/handed_over_start.h"
 #include "platform/queued_delivery.h"
 #include "tracking/tracking_engine.h"
 
@@ -39,14 +39,15 @@ void runErasure(QThreadPool& pool, std::function<ErasureOutcome()> erase,
             {platform::QueuedDelivery::to(listener.receiver), std::move(listener.handle)});
     }
     Erasures::instance().began();
-    kit::startHandedOver(pool, [erase = std::move(erase), deliveries = std::move(deliveries),
-                                erasures = platform::QueuedDelivery::to(&Erasures::instance())] {
-        const ErasureOutcome outcome = erase();
-        for (const auto& delivery : deliveries) {
-            delivery.to->post([handle = delivery.handle, outcome] { handle(outcome); });
-        }
-        erasures->post([] { Erasures::instance().ended(); });
-    });
+    platform::startHandedOver(
+        pool, [erase = std::move(erase), deliveries = std::move(deliveries),
+               erasures = platform::QueuedDelivery::to(&Erasures::instance())] {
+            const ErasureOutcome outcome = erase();
+            for (const auto& delivery : deliveries) {
+                delivery.to->post([handle = delivery.handle, outcome] { handle(outcome); });
+            }
+            erasures->post([] { Erasures::instance().ended(); });
+        });
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 
 #include "core/error_text.h"
 #include "core/log.h"
+#include "platform/handed_over_start.h"
 #include "platform/queued_delivery.h"
 #include "schedules/schedule_store.h"
-#include "shell/kit/handed_over_start.h"
 
 namespace kelto {
 
@@ -25,7 +25,7 @@ public:
             if (lane->running_) return;
             lane->running_ = true;
         }
-        kit::startHandedOver(pool, [lane] { lane->drain(); });
+        platform::startHandedOver(pool, [lane] { lane->drain(); });
     }
 
 private:

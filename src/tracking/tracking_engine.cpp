@@ -12,6 +12,7 @@
 #include "core/error_text.h"
 #include "core/log.h"
 #include "core/text.h"
+#include "platform/handed_over_start.h"
 #include "platform/queued_delivery.h"
 #include "platform/workspace.h"
 #include "storage/local_settings.h"
@@ -227,15 +228,16 @@ void TrackingEngine::sample() {
 
 void TrackingEngine::fetchContext(Pass pass, AppIdentity app) {
     // The fetch gets copies of plain values only.
-    fetchPool().start([providers = providers_, app = std::move(app), pass = std::move(pass),
-                       delivery = delivery_, engine = this] {
-        auto context = providers.context(app);
-        const bool needsRestart = !context && providers.needsRestartForPages(app);
-        // Dropped if the engine goes away first.
-        delivery->post([engine, pass, context, needsRestart] {
-            engine->finishPass(pass, context, needsRestart);
+    platform::startHandedOver(
+        fetchPool(), [providers = providers_, app = std::move(app), pass = std::move(pass),
+                      delivery = delivery_, engine = this] {
+            auto context = providers.context(app);
+            const bool needsRestart = !context && providers.needsRestartForPages(app);
+            // Dropped if the engine goes away first.
+            delivery->post([engine, pass, context, needsRestart] {
+                engine->finishPass(pass, context, needsRestart);
+            });
         });
-    });
 }
 
 void TrackingEngine::finishPass(const Pass& pass, const std::optional<ActivityContext>& context,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -209,6 +210,53 @@ TEST_F(ObservationTest, ACallbackMayCancelItsOwnObservation) {
     insert("a");
     settle();
     EXPECT_EQ(values.size(), 1u);
+}
+
+// A worker compares each fetch with the last one before it hands it on. A commit meanwhile
+// fetches again after that, not beside it on another worker with the same kept values.
+TEST(ObservationOnDisk, ACommitWhileAValueIsHandedOnFetchesAgainAfterIt) {
+    struct Count {
+        std::int64_t n = 0;
+        const std::function<void()>* compared = nullptr;
+        bool operator==(const Count& other) const {
+            (*compared)();
+            return n == other.n;
+        }
+    };
+    TemporaryFolder folder;
+    auto pool = Pool::open(folder.path() / "test.sqlite");
+    pool->write([](Connection& db) { db.exec("CREATE TABLE a (x)"); });
+    auto insert = [&] { pool->write([](Connection& db) { db.exec("INSERT INTO a VALUES (1)"); }); };
+    std::atomic<bool> holdNext{false}, holding{false};
+    std::atomic<int> fetches{0}, fetchesWhileHolding{0};
+    std::promise<void> held, release;
+    auto releaseFuture = release.get_future().share();
+    const std::function<void()> compared = [&, releaseFuture] {
+        if (!holdNext.exchange(false)) return;
+        holding = true;
+        held.set_value();
+        releaseFuture.wait();
+    };
+    Inbox inbox;
+    std::vector<std::int64_t> values;
+    auto observation = pool->observe(
+        [&](Connection& db) {
+            ++fetches;
+            if (holding) ++fetchesWhileHolding;
+            return Count{*fetchOne<std::int64_t>(db, "SELECT COUNT(*) FROM a"), &compared};
+        },
+        inbox.executor(), [&](const Count& v) { values.push_back(v.n); });
+    inbox.runUntil([&] { return values.size() == 1; });
+
+    holdNext = true;
+    insert();
+    held.get_future().wait();
+    insert();
+    holding = false;
+    release.set_value();
+    inbox.runUntil([&] { return values.back() == 2; });
+    EXPECT_EQ(fetchesWhileHolding, 0);
+    EXPECT_EQ(fetches, 3);
 }
 
 TEST(ObservationOnDisk, ReadsRunOnReadersAndSeeEachCommit) {

@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "core/error_text.h"
+#include "platform/handed_over_start.h"
 #include "platform/queued_delivery.h"
 #include "shell/kit/background_pool.h"
-#include "shell/kit/handed_over_start.h"
 
 namespace kelto::kit {
 
@@ -56,26 +56,27 @@ public:
         key_ = std::move(key);
         const std::uint64_t generation = ++state_->generation;
         state_->running = true;
-        startHandedOver(*pool_, [work = std::move(work), generation, weak = std::weak_ptr(state_),
-                                 delivery = delivery_]() mutable {
-            auto outcome = std::make_shared<Outcome>();
-            try {
-                outcome->result.emplace(work());
-            } catch (...) {
-                outcome->error = currentErrorText();
-            }
-            if (auto state = weak.lock(); !state || state->generation != generation) return;
-            delivery->post([weak, generation, outcome] {
-                auto state = weak.lock();
-                if (!state || state->generation != generation) return;
-                state->running = false;
-                if (outcome->result) {
-                    if (state->onResult) state->onResult(std::move(*outcome->result));
-                } else if (state->onError) {
-                    state->onError(outcome->error);
+        platform::startHandedOver(
+            *pool_, [work = std::move(work), generation, weak = std::weak_ptr(state_),
+                     delivery = delivery_]() mutable {
+                auto outcome = std::make_shared<Outcome>();
+                try {
+                    outcome->result.emplace(work());
+                } catch (...) {
+                    outcome->error = currentErrorText();
                 }
+                if (auto state = weak.lock(); !state || state->generation != generation) return;
+                delivery->post([weak, generation, outcome] {
+                    auto state = weak.lock();
+                    if (!state || state->generation != generation) return;
+                    state->running = false;
+                    if (outcome->result) {
+                        if (state->onResult) state->onResult(std::move(*outcome->result));
+                    } else if (state->onError) {
+                        state->onError(outcome->error);
+                    }
+                });
             });
-        });
     }
 
     // Drops whatever is under way and forgets the key.

@@ -15,8 +15,8 @@
 
 #include "core/error_text.h"
 #include "core/log.h"
+#include "platform/handed_over_start.h"
 #include "platform/queued_delivery.h"
-#include "shell/kit/handed_over_start.h"
 
 namespace kelto::kit {
 
@@ -65,7 +65,7 @@ void runInBackground(QObject* receiver, QThreadPool& pool, Work work, Done done,
             }
         });
     };
-    startHandedOver(pool, std::move(task));
+    platform::startHandedOver(pool, std::move(task));
 }
 
 }  // namespace kelto::kit

@@ -306,6 +306,10 @@ TEST(KeltoApp, AnErasureLeftUnfinishedGoesOnInTheBackgroundAndHoldsTheMainWindow
         EXPECT_EQ(privacyButtons(), QStringList());
         EXPECT_FALSE(program.isOpen(WindowRouter::main));
         EXPECT_EQ(erasedLeft(), static_cast<std::int64_t>(segments.size()));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            auto* standIn = program.app->router().standIn(WindowRouter::main);
+            return standIn && standIn->isVisible();
+        }));
         // The quit asks it to stop before its work can start.
         std::thread releaser([&] {
             while (!program.app->state().database()->stopToken().stop_requested()) {
@@ -318,6 +322,10 @@ TEST(KeltoApp, AnErasureLeftUnfinishedGoesOnInTheBackgroundAndHoldsTheMainWindow
     }
     EXPECT_GT(erasedLeft(), 0);
     program.app.reset();
+    // The stand-in read the database that went with the program: it went first.
+    for (auto* window : QApplication::topLevelWidgets()) {
+        EXPECT_NE(window->objectName().toStdString(), "finishingErasure");
+    }
     QApplication::processEvents();
     resetQuitForTesting();
     EXPECT_EQ(Erasures::instance().running(), 0);

@@ -7,7 +7,7 @@
 
 #include "core/sanitizer_hand_over.h"
 
-namespace kelto::kit {
+namespace kelto::platform {
 
 namespace detail {
 
@@ -36,4 +36,4 @@ void startHandedOver(QThreadPool& pool, F task) {
     pool.start(runnable);
 }
 
-}  // namespace kelto::kit
+}  // namespace kelto::platform
