@@ -193,9 +193,15 @@ TEST_F(SettingsUserDefaultsTest, WhatIsNoFileWherePreferencesAreReadIsMovedAside
         SCOPED_TRACE(c.name);
         std::filesystem::create_directories(config + "/Kelto");
         c.make(c.at);
+        // Made, used and gone on a thread of its own, as Qt wants of its objects: the one that
+        // waits must not be the test's.
         auto opened = std::async(std::launch::async, [&] {
-            return c.standard ? std::make_unique<SettingsUserDefaults>()
-                              : std::make_unique<SettingsUserDefaults>(QString::fromStdString(c.at));
+            auto defaults = c.standard
+                                ? std::make_unique<SettingsUserDefaults>()
+                                : std::make_unique<SettingsUserDefaults>(QString::fromStdString(c.at));
+            const bool had = defaults->contains("tracking.idleMinutes");
+            defaults->set("tracking.idleMinutes", std::int64_t{7});
+            return had;
         });
         // A safety net against the hang: a writer that comes and goes lets a waiting read end.
         if (opened.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
@@ -205,11 +211,8 @@ TEST_F(SettingsUserDefaultsTest, WhatIsNoFileWherePreferencesAreReadIsMovedAside
                 if (fd >= 0) ::close(fd);
             }
         }
-        auto defaults = opened.get();
-        EXPECT_FALSE(defaults->contains("tracking.idleMinutes"));
+        EXPECT_FALSE(opened.get());
         EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(c.at + ".unreadable")));
-        defaults->set("tracking.idleMinutes", std::int64_t{7});
-        defaults.reset();
         std::filesystem::remove_all(config);
         std::filesystem::remove(c.at + ".unreadable");
         std::filesystem::remove(c.at);
