@@ -313,6 +313,19 @@ TEST_F(ProviderTest, AnEditorsUnsavedMarkIsNoNewActivity) {
         {"org.kde.kate", "notes * — draft — Kate", "notes * — draft — Kate"},
         {"org.kde.kate", "*notes.txt — Kate", "*notes.txt — Kate"},
         {"org.example.editor", "notes.txt * — Editor", "notes.txt * — Editor"},
+        // A document whose own name ends in " *": the caption's ending alone is the mark, so
+        // saved and unsaved read alike on the bus and in the window system's title.
+        {"org.kde.kate", "notes * ", "notes *"},
+        {"org.kde.kate", "notes * *", "notes *"},
+        {"org.kde.kate", "notes *  — Kate", "notes * — Kate"},
+        {"org.kde.kate", "notes * * — Kate", "notes * — Kate"},
+        {"org.kde.kate", "  — Kate", "— Kate"},
+        // Visual Studio Code's default title begins with "● " while a file has unsaved changes.
+        {"code", "\u25CF main.c - app - Visual Studio Code", "main.c - app - Visual Studio Code"},
+        {"Code", "main.c - app - Visual Studio Code", "main.c - app - Visual Studio Code"},
+        {"com.vscodium.codium", "\u25CF a.py - VSCodium", "a.py - VSCodium"},
+        {"code", "\u25CF \u25CF x - Code", "\u25CF x - Code"},
+        {"org.example.editor", "\u25CF notes", "\u25CF notes"},
     };
     for (const auto& c : cases) {
         fake.setTitle(c.title);

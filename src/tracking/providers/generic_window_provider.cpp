@@ -3,6 +3,8 @@
 #include "tracking/providers/linux_app_families.h"
 #include "tracking/providers/provider_support.h"
 
+#include "core/text.h"
+
 namespace kelto {
 
 GenericWindowProvider::GenericWindowProvider(
@@ -12,39 +14,54 @@ GenericWindowProvider::GenericWindowProvider(
 
 namespace {
 
-// KDE's editors write the mark after the document's name: last in the window's name on the
-// accessibility bus, before the application's name in the window system's title. The window
-// system's title of a saved document keeps the space before the mark: dropped too, so that both
-// read alike.
-std::optional<std::string> withoutMarkAfterName(const std::string& title) {
-    constexpr std::string_view mark = " *";
+// KDE's editors end their caption in Qt's "[*]", shown as " *" while the document has unsaved
+// changes and as " " once it is saved: last in the window's name on the accessibility bus, before
+// the application's name in the window system's title. Only that ending is taken off, before
+// any trimming, so that a document named "notes *" stays itself.
+std::optional<std::string> withoutMarkAfterName(std::string_view title) {
     auto split = splitAtLast(title, kEmDashSeparator);
-    std::string_view name = split ? split->head : std::string_view(title);
-    if (name.ends_with(mark)) name.remove_suffix(mark.size());
+    std::string_view name = split ? split->head : title;
+    if (name.ends_with(" *")) {
+        name.remove_suffix(2);
+    } else if (name.ends_with(' ')) {
+        name.remove_suffix(1);
+    }
     if (!split) return nonBlank(name);
-    while (name.ends_with(' ')) name.remove_suffix(1);
-    if (name.empty()) return title;
-    return std::string(name) + std::string(kEmDashSeparator) + std::string(split->tail);
+    auto trimmed = nonBlank(name);
+    if (!trimmed) return nonBlank(title);
+    return *trimmed + std::string(kEmDashSeparator) + std::string(split->tail);
+}
+
+// The mark some editors put before the title: Mousepad's, gedit's and their kin's "*", and
+// the "● " of Visual Studio Code's default title.
+std::string_view leadingMark(AppFamily family) {
+    switch (family) {
+        case AppFamily::starredTextEditor: return "*";
+        case AppFamily::dottedTextEditor: return "\u25CF ";
+        default: return {};
+    }
 }
 
 }  // namespace
 
 std::optional<std::string> GenericWindowProvider::withoutUnsavedMark(
-    std::string_view appID, std::optional<std::string> title) {
-    if (!title) return title;
+    std::string_view appID, const std::optional<std::string>& title) {
+    if (!title) return std::nullopt;
     const auto family = linuxAppFamily(appID);
-    if (family == AppFamily::starredTextEditor && title->starts_with('*')) {
-        return nonBlank(std::string_view(*title).substr(1));
-    }
+    if (!family) return nonBlank(*title);
     if (family == AppFamily::kdeTextEditor) return withoutMarkAfterName(*title);
-    return title;
+    const std::string trimmed = text::trimmingWhitespaceAndNewlines(*title);
+    std::string_view shown = trimmed;
+    const auto mark = leadingMark(*family);
+    if (!mark.empty() && shown.starts_with(mark)) shown.remove_prefix(mark.size());
+    return nonBlank(shown);
 }
 
 std::optional<ActivityContext> GenericWindowProvider::context(const AppIdentity& app) const {
     auto window = focusedWindow(*accessibility_, app);
     if (!window) return std::nullopt;
     // The document's first unsaved change makes no new activity of it.
-    auto title = withoutUnsavedMark(app.bundleID, windowTitle(*window));
+    auto title = withoutUnsavedMark(app.bundleID, window->title());
     if (auto context = documentContext(*window, title, options_, *roots_)) return context;
     return ActivityContext::title(title);
 }

@@ -21,10 +21,10 @@ public:
     bool canHandle(std::string_view) const override { return true; }
     std::optional<ActivityContext> context(const AppIdentity& app) const override;
 
-    // The title without the mark a known text editor gives it while the document has unsaved
-    // changes.
+    // A window's title as shown, trimmed and without the mark a known text editor gives it
+    // while the document has unsaved changes; none when blank.
     static std::optional<std::string> withoutUnsavedMark(std::string_view appID,
-                                                         std::optional<std::string> title);
+                                                         const std::optional<std::string>& title);
 
 private:
     ContextOptions options_;

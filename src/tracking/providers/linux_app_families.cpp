@@ -117,6 +117,15 @@ constexpr std::pair<std::string_view, AppFamily> kFamilies[] = {
     {"kate", AppFamily::kdeTextEditor},
     {"org.kde.kwrite", AppFamily::kdeTextEditor},
     {"kwrite", AppFamily::kdeTextEditor},
+
+    {"code", AppFamily::dottedTextEditor},
+    {"code-oss", AppFamily::dottedTextEditor},
+    {"code-insiders", AppFamily::dottedTextEditor},
+    {"com.visualstudio.code", AppFamily::dottedTextEditor},
+    {"com.visualstudio.code.oss", AppFamily::dottedTextEditor},
+    {"codium", AppFamily::dottedTextEditor},
+    {"vscodium", AppFamily::dottedTextEditor},
+    {"com.vscodium.codium", AppFamily::dottedTextEditor},
 };
 
 }  // namespace
