@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 
 #include "calendar/calendar_service.h"
@@ -18,6 +19,8 @@
 #include "settings/work_hours_pane.h"
 #include "shell/permissions_manager.h"
 #include "shell/update_manager.h"
+#include "shell/window_frame.h"
+#include "shell/window_placement.h"
 #include "shot.h"
 
 namespace kelto::shots {
@@ -107,7 +110,13 @@ Shot tab(Context& c, int index, bool withDatabase) {
         std::make_unique<SettingsWindow>(settingsServices(c, withDatabase), std::move(panes));
     window->tabs()->setCurrentIndex(index);
     c.preferences.set("tracking.samplingInterval", 10.0);
-    return Shot{std::move(window), {SettingsWindow::kWidth, SettingsWindow::kHeight}, {}};
+    // As the program opens it: its own size, fitted with a title bar onto the screen.
+    const QMargins titleBar(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
+    const QSize size =
+        WindowFrame::placed(std::nullopt, WindowFrame::availableScreens(), window->size(), {},
+                            titleBar)
+            .size();
+    return Shot{std::move(window), size, {}};
 }
 
 const char* const kTabs[] = {"general", "work-hours", "ignore", "calendar", "privacy"};
