@@ -17,6 +17,7 @@
 #include "settings/ignore_pane.h"
 #include "settings/settings_window.h"
 #include "settings/work_hours_pane.h"
+#include "shell/kit/scroll_into_view.h"
 #include "shell/permissions_manager.h"
 #include "shell/update_manager.h"
 #include "shell/window_frame.h"
@@ -148,6 +149,21 @@ const Registrar noFileManager("settings-5-privacy-no-file-manager", [](Context& 
         }
         auto* line = window->findChild<QLabel*>("unopenedFolder");
         return line && line->isVisibleTo(window);
+    };
+    return shot;
+});
+
+// The Privacy pane scrolled to its last controls, as Tab leaves it.
+const Registrar privacyEnd("settings-5-privacy-end", [](Context& c) {
+    Shot shot = tab(c, 4, true);
+    QWidget* window = shot.widget.get();
+    shot.ready = [window, scrolled = false]() mutable {
+        if (scrolled) return true;
+        auto* last = window->findChild<QWidget*>("deleteAll");
+        if (!last || !last->isVisibleTo(window)) return false;
+        kit::scrollIntoView(last);
+        scrolled = true;
+        return false;
     };
     return shot;
 });
