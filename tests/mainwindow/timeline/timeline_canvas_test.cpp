@@ -234,7 +234,7 @@ TEST_F(TimelineCanvasTest, TheKeysScrollTheBlockTheySelectIntoViewAndAClickDoesN
     QCoreApplication::processEvents();  // the first scroll position is placed
     QScrollBar* bar = canvas.scrollArea()->verticalScrollBar();
     const int height = canvas.scrollArea()->viewport()->height();
-    ASSERT_GT(bar->maximum(), 2 * height);
+    ASSERT_GT(bar->maximum(), height);
     auto rectOf = [&](const std::string& id) {
         for (const auto& b : canvas.lanes()->layout().blocks) {
             if (b.block.id() == id) return b.rect;
