@@ -26,6 +26,7 @@
 #include "shell/kit/plain_text.h"
 #include "shell/kit/preferences.h"
 #include "shell/kit/qt_text.h"
+#include "shell/kit/scroll_into_view.h"
 #include "shell/kit/shortcut_text.h"
 #include "shell/kit/symbols.h"
 #include "shell/ui_preferences.h"
@@ -320,9 +321,7 @@ bool MainWindowView::focusNextPrevChild(bool next) {
     if (at < 0) at = next ? -1 : count;
     QWidget* target = chain[((at + (next ? 1 : -1)) % count + count) % count];
     target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    for (QWidget* w = target->parentWidget(); w; w = w->parentWidget()) {
-        if (auto* scroller = qobject_cast<QScrollArea*>(w)) scroller->ensureWidgetVisible(target);
-    }
+    kit::scrollIntoView(target);
     return true;
 }
 

@@ -1,7 +1,6 @@
 #include "settings/settings_window.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QLabel>
 #include <QTabBar>
 #include <QTabWidget>
@@ -11,6 +10,7 @@
 #include "settings/general_settings_view.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
+#include "shell/kit/scroll_into_view.h"
 #include "shell/kit/symbols.h"
 #include "shell/kit/text_style.h"
 
@@ -53,7 +53,9 @@ SettingsWindow::SettingsWindow(SettingsServices services, Panes panes, QWidget* 
                   kit::symbolIcon("lock.shield"), kit::mnemonicSafe(L("Privacy & Data")));
     tabs_->setCurrentIndex(0);
     layout->addWidget(tabs_);
-    fitTabs();
+    // Opens at its usual size, which the router fits to the screen; smaller than that, the
+    // panes scroll.
+    resize(sizeHint());
 
     // Escape closes the window as its close keys do; a sheet or an open list takes it first.
     auto* close = new QAction(this);
@@ -63,18 +65,16 @@ SettingsWindow::SettingsWindow(SettingsServices services, Panes panes, QWidget* 
     addAction(close);
 }
 
-void SettingsWindow::fitTabs() {
-    const QMargins margins = layout()->contentsMargins();
-    const int tabs = tabs_->tabBar()->sizeHint().width() + margins.left() + margins.right();
-    setFixedSize(std::max(kWidth, tabs), kHeight);
+QSize SettingsWindow::sizeHint() const {
+    // Wider where a larger font's tab titles need it; the layout keeps them whole at any width.
+    return {std::max(kWidth, minimumSizeHint().width()), kHeight};
 }
 
-void SettingsWindow::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange ||
-        event->type() == QEvent::StyleChange) {
-        fitTabs();
-    }
+bool SettingsWindow::focusNextPrevChild(bool next) {
+    if (!QWidget::focusNextPrevChild(next)) return false;
+    // Also from the tab bar into a pane, which no scroll area hears of.
+    kit::scrollIntoView(focusWidget());
+    return true;
 }
 
 }  // namespace kelto

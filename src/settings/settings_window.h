@@ -11,9 +11,10 @@ class QTabWidget;
 
 namespace kelto {
 
-// The settings window: the five panes in tabs, at one fixed size, on the first tab each time
-// it is made. Every tab opens without a database too. A font whose tab titles need more room
-// than kWidth widens the window to show every title whole.
+// The settings window: the five panes in tabs, on the first tab each time it is made. Every
+// tab opens without a database too. It opens at kWidth by kHeight, wider where the tab titles
+// need more room, and can be made smaller than its panes, which scroll: on a small screen or
+// with a large font every control stays within reach.
 class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
@@ -32,12 +33,12 @@ public:
 
     QTabWidget* tabs() const { return tabs_; }
 
+    QSize sizeHint() const override;
+
 protected:
-    void changeEvent(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
-    void fitTabs();
-
     QTabWidget* tabs_;
 };
 

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "settings/settings_form.h"
 #include "settings/week_schedule_editor.h"
 #include "shell/kit/inline_error.h"
 #include "shell/kit/localization.h"
@@ -19,8 +20,10 @@ namespace kelto {
 WorkHoursPane::WorkHoursPane(AppDatabase* database, std::function<void()> refresh,
                              kit::Environment environment, QWidget* parent)
     : QWidget(parent), model_(database, std::move(refresh), environment) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setSpacing(12);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* form = new settings::SettingsForm(this);
+    outer->addWidget(form);
 
     auto* switchBox = new QGroupBox(this);
     auto* switchLayout = new QVBoxLayout(switchBox);
@@ -34,7 +37,7 @@ WorkHoursPane::WorkHoursPane(AppDatabase* database, std::function<void()> refres
     kit::setSecondary(explanation);
     switchLayout->addWidget(enabled_);
     switchLayout->addWidget(explanation);
-    layout->addWidget(switchBox);
+    form->addWidget(switchBox);
     connect(enabled_, &QCheckBox::clicked, this, [this](bool on) {
         // Shows the stored state until the store has taken the change.
         enabled_->setChecked(model_.state().enabled);
@@ -72,15 +75,15 @@ WorkHoursPane::WorkHoursPane(AppDatabase* database, std::function<void()> refres
     kit::setTextStyle(footer, kit::TextStyle::caption);
     kit::setSecondary(footer);
     hoursLayout->addWidget(footer);
-    layout->addWidget(hours_);
+    form->addWidget(hours_);
     connect(editor_, &WeekScheduleEditor::windowsEdited, this,
             [this](const std::vector<WeeklySchedule::Window>& windows) {
                 model_.setWindows(windows);
             });
 
     error_ = new kit::InlineError(this);
-    layout->addWidget(error_);
-    layout->addStretch(1);
+    form->addWidget(error_);
+    form->finish();
 
     connect(&model_, &WorkHoursModel::changed, this, &WorkHoursPane::render);
     render();

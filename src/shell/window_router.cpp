@@ -91,9 +91,11 @@ QList<QKeySequence> WindowRouter::closeKeys() {
 }
 
 void WindowRouter::prepare(QWidget& window) {
-    // A window that restored its own frame keeps it; the others open on the pointer's screen.
+    // A window that restored its own frame keeps it; the others open on the pointer's screen,
+    // at the size they chose (fitted to the screen) or else their hint's.
     if (!window.testAttribute(Qt::WA_Moved)) {
-        window.adjustSize();
+        // Qt's own fitting would keep them within two thirds of the screen.
+        if (!window.testAttribute(Qt::WA_Resized)) window.adjustSize();
         WindowFrame::place(window, std::nullopt, window.size());
     }
     auto* close = new QAction(&window);

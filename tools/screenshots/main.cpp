@@ -2,7 +2,7 @@
 // PNG files, from a fixture database of realistic activity. See README.md.
 //
 //     kelto_screenshots [--out DIR] [--only TEXT] [--scale N] [--font-scale F] [--right-to-left]
-//                       [--list]
+//                       [--screen WxH] [--list]
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "activity_dataset.h"
@@ -74,12 +75,24 @@ bool settle(const Shot& shot) {
     return false;
 }
 
+// "WxH" in pixels.
+std::optional<QSize> screenSize(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char('x'));
+    if (parts.size() != 2) return std::nullopt;
+    bool wide = false, high = false;
+    const QSize size(parts[0].toInt(&wide), parts[1].toInt(&high));
+    if (!wide || !high || size.isEmpty()) return std::nullopt;
+    return size;
+}
+
 struct Arguments {
     QString out = QStringLiteral("build/screenshots");
     QString only;
     bool rightToLeft = false;
     // The application font's size times this: a desktop's larger default font.
     double fontScale = 1;
+    // A screen of this size instead of one large enough for every window.
+    std::optional<QSize> screen;
     bool list = false;
     bool valid = true;
 };
@@ -92,6 +105,10 @@ Arguments parse(const QStringList& args) {
         else if (arg == "--only" && i + 1 < args.size()) a.only = args[++i];
         else if (arg == "--scale" && i + 1 < args.size()) ++i;  // read before the application
         else if (arg == "--right-to-left") a.rightToLeft = true;
+        else if (arg == "--screen" && i + 1 < args.size()) {
+            a.screen = screenSize(args[++i]);
+            a.valid = a.valid && a.screen;
+        }
         else if (arg == "--font-scale" && i + 1 < args.size()) {
             bool number = false;
             a.fontScale = args[++i].toDouble(&number);
@@ -131,6 +148,11 @@ int run(const Arguments& arguments) {
         QApplication::setFont(font);
         variant += QStringLiteral("-font%1").arg(arguments.fontScale);
     }
+    if (arguments.screen) {
+        variant += QStringLiteral("-%1x%2")
+                       .arg(arguments.screen->width())
+                       .arg(arguments.screen->height());
+    }
     const QPalette light = QApplication::style()->standardPalette();
     const QPalette dark = darkPalette();
     int failures = 0;
@@ -168,18 +190,24 @@ int run(const Arguments& arguments) {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // A large screen lets windows keep the size a shot asks for, at double scale too.
-    QTemporaryDir screenFolder;
-    kelto::platform::useLargeOffscreenScreen(screenFolder, 3000, 2000);
+    // A large screen lets windows keep the size a shot asks for, at double scale too, unless
+    // a screen is asked for.
+    QSize screen(3000, 2000);
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--scale") qputenv("QT_SCALE_FACTOR", argv[i + 1]);
+        if (std::string(argv[i]) == "--screen") {
+            const QString asked = QString::fromLocal8Bit(argv[i + 1]);
+            screen = kelto::shots::screenSize(asked).value_or(screen);
+        }
     }
+    QTemporaryDir screenFolder;
+    kelto::platform::useLargeOffscreenScreen(screenFolder, screen.width(), screen.height());
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     const auto arguments = kelto::shots::parse(QApplication::arguments());
     if (!arguments.valid) {
         std::cerr << "usage: kelto_screenshots [--out DIR] [--only TEXT] [--scale N] "
-                     "[--font-scale F] [--right-to-left] [--list]\n";
+                     "[--font-scale F] [--right-to-left] [--screen WxH] [--list]\n";
         return 2;
     }
     try {

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 
 #include "calendar/calendar_service.h"
@@ -16,8 +17,11 @@
 #include "settings/ignore_pane.h"
 #include "settings/settings_window.h"
 #include "settings/work_hours_pane.h"
+#include "shell/kit/scroll_into_view.h"
 #include "shell/permissions_manager.h"
 #include "shell/update_manager.h"
+#include "shell/window_frame.h"
+#include "shell/window_placement.h"
 #include "shot.h"
 
 namespace kelto::shots {
@@ -107,7 +111,13 @@ Shot tab(Context& c, int index, bool withDatabase) {
         std::make_unique<SettingsWindow>(settingsServices(c, withDatabase), std::move(panes));
     window->tabs()->setCurrentIndex(index);
     c.preferences.set("tracking.samplingInterval", 10.0);
-    return Shot{std::move(window), {SettingsWindow::kWidth, SettingsWindow::kHeight}, {}};
+    // As the program opens it: its own size, fitted with a title bar onto the screen.
+    const QMargins titleBar(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
+    const QSize size =
+        WindowFrame::placed(std::nullopt, WindowFrame::availableScreens(), window->size(), {},
+                            titleBar)
+            .size();
+    return Shot{std::move(window), size, {}};
 }
 
 const char* const kTabs[] = {"general", "work-hours", "ignore", "calendar", "privacy"};
@@ -139,6 +149,21 @@ const Registrar noFileManager("settings-5-privacy-no-file-manager", [](Context& 
         }
         auto* line = window->findChild<QLabel*>("unopenedFolder");
         return line && line->isVisibleTo(window);
+    };
+    return shot;
+});
+
+// The Privacy pane scrolled to its last controls, as Tab leaves it.
+const Registrar privacyEnd("settings-5-privacy-end", [](Context& c) {
+    Shot shot = tab(c, 4, true);
+    QWidget* window = shot.widget.get();
+    shot.ready = [window, scrolled = false]() mutable {
+        if (scrolled) return true;
+        auto* last = window->findChild<QWidget*>("deleteAll");
+        if (!last || !last->isVisibleTo(window)) return false;
+        kit::scrollIntoView(last);
+        scrolled = true;
+        return false;
     };
     return shot;
 });

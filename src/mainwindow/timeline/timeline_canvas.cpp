@@ -55,6 +55,7 @@ TimelineCanvas::TimelineCanvas(kit::Environment environment, QWidget* parent)
     });
     allDay_->setAxisWidth(lanes_->axisWidth());
     header_->setAxisWidth(lanes_->axisWidth());
+    connect(lanes_, &TimelineLanes::keyboardSelected, this, &TimelineCanvas::reveal);
     allDay_->hide();
     allDayDivider_->hide();
     header_->hide();
@@ -132,6 +133,14 @@ void TimelineCanvas::placeInitialScroll() {
     const double value =
         layout.initialScroll(layout.openingFocus(), scroll_->viewport()->height());
     scroll_->verticalScrollBar()->setValue(static_cast<int>(std::lround(value)));
+}
+
+void TimelineCanvas::reveal(double top, double bottom) {
+    // The selection the keys move is followed; a clicked block is in view already and stays
+    // where it is. A block taller than the view shows its start.
+    const int margin = static_cast<int>(TimelineCanvasLayout::kVerticalMargin);
+    scroll_->ensureVisible(0, static_cast<int>(std::ceil(bottom)), 0, margin);
+    scroll_->ensureVisible(0, static_cast<int>(std::floor(top)), 0, margin);
 }
 
 bool TimelineCanvas::zoom(QEvent* event) {

@@ -58,6 +58,8 @@ signals:
 
 private:
     void placeInitialScroll();
+    // Scrolls the lanes between these heights into view.
+    void reveal(double top, double bottom);
     void fitScrollRange();
 
     Actions actions_;

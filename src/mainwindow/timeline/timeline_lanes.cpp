@@ -199,7 +199,10 @@ bool TimelineLanes::moveSelection(int step) {
     auto blocks = TimelineLayout::blocks(input_.segments, layout().minimumDuration);
     auto next = TimelineLayout::neighbour(input_.selectedSegmentIDs, blocks, step);
     if (!next) return false;
+    const double top = layout().y(next->start());
+    const double bottom = layout().y(next->end());
     if (actions_.select) actions_.select(&*next, false);
+    emit keyboardSelected(top, bottom);
     return true;
 }
 

@@ -62,6 +62,8 @@ public:
 signals:
     // Re-laid out: the content height may have changed.
     void relaidOut();
+    // The keys moved the selection to a block that spans these heights of the lanes.
+    void keyboardSelected(double top, double bottom);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -226,6 +226,49 @@ TEST_F(TimelineCanvasTest, KeysStepThroughBlocksAndLeaveOthersUnhandled) {
     EXPECT_EQ(counter.presses, 1);
 }
 
+// The keys bring the block they select into view, its start first when it is taller than the
+// view; a click selects where it is and scrolls nothing.
+TEST_F(TimelineCanvasTest, TheKeysScrollTheBlockTheySelectIntoViewAndAClickDoesNot) {
+    in.hourHeight = 1000;  // block "a" is taller than the view, "b" is not
+    canvas.setInput(in);
+    QCoreApplication::processEvents();  // the first scroll position is placed
+    QScrollBar* bar = canvas.scrollArea()->verticalScrollBar();
+    const int height = canvas.scrollArea()->viewport()->height();
+    ASSERT_GT(bar->maximum(), height);
+    auto rectOf = [&](const std::string& id) {
+        for (const auto& b : canvas.lanes()->layout().blocks) {
+            if (b.block.id() == id) return b.rect;
+        }
+        ADD_FAILURE() << "no block " << id;
+        return QRectF();
+    };
+    auto shown = [&](double y) { return y >= bar->value() && y <= bar->value() + height; };
+    QWidget* lanes = canvas.lanes();
+    lanes->setFocus();
+
+    bar->setValue(bar->maximum());
+    ASSERT_FALSE(shown(rectOf("a").top()));
+    QTest::keyClick(lanes, Qt::Key_Down);
+    ASSERT_EQ(selected, "a");
+    EXPECT_TRUE(shown(rectOf("a").top())) << bar->value();
+
+    in.selectedSegmentIDs = {"a"};
+    canvas.setInput(in);
+    bar->setValue(bar->minimum());
+    ASSERT_FALSE(shown(rectOf("b").bottom()));
+    QTest::keyClick(lanes, Qt::Key_Down);
+    ASSERT_EQ(selected, "b");
+    EXPECT_TRUE(shown(rectOf("b").top()) && shown(rectOf("b").bottom())) << bar->value();
+
+    // Block "a" reaches into the top of the view; clicking there leaves the view as it is.
+    bar->setValue(static_cast<int>(rectOf("a").bottom()) - 40);
+    const int before = bar->value();
+    QTest::mouseClick(lanes, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(centreOf("a").x(), before + 20));
+    ASSERT_EQ(selected, "a");
+    EXPECT_EQ(bar->value(), before);
+}
+
 TEST_F(TimelineCanvasTest, ContextMenuActsOnTheBlockOrTheWholeSelection) {
     auto texts = [](QMenu* menu) {
         std::vector<std::string> out;
