@@ -319,6 +319,13 @@ void BM_RollupsRebuildTwoDays(benchmark::State& state) {
     }
 }
 
+// The one-time raise of totals an older version cut at the clock: a grouped read of every
+// segment; on a file whose totals are right it changes nothing.
+void BM_RaiseShortTotals(benchmark::State& state) {
+    const auto& d = dataset();
+    for (auto _ : state) d.database->writer().write(Rollups::raiseShortTotals);
+}
+
 void syncFile(const fs::path& file) {
     const int fd = ::open(file.c_str(), O_RDONLY);
     if (fd < 0) return;
@@ -548,6 +555,7 @@ BENCHMARK_CAPTURE(BM_Search, one_letter_scan, "e", true)->Unit(benchmark::kMilli
 BENCHMARK_CAPTURE(BM_Search, two_letters_none_scan, "zq", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, two_cjk_none_scan, "\u65e5\u672c", true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RollupsRebuildTwoDays)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RaiseShortTotals)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordDay)
     ->ArgNames({"interval", "search"})
     ->Args({0, 1})

@@ -22,13 +22,12 @@ constexpr double kMaximumOffset = 50400;
 
 const std::string kInsertHead =
     "INSERT INTO daily_rollup (day, device_id, app_id, project_id, seconds)\nSELECT ";
-// A segment counts on the day it starts. The one parameter is the current time, bound first.
-const std::string kGroupedColumns = " AS day, device_id, app_id, project_id, SUM(" +
-                                    countedSeconds("?") +
-                                    ")\nFROM activity_segment s\nWHERE deleted = 0";
+// A segment counts on the day it starts.
+const std::string kGroupedSum =
+    " AS day, device_id, app_id, project_id, SUM(" + countedSeconds() + ")";
+const std::string kLiveSegments = "\nFROM activity_segment s\nWHERE deleted = 0";
+const std::string kGroupedColumns = kGroupedSum + kLiveSegments;
 const std::string kGroupBy = "\nGROUP BY day, device_id, app_id, project_id";
-
-double now() { return secondsSince1970(currentDate()); }
 
 // 00:00 UTC of a "yyyy-MM-dd" key, as seconds since 1970.
 class DayParser {
@@ -62,14 +61,13 @@ private:
 
 }  // namespace
 
-std::string countedSeconds(std::string_view now) {
+std::string countedSeconds() {
     const std::string midnight =
         "(CAST(strftime('%s', " + std::string(dayExpression) + ") AS REAL) - s.tz_offset)";
     const std::string end = "CASE WHEN s.ended_at <= " + midnight + " + " +
                             std::to_string(kLongestSegmentSeconds) + " THEN s.ended_at ELSE " +
                             midnight + " + 86400 END";
-    return SegmentOverlap::clippedSeconds("s.started_at", "MIN(" + end + ", " +
-                                                              std::string(now) + ")");
+    return SegmentOverlap::clippedSeconds("s.started_at", end);
 }
 
 void rebuild(const std::set<std::string>& days, db::Connection& db) {
@@ -93,13 +91,24 @@ void rebuild(const std::set<std::string>& days, db::Connection& db) {
                 kInsertHead + std::string(dayExpression) + kGroupedColumns +
                     "\n  AND started_at >= ? AND started_at < ?\n  AND " +
                     std::string(dayExpression) + " IN (" + placeholders + ")" + kGroupBy,
-                now(), from, to, keys);
+                from, to, keys);
 }
 
 std::optional<double> endOfStarts(const std::string& day) {
     auto start = DayParser().parse(day);
     if (!start) return std::nullopt;
     return *start + 86400 + kMaximumOffset;
+}
+
+void raiseShortTotals(db::Connection& db) {
+    const std::string day(dayExpression);
+    db.exec("UPDATE daily_rollup SET seconds = counted.seconds\nFROM (SELECT " + day +
+            kGroupedSum + " AS seconds" + kLiveSegments + "\n  AND " + day + " IS NOT NULL" +
+            kGroupBy + ") AS counted\n"
+            "WHERE daily_rollup.day = counted.day AND daily_rollup.device_id = counted.device_id\n"
+            "  AND daily_rollup.app_id IS counted.app_id\n"
+            "  AND daily_rollup.project_id IS counted.project_id\n"
+            "  AND daily_rollup.seconds < counted.seconds");
 }
 
 void rebuildAll(db::Connection& db) {
@@ -117,9 +126,7 @@ void rebuildAll(db::Connection& db) {
             ->warn("No day for {} segments, left out of the daily totals: {}{}", unplaced.size(),
                    fmt::join(named, ", "), unplaced.size() > kNamed ? ", …" : "");
     }
-    db::execute(db,
-                kInsertHead + day + kGroupedColumns + "\n  AND " + day + " IS NOT NULL" + kGroupBy,
-                now());
+    db.exec(kInsertHead + day + kGroupedColumns + "\n  AND " + day + " IS NOT NULL" + kGroupBy);
 }
 
 }  // namespace kelto::Rollups
