@@ -319,11 +319,27 @@ void BM_RollupsRebuildTwoDays(benchmark::State& state) {
     }
 }
 
-// The one-time raise of totals an older version cut at the clock: a grouped read of every
-// segment; on a file whose totals are right it changes nothing.
+// The once-per-database raise of totals an older version cut at the clock, step by step over
+// every day, as the first maintenance pass runs it; on a file whose totals are right it changes
+// nothing. The counter "longest_step_ms" is its longest write.
 void BM_RaiseShortTotals(benchmark::State& state) {
     const auto& d = dataset();
-    for (auto _ : state) d.database->writer().write(Rollups::raiseShortTotals);
+    double longest = 0;
+    int steps = 0;
+    for (auto _ : state) {
+        d.database->writer().write([](db::Connection& db) {
+            db.exec("DELETE FROM setting WHERE key = 'rollups.shortTotalsFrom'");
+        });
+        for (bool done = false; !done; ++steps) {
+            const auto start = std::chrono::steady_clock::now();
+            done = d.database->writer().write(Rollups::raiseShortTotalsStep);
+            longest = std::max(longest, std::chrono::duration<double, std::milli>(
+                                            std::chrono::steady_clock::now() - start)
+                                            .count());
+        }
+    }
+    state.counters["longest_step_ms"] = longest;
+    state.counters["steps"] = steps / static_cast<double>(state.iterations());
 }
 
 void syncFile(const fs::path& file) {

@@ -5,11 +5,13 @@
 #include <unicode/timezone.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "core/log.h"
+#include "storage/local_settings.h"
 #include "storage/segment_limits.h"
 #include "storage/segment_overlap.h"
 
@@ -19,6 +21,9 @@ namespace {
 // Widest offset from GMT a segment can have: the window of rebuilt segments reaches this far
 // before the first day and past the last.
 constexpr double kMaximumOffset = 50400;
+// Where raising totals an older version stored short goes on: the next day key; none left
+// when empty.
+const std::string kShortTotalsKey = "rollups.shortTotalsFrom";
 
 const std::string kInsertHead =
     "INSERT INTO daily_rollup (day, device_id, app_id, project_id, seconds)\nSELECT ";
@@ -100,15 +105,53 @@ std::optional<double> endOfStarts(const std::string& day) {
     return *start + 86400 + kMaximumOffset;
 }
 
-void raiseShortTotals(db::Connection& db) {
+void raiseShortTotals(const std::string& first, const std::string& last, db::Connection& db) {
+    DayParser parser;
+    const auto from = parser.parse(first);
+    const auto to = parser.parse(last);
+    if (!from || !to) return;
     const std::string day(dayExpression);
-    db.exec("UPDATE daily_rollup SET seconds = counted.seconds\nFROM (SELECT " + day +
-            kGroupedSum + " AS seconds" + kLiveSegments + "\n  AND " + day + " IS NOT NULL" +
-            kGroupBy + ") AS counted\n"
-            "WHERE daily_rollup.day = counted.day AND daily_rollup.device_id = counted.device_id\n"
-            "  AND daily_rollup.app_id IS counted.app_id\n"
-            "  AND daily_rollup.project_id IS counted.project_id\n"
-            "  AND daily_rollup.seconds < counted.seconds");
+    db::execute(db,
+                "UPDATE daily_rollup SET seconds = counted.seconds\nFROM (SELECT " + day +
+                    kGroupedSum + " AS seconds" + kLiveSegments +
+                    "\n  AND started_at >= ? AND started_at < ?\n  AND " + day +
+                    " BETWEEN ? AND ?" + kGroupBy +
+                    ") AS counted\n"
+                    "WHERE daily_rollup.day = counted.day AND daily_rollup.device_id = "
+                    "counted.device_id\n"
+                    "  AND daily_rollup.app_id IS counted.app_id\n"
+                    "  AND daily_rollup.project_id IS counted.project_id\n"
+                    "  AND daily_rollup.seconds < counted.seconds",
+                *from - kMaximumOffset, *to + 86400 + kMaximumOffset, first, last);
+}
+
+bool raiseShortTotalsStep(db::Connection& db) {
+    auto position = LocalSettings::value<std::vector<std::string>>(kShortTotalsKey, db);
+    if (position && position->empty()) return true;
+    // The first day from the position on that holds a segment's start, whatever its offset.
+    const auto from = position && position->size() == 1 ? DayParser().parse(position->front())
+                                                         : std::nullopt;
+    const auto first = db::fetchOne<std::optional<std::string>>(
+        db,
+        "SELECT MAX(IFNULL(?1, ''), strftime('%Y-%m-%d', MIN(started_at) - ?2, 'unixepoch')) "
+        "FROM activity_segment WHERE deleted = 0 AND typeof(started_at) IN ('integer', 'real') "
+        "AND started_at >= ?3",
+        db::argument(from ? std::optional(position->front()) : std::nullopt), kMaximumOffset,
+        from ? *from - kMaximumOffset : -std::numeric_limits<double>::max());
+    const auto last = first && *first ? db::fetchOne<std::optional<std::string>>(
+                                            db, "SELECT date(?, ?)", **first,
+                                            "+" + std::to_string(kShortTotalsDaysPerStep - 1) +
+                                                " days")
+                                      : std::nullopt;
+    if (!last || !*last) {
+        LocalSettings::set(std::vector<std::string>{}, kShortTotalsKey, db);
+        return true;
+    }
+    raiseShortTotals(**first, **last, db);
+    auto next = db::fetchOne<std::optional<std::string>>(db, "SELECT date(?, '+1 day')", **last);
+    LocalSettings::set(next && *next ? std::vector{**next} : std::vector<std::string>{},
+                       kShortTotalsKey, db);
+    return false;
 }
 
 void rebuildAll(db::Connection& db) {

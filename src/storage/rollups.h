@@ -33,11 +33,16 @@ void rebuild(const std::set<std::string>& days, db::Connection& db);
 // that walks the segments in order of their start has passed the day there. None when the key
 // is no "yyyy-MM-dd" date.
 std::optional<double> endOfStarts(const std::string& day);
-// Raises each stored group below the sum of its segments to that sum: totals an older version
-// counted only up to the clock at the time, short after the clock stepped back. Nothing else
-// changes: a group without segments keeps its total (retention removed them), and a day without
-// rows stays without (an erasure hides it).
-void raiseShortTotals(db::Connection& db);
+// Raises each stored group of these days (both included) below the sum of its segments to that
+// sum: totals an older version counted only up to the clock at the time, short after the clock
+// stepped back. Nothing else changes: a group without segments keeps its total (retention
+// removed them), and a day without rows stays without (an erasure hides it).
+void raiseShortTotals(const std::string& first, const std::string& last, db::Connection& db);
+// Days raiseShortTotalsStep covers in one write.
+inline constexpr int kShortTotalsDaysPerStep = 14;
+// One step of raising every day's short totals, from where the last step stopped (stored in the
+// database) over the next days that hold segments; true once every day is done, for good.
+bool raiseShortTotalsStep(db::Connection& db);
 // Recomputes the whole table. Segments whose day cannot be computed are left out and logged.
 void rebuildAll(db::Connection& db);
 

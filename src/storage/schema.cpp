@@ -189,8 +189,7 @@ const db::Migrator& migrator() {
             .registerMigration("v2-backfill-rollups", Rollups::rebuildAll)
             .registerMigration("v3-segment-interval-index", createSegmentIntervalIndex)
             .registerMigration("v4-activity-search-index", ActivitySearchIndex::create)
-            .registerMigration("v5-activity-search-tails", ActivitySearchIndex::createTails)
-            .registerMigration("v6-rollups-whole-segments", Rollups::raiseShortTotals);
+            .registerMigration("v5-activity-search-tails", ActivitySearchIndex::createTails);
     return instance;
 }
 

@@ -134,15 +134,41 @@ TEST_F(RollupsTest, ShortTotalsAreRaisedToTheSegmentsSumsAndNothingElseChanges) 
     add(segment("short", "com.a", kMarch10, 1200));
     add(segment("kept part", "com.b", kMarch10, 100));
     add(segment("hidden", "com.c", kMarch10 + kDay, 300));
+    add(segment("another day", "com.d", kMarch10 + 2 * kDay, 300));
     database->writer().write([](db::Connection& db) {
         db.exec("INSERT INTO daily_rollup VALUES ('2024-03-10', 'dev', 'com.a', NULL, 600), "
                 "('2024-03-10', 'dev', 'com.b', NULL, 900), "
-                "('2024-03-09', 'dev', 'com.a', 'p', 500)");
+                "('2024-03-09', 'dev', 'com.a', 'p', 500), "
+                "('2024-03-12', 'dev', 'com.d', NULL, 0)");
     });
-    database->writer().write(Rollups::raiseShortTotals);
-    EXPECT_EQ(rollups(), (std::vector<std::string>{"2024-03-09 com.a p 500.0",
-                                                   "2024-03-10 com.a - 1200.0",
-                                                   "2024-03-10 com.b - 900.0"}));
+    database->writer().write(
+        [](db::Connection& db) { Rollups::raiseShortTotals("2024-03-09", "2024-03-11", db); });
+    EXPECT_EQ(rollups(), (std::vector<std::string>{
+                             "2024-03-09 com.a p 500.0", "2024-03-10 com.a - 1200.0",
+                             "2024-03-10 com.b - 900.0", "2024-03-12 com.d - 0.0"}));
+}
+
+// The walk over every day, in steps of a few days that skip the years without segments (one
+// starts in the year 3000), ends, and is done for good.
+TEST_F(RollupsTest, TheStepsRaiseEveryDayOnceAndEnd) {
+    const double starts[] = {kMarch10, kMarch10 + 40 * kDay, kMarch10 + 400 * kDay, 32503680000};
+    for (double start : starts) add(segment(std::to_string(start), "com.a", start, 60));
+    rebuildAll();
+    const auto whole = rollups();
+    auto shorten = [&] {
+        database->writer().write([](db::Connection& db) {
+            db.exec("UPDATE daily_rollup SET seconds = 0");
+        });
+    };
+    shorten();
+    int steps = 0;
+    while (!database->writer().write(Rollups::raiseShortTotalsStep)) ASSERT_LT(++steps, 10);
+    EXPECT_EQ(steps, 4);
+    EXPECT_EQ(rollups(), whole);
+
+    shorten();
+    EXPECT_TRUE(database->writer().write(Rollups::raiseShortTotalsStep));
+    EXPECT_NE(rollups(), whole);
 }
 
 TEST_F(RollupsTest, RebuildReplacesTheGivenDaysOnly) {

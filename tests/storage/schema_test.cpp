@@ -76,8 +76,7 @@ TEST(Schema, TheBackfillFillsRollupsOfAVersionOneDatabaseAndRunsOnlyOnce) {
     pool->read([](db::Connection& db) {
         EXPECT_EQ(db::Migrator::appliedIdentifiers(db),
                   (std::vector<std::string>{"v1", "v2-backfill-rollups", "v3-segment-interval-index",
-                                            "v4-activity-search-index", "v5-activity-search-tails",
-                                            "v6-rollups-whole-segments"}));
+                                            "v4-activity-search-index", "v5-activity-search-tails"}));
     });
 }
 
@@ -97,33 +96,9 @@ TEST(Schema, TheBackfillSkipsAndLogsASegmentWithoutADay) {
                   std::vector<std::string>{"1970-01-02 com.a 90.0"});
         EXPECT_EQ(db::Migrator::appliedIdentifiers(db),
                   (std::vector<std::string>{"v1", "v2-backfill-rollups", "v3-segment-interval-index",
-                                            "v4-activity-search-index", "v5-activity-search-tails",
-                                            "v6-rollups-whole-segments"}));
+                                            "v4-activity-search-index", "v5-activity-search-tails"}));
     });
     EXPECT_EQ(log.occurrences("far"), 1);
-}
-
-// Totals an older version cut at the clock of the time (here, after the clock stepped back, all
-// of a segment's time) are whole again at the next start, once.
-TEST(Schema, TheNextStartRaisesTotalsCutAtTheClockOnce) {
-    auto pool = versionOneDatabase();
-    Schema::migrator().migrate(*pool);
-    auto rollups = [&] {
-        return pool->read([](db::Connection& db) {
-            return db::fetchAll<std::string>(
-                db, "SELECT day || ' ' || app_id || ' ' || seconds FROM daily_rollup");
-        });
-    };
-    pool->write([](db::Connection& db) {
-        db.exec("UPDATE daily_rollup SET seconds = 0");
-        db.exec("DELETE FROM db_migrations WHERE identifier = 'v6-rollups-whole-segments'");
-    });
-    Schema::migrator().migrate(*pool);
-    EXPECT_EQ(rollups(), std::vector<std::string>{"1970-01-02 com.a 90.0"});
-
-    pool->write([](db::Connection& db) { db.exec("UPDATE daily_rollup SET seconds = 1"); });
-    Schema::migrator().migrate(*pool);
-    EXPECT_EQ(rollups(), std::vector<std::string>{"1970-01-02 com.a 1.0"});
 }
 
 // The reports' interval read (the columns and condition of ReportQueries::statSegmentTable)
