@@ -32,6 +32,7 @@
 #include "storage/activity_search.h"
 #include "storage/activity_search_index.h"
 #include "storage/app_database.h"
+#include "storage/background_writes.h"
 #include "storage/data_maintenance.h"
 #include "storage/parted_read.h"
 #include "storage/rollups.h"
@@ -320,25 +321,35 @@ void BM_RollupsRebuildTwoDays(benchmark::State& state) {
 }
 
 // The once-per-database raise of totals an older version cut at the clock, step by step over
-// every day, as the first maintenance pass runs it; on a file whose totals are right it changes
-// nothing. The counter "longest_step_ms" is its longest write.
+// every day, in the maintenance pass's writes; on a file whose totals are right it changes
+// nothing. The counters: the longest step's real and CPU time (this thread's).
 void BM_RaiseShortTotals(benchmark::State& state) {
     const auto& d = dataset();
-    double longest = 0;
+    const auto cpu = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+    };
+    double longest = 0, longestCPU = 0;
     int steps = 0;
     for (auto _ : state) {
         d.database->writer().write([](db::Connection& db) {
             db.exec("DELETE FROM setting WHERE key = 'rollups.shortTotalsFrom'");
         });
+        BackgroundWrites writes(d.database->writer());
         for (bool done = false; !done; ++steps) {
             const auto start = std::chrono::steady_clock::now();
-            done = d.database->writer().write(Rollups::raiseShortTotalsStep);
+            const double startCPU = cpu();
+            done = writes.write(Rollups::raiseShortTotalsStep);
+            longestCPU = std::max(longestCPU, cpu() - startCPU);
             longest = std::max(longest, std::chrono::duration<double, std::milli>(
                                             std::chrono::steady_clock::now() - start)
                                             .count());
+            writes.checkpointWhenDue();
         }
     }
     state.counters["longest_step_ms"] = longest;
+    state.counters["longest_step_cpu_ms"] = longestCPU;
     state.counters["steps"] = steps / static_cast<double>(state.iterations());
 }
 

@@ -39,7 +39,7 @@ std::optional<double> endOfStarts(const std::string& day);
 // removed them), and a day without rows stays without (an erasure hides it).
 void raiseShortTotals(const std::string& first, const std::string& last, db::Connection& db);
 // Days raiseShortTotalsStep covers in one write.
-inline constexpr int kShortTotalsDaysPerStep = 14;
+inline constexpr int kShortTotalsDaysPerStep = 3;
 // One step of raising every day's short totals, from where the last step stopped (stored in the
 // database) over the next days that hold segments; true once every day is done, for good.
 bool raiseShortTotalsStep(db::Connection& db);
