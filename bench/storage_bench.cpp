@@ -32,6 +32,7 @@
 #include "storage/activity_search.h"
 #include "storage/activity_search_index.h"
 #include "storage/app_database.h"
+#include "storage/background_writes.h"
 #include "storage/data_maintenance.h"
 #include "storage/parted_read.h"
 #include "storage/rollups.h"
@@ -319,6 +320,39 @@ void BM_RollupsRebuildTwoDays(benchmark::State& state) {
     }
 }
 
+// The once-per-database raise of totals an older version cut at the clock, step by step over
+// every day, in the maintenance pass's writes; on a file whose totals are right it changes
+// nothing. The counters: the longest step's real and CPU time (this thread's).
+void BM_RaiseShortTotals(benchmark::State& state) {
+    const auto& d = dataset();
+    const auto cpu = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+    };
+    double longest = 0, longestCPU = 0;
+    int steps = 0;
+    for (auto _ : state) {
+        d.database->writer().write([](db::Connection& db) {
+            db.exec("DELETE FROM setting WHERE key = 'rollups.shortTotalsFrom'");
+        });
+        BackgroundWrites writes(d.database->writer());
+        for (bool done = false; !done; ++steps) {
+            const auto start = std::chrono::steady_clock::now();
+            const double startCPU = cpu();
+            done = writes.write(Rollups::raiseShortTotalsStep);
+            longestCPU = std::max(longestCPU, cpu() - startCPU);
+            longest = std::max(longest, std::chrono::duration<double, std::milli>(
+                                            std::chrono::steady_clock::now() - start)
+                                            .count());
+            writes.checkpointWhenDue();
+        }
+    }
+    state.counters["longest_step_ms"] = longest;
+    state.counters["longest_step_cpu_ms"] = longestCPU;
+    state.counters["steps"] = steps / static_cast<double>(state.iterations());
+}
+
 void syncFile(const fs::path& file) {
     const int fd = ::open(file.c_str(), O_RDONLY);
     if (fd < 0) return;
@@ -548,6 +582,7 @@ BENCHMARK_CAPTURE(BM_Search, one_letter_scan, "e", true)->Unit(benchmark::kMilli
 BENCHMARK_CAPTURE(BM_Search, two_letters_none_scan, "zq", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, two_cjk_none_scan, "\u65e5\u672c", true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RollupsRebuildTwoDays)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RaiseShortTotals)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordDay)
     ->ArgNames({"interval", "search"})
     ->Args({0, 1})

@@ -27,6 +27,24 @@ bool renameToFree(const std::filesystem::path& file, const std::filesystem::path
     return errno == ENOENT && ::rename(file.c_str(), aside.c_str()) == 0;
 }
 
+// Whether `file` went to `aside`, where something stands that can give way to it without loss:
+// a second name of the same file (its content stays there), or a node that holds nothing (a
+// link, a pipe, a socket, a device) of the same kind. Something that plants the same thing again
+// at every start then leaves one name, not one per start.
+bool replaceEmptyKind(const std::filesystem::path& file, const std::filesystem::path& aside) {
+    struct stat moved {}, there {};
+    if (::lstat(file.c_str(), &moved) != 0 || ::lstat(aside.c_str(), &there) != 0) return false;
+    if (moved.st_dev == there.st_dev && moved.st_ino == there.st_ino) {
+        return ::unlink(file.c_str()) == 0;
+    }
+    const auto kind = moved.st_mode & S_IFMT;
+    const bool holdsNothing = S_ISLNK(moved.st_mode) || S_ISFIFO(moved.st_mode) ||
+                              S_ISSOCK(moved.st_mode) || S_ISCHR(moved.st_mode) ||
+                              S_ISBLK(moved.st_mode);
+    return holdsNothing && (there.st_mode & S_IFMT) == kind &&
+           ::rename(file.c_str(), aside.c_str()) == 0;
+}
+
 }  // namespace
 
 std::filesystem::path moveAside(const std::filesystem::path& file, const std::string& suffix) {
@@ -44,6 +62,8 @@ std::filesystem::path moveAside(const std::filesystem::path& file, const std::st
         }
         if (renameToFree(file, aside)) return aside;
         if (errno != EEXIST) break;
+        if (replaceEmptyKind(file, aside)) return aside;
+        errno = EEXIST;
     }
     throw std::system_error(errno, std::generic_category(), "Cannot move aside " + file.string());
 }

@@ -15,13 +15,12 @@
 namespace kelto::Exporter {
 namespace {
 
-// The start and end stay as stored; the duration is what the daily figures count (its one
-// parameter, bound first, is the time of the export).
+// The start and end stay as stored; the duration is what the daily figures count.
 const std::string kSegmentsSQL =
     R"(SELECT s.id, s.app_id, COALESCE(a.name, s.app_id) AS app_name, s.started_at, s.ended_at, s.tz_offset,
        s.project_id, s.manual_project_id, s.context_type, s.context_value, s.context_domain,
        s.context_root, s.window_title, )" +
-    Rollups::countedSeconds("?") + R"( AS counted
+    Rollups::countedSeconds() + R"( AS counted
 FROM activity_segment s
 LEFT JOIN app a ON a.id = s.app_id
 WHERE s.deleted = 0 AND s.started_at >= ? AND s.started_at < ?
@@ -57,11 +56,11 @@ std::optional<std::string> pathOf(const std::optional<std::string>& projectId,
     return found->second;
 }
 
-void eachSegment(db::Connection& db, const DateInterval& interval, Date exportedAt,
+void eachSegment(db::Connection& db, const DateInterval& interval,
                  const std::map<std::string, std::string>& paths,
                  const std::function<void(const ExportedSegment&)>& sink) {
-    auto st = db::prepare(db, kSegmentsSQL, secondsSince1970(exportedAt),
-                          secondsSince1970(interval.start), secondsSince1970(interval.end));
+    auto st = db::prepare(db, kSegmentsSQL, secondsSince1970(interval.start),
+                          secondsSince1970(interval.end));
     while (st.executeStep()) {
         const db::Row in(st);
         const double started = in.real(3);
@@ -193,7 +192,7 @@ void exportTo(std::ostream& out, db::Connection& db, ExportContent content, Expo
     const auto paths = projectPaths(db::fetchAll<Project>(db));
     if (content == ExportContent::segments) {
         RowSource<ExportedSegment> rows = [&](const auto& sink) {
-            eachSegment(db, interval, exportedAt, paths, sink);
+            eachSegment(db, interval, paths, sink);
         };
         writeRows(out, format, kSegmentColumns, "segments", rows, interval, exportedAt, calendar);
     } else {

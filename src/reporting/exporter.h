@@ -54,8 +54,7 @@ DateInterval allTime(db::Connection& db, Date now);
 // Writes the export file to `out` inside the caller's read: segments that start
 // inside the interval, whole; or the daily totals of the interval's days in the
 // calendar. A segment keeps its stored start and end; its duration is what the
-// daily totals count of it (cut at its day's end and at `exportedAt`, never
-// negative). Throws database errors, and std::runtime_error when the stream
+// daily totals count of it (cut at its day's end, never negative). Throws database errors, and std::runtime_error when the stream
 // fails.
 void exportTo(std::ostream& out, db::Connection& db, ExportContent content, ExportFormat format,
               const DateInterval& interval, Date exportedAt, const Calendar& calendar);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/error_text.h"
@@ -22,6 +23,7 @@
 #include "db/lock_waits.h"
 #include "db/records.h"
 #include "storage/schema.h"
+#include "storage/write_ahead_log.h"
 
 namespace kelto {
 namespace {
@@ -79,17 +81,69 @@ std::vector<fs::path> logFiles(const fs::path& opened) {
     return {opened.string() + "-wal", opened.string() + "-shm"};
 }
 
+// The descriptor of `path` opened for reading without following a link or waiting; -1 when
+// that fails (errno tells why).
+int openForReading(const fs::path& path, int linkFlag = O_NOFOLLOW) {
+    return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | linkFlag);
+}
+
+// Tells the database's own log files from what only stands at their names. A file with one name
+// is SQLite's to use. A second name (a copy of the folder made with hard links, as backup tools
+// make) hides nothing of the user's only when the content is the database's: a log whose header
+// SQLite takes and names the database's page size, an index built from that log. The log after a
+// crash holds the last commits, so it is kept whatever its names; an empty log or an index holds
+// none, and one with a second name that cannot show whose it is goes aside.
+class OwnLogFiles {
+public:
+    explicit OwnLogFiles(const fs::path& database) {
+        const int fd = openForReading(database, 0);
+        if (fd < 0) return;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+            pageSize_ = WriteAheadLog::databasePageSize(fd);
+        }
+        ::close(fd);
+    }
+
+    // Whether the regular file open at `fd` is the log (`index` false) or index of the
+    // database. Reading the log's header first makes the index's judgement.
+    bool owns(int fd, const struct stat& info, bool index) {
+        if (index) return info.st_nlink == 1 || (log_ && WriteAheadLog::indexesLog(fd, *log_));
+        if (info.st_size == 0) return info.st_nlink == 1;
+        log_ = WriteAheadLog::logHeader(fd);
+        if (log_ && log_->pageSize != pageSize_) log_.reset();
+        return log_.has_value();
+    }
+
+private:
+    std::optional<std::uint32_t> pageSize_;
+    std::optional<WriteAheadLog::Header> log_;
+};
+
+// Whether `name` holds the database's own log file; false for anything else, a link included.
+bool isOwnLogFile(const fs::path& name, bool index, OwnLogFiles& own) {
+    const int fd = openForReading(name);
+    if (fd < 0) return false;
+    struct stat info {};
+    const bool owned = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && own.owns(fd, info, index);
+    ::close(fd);
+    return owned;
+}
+
 // SQLite makes the log files itself and writes through whatever stands at their names: a link
-// (dangling or not), a pipe, a folder or a second name of another file is the user's, moved
-// aside before the open, and never written through nor changed.
-void clearLogFileNames(const fs::path& opened) {
+// (dangling or not), a pipe, a folder, or a file that is not the database's log or index is the
+// user's, moved aside before the open, and never written through nor changed.
+void clearLogFileNames(const fs::path& opened, OwnLogFiles& own) {
+    bool index = false;
     for (const auto& name : logFiles(opened)) {
         struct stat info {};
-        if (::lstat(name.c_str(), &info) != 0) {
+        const bool present = ::lstat(name.c_str(), &info) == 0;
+        const bool isIndex = std::exchange(index, true);
+        if (!present) {
             if (errno == ENOENT) continue;
             throwFileError("Could not read the file", name);
         }
-        if (S_ISREG(info.st_mode) && info.st_nlink == 1) continue;
+        if (S_ISREG(info.st_mode) && isOwnLogFile(name, isIndex, own)) continue;
         const auto aside = moveAside(name, ".not-kelto");
         log("database")->warn("{} was no file of the database's; it is moved to {}",
                               name.string(), aside.string());
@@ -98,37 +152,38 @@ void clearLogFileNames(const fs::path& opened) {
 
 // Sets the owner-only mode again at every open (a file left by an older version, a copy or a
 // restore may be open to others) on the file itself, opened without waiting or following a
-// link, and only when it is this user's plain file. `isDatabase` checks the opened file first.
-void keepFilePrivate(const fs::path& path, int linkFlag, const std::function<bool(int)>& isDatabase) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | linkFlag);
+// link, and only when it is this user's plain file that `ours` takes for the database's.
+void keepFilePrivate(const fs::path& path, int linkFlag,
+                     const std::function<bool(int, const struct stat&)>& ours) {
+    const int fd = openForReading(path, linkFlag);
     if (fd < 0) {
         if (errno == ENOENT || errno == ELOOP) return;
         throwFileError("Could not open the file", path);
     }
     struct stat info {};
-    const bool ours = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-                      info.st_uid == ::geteuid() && (isDatabase || info.st_nlink == 1);
-    bool kept = !ours || (info.st_mode & 07777) == 0600 || (isDatabase && !isDatabase(fd)) ||
-                ::fchmod(fd, 0600) == 0;
+    const bool change = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                        info.st_uid == ::geteuid() && (info.st_mode & 07777) != 0600 &&
+                        ours(fd, info);
+    const bool kept = !change || ::fchmod(fd, 0600) == 0;
     const int error = errno;
     ::close(fd);
     errno = error;
     if (!kept) throwFileError("Could not make the file private", path);
 }
 
-// Whether the opened file begins as an SQLite database does.
-bool hasDatabaseHeader(int fd) {
-    static constexpr char kHeader[] = "SQLite format 3";
-    char found[sizeof kHeader] = {};
-    return ::pread(fd, found, sizeof found, 0) == static_cast<ssize_t>(sizeof found) &&
-           std::memcmp(found, kHeader, sizeof kHeader) == 0;
-}
-
 // The database (through a link the user made, which is how it is kept elsewhere) when it begins
-// as one, and the log files beside it.
-void keepDatabaseFilesPrivate(const fs::path& file, const fs::path& opened) {
-    keepFilePrivate(file, 0, hasDatabaseHeader);
-    for (const auto& name : logFiles(opened)) keepFilePrivate(name, O_NOFOLLOW, {});
+// as one, and its log files beside it: their mode is the database's, through every name.
+void keepDatabaseFilesPrivate(const fs::path& file, const fs::path& opened, OwnLogFiles& own) {
+    keepFilePrivate(file, 0, [](int fd, const struct stat&) {
+        return WriteAheadLog::databasePageSize(fd).has_value();
+    });
+    bool index = false;
+    for (const auto& name : logFiles(opened)) {
+        keepFilePrivate(name, O_NOFOLLOW, [&, isIndex = std::exchange(index, true)](
+                                              int fd, const struct stat& info) {
+            return own.owns(fd, info, isIndex);
+        });
+    }
 }
 
 }  // namespace
@@ -157,10 +212,11 @@ std::unique_ptr<AppDatabase> AppDatabase::openOnDisk(const platform::SystemInfo&
     keepFolderPrivate(file.parent_path());
     createPrivateFile(file);
     const fs::path opened = besideOpenedFile(file);
-    clearLogFileNames(opened);
+    OwnLogFiles own(opened);
+    clearLogFileNames(opened, own);
     // Before SQLite opens them: closing any descriptor of a file drops every lock this process
     // holds on it, SQLite's included, which would corrupt its shared-memory index.
-    keepDatabaseFilesPrivate(file, opened);
+    keepDatabaseFilesPrivate(file, opened, own);
     try {
         auto pool = db::Pool::open(file, configuration());
         return std::make_unique<AppDatabase>(std::move(pool), file, computerName(system), system);

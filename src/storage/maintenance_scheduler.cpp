@@ -6,7 +6,9 @@
 #include "core/calendar.h"
 #include "core/error_text.h"
 #include "core/log.h"
+#include "storage/background_writes.h"
 #include "storage/data_maintenance.h"
+#include "storage/rollups.h"
 
 namespace kelto {
 namespace {
@@ -101,6 +103,11 @@ void MaintenanceScheduler::pass() {
         const std::int64_t removed =
             maintenance.applyRetention(days, currentDate(), Calendar::current());
         if (removed > 0) logger->info("Retention removed {} segments", removed);
+        // Once per database, in short writes: a full pass over three years takes seconds.
+        BackgroundWrites writes(database_.writer(), database_.stopToken());
+        while (!stop_.stop_requested() && !writes.write(Rollups::raiseShortTotalsStep)) {
+            writes.checkpointWhenDue();
+        }
         database_.truncateWAL();
     } catch (...) {
         logger->error("Maintenance failed: {}", currentErrorText());

@@ -19,8 +19,8 @@ namespace kelto {
 // Keeps the database tidy while the program runs: one maintenance pass right after `start()`,
 // then one every six hours of the continuous clock, counted from the end of the previous pass
 // (time asleep counts). A pass purges tombstones, compacts the change log, applies the
-// retention period of the preference "privacy.retentionDays" and checkpoints the write-ahead
-// log. Passes run on the scheduler's own low-priority thread, one at a time; a failing step is
+// retention period of the preference "privacy.retentionDays", raises the daily totals an older
+// version stored short (once per database) and checkpoints the write-ahead log. Passes run on the scheduler's own low-priority thread, one at a time; a failing step is
 // logged ("Maintenance failed: ...", category "maintenance") and ends only that pass.
 //
 //     MaintenanceScheduler maintenance(database, [&defaults](std::string_view key) {

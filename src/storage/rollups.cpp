@@ -5,11 +5,13 @@
 #include <unicode/timezone.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "core/log.h"
+#include "storage/local_settings.h"
 #include "storage/segment_limits.h"
 #include "storage/segment_overlap.h"
 
@@ -19,16 +21,18 @@ namespace {
 // Widest offset from GMT a segment can have: the window of rebuilt segments reaches this far
 // before the first day and past the last.
 constexpr double kMaximumOffset = 50400;
+// Where raising totals an older version stored short goes on: the next day key; none left
+// when empty.
+const std::string kShortTotalsKey = "rollups.shortTotalsFrom";
 
 const std::string kInsertHead =
     "INSERT INTO daily_rollup (day, device_id, app_id, project_id, seconds)\nSELECT ";
-// A segment counts on the day it starts. The one parameter is the current time, bound first.
-const std::string kGroupedColumns = " AS day, device_id, app_id, project_id, SUM(" +
-                                    countedSeconds("?") +
-                                    ")\nFROM activity_segment s\nWHERE deleted = 0";
+// A segment counts on the day it starts.
+const std::string kGroupedSum =
+    " AS day, device_id, app_id, project_id, SUM(" + countedSeconds() + ")";
+const std::string kLiveSegments = "\nFROM activity_segment s\nWHERE deleted = 0";
+const std::string kGroupedColumns = kGroupedSum + kLiveSegments;
 const std::string kGroupBy = "\nGROUP BY day, device_id, app_id, project_id";
-
-double now() { return secondsSince1970(currentDate()); }
 
 // 00:00 UTC of a "yyyy-MM-dd" key, as seconds since 1970.
 class DayParser {
@@ -62,14 +66,13 @@ private:
 
 }  // namespace
 
-std::string countedSeconds(std::string_view now) {
+std::string countedSeconds() {
     const std::string midnight =
         "(CAST(strftime('%s', " + std::string(dayExpression) + ") AS REAL) - s.tz_offset)";
     const std::string end = "CASE WHEN s.ended_at <= " + midnight + " + " +
                             std::to_string(kLongestSegmentSeconds) + " THEN s.ended_at ELSE " +
                             midnight + " + 86400 END";
-    return SegmentOverlap::clippedSeconds("s.started_at", "MIN(" + end + ", " +
-                                                              std::string(now) + ")");
+    return SegmentOverlap::clippedSeconds("s.started_at", end);
 }
 
 void rebuild(const std::set<std::string>& days, db::Connection& db) {
@@ -93,13 +96,62 @@ void rebuild(const std::set<std::string>& days, db::Connection& db) {
                 kInsertHead + std::string(dayExpression) + kGroupedColumns +
                     "\n  AND started_at >= ? AND started_at < ?\n  AND " +
                     std::string(dayExpression) + " IN (" + placeholders + ")" + kGroupBy,
-                now(), from, to, keys);
+                from, to, keys);
 }
 
 std::optional<double> endOfStarts(const std::string& day) {
     auto start = DayParser().parse(day);
     if (!start) return std::nullopt;
     return *start + 86400 + kMaximumOffset;
+}
+
+void raiseShortTotals(const std::string& first, const std::string& last, db::Connection& db) {
+    DayParser parser;
+    const auto from = parser.parse(first);
+    const auto to = parser.parse(last);
+    if (!from || !to) return;
+    const std::string day(dayExpression);
+    db::execute(db,
+                "UPDATE daily_rollup SET seconds = counted.seconds\nFROM (SELECT " + day +
+                    kGroupedSum + " AS seconds" + kLiveSegments +
+                    "\n  AND started_at >= ? AND started_at < ?\n  AND " + day +
+                    " BETWEEN ? AND ?" + kGroupBy +
+                    ") AS counted\n"
+                    "WHERE daily_rollup.day = counted.day AND daily_rollup.device_id = "
+                    "counted.device_id\n"
+                    "  AND daily_rollup.app_id IS counted.app_id\n"
+                    "  AND daily_rollup.project_id IS counted.project_id\n"
+                    "  AND daily_rollup.seconds < counted.seconds",
+                *from - kMaximumOffset, *to + 86400 + kMaximumOffset, first, last);
+}
+
+bool raiseShortTotalsStep(db::Connection& db) {
+    auto position = LocalSettings::value<std::vector<std::string>>(kShortTotalsKey, db);
+    if (position && position->empty()) return true;
+    // The first day from the position on that holds a segment's start, whatever its offset.
+    const auto from = position && position->size() == 1 ? DayParser().parse(position->front())
+                                                         : std::nullopt;
+    const auto first = db::fetchOne<std::optional<std::string>>(
+        db,
+        "SELECT MAX(IFNULL(?1, ''), strftime('%Y-%m-%d', MIN(started_at) - ?2, 'unixepoch')) "
+        "FROM activity_segment WHERE deleted = 0 AND typeof(started_at) IN ('integer', 'real') "
+        "AND started_at >= ?3",
+        db::argument(from ? std::optional(position->front()) : std::nullopt), kMaximumOffset,
+        from ? *from - kMaximumOffset : -std::numeric_limits<double>::max());
+    const auto last = first && *first ? db::fetchOne<std::optional<std::string>>(
+                                            db, "SELECT date(?, ?)", **first,
+                                            "+" + std::to_string(kShortTotalsDaysPerStep - 1) +
+                                                " days")
+                                      : std::nullopt;
+    if (!last || !*last) {
+        LocalSettings::set(std::vector<std::string>{}, kShortTotalsKey, db);
+        return true;
+    }
+    raiseShortTotals(**first, **last, db);
+    auto next = db::fetchOne<std::optional<std::string>>(db, "SELECT date(?, '+1 day')", **last);
+    LocalSettings::set(next && *next ? std::vector{**next} : std::vector<std::string>{},
+                       kShortTotalsKey, db);
+    return false;
 }
 
 void rebuildAll(db::Connection& db) {
@@ -117,9 +169,7 @@ void rebuildAll(db::Connection& db) {
             ->warn("No day for {} segments, left out of the daily totals: {}{}", unplaced.size(),
                    fmt::join(named, ", "), unplaced.size() > kNamed ? ", …" : "");
     }
-    db::execute(db,
-                kInsertHead + day + kGroupedColumns + "\n  AND " + day + " IS NOT NULL" + kGroupBy,
-                now());
+    db.exec(kInsertHead + day + kGroupedColumns + "\n  AND " + day + " IS NOT NULL" + kGroupBy);
 }
 
 }  // namespace kelto::Rollups

@@ -18,12 +18,13 @@ inline constexpr std::string_view dayExpression =
     "strftime('%Y-%m-%d', started_at + tz_offset, 'unixepoch')";
 
 // The seconds every daily figure (the rollups, the exported durations) counts of the segment
-// "s" (an alias of activity_segment): from its start to its end, never below zero, cut at `now`
-// (an SQL expression) and at the end of its day. A stored end up to 25 hours after the
-// segment's own-offset midnight is taken as recorded (a segment that crosses a clock change
-// ends at the true midnight, up to 25 hours on); a later one (a clock far ahead, a damaged
-// row) is cut at that midnight plus 24 hours, so no day counts more hours than it has.
-std::string countedSeconds(std::string_view now);
+// "s" (an alias of activity_segment): from its start to its end, never below zero, cut at the
+// end of its day. A stored end up to 25 hours after the segment's own-offset midnight is taken
+// as recorded (a segment that crosses a clock change ends at the true midnight, up to 25 hours
+// on); a later one (a clock far ahead, a damaged row) is cut at that midnight plus 24 hours, so
+// no day counts more hours than it has. The time of the count plays no part: after the clock
+// steps back, work recorded before the step lies after "now" and still counts.
+std::string countedSeconds();
 
 // Replaces the rows of these days (of every device). Keys that are no "yyyy-MM-dd" date lose
 // their rows and get none.
@@ -32,6 +33,16 @@ void rebuild(const std::set<std::string>& days, db::Connection& db);
 // that walks the segments in order of their start has passed the day there. None when the key
 // is no "yyyy-MM-dd" date.
 std::optional<double> endOfStarts(const std::string& day);
+// Raises each stored group of these days (both included) below the sum of its segments to that
+// sum: totals an older version counted only up to the clock at the time, short after the clock
+// stepped back. Nothing else changes: a group without segments keeps its total (retention
+// removed them), and a day without rows stays without (an erasure hides it).
+void raiseShortTotals(const std::string& first, const std::string& last, db::Connection& db);
+// Days raiseShortTotalsStep covers in one write.
+inline constexpr int kShortTotalsDaysPerStep = 3;
+// One step of raising every day's short totals, from where the last step stopped (stored in the
+// database) over the next days that hold segments; true once every day is done, for good.
+bool raiseShortTotalsStep(db::Connection& db);
 // Recomputes the whole table. Segments whose day cannot be computed are left out and logged.
 void rebuildAll(db::Connection& db);
 

@@ -206,12 +206,13 @@ TEST_F(ExporterTest, AStreamThatFailsIsAnError) {
     });
 }
 
-// Each exported duration is what the daily totals count: cut at the day's end and at the time
-// of the export; the start and end stay as stored.
+// Each exported duration is what the daily totals count: cut at the day's end, never at the
+// time of the export (a segment recorded before the clock stepped back ends after it); the start
+// and end stay as stored.
 TEST_F(ExporterTest, DurationsAreCutAsTheDailyTotalsCountThem) {
     constexpr double kYear3000 = 32503680000;
     const double now = secondsSince1970(exportedAt);
-    fx.segment({.id = "running", .appID = "a", .start = now - 3600, .end = kYear3000});
+    fx.segment({.id = "across", .appID = "a", .start = now - 3600, .end = now + 600});
     // 12:00 in Berlin on March 5, at +01:00: the day ends twelve hours later.
     fx.segment({.id = "past", .appID = "a", .start = kMarch5 + 43200, .end = kYear3000,
                 .tzOffset = 3600});
@@ -229,12 +230,11 @@ TEST_F(ExporterTest, DurationsAreCutAsTheDailyTotalsCountThem) {
         rows[fields.at(0)] = fields;
     }
     const std::pair<std::string, std::string> cases[] = {
-        {"running", "3600"}, {"past", "43200"}, {"backwards", "0"}};
+        {"across", "4200"}, {"past", "43200"}, {"backwards", "0"}};
     for (const auto& [id, duration] : cases) {
         ASSERT_GE(rows[id].size(), 4u) << id;
         EXPECT_EQ(rows[id][3], duration) << id;
     }
-    EXPECT_TRUE(rows["running"][2].starts_with("3000-01-01")) << rows["running"][2];
     EXPECT_TRUE(rows["past"][2].starts_with("3000-01-01")) << rows["past"][2];
 }
 

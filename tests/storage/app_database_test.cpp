@@ -12,6 +12,8 @@
 #include <future>
 #include <sstream>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include "core/log.h"
 #include "core/tracked_app.h"
 #include "db/lock_waits.h"
@@ -184,6 +186,91 @@ TEST_F(DataHome, LinksAtTheLogFilesAreMovedAsideAndTheirTargetsNeverChange) {
             EXPECT_TRUE(fs::is_symlink(aside)) << aside;
             fs::remove(aside);
         }
+    }
+}
+
+// What a crash leaves (the last commits in the log) copied with hard links, as some backup tools
+// copy a folder: every file has a second name. The log is the database's own and is used as it
+// is, with its commits; its mode is the database's, through both names.
+TEST_F(DataHome, TheDatabasesOwnLogWithASecondNameKeepsItsCommits) {
+    const fs::path crashed = folder.path() / "crashed";
+    const fs::path snapshot = folder.path() / "snapshot";
+    fs::create_directories(crashed);
+    fs::create_directories(snapshot);
+    const char* suffixes[] = {"", "-wal", "-shm"};
+    {
+        auto database = AppDatabase::openOnDisk(FakeSystemInfo());
+        database->write([](SyncWriter& w) { w.save(segment("before the crash", "com.a", 0, 40)); });
+        // The files as a kill leaves them: copied while the database is open.
+        ASSERT_GT(fs::file_size(file().string() + "-wal"), 0u);
+        for (const char* suffix : suffixes) {
+            fs::copy_file(file().string() + suffix, crashed / (std::string("kelto.sqlite") + suffix));
+        }
+    }
+    fs::remove_all(file().parent_path());
+    fs::rename(crashed, file().parent_path());
+    for (const char* suffix : suffixes) {
+        const std::string name = std::string("kelto.sqlite") + suffix;
+        ASSERT_EQ(::link((file().parent_path() / name).c_str(), (snapshot / name).c_str()), 0);
+    }
+    const fs::path wal = file().string() + "-wal";
+    ASSERT_EQ(::chmod((snapshot / "kelto.sqlite-wal").c_str(), 0644), 0);
+
+    auto database = AppDatabase::openOnDisk(FakeSystemInfo());
+    EXPECT_EQ(readOne<std::int64_t>(*database,
+                                    "SELECT COUNT(*) FROM activity_segment WHERE id = 'before the crash'"),
+              1);
+    EXPECT_EQ(permissions(snapshot / "kelto.sqlite-wal"), 0600u);
+    for (const auto& entry : fs::directory_iterator(file().parent_path())) {
+        EXPECT_EQ(entry.path().string().find("not-kelto"), std::string::npos) << entry.path();
+    }
+    EXPECT_EQ(fs::hard_link_count(wal), 2u);
+}
+
+// A second name of a file that is not the database's log or index (the user's notes, an empty
+// file, another database's log) is moved aside and never changed; the database opens and
+// records.
+TEST_F(DataHome, ASecondNameOfAnotherFileAtTheLogFilesIsMovedAsideUnchanged) {
+    std::string otherLog;
+    {
+        const fs::path other = folder.path() / "other.sqlite";
+        SQLite::Database db(other.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("PRAGMA page_size = 8192");
+        db.exec("PRAGMA journal_mode = WAL");
+        db.exec("CREATE TABLE t (x); INSERT INTO t VALUES (1)");
+        otherLog = contents(other.string() + "-wal");
+        ASSERT_FALSE(otherLog.empty());
+    }
+    AppDatabase::openOnDisk(FakeSystemInfo());
+    struct Case {
+        std::string name;
+        std::string suffix;
+        std::string content;
+    };
+    const Case cases[] = {{"notes at the log", "-wal", "the user's own"},
+                          {"an empty file at the log", "-wal", ""},
+                          {"another database's log", "-wal", otherLog},
+                          {"notes at the index", "-shm", "the user's own"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path name = file().string() + c.suffix;
+        const fs::path mine = folder.path() / c.name;
+        std::ofstream(mine, std::ios::binary) << c.content;
+        ASSERT_EQ(::chmod(mine.c_str(), 0644), 0);
+        fs::remove(name);
+        ASSERT_EQ(::link(mine.c_str(), name.c_str()), 0);
+
+        {
+            auto database = AppDatabase::openOnDisk(FakeSystemInfo());
+            database->write([&](SyncWriter& w) { w.save(segment(c.name, "com.a", 0, 1)); });
+            EXPECT_EQ(readOne<std::int64_t>(*database, "SELECT COUNT(*) FROM activity_segment"),
+                      static_cast<std::int64_t>(&c - cases) + 1);
+        }
+        EXPECT_TRUE(contents(mine) == c.content) << "changed";
+        EXPECT_EQ(permissions(mine), 0644u);
+        const fs::path aside = name.string() + ".not-kelto";
+        EXPECT_TRUE(fs::equivalent(aside, mine));
+        fs::remove(aside);
     }
 }
 

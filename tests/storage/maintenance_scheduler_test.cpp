@@ -10,6 +10,7 @@
 #include "fake_continuous_clock.h"
 #include "platform/fake/fake_user_defaults.h"
 #include "storage/maintenance_scheduler.h"
+#include "storage/rollups.h"
 
 namespace kelto {
 namespace {
@@ -122,6 +123,24 @@ TEST_F(MaintenanceSchedulerTest, RunNowAppliesTheCurrentPeriodWithoutMovingTheSc
     maintenance->runNow().get();
     EXPECT_EQ(segments(), 0);
     EXPECT_EQ(clock->awaitWaiter([](auto d) { return d.has_value(); }), 1000 + 21600);
+}
+
+// Daily totals an older version cut at the clock (after it stepped back) are whole again after
+// the first pass of a start.
+TEST_F(MaintenanceSchedulerTest, TheFirstPassRaisesShortTotals) {
+    auto expected = [&] {
+        return database.count("SELECT CAST(SUM(seconds) AS INTEGER) FROM daily_rollup");
+    };
+    database->writer().write(Rollups::rebuildAll);
+    const auto whole = expected();
+    ASSERT_GT(whole, 0);
+    database->writer().write(
+        [](db::Connection& db) { db.exec("UPDATE daily_rollup SET seconds = 0"); });
+    FakeContinuousClock* clock = nullptr;
+    auto maintenance = scheduler(clock);
+    maintenance->start();
+    clock->awaitWaiter([](auto d) { return d.has_value(); });
+    EXPECT_EQ(expected(), whole);
 }
 
 // Work an earlier run left unfinished is continued after the first pass, once; once the program

@@ -81,15 +81,11 @@ std::map<std::string, double> secondsByApp(AppDatabase& database, const std::str
     return out;
 }
 
-TEST_F(RollupsTest, AnEndFarAheadCountsNoMoreThanTheDayHasOrThanHasPassed) {
+TEST_F(RollupsTest, AnEndFarAheadCountsNoMoreThanTheDayHas) {
     constexpr double kYear3000 = 32503680000;
     // A past day: eight hours, then a stretch whose stored end lies in the year 3000.
     add(segment("morning", "com.a", kMarch10, 8 * 3600));
     add(segment("forever", "com.a", kMarch10 + 8 * 3600, kYear3000 - kMarch10 - 8 * 3600));
-    // Today: an hour ago until the year 3000 counts up to now.
-    const double now = secondsSince1970(currentDate());
-    auto today = segment("today", "com.b", now - 3600, kYear3000 - now + 3600);
-    add(today);
     // Berlin's day of 25 hours (2024-10-27, clocks go back at 01:00 UTC): one stretch across the
     // change, which ends at the true midnight, and one day split at the change whose second part
     // ends in the year 3000.
@@ -103,16 +99,76 @@ TEST_F(RollupsTest, AnEndFarAheadCountsNoMoreThanTheDayHasOrThanHasPassed) {
         if (all) {
             rebuildAll();
         } else {
-            rebuild({"2024-03-10", "2024-10-27", today.dayKey()});
+            rebuild({"2024-03-10", "2024-10-27"});
         }
         EXPECT_EQ(secondsByApp(*database, "2024-03-10"),
                   (std::map<std::string, double>{{"com.a", 86400}}));
         EXPECT_EQ(secondsByApp(*database, "2024-10-27"),
                   (std::map<std::string, double>{{"com.x", 90000}, {"com.y", 90000}}));
-        const double counted = secondsByApp(*database, today.dayKey())["com.b"];
-        EXPECT_GT(counted, 0);
-        EXPECT_LE(counted, 3600 + 60);
     }
+}
+
+// The clock stepped back after these were recorded: work before the step lies after "now", and
+// still counts whole.
+TEST_F(RollupsTest, TheClockAtTheRebuildPlaysNoPart) {
+    const double now = secondsSince1970(currentDate());
+    const auto ahead = segment("ahead", "com.a", now + 7200, 600);
+    const auto across = segment("across", "com.b", now - 600, 1200);
+    add(ahead);
+    add(across);
+    for (bool all : {false, true}) {
+        SCOPED_TRACE(all ? "rebuildAll" : "rebuild");
+        if (all) {
+            rebuildAll();
+        } else {
+            rebuild({ahead.dayKey(), across.dayKey()});
+        }
+        EXPECT_EQ(secondsByApp(*database, ahead.dayKey())["com.a"], 600);
+        EXPECT_EQ(secondsByApp(*database, across.dayKey())["com.b"], 1200);
+    }
+}
+
+// What an older version stored: totals cut at the clock of the time, next to totals whose
+// segments retention removed, wholly or in part, and a day an erasure hid.
+TEST_F(RollupsTest, ShortTotalsAreRaisedToTheSegmentsSumsAndNothingElseChanges) {
+    add(segment("short", "com.a", kMarch10, 1200));
+    add(segment("kept part", "com.b", kMarch10, 100));
+    add(segment("hidden", "com.c", kMarch10 + kDay, 300));
+    add(segment("another day", "com.d", kMarch10 + 2 * kDay, 300));
+    database->writer().write([](db::Connection& db) {
+        db.exec("INSERT INTO daily_rollup VALUES ('2024-03-10', 'dev', 'com.a', NULL, 600), "
+                "('2024-03-10', 'dev', 'com.b', NULL, 900), "
+                "('2024-03-09', 'dev', 'com.a', 'p', 500), "
+                "('2024-03-12', 'dev', 'com.d', NULL, 0)");
+    });
+    database->writer().write(
+        [](db::Connection& db) { Rollups::raiseShortTotals("2024-03-09", "2024-03-11", db); });
+    EXPECT_EQ(rollups(), (std::vector<std::string>{
+                             "2024-03-09 com.a p 500.0", "2024-03-10 com.a - 1200.0",
+                             "2024-03-10 com.b - 900.0", "2024-03-12 com.d - 0.0"}));
+}
+
+// The walk over every day, in steps of a few days that skip the years without segments (one
+// starts in the year 3000), ends, and is done for good.
+TEST_F(RollupsTest, TheStepsRaiseEveryDayOnceAndEnd) {
+    const double starts[] = {kMarch10, kMarch10 + 40 * kDay, kMarch10 + 400 * kDay, 32503680000};
+    for (double start : starts) add(segment(std::to_string(start), "com.a", start, 60));
+    rebuildAll();
+    const auto whole = rollups();
+    auto shorten = [&] {
+        database->writer().write([](db::Connection& db) {
+            db.exec("UPDATE daily_rollup SET seconds = 0");
+        });
+    };
+    shorten();
+    int steps = 0;
+    while (!database->writer().write(Rollups::raiseShortTotalsStep)) ASSERT_LT(++steps, 10);
+    EXPECT_EQ(steps, 4);
+    EXPECT_EQ(rollups(), whole);
+
+    shorten();
+    EXPECT_TRUE(database->writer().write(Rollups::raiseShortTotalsStep));
+    EXPECT_NE(rollups(), whole);
 }
 
 TEST_F(RollupsTest, RebuildReplacesTheGivenDaysOnly) {
