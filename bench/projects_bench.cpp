@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <random>
 #include <vector>
 
 #include "core/calendar.h"
 #include "core/uuid_v7.h"
+#include "dataset_main.h"
 #include "db/records.h"
 #include "longest_write.h"
 #include "platform/fake/fake_system_info.h"
@@ -243,8 +243,8 @@ fs::path datasetPath;
 class DatasetCopy {
 public:
     DatasetCopy() {
-        folder_ = fs::temp_directory_path() /
-                  ("kelto-projects-bench-copy-" + std::to_string(::getpid()));
+        folder_ =
+            fs::temp_directory_path() / ("kelto-projects-bench-copy-" + std::to_string(::getpid()));
         fs::create_directories(folder_);
         const auto file = folder_ / "kelto.sqlite";
         fs::copy_file(datasetPath, file);
@@ -276,15 +276,17 @@ void BM_ReapplyDataset(benchmark::State& state) {
     std::optional<Date> since;
     const std::int64_t segments = database.pool().read([&](db::Connection& db) {
         if (days > 0) {
-            const double last = db::fetchOne<double>(db, "SELECT MAX(started_at) FROM "
-                                                         "activity_segment WHERE deleted = 0")
+            const double last = db::fetchOne<double>(db,
+                                                     "SELECT MAX(started_at) FROM "
+                                                     "activity_segment WHERE deleted = 0")
                                     .value_or(0);
             since = dateFromSecondsSince1970(last - days * 86400.0);
         }
-        return db::fetchOne<std::int64_t>(db,
-                                 "SELECT COUNT(*) FROM activity_segment WHERE deleted = 0 AND "
-                                 "started_at >= ?",
-                                 since ? secondsSince1970(*since) : -1e300)
+        return db::fetchOne<std::int64_t>(
+                   db,
+                   "SELECT COUNT(*) FROM activity_segment WHERE deleted = 0 AND "
+                   "started_at >= ?",
+                   since ? secondsSince1970(*since) : -1e300)
             .value_or(0);
     });
     std::shared_ptr<const RulePattern> pattern;
@@ -315,9 +317,8 @@ void BM_ReapplyDataset(benchmark::State& state) {
     state.counters["segments"] = static_cast<double>(segments);
     state.counters["changed"] = changed;
     if (pattern) state.counters["searches_out_of_time"] = pattern->timesSetAside() - ranOut;
-    state.counters["segments_per_s"] =
-        benchmark::Counter(static_cast<double>(segments),
-                           benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["segments_per_s"] = benchmark::Counter(
+        static_cast<double>(segments), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 }  // namespace
@@ -326,14 +327,7 @@ void BM_ReapplyDataset(benchmark::State& state) {
 // Those over a make_dataset file run only with "--dataset=PATH": without and with the runaway
 // rule over all of the file, and with it over its last three days.
 int main(int argc, char** argv) {
-    std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--dataset=", 10) == 0) {
-            kelto::datasetPath = argv[i] + 10;
-        } else {
-            rest.push_back(argv[i]);
-        }
-    }
+    std::vector<char*> rest = kelto::bench::takeDataset(argc, argv, kelto::datasetPath);
     if (!kelto::datasetPath.empty()) {
         benchmark::RegisterBenchmark("BM_ReapplyDataset", kelto::BM_ReapplyDataset)
             ->ArgNames({"runaway", "days"})
@@ -344,10 +338,5 @@ int main(int argc, char** argv) {
             ->UseRealTime()
             ->Iterations(1);
     }
-    int count = static_cast<int>(rest.size());
-    benchmark::Initialize(&count, rest.data());
-    if (benchmark::ReportUnrecognizedArguments(count, rest.data())) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kelto::bench::runBenchmarks(std::move(rest));
 }

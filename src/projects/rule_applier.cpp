@@ -362,7 +362,8 @@ public:
                 rules = std::move(current);
                 walker.emplace(*rules);
             }
-            auto page = readPage(database_, *walker, cursor, batchSize_, [this] { return stopped(); });
+            auto page =
+                readPage(database_, *walker, cursor, batchSize_, [this] { return stopped(); });
             if (stopped()) break;
             const bool last = !page.last || page.count != batchSize_;
             bool written = true;
