@@ -8,12 +8,13 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <utility>
 #include <vector>
 
 namespace kelto::bench {
 
-inline int runWithDataset(int argc, char** argv, const char* program,
-                          std::filesystem::path& dataset) {
+// Takes "--dataset=PATH" out of the arguments into `dataset`; returns the others.
+inline std::vector<char*> takeDataset(int argc, char** argv, std::filesystem::path& dataset) {
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--dataset=", 10) == 0) {
@@ -22,18 +23,29 @@ inline int runWithDataset(int argc, char** argv, const char* program,
             rest.push_back(argv[i]);
         }
     }
+    return rest;
+}
+
+// Runs the registered benchmarks with the benchmark library's flags.
+inline int runBenchmarks(std::vector<char*> arguments) {
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+inline int runWithDataset(int argc, char** argv, const char* program,
+                          std::filesystem::path& dataset) {
+    std::vector<char*> rest = takeDataset(argc, argv, dataset);
     if (dataset.empty() || !std::filesystem::exists(dataset)) {
         std::cerr << "usage: " << program
                   << " --dataset=PATH [benchmark flags]\n"
                      "(make one with: make_dataset --years 3 PATH)\n";
         return 2;
     }
-    int count = static_cast<int>(rest.size());
-    benchmark::Initialize(&count, rest.data());
-    if (benchmark::ReportUnrecognizedArguments(count, rest.data())) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(std::move(rest));
 }
 
 }  // namespace kelto::bench

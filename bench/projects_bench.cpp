@@ -4,9 +4,11 @@
 #include <chrono>
 #include <filesystem>
 #include <random>
+#include <vector>
 
 #include "core/calendar.h"
 #include "core/uuid_v7.h"
+#include "dataset_main.h"
 #include "db/records.h"
 #include "longest_write.h"
 #include "platform/fake/fake_system_info.h"
@@ -233,5 +235,108 @@ BENCHMARK(BM_ReapplyAllChange)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 BENCHMARK(BM_ReapplyAfterArchiving)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(BM_ReapplyNothingChanges)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// --- over a make_dataset file -------------------------------------------------------------
+
+fs::path datasetPath;
+
+// A copy of the dataset, removed with it.
+class DatasetCopy {
+public:
+    DatasetCopy() {
+        folder_ =
+            fs::temp_directory_path() / ("kelto-projects-bench-copy-" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+        const auto file = folder_ / "kelto.sqlite";
+        fs::copy_file(datasetPath, file);
+        database_ =
+            std::make_unique<AppDatabase>(db::Pool::open(file, AppDatabase::configuration()), file,
+                                          "Bench", platform::FakeSystemInfo("Bench", "Bench1,1"));
+    }
+    ~DatasetCopy() {
+        database_.reset();
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    AppDatabase& database() { return *database_; }
+
+private:
+    fs::path folder_;
+    std::unique_ptr<AppDatabase> database_;
+};
+
+// The walk over the dataset's activity since `days` days before its last start (0: all of it),
+// with or without a rule of the pattern "(.+)+x" on window titles ahead of the dataset's own
+// rules: the pattern runs away on every title longer than some twenty characters without an
+// "x", which is most of them.
+void BM_ReapplyDataset(benchmark::State& state) {
+    const bool runaway = state.range(0) != 0;
+    const int days = static_cast<int>(state.range(1));
+    DatasetCopy copy;
+    AppDatabase& database = copy.database();
+    std::optional<Date> since;
+    const std::int64_t segments = database.pool().read([&](db::Connection& db) {
+        if (days > 0) {
+            const double last = db::fetchOne<double>(db,
+                                                     "SELECT MAX(started_at) FROM "
+                                                     "activity_segment WHERE deleted = 0")
+                                    .value_or(0);
+            since = dateFromSecondsSince1970(last - days * 86400.0);
+        }
+        return db::fetchOne<std::int64_t>(
+                   db,
+                   "SELECT COUNT(*) FROM activity_segment WHERE deleted = 0 AND "
+                   "started_at >= ?",
+                   since ? secondsSince1970(*since) : -1e300)
+            .value_or(0);
+    });
+    std::shared_ptr<const RulePattern> pattern;
+    if (runaway) {
+        ProjectStore store(database);
+        const Project project =
+            store.createProject("Runaway", "#0090FF", std::nullopt, std::nullopt);
+        ProjectRule rule;
+        rule.id = "runaway";
+        rule.projectID = project.id;
+        rule.priority = -1;
+        RuleCondition condition;
+        condition.id = "runaway.c";
+        condition.field = RuleField::windowTitle;
+        condition.op = RuleOperator::matchesRegex;
+        condition.value = "(.+)+x";
+        store.saveRule(rule, {condition});
+        pattern = database.rules().current()->rules().at(0).conditions.at(0).regex;
+    }
+    database.truncateWAL();
+    const std::uint32_t ranOut = pattern ? pattern->timesSetAside() : 0;
+    int changed = 0;
+    for (auto _ : state) {
+        LongestWrite writes(database);
+        changed = RuleApplier::reapply(database, since, kBatchSize);
+        state.counters["longest_write_ms"] = writes.milliseconds();
+    }
+    state.counters["segments"] = static_cast<double>(segments);
+    state.counters["changed"] = changed;
+    if (pattern) state.counters["searches_out_of_time"] = pattern->timesSetAside() - ranOut;
+    state.counters["segments_per_s"] = benchmark::Counter(
+        static_cast<double>(segments), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 }  // namespace
 }  // namespace kelto
+
+// Those over a make_dataset file run only with "--dataset=PATH": without and with the runaway
+// rule over all of the file, and with it over its last three days.
+int main(int argc, char** argv) {
+    std::vector<char*> rest = kelto::bench::takeDataset(argc, argv, kelto::datasetPath);
+    if (!kelto::datasetPath.empty()) {
+        benchmark::RegisterBenchmark("BM_ReapplyDataset", kelto::BM_ReapplyDataset)
+            ->ArgNames({"runaway", "days"})
+            ->Args({0, 0})
+            ->Args({1, 0})
+            ->Args({1, 3})
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
+    }
+    return kelto::bench::runBenchmarks(std::move(rest));
+}

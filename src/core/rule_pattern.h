@@ -42,6 +42,8 @@ public:
     // Whether a search of `subject` ran out of time.
     bool isSetAside(std::string_view subject) const;
     void setAside(std::string_view subject) const;
+    // How many searches of it ran out of time, in every thread.
+    std::uint32_t timesSetAside() const { return setAsideCount_.load(std::memory_order_relaxed); }
 
 private:
     static std::uint64_t keyOf(std::string_view subject);

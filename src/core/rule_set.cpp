@@ -43,7 +43,7 @@ private:
 namespace {
 
 using Searcher = RegularExpression::Searcher;
-using Slot = RuleSet::Scanner::Slot;
+using Slot = RuleSet::PatternScan;
 using Patterns = std::unordered_map<std::string, std::shared_ptr<const RulePattern>>;
 
 // Ascending order that stays a strict weak order for any double: NaN sorts after everything.
@@ -216,18 +216,38 @@ enum class Truth { no, yes, unknown };
 
 Truth truth(bool value) { return value ? Truth::yes : Truth::no; }
 
+// When a scan sets a pattern aside for the rest of it: once more than `ranOut` of its searches,
+// and one more for every `per` searches of it (0: none more), have run out of time.
+struct Patience {
+    int ranOut = 0;
+    int per = 0;
+
+    bool spent(const Slot& scan) const {
+        return scan.ranOut > ranOut + (per > 0 ? scan.searches / per : 0);
+    }
+};
+
+// A preview's answers are shown, not stored: its first runaway search sets the pattern aside.
+constexpr Patience kPreviewPatience{};
+// A walk stores its answers, and a pattern that runs away on a title or two of a year still
+// decides all the others; one that runs away on more costs the walk little: at most three of its
+// searches, and one in a thousand, run out of time.
+constexpr Patience kWalkPatience{.ranOut = 2, .per = 1000};
+
 // One subject's match: its keys, its guard and, for a rule set, where a slow pattern is told.
 struct Matching {
     SubjectKeys keys;
     const SearchClock& clock;
     RuleSet::Reports* reports = nullptr;
     const std::string* ruleID = nullptr;
+    // In a scan: when it sets a pattern aside.
+    Patience patience;
     // The guard passed: no pattern is searched any more.
     bool cutOff = false;
 
     explicit Matching(const RuleSubject& subject, const SearchClock& clock = SearchClock::system(),
-                      RuleSet::Reports* reports = nullptr)
-        : keys(subject), clock(clock), reports(reports) {}
+                      RuleSet::Reports* reports = nullptr, Patience patience = {})
+        : keys(subject), clock(clock), reports(reports), patience(patience) {}
     // Started by the subject's first pattern: the other tests cost next to nothing.
     SearchClock::TimePoint guardEnd(SearchClock::TimePoint now) {
         if (!guardEnd_) guardEnd_ = now + RuleSet::kSubjectGuard;
@@ -271,6 +291,7 @@ Truth searched(const RulePattern& pattern, std::string_view value, Matching& m, 
     RegularExpression::Outcome outcome;
     if (slot) {
         if (!slot->searcher) slot->searcher = std::make_unique<Searcher>(*expression);
+        ++slot->searches;
         outcome = slot->searcher->search(value, deadline);
     } else {
         outcome = expression->search(value, deadline);
@@ -285,10 +306,18 @@ Truth searched(const RulePattern& pattern, std::string_view value, Matching& m, 
     switch (deadline.spent()) {
         case SearchDeadline::Spent::work:
             pattern.setAside(value);
-            if (slot) slot->setAside = true;
             m.tell(pattern,
                    "ran out of time on a segment: such a segment keeps the project it "
                    "had, and a new one gets none");
+            if (!slot) break;
+            ++slot->ranOut;
+            if (m.patience.spent(*slot)) {
+                slot->setAside = true;
+                m.tell(pattern,
+                       "ran out of time on many segments of one pass over recorded activity: it "
+                       "is not searched for the rest of that pass, and the segments that reach "
+                       "it keep the projects they had");
+            }
             break;
         case SearchDeadline::Spent::wait:
             if (guarded) return cutOff();
@@ -354,6 +383,23 @@ Truth ruleMatches(RuleMatchMode mode, const std::vector<RuleSet::CompiledConditi
     }
     if (undecided) return Truth::unknown;
     return all ? Truth::yes : Truth::no;
+}
+
+// `scans` is empty or has one per condition of each rule.
+RuleSet::Decision decideRules(const std::vector<RuleSet::CompiledRule>& rules, Matching& m,
+                              std::span<std::vector<Slot>> scans = {}) {
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        const RuleSet::CompiledRule& rule = rules[i];
+        m.ruleID = &rule.id;
+        switch (ruleMatches(rule.matchMode, rule.conditions, m,
+                            scans.empty() ? std::span<Slot>() : std::span<Slot>(scans[i]))) {
+            case Truth::yes:
+                return {.match = RuleMatch{rule.projectID, rule.id}, .undecidedAt = std::nullopt};
+            case Truth::no: break;
+            case Truth::unknown: return {.match = std::nullopt, .undecidedAt = i};
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -426,24 +472,23 @@ const RuleSet& RuleSet::empty() {
 
 RuleSet::Decision RuleSet::decide(const RuleSubject& subject, const SearchClock& clock) const {
     Matching m(subject, clock, reports_.get());
-    for (std::size_t i = 0; i < rules_.size(); ++i) {
-        const CompiledRule& rule = rules_[i];
-        m.ruleID = &rule.id;
-        switch (ruleMatches(rule.matchMode, rule.conditions, m)) {
-            case Truth::yes:
-                return {.match = RuleMatch{rule.projectID, rule.id}, .undecidedAt = std::nullopt};
-            case Truth::no: break;
-            case Truth::unknown: return {.match = std::nullopt, .undecidedAt = i};
-        }
-    }
-    return {};
+    return decideRules(rules_, m);
 }
 
 ProjectAssignment RuleSet::projectAssignment(const ActivitySegment& segment) const {
+    if (auto manual = manualAssignment(segment)) return *manual;
+    return assignment(segment, decide(RuleSubject::from(segment)));
+}
+
+std::optional<ProjectAssignment> RuleSet::manualAssignment(const ActivitySegment& segment) const {
     if (segment.manualProjectID && projectIDs_.contains(*segment.manualProjectID)) {
-        return {segment.manualProjectID, std::nullopt};
+        return ProjectAssignment{segment.manualProjectID, std::nullopt};
     }
-    const Decision decision = decide(RuleSubject::from(segment));
+    return std::nullopt;
+}
+
+ProjectAssignment RuleSet::assignment(const ActivitySegment& segment,
+                                      const Decision& decision) const {
     if (decision.match) return {decision.match->projectID, decision.match->ruleID};
     if (!decision.undecided()) return {};
     // Undecided: what the segment holds stays where the rules could still give it.
@@ -455,6 +500,24 @@ ProjectAssignment RuleSet::projectAssignment(const ActivitySegment& segment) con
         return rule.id == *held.ruleID && rule.projectID == *held.projectID;
     });
     return possible ? held : ProjectAssignment{};
+}
+
+RuleSet::Walker::Walker(const RuleSet& rules, const SearchClock& clock)
+    : rules_(rules), clock_(clock) {
+    scans_.reserve(rules.rules_.size());
+    for (const CompiledRule& rule : rules.rules_) scans_.emplace_back(rule.conditions.size());
+}
+
+RuleSet::Walker::~Walker() = default;
+
+RuleSet::Decision RuleSet::Walker::decide(const RuleSubject& subject) {
+    Matching m(subject, clock_, rules_.reports_.get(), kWalkPatience);
+    return decideRules(rules_.rules_, m, scans_);
+}
+
+ProjectAssignment RuleSet::Walker::projectAssignment(const ActivitySegment& segment) {
+    if (auto manual = rules_.manualAssignment(segment)) return *manual;
+    return rules_.assignment(segment, decide(RuleSubject::from(segment)));
 }
 
 bool RuleSet::matches(const ProjectRule& rule, const std::vector<RuleCondition>& conditions,
@@ -480,20 +543,20 @@ bool RuleSet::matches(const CompiledRule& rule, const RuleSubject& subject) {
     return ruleMatches(rule.matchMode, rule.conditions, m) == Truth::yes;
 }
 
-RuleSet::Scanner::Scanner(const CompiledRule& rule) : rule_(rule), slots_(rule.conditions.size()) {}
+RuleSet::Scanner::Scanner(const CompiledRule& rule) : rule_(rule), scans_(rule.conditions.size()) {}
 
 RuleSet::Scanner::~Scanner() = default;
 
 bool RuleSet::Scanner::matches(const RuleSubject& subject) {
-    Matching m(subject);
-    return ruleMatches(rule_.matchMode, rule_.conditions, m, slots_) == Truth::yes;
+    Matching m(subject, SearchClock::system(), nullptr, kPreviewPatience);
+    return ruleMatches(rule_.matchMode, rule_.conditions, m, scans_) == Truth::yes;
 }
 
 std::vector<std::string> RuleSet::Scanner::setAside() const {
     std::vector<std::string> out;
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
+    for (std::size_t i = 0; i < scans_.size(); ++i) {
         const auto& pattern = rule_.conditions[i].regex;
-        if (slots_[i].setAside && std::ranges::find(out, pattern->text()) == out.end()) {
+        if (scans_[i].setAside && std::ranges::find(out, pattern->text()) == out.end()) {
             out.push_back(pattern->text());
         }
     }

@@ -113,6 +113,43 @@ public:
     // no project: a slow pattern never moves a segment to another rule.
     ProjectAssignment projectAssignment(const ActivitySegment& segment) const;
 
+    // One condition's pattern in a scan of many subjects from one thread.
+    struct PatternScan {
+        // Made at the pattern's first search.
+        std::unique_ptr<RegularExpression::Searcher> searcher;
+        // Its searches in this scan, and how many of them ran out of time.
+        int searches = 0;
+        int ranOut = 0;
+        // Not searched for the rest of the scan: undecided on every subject.
+        bool setAside = false;
+    };
+
+    // The rules matched against many subjects in a row from one thread, whose answers are stored
+    // (a walk over recorded activity); the set must outlive it. Each pattern's matcher is kept
+    // from one subject to the next. A pattern that runs out of time on many subjects (three, and
+    // more than one in a thousand of its searches) is set aside for the rest of the walk: it
+    // leaves every subject that reaches it undecided without a search, so that a history of
+    // distinct titles costs a few searches' time and not one each. Only the walk's: live
+    // matching and other walks still search it.
+    class Walker {
+    public:
+        explicit Walker(const RuleSet& rules, const SearchClock& clock = SearchClock::system());
+        ~Walker();
+        Walker(const Walker&) = delete;
+        Walker& operator=(const Walker&) = delete;
+
+        const RuleSet& rules() const { return rules_; }
+        // As the set's own, but with what this walk has set aside.
+        Decision decide(const RuleSubject& subject);
+        ProjectAssignment projectAssignment(const ActivitySegment& segment);
+
+    private:
+        const RuleSet& rules_;
+        const SearchClock& clock_;
+        // One per condition of each rule.
+        std::vector<std::vector<PatternScan>> scans_;
+    };
+
     // Whether one rule with these conditions matches, outside any rule set (rule previews).
     static bool matches(const ProjectRule& rule, const std::vector<RuleCondition>& conditions,
                         const RuleSubject& subject);
@@ -133,17 +170,10 @@ public:
         // The patterns set aside so far, in the order of the conditions, each once.
         std::vector<std::string> setAside() const;
 
-        // One condition's pattern in this scan.
-        struct Slot {
-            // Made at the pattern's first search.
-            std::unique_ptr<RegularExpression::Searcher> searcher;
-            bool setAside = false;
-        };
-
     private:
         const CompiledRule& rule_;
         // One per condition.
-        std::vector<Slot> slots_;
+        std::vector<PatternScan> scans_;
     };
     // Why a pattern does not compile (case-insensitive), or no value when it does.
     static std::optional<std::string> regexError(std::string_view pattern);
@@ -165,6 +195,11 @@ public:
     class Reports;
 
 private:
+    // A manual project that is still live, if the segment has one.
+    std::optional<ProjectAssignment> manualAssignment(const ActivitySegment& segment) const;
+    // What the decision of the segment's subject gives it.
+    ProjectAssignment assignment(const ActivitySegment& segment, const Decision& decision) const;
+
     std::vector<CompiledRule> rules_;
     std::shared_ptr<Reports> reports_;
     std::unordered_set<std::string> activeProjectIDs_;

@@ -253,6 +253,7 @@ void ProjectStore::assign(const std::vector<std::string>& segmentIDs,
     // The rules stay those the segments were matched with.
     std::scoped_lock serial(database_.attributionMutex());
     const auto rules = database_.rules().current();
+    RuleSet::Walker walker(*rules);
     const auto quit = database_.stopToken();
     std::vector<std::string> pending = segmentIDs;
     while (!pending.empty() && !quit.stop_requested()) {
@@ -262,7 +263,7 @@ void ProjectStore::assign(const std::vector<std::string>& segmentIDs,
         for (ActivitySegment& segment : segments) {
             if (quit.stop_requested()) return;
             segment.manualProjectID = projectID;
-            auto assignment = assign_(*rules, segment);
+            auto assignment = assign_(walker, segment);
             segment.projectID = std::move(assignment.projectID);
             segment.ruleID = std::move(assignment.ruleID);
         }

@@ -50,8 +50,8 @@ Cursor keyOf(const ActivitySegment& segment) {
 
 // Matches the rows read, outside any transaction, into the page's changes. Stopped midway, the
 // page is cut where it stopped.
-void matchRows(const std::vector<ActivitySegment>& rows, const RuleSet& rules, const Assign& assign,
-               const Stopped& stopped, Page& page) {
+void matchRows(const std::vector<ActivitySegment>& rows, RuleSet::Walker& rules,
+               const Assign& assign, const Stopped& stopped, Page& page) {
     for (const ActivitySegment& row : rows) {
         if (stopped && stopped()) break;
         ProjectAssignment before{row.projectID, row.ruleID};
@@ -64,7 +64,7 @@ void matchRows(const std::vector<ActivitySegment>& rows, const RuleSet& rules, c
 
 // Reads on a reader and matches outside any transaction, so slow rules hold nothing. Stopped
 // midway, the page is cut where it stopped.
-Page readPage(AppDatabase& database, const RuleSet& rules, const Cursor& cursor, int batchSize,
+Page readPage(AppDatabase& database, RuleSet::Walker& rules, const Cursor& cursor, int batchSize,
               const Stopped& stopped) {
     Page page;
     // A row this version cannot read is left as it is, and the walk goes on past it.
@@ -88,7 +88,7 @@ Page readPage(AppDatabase& database, const RuleSet& rules, const Cursor& cursor,
 
 // The page of the scope's rows after `after` (a rowid) on a reader, matched outside any
 // transaction; the rowid of its last row, read or not.
-std::int64_t readScopePage(AppDatabase& database, const RuleSet& rules, const Assign& assign,
+std::int64_t readScopePage(AppDatabase& database, RuleSet::Walker& rules, const Assign& assign,
                            const Scope& scope, std::int64_t after, int pageSize, Page& page) {
     const std::string sql = "SELECT rowid AS walk_rowid, * FROM activity_segment\n"
                             "WHERE rowid > ? AND deleted = 0 AND (" + scope.condition + ")\n"
@@ -344,6 +344,8 @@ public:
         }
         Cursor cursor = position.cursor;
         std::shared_ptr<const RuleSet> rules;
+        // Over the pages matched with `rules`: what it learns of slow patterns holds for them.
+        std::optional<RuleSet::Walker> walker;
         int total = 0;
         while (!stopped()) {
             auto current = database_.rules().current();
@@ -354,8 +356,14 @@ public:
                 // The days owed are no longer ahead of the walk: their totals are rebuilt now.
                 if (!commit({}, Position{position.start, cursor}, current, nullptr, true)) continue;
             }
-            rules = std::move(current);
-            auto page = readPage(database_, *rules, cursor, batchSize_, [this] { return stopped(); });
+            if (current != rules) {
+                // Before the rules it searches with may go.
+                walker.reset();
+                rules = std::move(current);
+                walker.emplace(*rules);
+            }
+            auto page =
+                readPage(database_, *walker, cursor, batchSize_, [this] { return stopped(); });
             if (stopped()) break;
             const bool last = !page.last || page.count != batchSize_;
             bool written = true;
@@ -446,7 +454,7 @@ private:
 
 }  // namespace
 
-ProjectAssignment assignByRules(const RuleSet& rules, const ActivitySegment& segment) {
+ProjectAssignment assignByRules(RuleSet::Walker& rules, const ActivitySegment& segment) {
     return rules.projectAssignment(segment);
 }
 
@@ -460,9 +468,10 @@ int reattribute(AppDatabase& database, const RuleSet& rules, const Scope& scope,
     int changed = 0;
     bool finished = false;
     PacedWrites paced(kWritePace, kFirstWriteRows);
+    RuleSet::Walker walker(rules);
     while (!finished && !quit.stop_requested()) {
         Page page;
-        after = readScopePage(database, rules, assign, scope, after, pageSize, page);
+        after = readScopePage(database, walker, assign, scope, after, pageSize, page);
         const bool more = page.count == pageSize;
         for (std::size_t done = 0; done < page.changes.size() && !quit.stop_requested();) {
             auto chunk = chunkAt(page.changes, done, paced.amount());
@@ -519,7 +528,8 @@ int update(const std::vector<ActivitySegment>& segments, const RuleSet& rules, d
 }
 
 Page matchPage(AppDatabase& database, const RuleSet& rules, const Cursor& cursor, int batchSize) {
-    return readPage(database, rules, cursor, batchSize, {});
+    RuleSet::Walker walker(rules);
+    return readPage(database, walker, cursor, batchSize, {});
 }
 
 int writePage(AppDatabase& database, const Page& page) {

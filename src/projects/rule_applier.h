@@ -15,9 +15,11 @@
 // Re-attributes recorded activity to projects with compiled rules. Only `project_id` and
 // `rule_id` are rewritten, outside the sync bookkeeping, and only where they change: a segment
 // the rules cannot decide (a pattern ran out of time on it) keeps them while the rules could
-// still give them (see RuleSet::projectAssignment). The daily rollups of the days whose project
-// changed are rebuilt in the same transaction, except by the walk (`reapply`), which rebuilds a
-// day's shortly after it has passed it.
+// still give them (see RuleSet::projectAssignment). A pattern that runs out of time on many
+// segments of a walk or a re-attribution is not searched for the rest of it, which leaves those
+// segments so (see RuleSet::Walker). The daily rollups of the days whose project changed are
+// rebuilt in the same transaction, except by the walk (`reapply`), which rebuilds a day's
+// shortly after it has passed it.
 namespace kelto::RuleApplier {
 
 // Position of the walk: the (started_at, id) key of the last row handled.
@@ -110,10 +112,10 @@ int reapply(AppDatabase& database, std::optional<Date> since, int batchSize,
 // The page size the walks of the program use.
 inline constexpr int kPageSize = 2000;
 
-// What the rules make of a segment: RuleSet::projectAssignment by default. Called outside any
-// transaction of the database.
-using Assign = std::function<ProjectAssignment(const RuleSet&, const ActivitySegment&)>;
-ProjectAssignment assignByRules(const RuleSet& rules, const ActivitySegment& segment);
+// What the rules make of a segment, in a pass over many: the walker's projectAssignment by
+// default. Called outside any transaction of the database.
+using Assign = std::function<ProjectAssignment(RuleSet::Walker&, const ActivitySegment&)>;
+ProjectAssignment assignByRules(RuleSet::Walker& rules, const ActivitySegment& segment);
 
 // The live segments that satisfy `condition` (SQL on "activity_segment", unaliased), bound to
 // `arguments`.

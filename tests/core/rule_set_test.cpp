@@ -406,6 +406,72 @@ TEST(RuleSetRegex, AnUndecidedSegmentKeepsWhatTheRulesCouldStillGive) {
     EXPECT_EQ(set.projectAssignment(decided), (ProjectAssignment{"A", "slow"}));
 }
 
+// A walk over many distinct titles on which a pattern runs away spends the pattern's time on a few
+// of them, then sets it aside for the rest of the walk: every subject that reaches it is
+// undecided, whatever it would have said, and keeps what the rules could still give it. What the
+// rules before it decide, and rules whose other conditions decide without it, stay decided; live
+// matching and the next walk still search it.
+TEST(RuleSetRegex, AWalkSetsAsideAPatternThatRunsAwayOnManyTitles) {
+    RuleSet set({project("A"), project("B"), project("C")},
+                {rule("first", "C", 0), rule("slow", "A", 1), rule("plain", "B", 2)},
+                {condition("first", RuleField::app, RuleOperator::equals, "com.c"),
+                 condition("slow", RuleField::app, RuleOperator::equals, "com.a"),
+                 condition("slow", RuleField::windowTitle, RuleOperator::matchesRegex, kRunaway),
+                 condition("plain", RuleField::windowTitle, RuleOperator::contains, "a")});
+    const auto& pattern = set.rules().at(1).conditions.at(1).regex;
+    ASSERT_TRUE(pattern);
+    const auto of = [](const char* app, std::string title) {
+        return RuleSubject{.appID = app, .windowTitle = std::move(title)};
+    };
+    StarvedClock clock({});
+    RuleSet::Walker walker(set, clock);
+    const RuleSet::Decision undecided{.match = std::nullopt, .undecidedAt = 1};
+    const auto ranOut = pattern->timesSetAside();
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(walker.decide(of("com.a", kRunawayTitle + " " + std::to_string(i))), undecided)
+            << i;
+    }
+    // Counted, not timed: forty searches ran out of time before.
+    EXPECT_EQ(pattern->timesSetAside() - ranOut, 3u);
+
+    EXPECT_EQ(walker.decide(of("com.a", "ax")), undecided);
+    EXPECT_EQ(walker.decide(of("com.a", "ab")), undecided);
+    ActivitySegment held;
+    held.appID = "com.a";
+    held.windowTitle = "ab";
+    held.projectID = "B";
+    held.ruleID = "plain";
+    EXPECT_EQ(walker.projectAssignment(held), (ProjectAssignment{"B", "plain"}));
+    EXPECT_EQ(walker.decide(of("com.c", "ax")), decided("C", "first"));
+    EXPECT_EQ(walker.decide(of("com.b", kRunawayTitle + " 0")), decided("B", "plain"));
+
+    EXPECT_EQ(set.decide(of("com.a", "ax"), clock), decided("A", "slow"));
+    RuleSet::Walker next(set, clock);
+    EXPECT_EQ(next.decide(of("com.a", "ax")), decided("A", "slow"));
+    EXPECT_EQ(next.decide(of("com.a", "ab")), decided("B", "plain"));
+    EXPECT_EQ(pattern->timesSetAside() - ranOut, 3u);
+}
+
+// A pattern that runs away on a title here and there goes on deciding the others for the whole
+// walk: it is set aside only when more than one search of it in a thousand runs out of time.
+TEST(RuleSetRegex, AWalkKeepsSearchingAPatternThatRunsAwayOnFewTitles) {
+    RuleSet set({project("A"), project("B")}, {rule("slow", "A", 1), rule("plain", "B", 2)},
+                {condition("slow", RuleField::windowTitle, RuleOperator::matchesRegex, kRunaway),
+                 condition("plain", RuleField::windowTitle, RuleOperator::contains, "a")});
+    StarvedClock clock({});
+    RuleSet::Walker walker(set, clock);
+    for (int round = 0; round < 4; ++round) {
+        EXPECT_TRUE(walker.decide(titled(kRunawayTitle + std::to_string(round))).undecided());
+        int decidedRight = 0;
+        for (int i = 0; i < 500; ++i) {
+            const std::string n = std::to_string(i);
+            decidedRight += walker.decide(titled("ax " + n)) == decided("A", "slow");
+            decidedRight += walker.decide(titled("ab " + n)) == decided("B", "plain");
+        }
+        EXPECT_EQ(decidedRight, 1000) << round;
+    }
+}
+
 // Thirty rules of one runaway pattern ahead of a plain one: the first leaves the subject
 // undecided, so the rules after it are not tried, and the slow search is told once.
 TEST(RuleSetRegex, RulesOfOneSlowPatternSearchItOnce) {

@@ -488,7 +488,7 @@ TEST_F(ProjectStoreTest, DeletingAProjectReachesRowsItCannotReadAndNoOtherRowWit
 TEST_F(ProjectStoreTest, RulesAreMatchedOutsideEveryTransaction) {
     int matched = 0;
     int inside = 0;
-    ProjectStore store(*database_, [&](const RuleSet& rules, const ActivitySegment& segment) {
+    ProjectStore store(*database_, [&](RuleSet::Walker& rules, const ActivitySegment& segment) {
         ++matched;
         try {
             database_->writer().write([](db::Connection& c) { c.exec("SELECT 1"); });
@@ -524,7 +524,7 @@ TEST_F(ProjectStoreTest, RulesAreMatchedOutsideEveryTransaction) {
 
 // Quitting ends a re-attribution at its next step.
 TEST_F(ProjectStoreTest, AQuitEndsAReattributionAtItsNextStep) {
-    ProjectStore store(*database_, [&](const RuleSet& rules, const ActivitySegment& segment) {
+    ProjectStore store(*database_, [&](RuleSet::Walker& rules, const ActivitySegment& segment) {
         database_->requestStop();
         return rules.projectAssignment(segment);
     });

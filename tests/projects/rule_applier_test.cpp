@@ -466,7 +466,7 @@ TEST(RuleApplierWalk, AReattributionCutShortIsFinishedAfterARestart) {
         "WHERE p.deleted = 1";
     {
         auto database = open();
-        ProjectStore store(*database, [&](const RuleSet& rules, const ActivitySegment& segment) {
+        ProjectStore store(*database, [&](RuleSet::Walker& rules, const ActivitySegment& segment) {
             database->requestStop();
             return rules.projectAssignment(segment);
         });
@@ -630,6 +630,85 @@ TEST_F(RuleApplierTest, ARunawayTitleKeepsItsProjectAndLeavesTheQuickTitlesAfter
     store_.deleteRule(rule("slow"));
     EXPECT_EQ(attribution("runaway"), (ProjectAssignment{b_.id, "rb"}));
     EXPECT_EQ(attribution("ax0"), (ProjectAssignment{b_.id, "rb"}));
+}
+
+// A history of distinct titles on which the first pattern runs away: a walk searches it on a few
+// of them and leaves the rest undecided without a search, each keeping what the rules could still
+// give it. Rules before it, and a rule whose other condition decides, still decide; the next walk
+// and a deletion's re-attribution each search it a few times again.
+TEST_F(RuleApplierTest, AWalkPastARunawayPatternSearchesItAFewTimesAndKeepsWhatItCannotDecide) {
+    const Project c = project("C");
+    appRule(c.id, "com.c", 0, "rc");
+    ProjectRule slow;
+    slow.id = "slow";
+    slow.projectID = a_.id;
+    slow.priority = 1;
+    RuleCondition pattern;
+    pattern.id = "slow.c";
+    pattern.field = RuleField::windowTitle;
+    pattern.op = RuleOperator::matchesRegex;
+    pattern.value = "(.+)+x";
+    store_.saveRule(slow, {appCondition("slow.app", "com.a"), pattern});
+    ProjectRule plain;
+    plain.id = "rb";
+    plain.projectID = b_.id;
+    plain.priority = 2;
+    RuleCondition anyA;
+    anyA.id = "rb.c";
+    anyA.field = RuleField::windowTitle;
+    anyA.op = RuleOperator::contains;
+    anyA.value = "a";
+    store_.saveRule(plain, {anyA});
+
+    const ProjectAssignment held[] = {{a_.id, "slow"}, {b_.id, "rb"}, {}};
+    std::vector<ActivitySegment> segments;
+    auto add = [&](const std::string& id, const std::string& app, const ProjectAssignment& was) {
+        auto s = segment(id, app, kDay + static_cast<double>(segments.size()) * 60, 30);
+        s.windowTitle = std::string(5000, 'a') + " " + id;
+        s.projectID = was.projectID;
+        s.ruleID = was.ruleID;
+        segments.push_back(std::move(s));
+    };
+    constexpr int kTitles = 30;
+    for (int i = 0; i < kTitles; ++i) {
+        add("a" + std::to_string(i), "com.a", held[i % 3]);
+        add("b" + std::to_string(i), "com.b", {});
+        add("c" + std::to_string(i), "com.c", {});
+    }
+    addSegments(segments);
+    const auto rules = database_->rules().current();
+    const auto& searched = rules->rules().at(1).conditions;
+    const auto found =
+        std::ranges::find_if(searched, [](const auto& c) { return c.regex != nullptr; });
+    ASSERT_NE(found, searched.end());
+    const auto runaway = found->regex;
+    // Its searches that ran out of time since the last look.
+    std::uint32_t counted = runaway->timesSetAside();
+    auto ranOut = [&] {
+        const std::uint32_t now = runaway->timesSetAside();
+        return now - std::exchange(counted, now);
+    };
+
+    EXPECT_EQ(RuleApplier::reapply(*database_, std::nullopt, 2000), 2 * kTitles);
+    // Counted, not timed: before, every title ran out of time once.
+    EXPECT_LE(ranOut(), 3u);
+    for (int i = 0; i < kTitles; ++i) {
+        const std::string n = std::to_string(i);
+        EXPECT_EQ(attribution("a" + n), held[i % 3]) << i;
+        EXPECT_EQ(attribution("b" + n), (ProjectAssignment{b_.id, "rb"})) << i;
+        EXPECT_EQ(attribution("c" + n), (ProjectAssignment{c.id, "rc"})) << i;
+    }
+    EXPECT_EQ(RuleApplier::reapply(*database_, std::nullopt, 2000), 0);
+    EXPECT_LE(ranOut(), 3u);
+
+    // Its titles no longer have "rb" to keep: no project, as "slow" cannot say.
+    store_.deleteRule(rule("rb"));
+    EXPECT_LE(ranOut(), 3u);
+    for (int i = 0; i < kTitles; ++i) {
+        const std::string n = std::to_string(i);
+        EXPECT_EQ(attribution("a" + n), i % 3 == 0 ? held[0] : ProjectAssignment{}) << i;
+        EXPECT_EQ(attribution("b" + n), ProjectAssignment{}) << i;
+    }
 }
 
 }  // namespace
