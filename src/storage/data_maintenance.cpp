@@ -238,10 +238,9 @@ DataMaintenance::Erased DataMaintenance::removeSegments(ErasureJob job,
     // What the steps take out of the search index is merged in bounded writes of their own:
     // merged at the steps' commits, a level that filled up held the writer for a few hundred
     // milliseconds.
-    const auto automerge = [&](int value) {
+    const ActivitySearchIndex::MergesOff mergesOff(database_.writer(), [&](int value) {
         writes.write([value](db::Connection& db) { ActivitySearchIndex::setAutomerge(db, value); });
-    };
-    automerge(0);
+    });
     bool finished = false;
     PacedWrites steps(kStepPace, kRowsPerStep);
     PacedWrites merges(kMergePace, kMergePages);
@@ -257,57 +256,47 @@ DataMaintenance::Erased DataMaintenance::removeSegments(ErasureJob job,
             writes.checkpointWhenDue();
         }
     };
-    try {
-        // Years of totals took a few hundred milliseconds in one write.
-        while (!stopped() && writes.write([&](db::Connection& db) {
-            return hideTotals(job, db, kTotalsPerStep);
-        }) > 0) {
-            writes.checkpointWhenDue();
-        }
-        // Not for the purge, which takes tombstones only: they have no entries.
-        const bool refill =
-            condition == "1" && !stopped() &&
-            database_.pool().read([&](db::Connection& db) { return clearsSearchIndex(job, db); }) &&
-            writes.write([](db::Connection& db) { return ActivitySearchIndex::clear(db); });
-        while (!finished && !stopped()) {
-            const Date now = currentDate();
-            const Step step = steps([&](const auto& started) {
-                return writes.write([&](db::Connection& db) {
-                    started();
-                    Step taken = takeStep(job, condition, steps.amount(), now, db);
-                    // The last step clears the job: nothing is left to go on with.
-                    if (stored) {
-                        ErasureJobs::store(taken.last ? std::nullopt : std::optional(taken.job),
-                                           ErasureJobs::keyOf(job.kind), db);
-                    }
-                    return taken;
-                });
-            });
-            // The job moves on only once its step has committed.
-            database_.deletedSegments().add(step.recent, now);
-            job = step.job;
-            finished = step.last;
-            writes.checkpointWhenDue();
-            if (!refill) mergeAll();
-        }
-        // What is left, the segments recorded meanwhile included; a quit leaves it to the
-        // filler at the next start.
-        while (refill && !stopped() && !writes.write([](db::Connection& db) {
-            return ActivitySearchIndex::fill(db, ActivitySearchIndex::kFillBudget);
-        })) {
-            writes.checkpointWhenDue();
-            mergeAll();
-        }
-        if (refill) mergeAll();
-    } catch (...) {
-        // Best effort: the error that stopped the job is the one to report.
-        try {
-            automerge(ActivitySearchIndex::kAutomerge);
-        } catch (...) {
-        }
-        throw;
+    // Years of totals took a few hundred milliseconds in one write.
+    while (!stopped() && writes.write([&](db::Connection& db) {
+        return hideTotals(job, db, kTotalsPerStep);
+    }) > 0) {
+        writes.checkpointWhenDue();
     }
-    automerge(ActivitySearchIndex::kAutomerge);
+    // Not for the purge, which takes tombstones only: they have no entries.
+    const bool refill =
+        condition == "1" && !stopped() &&
+        database_.pool().read([&](db::Connection& db) { return clearsSearchIndex(job, db); }) &&
+        writes.write([](db::Connection& db) { return ActivitySearchIndex::clear(db); });
+    while (!finished && !stopped()) {
+        const Date now = currentDate();
+        const Step step = steps([&](const auto& started) {
+            return writes.write([&](db::Connection& db) {
+                started();
+                Step taken = takeStep(job, condition, steps.amount(), now, db);
+                // The last step clears the job: nothing is left to go on with.
+                if (stored) {
+                    ErasureJobs::store(taken.last ? std::nullopt : std::optional(taken.job),
+                                       ErasureJobs::keyOf(job.kind), db);
+                }
+                return taken;
+            });
+        });
+        // The job moves on only once its step has committed.
+        database_.deletedSegments().add(step.recent, now);
+        job = step.job;
+        finished = step.last;
+        writes.checkpointWhenDue();
+        if (!refill) mergeAll();
+    }
+    // What is left, the segments recorded meanwhile included; a quit leaves it to the
+    // filler at the next start.
+    while (refill && !stopped() && !writes.write([](db::Connection& db) {
+        return ActivitySearchIndex::fill(db, ActivitySearchIndex::kFillBudget);
+    })) {
+        writes.checkpointWhenDue();
+        mergeAll();
+    }
+    if (refill) mergeAll();
     return {job.removed, finished};
 }
 
@@ -446,6 +435,8 @@ std::optional<DataMaintenance::Erased> DataMaintenance::resumeUnfinished() const
         database_.pool().read([](db::Connection& db) { return ErasureJobs::stored(db); });
     const auto erased = left > 0 ? runUserErasures(left) : std::nullopt;
     resumeRetention();
+    // An earlier run that ended in the middle of a job left the index's merges off.
+    ActivitySearchIndex::restoreMerges(database_.writer());
     return erased;
 }
 

@@ -102,8 +102,9 @@ public:
     // go first. The totals of its days are hidden from its first step and rebuilt at its last,
     // each day once.
     Erased erase(const Erasure& erasure) const;
-    // Goes on with the erasures and the retention that an earlier run left unfinished, if any;
-    // returns what the erasures removed in all. Run at the start, before the screens read.
+    // Goes on with the erasures and the retention that an earlier run left unfinished, if any,
+    // and turns the search index's merges back on where it left them off; returns what the
+    // erasures removed in all. Run at the start, before the screens read.
     std::optional<Erased> resumeUnfinished() const;
     // Removes the segments that started before the start of the day `days` calendar days before
     // `now`'s day; the rollups keep their totals. Fewer than 1 day keeps everything. Returns the
