@@ -85,10 +85,6 @@ void rebuildTotals(const ErasureJob& job, db::Connection& db) {
     }
 }
 
-std::optional<std::int64_t> highestRow(db::Connection& db) {
-    return db::fetchOne<std::int64_t>(db, "SELECT MAX(rowid) FROM activity_segment");
-}
-
 struct Step {
     ErasureJob job;
     bool last = false;
@@ -151,7 +147,7 @@ StepScope nextStarts(ErasureJob& job, std::string condition, int count, db::Conn
 // match the SQL condition, with their change-log rows and search entries; at the last step, the
 // totals of its days from what is left.
 Step takeStep(const ErasureJob& job, const std::string& condition, int count, Date now,
-              db::Connection& db) {
+              DeletedSegments& deleted, db::Connection& db) {
     Step taken{.job = job};
     ErasureJob& next = taken.job;
     // Also what a save since the last step totalled again.
@@ -194,6 +190,9 @@ Step takeStep(const ErasureJob& job, const std::string& condition, int count, Da
     if (const auto left = highestRow(db); left != highest) {
         lowerLastRow(next, left);
         ErasureJobs::lowerLastRows(left, db);
+        // Also those asked and not yet stored. Should this write roll back, the rows come back
+        // above their bounds, but they are this job's, which takes them when it runs again.
+        deleted.lowerLastRows(left);
     }
     if (taken.last) rebuildTotals(next, db);
     return taken;
@@ -272,7 +271,8 @@ DataMaintenance::Erased DataMaintenance::removeSegments(ErasureJob job,
         const Step step = steps([&](const auto& started) {
             return writes.write([&](db::Connection& db) {
                 started();
-                Step taken = takeStep(job, condition, steps.amount(), now, db);
+                Step taken = takeStep(job, condition, steps.amount(), now,
+                                      database_.deletedSegments(), db);
                 // The last step clears the job: nothing is left to go on with.
                 if (stored) {
                     ErasureJobs::store(taken.last ? std::nullopt : std::optional(taken.job),
@@ -357,43 +357,43 @@ DataMaintenance::Erased DataMaintenance::erase(const Erasure& erasure) const {
     const auto& interval = erasure.interval;
     const double from = interval ? secondsSince1970(interval->start) : kAllTimeStart;
     const double to = interval ? std::max(from, secondsSince1970(interval->end)) : kAllTimeEnd;
+    auto& deleted = database_.deletedSegments();
     // What the recorder still holds of the scope goes with it when the moment asked is known.
-    std::optional<std::size_t> held;
-    const auto holding = [&] {
-        if (!erasure.before && !erasure.held) return;
-        auto& deleted = database_.deletedSegments();
-        held = deleted.erasing(interval, erasure.held.value_or(deleted.held(std::nullopt)));
+    // Not asked before: it is asked now, before anything is stored in its name.
+    std::optional<std::size_t> asked = erasure.asked;
+    if (!asked && (erasure.before || erasure.held)) {
+        asked = deleted.erasing(interval, erasure.held.value_or(deleted.held(std::nullopt)));
+    }
+    // What was stored when the user asked is the scope: whatever is recorded from then on
+    // stays, whatever the clock says.
+    const auto lastRow = [&](db::Connection& db) {
+        const auto highest = highestRow(db);
+        return asked ? deleted.lastRow(*asked, highest)
+                     : highest.value_or(std::numeric_limits<std::int64_t>::min());
     };
     if (hasSyncServer()) {
-        // Tombstones keep their rowids: the highest one now bounds what was stored, as below.
-        const auto lastRow = database_.writer().write([](db::Connection& db) {
-            return highestRow(db).value_or(std::numeric_limits<std::int64_t>::min());
-        });
-        holding();
+        // Tombstones keep their rowids: the bound stays as it was taken.
+        const auto last = database_.writer().write(lastRow);
         const std::int64_t count = tombstoneSegments(
-            interval ? std::optional(std::pair(from, to)) : std::nullopt, lastRow);
-        if (held) database_.deletedSegments().finished(*held);
+            interval ? std::optional(std::pair(from, to)) : std::nullopt, last);
+        if (asked) deleted.finished(*asked);
         return {count, true};
     }
-    // What is stored when the user asks is the scope: whatever is recorded from now on stays,
-    // whatever the clock says. Kept at once, also while another erasure runs before it.
+    // Kept at once, also while another erasure runs before it.
     database_.writer().write([&](db::Connection& db) {
-        const auto lastRow = highestRow(db);
         ErasureJobs::enqueue({.kind = interval ? ErasureJob::Kind::range : ErasureJob::Kind::all,
                               .from = from,
                               .to = to,
                               .position = from,
-                              // Nothing was stored: nothing is taken.
-                              .lastRow = lastRow.value_or(std::numeric_limits<std::int64_t>::min()),
+                              .lastRow = lastRow(db),
                               .days = interval ? erasure.days : std::nullopt,
                               .rebuild = true},
                              db);
     });
-    holding();
     const std::lock_guard lock(erasures());
     // Those confirmed earlier go first, and count with this one.
     const Erased erased = runUserErasures(std::nullopt).value_or(Erased{0, !stopped()});
-    if (erased.finished && held) database_.deletedSegments().finished(*held);
+    if (erased.finished && asked) deleted.finished(*asked);
     return erased;
 }
 

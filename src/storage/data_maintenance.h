@@ -71,6 +71,10 @@ public:
         // What the program held unsaved at that moment; none: what it holds when the erasure
         // begins.
         std::optional<DeletedSegments::Held> held{};
+        // Its number in deletedSegments(), where it was entered when the user asked (with what
+        // the program held then); none: entered when it begins, if `before` or `held` is given.
+        // The rows it takes are those stored before the first write after that.
+        std::optional<std::size_t> asked{};
     };
 
     // What an erasure removed: the live segments, and whether it got to the end (else it was
