@@ -13,7 +13,8 @@ namespace kelto {
 
 using kit::L;
 
-FinishingErasureWindow::FinishingErasureWindow(AppDatabase& database, QWidget* parent)
+FinishingErasureWindow::FinishingErasureWindow(AppDatabase& database, Erasure erasure,
+                                               QWidget* parent)
     : QWidget(parent) {
     setObjectName("finishingErasure");
     setWindowTitle(L("Kelto"));
@@ -21,11 +22,17 @@ FinishingErasureWindow::FinishingErasureWindow(AppDatabase& database, QWidget* p
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(32, 24, 32, 32);
     column->setSpacing(12);
-    column->addWidget(new kit::ContentUnavailable(
-        L("Finishing the erasure you asked for…"), "trash",
-        L("Kelto stopped before it had erased all of the activity you chose. It goes on now, "
-          "and the window opens as soon as it is done."),
-        this));
+    const bool leftByAnEarlierRun = erasure == Erasure::leftByAnEarlierRun;
+    column->addWidget(
+        new kit::ContentUnavailable(
+            leftByAnEarlierRun ? L("Finishing the erasure you asked for…")
+                               : L("Erasing the activity you chose…"),
+            "trash",
+            leftByAnEarlierRun
+                ? L("Kelto stopped before it had erased all of the activity you chose. It goes "
+                    "on now, and the window opens as soon as it is done.")
+                : L("The window opens again as soon as it is done."),
+            this));
     auto* busy = new kit::BusyIndicator(kit::BusyIndicator::Size::regular, this);
     busy->setAccessibleName(L("Erasing"));
     column->addWidget(busy, 0, Qt::AlignHCenter);

@@ -103,6 +103,7 @@ KeltoApp::KeltoApp(const AppState::Platform& platform, platform::UserDefaults& d
       trackingAtStart_(TrackingValues::current(platform.defaults)),
       state_(platform) {
     registerWindows();
+    connect(&Erasures::instance(), &Erasures::changed, this, &KeltoApp::holdWhileErasing);
     finishErasures();
     waitForTheDatabase(platform.systemInfo);
     connect(&router_, &WindowRouter::opened, this, &KeltoApp::watchWindow);
@@ -121,19 +122,41 @@ KeltoApp::~KeltoApp() {
 void KeltoApp::finishErasures() {
     auto* database = state_.database();
     if (!database) return;
-    // Nothing of what it erases shows before it ends: the main window and the popover's
-    // activity wait for it.
     resuming_ = true;
-    router_.hold(WindowRouter::main);
+    holdWhileErasing();
     // Nearly every start finds nothing to finish within a moment; one that does says so in the
     // main window's place instead of showing nothing while it goes on.
     QTimer::singleShot(kStandInDelay, this, [this] {
         if (resuming_) {
-            router_.setStandIn(WindowRouter::main,
-                               [this] { return new FinishingErasureWindow(*state_.database()); });
+            router_.setStandIn(WindowRouter::main, [this] {
+                return new FinishingErasureWindow(
+                    *state_.database(), FinishingErasureWindow::Erasure::leftByAnEarlierRun);
+            });
         }
     });
     resumeErasures();
+}
+
+void KeltoApp::holdWhileErasing() {
+    if (closing_) return;
+    const bool erasing = resuming_ || Erasures::instance().running() > 0;
+    if (erasing == holding_) return;
+    holding_ = erasing;
+    if (popover_) popover_->model().holdActivity(erasing);
+    if (!erasing) {
+        router_.release(WindowRouter::main);
+        // Today's total may have counted what it erased.
+        if (auto* title = state_.menuBarTitle()) title->refresh();
+        return;
+    }
+    // An open main window closes, and its stand-in says at once why; it opens again at the end.
+    router_.hold(WindowRouter::main);
+    if (!resuming_) {
+        router_.setStandIn(WindowRouter::main, [this] {
+            return new FinishingErasureWindow(*state_.database(),
+                                              FinishingErasureWindow::Erasure::askedNow);
+        });
+    }
 }
 
 void KeltoApp::resumeErasures() {
@@ -149,10 +172,7 @@ void KeltoApp::resumeErasures() {
                                       return;
                                   }
                                   resuming_ = false;
-                                  router_.release(WindowRouter::main);
-                                  if (popover_) popover_->model().holdActivity(false);
-                                  // Today's total may have counted what it erased.
-                                  if (auto* title = state_.menuBarTitle()) title->refresh();
+                                  holdWhileErasing();
                               }});
 }
 
@@ -293,7 +313,7 @@ void KeltoApp::start() {
         state_, *actions_,
         Tray::Actions{.makePopover = [this] {
             popover_ = new MenuBarView(state_, router_, preferences_, *actions_);
-            popover_->model().holdActivity(resuming_);
+            popover_->model().holdActivity(holding_);
             return popover_.data();
         }});
     // The icon docks by itself when a tray host appears later.

@@ -61,6 +61,10 @@ private:
     void finishErasures();
     // One try of it; tries again a while after another program's lock stopped it.
     void resumeErasures();
+    // Nothing of what an erasure takes shows before it ends: while one runs (the one the start
+    // goes on with, or one confirmed in Settings), the main window waits and the popover leaves
+    // today's activity out.
+    void holdWhileErasing();
     // After a start that found the database locked before it could open it, tries again every
     // so often in the background, whatever stops it meanwhile, and starts the program again once
     // it opens.
@@ -86,6 +90,8 @@ private:
     QPointer<MenuBarView> popover_;
     // While the erasure an earlier run left goes on.
     bool resuming_ = false;
+    // While the main window and today's activity are held back for an erasure.
+    bool holding_ = false;
     // From the first window closed at the end on: nothing opens any more.
     bool closing_ = false;
     bool startsAgain_ = false;

@@ -118,15 +118,19 @@ void eraseInBackground(AppDatabase& database, TrackingEngine* tracking,
                        DataMaintenance::Erasure erasure, QThreadPool& pool,
                        std::vector<ErasureListener> listeners) {
     // On the engine's thread: what it has handed over and holds open is what was recorded
-    // before the user asked.
+    // before the user asked. Entered now, before the recorder's next save: that one stores
+    // nothing of it, and what it stores is new.
     std::optional<std::string> open;
     if (tracking && tracking->current()) open = tracking->current()->segmentID;
-    erasure.held = database.deletedSegments().held(std::move(open));
+    auto& deleted = database.deletedSegments();
+    const DeletedSegments::Held held = deleted.held(std::move(open));
+    erasure.held = held;
+    erasure.asked = deleted.erasing(erasure.interval, held);
     if (tracking) {
         listeners.insert(
             listeners.begin(),
             {tracking, [tracking, erased = DeletedSegments::Erasure{.interval = erasedTime(erasure),
-                                                                    .held = *erasure.held}](
+                                                                    .held = held}](
                            const ErasureOutcome&) { tracking->discardDeleted(erased); }});
     }
     runErasure(

@@ -56,7 +56,15 @@ void WindowRouter::bringForward(QWidget& window) {
 }
 
 void WindowRouter::hold(const QString& id) {
-    entries_[id].held = true;
+    Entry& entry = entries_[id];
+    entry.held = true;
+    // What it shows may be what the hold keeps back: an open window goes (as the user closes
+    // it), and one on screen opens again, new, at release.
+    if (QPointer<QWidget> window = std::exchange(entry.window, nullptr)) {
+        if (window->isVisible()) entry.openWhenReleased = true;
+        window->close();
+        if (window) window->deleteLater();
+    }
 }
 
 void WindowRouter::setStandIn(const QString& id, Factory standIn) {

@@ -38,7 +38,8 @@ public:
     QWidget* window(const QString& id) const;
 
     // Until release, opening the window of `id` is remembered (and gives null) instead of done;
-    // release carries out a remembered opening.
+    // release carries out a remembered opening. A window of `id` that is open closes, and one
+    // on screen counts as an opening remembered.
     void hold(const QString& id);
     void release(const QString& id);
     // While the window of `id` is held, opening it shows the window `standIn` makes (once) in its

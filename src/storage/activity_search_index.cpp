@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <mutex>
 
 #include <sqlite3.h>
 
@@ -236,6 +238,56 @@ void setAutomerge(db::Connection& db, int value) {
                 value);
 }
 
+namespace {
+
+// How many jobs keep the merges of each open database off.
+std::mutex mergesOffMutex;
+std::map<const db::Pool*, int> mergesOffCount;
+
+}  // namespace
+
+MergesOff::MergesOff(const db::Pool& pool, Set set) : pool_(pool), set_(std::move(set)) {
+    std::lock_guard lock(mergesOffMutex);
+    int& count = mergesOffCount[&pool_];
+    if (count == 0) {
+        try {
+            set_(0);
+        } catch (...) {
+            mergesOffCount.erase(&pool_);
+            throw;
+        }
+    }
+    ++count;
+}
+
+MergesOff::~MergesOff() {
+    std::lock_guard lock(mergesOffMutex);
+    if (--mergesOffCount[&pool_] > 0) return;
+    mergesOffCount.erase(&pool_);
+    try {
+        set_(kAutomerge);
+    } catch (...) {
+        log("database")->error("Could not turn the search index's merges back on: {}",
+                               currentErrorText());
+    }
+}
+
+void restoreMerges(db::Pool& pool) {
+    std::lock_guard lock(mergesOffMutex);
+    if (mergesOffCount.contains(&pool)) return;
+    try {
+        const auto stored = pool.read([](db::Connection& db) {
+            return db::fetchOne<std::int64_t>(
+                db, "SELECT v FROM segment_search_config WHERE k = 'automerge'");
+        });
+        if (!stored || *stored == kAutomerge) return;
+        pool.write([](db::Connection& db) { setAutomerge(db, kAutomerge); });
+    } catch (...) {
+        log("database")->error("Could not turn the search index's merges back on: {}",
+                               currentErrorText());
+    }
+}
+
 bool merge(db::Connection& db, int pages) {
     // FTS5's own test for a merge that found nothing to do.
     const auto before = sqlite3_total_changes64(db.getHandle());
@@ -362,15 +414,15 @@ void Filler::run(db::Pool& pool, const Options& options) {
             options.onWrite(Step::checkpoint, std::chrono::steady_clock::now() - start);
         }
     };
-    auto automerge = [&](int value) {
-        write(Step::automerge, [value](db::Connection& db) {
-            setAutomerge(db, value);
-            return true;
-        });
-    };
     bool complete = false;
     try {
-        automerge(0);
+        // Back on also when stopped or failed: the file is not left without merges.
+        const MergesOff mergesOff(pool, [&](int value) {
+            write(Step::automerge, [value](db::Connection& db) {
+                setAutomerge(db, value);
+                return true;
+            });
+        });
         bool stopped = false;
         while (!complete && !stopped) {
             complete = write(Step::fill, [&](db::Connection& db) { return fill(db, options.budget); });
@@ -380,8 +432,6 @@ void Filler::run(db::Pool& pool, const Options& options) {
                 checkpointWhenDue();
             }
         }
-        // Also when stopped: the file is not left without merges until the fill goes on.
-        automerge(kAutomerge);
     } catch (...) {
         log("database")->error("Could not build the search index: {}", currentErrorText());
     }

@@ -75,6 +75,29 @@ bool fill(db::Connection& db, std::chrono::milliseconds budget);
 inline constexpr int kAutomerge = 4;
 inline constexpr int kMergePages = 16;
 void setAutomerge(db::Connection& db, int value);
+
+// Keeps the merges at commits off while a job that merges in bounded writes of its own (the
+// filler, an erasure) runs, and turns them back on once the last such job on the database ends,
+// also in an error. FTS5 keeps the setting in the file: one that a crash or a failed write left
+// off is turned back on by restoreMerges() at the next start.
+class MergesOff {
+public:
+    // Writes the setting in a write of its own.
+    using Set = std::function<void(int automerge)>;
+    // An error of `set` is thrown, and nothing stays off.
+    MergesOff(const db::Pool& pool, Set set);
+    // A failure to turn them back on is logged.
+    ~MergesOff();
+    MergesOff(const MergesOff&) = delete;
+    MergesOff& operator=(const MergesOff&) = delete;
+
+private:
+    const db::Pool& pool_;
+    Set set_;
+};
+// Turns the merges at commits back on where the file has them off and no job of this program
+// keeps them off; a failure is logged.
+void restoreMerges(db::Pool& pool);
 // One bounded merge in the caller's write transaction; true when it found work to do (so a
 // further step may find more).
 bool merge(db::Connection& db, int pages = kMergePages);

@@ -85,10 +85,6 @@ void rebuildTotals(const ErasureJob& job, db::Connection& db) {
     }
 }
 
-std::optional<std::int64_t> highestRow(db::Connection& db) {
-    return db::fetchOne<std::int64_t>(db, "SELECT MAX(rowid) FROM activity_segment");
-}
-
 struct Step {
     ErasureJob job;
     bool last = false;
@@ -151,7 +147,7 @@ StepScope nextStarts(ErasureJob& job, std::string condition, int count, db::Conn
 // match the SQL condition, with their change-log rows and search entries; at the last step, the
 // totals of its days from what is left.
 Step takeStep(const ErasureJob& job, const std::string& condition, int count, Date now,
-              db::Connection& db) {
+              DeletedSegments& deleted, db::Connection& db) {
     Step taken{.job = job};
     ErasureJob& next = taken.job;
     // Also what a save since the last step totalled again.
@@ -194,6 +190,9 @@ Step takeStep(const ErasureJob& job, const std::string& condition, int count, Da
     if (const auto left = highestRow(db); left != highest) {
         lowerLastRow(next, left);
         ErasureJobs::lowerLastRows(left, db);
+        // Also those asked and not yet stored. Should this write roll back, the rows come back
+        // above their bounds, but they are this job's, which takes them when it runs again.
+        deleted.lowerLastRows(left);
     }
     if (taken.last) rebuildTotals(next, db);
     return taken;
@@ -238,10 +237,9 @@ DataMaintenance::Erased DataMaintenance::removeSegments(ErasureJob job,
     // What the steps take out of the search index is merged in bounded writes of their own:
     // merged at the steps' commits, a level that filled up held the writer for a few hundred
     // milliseconds.
-    const auto automerge = [&](int value) {
+    const ActivitySearchIndex::MergesOff mergesOff(database_.writer(), [&](int value) {
         writes.write([value](db::Connection& db) { ActivitySearchIndex::setAutomerge(db, value); });
-    };
-    automerge(0);
+    });
     bool finished = false;
     PacedWrites steps(kStepPace, kRowsPerStep);
     PacedWrites merges(kMergePace, kMergePages);
@@ -257,57 +255,48 @@ DataMaintenance::Erased DataMaintenance::removeSegments(ErasureJob job,
             writes.checkpointWhenDue();
         }
     };
-    try {
-        // Years of totals took a few hundred milliseconds in one write.
-        while (!stopped() && writes.write([&](db::Connection& db) {
-            return hideTotals(job, db, kTotalsPerStep);
-        }) > 0) {
-            writes.checkpointWhenDue();
-        }
-        // Not for the purge, which takes tombstones only: they have no entries.
-        const bool refill =
-            condition == "1" && !stopped() &&
-            database_.pool().read([&](db::Connection& db) { return clearsSearchIndex(job, db); }) &&
-            writes.write([](db::Connection& db) { return ActivitySearchIndex::clear(db); });
-        while (!finished && !stopped()) {
-            const Date now = currentDate();
-            const Step step = steps([&](const auto& started) {
-                return writes.write([&](db::Connection& db) {
-                    started();
-                    Step taken = takeStep(job, condition, steps.amount(), now, db);
-                    // The last step clears the job: nothing is left to go on with.
-                    if (stored) {
-                        ErasureJobs::store(taken.last ? std::nullopt : std::optional(taken.job),
-                                           ErasureJobs::keyOf(job.kind), db);
-                    }
-                    return taken;
-                });
-            });
-            // The job moves on only once its step has committed.
-            database_.deletedSegments().add(step.recent, now);
-            job = step.job;
-            finished = step.last;
-            writes.checkpointWhenDue();
-            if (!refill) mergeAll();
-        }
-        // What is left, the segments recorded meanwhile included; a quit leaves it to the
-        // filler at the next start.
-        while (refill && !stopped() && !writes.write([](db::Connection& db) {
-            return ActivitySearchIndex::fill(db, ActivitySearchIndex::kFillBudget);
-        })) {
-            writes.checkpointWhenDue();
-            mergeAll();
-        }
-        if (refill) mergeAll();
-    } catch (...) {
-        // Best effort: the error that stopped the job is the one to report.
-        try {
-            automerge(ActivitySearchIndex::kAutomerge);
-        } catch (...) {
-        }
-        throw;
+    // Years of totals took a few hundred milliseconds in one write.
+    while (!stopped() && writes.write([&](db::Connection& db) {
+        return hideTotals(job, db, kTotalsPerStep);
+    }) > 0) {
+        writes.checkpointWhenDue();
     }
-    automerge(ActivitySearchIndex::kAutomerge);
+    // Not for the purge, which takes tombstones only: they have no entries.
+    const bool refill =
+        condition == "1" && !stopped() &&
+        database_.pool().read([&](db::Connection& db) { return clearsSearchIndex(job, db); }) &&
+        writes.write([](db::Connection& db) { return ActivitySearchIndex::clear(db); });
+    while (!finished && !stopped()) {
+        const Date now = currentDate();
+        const Step step = steps([&](const auto& started) {
+            return writes.write([&](db::Connection& db) {
+                started();
+                Step taken = takeStep(job, condition, steps.amount(), now,
+                                      database_.deletedSegments(), db);
+                // The last step clears the job: nothing is left to go on with.
+                if (stored) {
+                    ErasureJobs::store(taken.last ? std::nullopt : std::optional(taken.job),
+                                       ErasureJobs::keyOf(job.kind), db);
+                }
+                return taken;
+            });
+        });
+        // The job moves on only once its step has committed.
+        database_.deletedSegments().add(step.recent, now);
+        job = step.job;
+        finished = step.last;
+        writes.checkpointWhenDue();
+        if (!refill) mergeAll();
+    }
+    // What is left, the segments recorded meanwhile included; a quit leaves it to the
+    // filler at the next start.
+    while (refill && !stopped() && !writes.write([](db::Connection& db) {
+        return ActivitySearchIndex::fill(db, ActivitySearchIndex::kFillBudget);
+    })) {
+        writes.checkpointWhenDue();
+        mergeAll();
+    }
+    if (refill) mergeAll();
     return {job.removed, finished};
 }
 
@@ -368,43 +357,43 @@ DataMaintenance::Erased DataMaintenance::erase(const Erasure& erasure) const {
     const auto& interval = erasure.interval;
     const double from = interval ? secondsSince1970(interval->start) : kAllTimeStart;
     const double to = interval ? std::max(from, secondsSince1970(interval->end)) : kAllTimeEnd;
+    auto& deleted = database_.deletedSegments();
     // What the recorder still holds of the scope goes with it when the moment asked is known.
-    std::optional<std::size_t> held;
-    const auto holding = [&] {
-        if (!erasure.before && !erasure.held) return;
-        auto& deleted = database_.deletedSegments();
-        held = deleted.erasing(interval, erasure.held.value_or(deleted.held(std::nullopt)));
+    // Not asked before: it is asked now, before anything is stored in its name.
+    std::optional<std::size_t> asked = erasure.asked;
+    if (!asked && (erasure.before || erasure.held)) {
+        asked = deleted.erasing(interval, erasure.held.value_or(deleted.held(std::nullopt)));
+    }
+    // What was stored when the user asked is the scope: whatever is recorded from then on
+    // stays, whatever the clock says.
+    const auto lastRow = [&](db::Connection& db) {
+        const auto highest = highestRow(db);
+        return asked ? deleted.lastRow(*asked, highest)
+                     : highest.value_or(std::numeric_limits<std::int64_t>::min());
     };
     if (hasSyncServer()) {
-        // Tombstones keep their rowids: the highest one now bounds what was stored, as below.
-        const auto lastRow = database_.writer().write([](db::Connection& db) {
-            return highestRow(db).value_or(std::numeric_limits<std::int64_t>::min());
-        });
-        holding();
+        // Tombstones keep their rowids: the bound stays as it was taken.
+        const auto last = database_.writer().write(lastRow);
         const std::int64_t count = tombstoneSegments(
-            interval ? std::optional(std::pair(from, to)) : std::nullopt, lastRow);
-        if (held) database_.deletedSegments().finished(*held);
+            interval ? std::optional(std::pair(from, to)) : std::nullopt, last);
+        if (asked) deleted.finished(*asked);
         return {count, true};
     }
-    // What is stored when the user asks is the scope: whatever is recorded from now on stays,
-    // whatever the clock says. Kept at once, also while another erasure runs before it.
+    // Kept at once, also while another erasure runs before it.
     database_.writer().write([&](db::Connection& db) {
-        const auto lastRow = highestRow(db);
         ErasureJobs::enqueue({.kind = interval ? ErasureJob::Kind::range : ErasureJob::Kind::all,
                               .from = from,
                               .to = to,
                               .position = from,
-                              // Nothing was stored: nothing is taken.
-                              .lastRow = lastRow.value_or(std::numeric_limits<std::int64_t>::min()),
+                              .lastRow = lastRow(db),
                               .days = interval ? erasure.days : std::nullopt,
                               .rebuild = true},
                              db);
     });
-    holding();
     const std::lock_guard lock(erasures());
     // Those confirmed earlier go first, and count with this one.
     const Erased erased = runUserErasures(std::nullopt).value_or(Erased{0, !stopped()});
-    if (erased.finished && held) database_.deletedSegments().finished(*held);
+    if (erased.finished && asked) deleted.finished(*asked);
     return erased;
 }
 
@@ -446,6 +435,8 @@ std::optional<DataMaintenance::Erased> DataMaintenance::resumeUnfinished() const
         database_.pool().read([](db::Connection& db) { return ErasureJobs::stored(db); });
     const auto erased = left > 0 ? runUserErasures(left) : std::nullopt;
     resumeRetention();
+    // An earlier run that ended in the middle of a job left the index's merges off.
+    ActivitySearchIndex::restoreMerges(database_.writer());
     return erased;
 }
 

@@ -71,6 +71,10 @@ public:
         // What the program held unsaved at that moment; none: what it holds when the erasure
         // begins.
         std::optional<DeletedSegments::Held> held{};
+        // Its number in deletedSegments(), where it was entered when the user asked (with what
+        // the program held then); none: entered when it begins, if `before` or `held` is given.
+        // The rows it takes are those stored before the first write after that.
+        std::optional<std::size_t> asked{};
     };
 
     // What an erasure removed: the live segments, and whether it got to the end (else it was
@@ -102,8 +106,9 @@ public:
     // go first. The totals of its days are hidden from its first step and rebuilt at its last,
     // each day once.
     Erased erase(const Erasure& erasure) const;
-    // Goes on with the erasures and the retention that an earlier run left unfinished, if any;
-    // returns what the erasures removed in all. Run at the start, before the screens read.
+    // Goes on with the erasures and the retention that an earlier run left unfinished, if any,
+    // and turns the search index's merges back on where it left them off; returns what the
+    // erasures removed in all. Run at the start, before the screens read.
     std::optional<Erased> resumeUnfinished() const;
     // Removes the segments that started before the start of the day `days` calendar days before
     // `now`'s day; the rollups keep their totals. Fewer than 1 day keeps everything. Returns the

@@ -266,6 +266,10 @@ std::size_t stored(db::Connection& db) {
 
 namespace kelto {
 
+std::optional<std::int64_t> highestRow(db::Connection& db) {
+    return db::fetchOne<std::int64_t>(db, "SELECT MAX(rowid) FROM activity_segment");
+}
+
 void lowerLastRow(ErasureJob& job, std::optional<std::int64_t> highest) {
     const std::int64_t row = highest.value_or(std::numeric_limits<std::int64_t>::min());
     if (!job.lastRow || *job.lastRow <= row) return;

@@ -47,6 +47,8 @@ struct ErasureJob {
 // the top, rows recorded since would get rowids of the job's scope. Its last row comes down to
 // the highest one left (none: no row is left), which was stored when it was asked.
 void lowerLastRow(ErasureJob& job, std::optional<std::int64_t> highest);
+// The highest rowid of the segments; none when there is no segment.
+std::optional<std::int64_t> highestRow(db::Connection& db);
 
 namespace ErasureJobs {
 

@@ -1,6 +1,7 @@
 #include "storage/deleted_segments.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace kelto {
 
@@ -42,6 +43,49 @@ std::size_t DeletedSegments::erasing(const std::optional<DateInterval>& interval
 void DeletedSegments::finished(std::size_t erasure) {
     std::lock_guard lock(mutex_);
     if (erasure < erasures_.size()) erasures_[erasure].finished = true;
+}
+
+namespace {
+
+std::int64_t rowOrLowest(std::optional<std::int64_t> row) {
+    return row.value_or(std::numeric_limits<std::int64_t>::min());
+}
+
+}  // namespace
+
+void DeletedSegments::takeLastRows(const std::function<std::optional<std::int64_t>()>& highest) {
+    std::size_t asked = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (std::all_of(erasures_.begin(), erasures_.end(),
+                        [](const Erasure& erasure) { return erasure.lastRow.has_value(); })) {
+            return;
+        }
+        asked = erasures_.size();
+    }
+    // Read outside the lock: the window's thread asks without waiting for SQL. Those asked
+    // meanwhile take theirs in the next write, after what this one stores.
+    const std::int64_t row = rowOrLowest(highest());
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < asked; ++i) {
+        if (!erasures_[i].lastRow) erasures_[i].lastRow = row;
+    }
+}
+
+std::int64_t DeletedSegments::lastRow(std::size_t erasure, std::optional<std::int64_t> highest) {
+    std::lock_guard lock(mutex_);
+    if (erasure >= erasures_.size()) return rowOrLowest(highest);
+    auto& bound = erasures_[erasure].lastRow;
+    if (!bound) bound = rowOrLowest(highest);
+    return *bound;
+}
+
+void DeletedSegments::lowerLastRows(std::optional<std::int64_t> highest) {
+    const std::int64_t row = rowOrLowest(highest);
+    std::lock_guard lock(mutex_);
+    for (auto& erasure : erasures_) {
+        if (erasure.lastRow && *erasure.lastRow > row) erasure.lastRow = row;
+    }
 }
 
 std::vector<DeletedSegments::Erasure> DeletedSegments::erasures() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -57,6 +58,9 @@ public:
         Held held;
         // Its rows are gone; the tracking engine is told to forget the rest of its time.
         bool finished = false;
+        // The highest rowid of the segments stored when it was asked, taken by the first write
+        // after the ask (none yet; the lowest int64 where nothing was stored).
+        std::optional<std::int64_t> lastRow{};
         // Whether it takes an unsaved segment that started at `startedAt` and was first handed
         // over as `handedOver` (none: not yet).
         bool takes(std::string_view id, Date startedAt,
@@ -66,9 +70,21 @@ public:
                    (!interval || (startedAt >= interval->start && startedAt < interval->end));
         }
     };
-    // Returns its number, for finished().
+    // Returns its number, for lastRow() and finished(). From now on the recorder saves nothing
+    // it takes.
     std::size_t erasing(const std::optional<DateInterval>& interval, Held held);
     void finished(std::size_t erasure);
+
+    // The rows an erasure takes are those stored before the first write after its ask: each
+    // write that stores segments calls takeLastRows() before it stores any, and the erasure's
+    // own first write lastRow(). `highest` reads the highest rowid in the caller's write, and
+    // is read only when an erasure still lacks its bound.
+    void takeLastRows(const std::function<std::optional<std::int64_t>()>& highest);
+    // The bound of the erasure: the one taken since its ask, else `highest` (read now).
+    std::int64_t lastRow(std::size_t erasure, std::optional<std::int64_t> highest);
+    // A step that removed the rows at the top lowers the bounds above the highest row left, in
+    // its write: SQLite gives the rowids after it to the rows stored next.
+    void lowerLastRows(std::optional<std::int64_t> highest);
     // Those asked in this run, in order.
     std::vector<Erasure> erasures() const;
 

@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "core/tracked_app.h"
 #include "db/query.h"
+#include "storage/data_maintenance_job.h"
 #include "storage/default_ignores.h"
 #include "storage/rollups.h"
 
@@ -55,6 +56,8 @@ void ActivityRecorder::saveWithBacklog(std::vector<ActivitySegment> batch,
     const bool defaults = database_.defaultIgnoresDeferred();
     try {
         database_.write([&](SyncWriter& writer) {
+            // An erasure asked since the last save takes what was stored before this one.
+            database_.deletedSegments().takeLastRows([&] { return highestRow(writer.db); });
             if (lastLook_) lastLook_(batch);
             write(batch, appNames, now, writer, database_.deletedSegments());
             if (defaults) DefaultIgnores::add(writer);

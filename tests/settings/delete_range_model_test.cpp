@@ -6,11 +6,13 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 
 #include "platform/fake/fake_system_event_source.h"
 #include "settings/delete_range_model.h"
 #include "settings_fixture.h"
 #include "storage/data_maintenance_job.h"
+#include "tracking/recording_writer.h"
 #include "tracking/tracking_engine.h"
 
 namespace kelto {
@@ -180,6 +182,44 @@ TEST_F(DeleteRangeTest, AFailureStaysInTheSheetAndALaterSuccessCloses) {
     f.pool.settle();
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(finished.at(0).at(0).toString(), "Deleted 1 segment.");
+}
+
+// The scope is fixed when the user confirms: what the recorder held then never gets a row
+// that stays, and what it records after is never taken, whether it saves before the erasure's
+// first write (the pool busy, another program's lock) or after the erasure.
+TEST_F(DeleteRangeTest, TheScopeIsWhatWasStoredAndHeldWhenTheUserConfirmed) {
+    const double now = secondsSince1970(f.now);
+    for (const bool savedFirst : {true, false}) {
+        SCOPED_TRACE(savedFirst ? "saved before the erasure begins" : "saved after it ended");
+        f.database->writer().write([](db::Connection& c) { c.exec("DELETE FROM activity_segment"); });
+        f.save({segment("stored", "a", now - 3600, 60)});
+        RecordingWriter writer(*f.database, [](const RecordingWriter::Report&) {}, {});
+        // The recorder's thread is busy until `saving` is set.
+        std::promise<void> saving;
+        writer.run([go = saving.get_future().share()] { go.wait(); });
+        writer.record({segment("held", "a", now - 1800, 60)}, {}, f.now);
+
+        QObject pane;
+        QStringList reports;
+        DeleteRangeModel model(*f.database, nullptr, f.services().environment);
+        model.reportTo(&pane, [&](const QString& text, bool) { reports << text; });
+        f.pool.hold();
+        model.deleteRange();
+        // Recorded after the ask, whatever the clock says.
+        writer.record({segment("new", "a", now - 2400, 60)}, {}, f.now);
+        if (savedFirst) {
+            saving.set_value();
+            ASSERT_TRUE(writer.waitUntilIdle(std::chrono::seconds(30)));
+        }
+        f.pool.release();
+        f.pool.settle();
+        if (!savedFirst) {
+            saving.set_value();
+            ASSERT_TRUE(writer.waitUntilIdle(std::chrono::seconds(30)));
+        }
+        EXPECT_EQ(reports, QStringList{"Deleted 1 segment."});
+        EXPECT_EQ(f.segmentIDs(), std::vector<std::string>{"new"});
+    }
 }
 
 // Closed while its deletion runs (Escape, the window's close button), the sheet's deletion

@@ -110,6 +110,41 @@ TEST(WindowRouterTest, AHeldWindowsStandInShowsInItsPlaceUntilRelease) {
     EXPECT_EQ(router.window(WindowRouter::main), nullptr);
 }
 
+// Held while open, a window goes at once, as if the user closed it: one on screen has the
+// stand-in in its place and opens again, new, at release; a hidden one stays closed.
+TEST(WindowRouterTest, AWindowOpenWhenHeldGoesAndOnScreenComesBackNewAtRelease) {
+    for (const bool onScreen : {true, false}) {
+        SCOPED_TRACE(onScreen ? "on screen" : "hidden");
+        WindowRouter router;
+        int made = 0;
+        router.registerWindow(WindowRouter::main, [&] {
+            ++made;
+            auto* w = new QWidget;
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            return w;
+        });
+        QPointer<QWidget> first = router.open(WindowRouter::main);
+        ASSERT_NE(first, nullptr);
+        if (!onScreen) first->hide();
+
+        router.hold(WindowRouter::main);
+        EXPECT_EQ(router.window(WindowRouter::main), nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(first.isNull());
+        router.setStandIn(WindowRouter::main, [] { return new QWidget; });
+        QPointer<QWidget> standIn = router.standIn(WindowRouter::main);
+        EXPECT_EQ(standIn != nullptr, onScreen);
+        if (standIn) EXPECT_TRUE(standIn->isVisible());
+
+        router.release(WindowRouter::main);
+        EXPECT_TRUE(standIn.isNull());
+        std::unique_ptr<QWidget> again(router.window(WindowRouter::main));
+        EXPECT_EQ(again != nullptr, onScreen);
+        if (again) EXPECT_TRUE(again->isVisible());
+        EXPECT_EQ(made, onScreen ? 2 : 1);
+    }
+}
+
 TEST(WindowRouterTest, ANewWindowOpensWholeOnScreenAndCtrlWClosesIt) {
     WindowRouter router;
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();

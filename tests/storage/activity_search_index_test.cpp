@@ -336,5 +336,41 @@ TEST(ActivitySearchIndex, TheFillerEndsAfterItsWriteWhenStoppedOrQuitting) {
     }
 }
 
+// The merges at commits are off while any job that merges on its own runs, and on again once
+// the last one ends, also when it ends in an error; one left off in the file (a kill in the
+// middle of a job) is turned back on, but never under a job still running.
+TEST(ActivitySearchIndex, MergesComeBackOnWhenTheLastJobEndsWhateverEndsIt) {
+    TemporaryFolder folder;
+    auto pool = openOlderDatabase(folder.path() / "kelto.sqlite", 300);
+    const auto set = [&](int value) {
+        pool->write([value](db::Connection& db) { ActivitySearchIndex::setAutomerge(db, value); });
+    };
+    {
+        auto filling = std::make_unique<ActivitySearchIndex::MergesOff>(*pool, set);
+        {
+            const ActivitySearchIndex::MergesOff erasing(*pool, set);
+            EXPECT_EQ(automerge(*pool), 0);
+            filling.reset();
+            EXPECT_EQ(automerge(*pool), 0) << "on again while a job still runs";
+            ActivitySearchIndex::restoreMerges(*pool);
+            EXPECT_EQ(automerge(*pool), 0) << "on again while a job still runs";
+        }
+        EXPECT_EQ(automerge(*pool), ActivitySearchIndex::kAutomerge);
+    }
+
+    // The filler's fill fails at once: its error leaves the merges as it found them.
+    pool->write([](db::Connection& db) { db.exec("DELETE FROM segment_search_state"); });
+    {
+        ActivitySearchIndex::Filler filler(*pool, {});
+        EXPECT_FALSE(filler.waitUntilDone());
+    }
+    EXPECT_EQ(automerge(*pool), ActivitySearchIndex::kAutomerge);
+
+    // As a kill in the middle of a job leaves the file.
+    set(0);
+    ActivitySearchIndex::restoreMerges(*pool);
+    EXPECT_EQ(automerge(*pool), ActivitySearchIndex::kAutomerge);
+}
+
 }  // namespace
 }  // namespace kelto

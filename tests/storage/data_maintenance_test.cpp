@@ -530,9 +530,24 @@ TEST_F(DataMaintenanceTest, ALongDeletionStoppedBetweenStepsGoesOnAtTheNextStart
     EXPECT_TRUE(ids().empty());
     EXPECT_TRUE(rollups().empty());
     EXPECT_FALSE(pendingErasure());
+    // The index the stopped step emptied is filled again by the filler of this start, which
+    // keeps the merges off until it ends.
+    if (auto* filler = database->searchIndexFiller()) EXPECT_TRUE(filler->waitUntilDone());
     EXPECT_EQ(automerge(), ActivitySearchIndex::kAutomerge);
     // Nothing is left to go on with.
     EXPECT_EQ(maintenance().resumeUnfinished(), std::nullopt);
+}
+
+// A kill in the middle of a fill or an erasure leaves the index's merges off in the file, also
+// where nothing is left to go on with: the next start turns them back on.
+TEST_F(DataMaintenanceTest, TheStartTurnsBackOnTheMergesAKillLeftOff) {
+    save({segment("kept", "com.a", kMarch10, 60)});
+    database.exec("INSERT INTO segment_search (segment_search, rank) VALUES ('automerge', 0)");
+    database.reopen();
+    ASSERT_EQ(database->searchIndexFiller(), nullptr);
+    EXPECT_EQ(maintenance().resumeUnfinished(), std::nullopt);
+    EXPECT_EQ(automerge(), ActivitySearchIndex::kAutomerge);
+    EXPECT_EQ(ids(), std::vector<std::string>{"kept"});
 }
 
 // Every row of the scope goes, read or not, with its search entry; the count is of the rows

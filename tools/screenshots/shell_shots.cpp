@@ -157,9 +157,9 @@ Shot trayPopover(Context& c, bool bottomPanel) {
     return Shot{std::move(desktop), screen, ready};
 }
 
-// In the main window's place while a start finishes an erasure an earlier run left: a range
-// that has taken 49 541 segments and has 400 more to take, in a database of its own.
-const Registrar finishingErasure("shell-finishing-erasure", [](Context& c) {
+// In the main window's place while an erasure runs: a range that has taken 49 541 segments and
+// has 400 more to take, in a database of its own.
+Shot erasureStandIn(Context& c, FinishingErasureWindow::Erasure erasure) {
     static std::unique_ptr<AppDatabase> database = [&c] {
         auto made =
             AppDatabase::inMemory("Studio", platform::FakeSystemInfo("Studio", "Desktop1,1"));
@@ -185,11 +185,19 @@ const Registrar finishingErasure("shell-finishing-erasure", [](Context& c) {
         });
         return made;
     }();
-    auto window = std::make_unique<FinishingErasureWindow>(*database);
+    auto window = std::make_unique<FinishingErasureWindow>(*database, erasure);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     auto* count = window->findChild<QLabel*>("erasureCount");
     const QSize size = window->sizeHint();
     return Shot{std::move(window), size, [count] { return !count->text().isEmpty(); }};
+}
+
+// One an earlier run left, which the start finishes; one confirmed in Settings.
+const Registrar finishingErasure("shell-finishing-erasure", [](Context& c) {
+    return erasureStandIn(c, FinishingErasureWindow::Erasure::leftByAnEarlierRun);
+});
+const Registrar erasingNow("shell-erasing-now", [](Context& c) {
+    return erasureStandIn(c, FinishingErasureWindow::Erasure::askedNow);
 });
 
 const Registrar popoverUnderIcon("shell-tray-popover",

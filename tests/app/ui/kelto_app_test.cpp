@@ -363,6 +363,60 @@ TEST(KeltoApp, AnErasureLeftUnfinishedGoesOnInTheBackgroundAndHoldsTheMainWindow
     Erasures::instance().finishAtStart(std::nullopt);
 }
 
+// From the moment an erasure is confirmed in Settings, nothing shows what it takes: the open
+// main window goes, a stand-in says why in its place, asking for the window brings the stand-in
+// and the popover leaves today's activity out. At its end the window opens again.
+TEST(KeltoApp, AnErasureConfirmedInSettingsHoldsTheMainWindowBackUntilItEnds) {
+    Program program;
+    program.defaults.set("onboarding.completed", true);
+    const double now = secondsSince1970(currentDate());
+    {
+        auto database = AppDatabase::openOnDisk(program.systemInfo);
+        database->write([&](SyncWriter& w) {
+            w.save(testing::segment("erased", "erased", now - 7200, 60));
+        });
+    }
+    program.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Erasures::instance().running() == 0; }, 30000));
+    program.app->showMainWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.isOpen(WindowRouter::main); }));
+    QPointer<QWidget> shown = program.app->router().window(WindowRouter::main);
+    program.app->tray()->togglePopover();
+    auto* popover = program.app->tray()->popover()->findChild<MenuBarView*>();
+    ASSERT_NE(popover, nullptr);
+    auto showsToday = [&] {
+        return std::ranges::count(popover->items(), PopoverItem::todaySummary) == 1;
+    };
+    EXPECT_TRUE(showsToday());
+
+    AppDatabase& database = *program.app->state().database();
+    {
+        HeldBackgroundPool held;
+        eraseInBackground(database, program.app->state().tracking(),
+                          {.interval = std::nullopt, .days = std::nullopt, .before = currentDate()},
+                          kit::backgroundPool(), {});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(shown.isNull());
+        EXPECT_FALSE(program.isOpen(WindowRouter::main));
+        auto standIn = [&] { return program.app->router().standIn(WindowRouter::main); };
+        ASSERT_NE(standIn(), nullptr);
+        EXPECT_TRUE(standIn()->isVisible());
+        EXPECT_EQ(standIn()->findChild<kit::ContentUnavailable*>()->title(),
+                  "Erasing the activity you chose…");
+        EXPECT_EQ(program.app->router().open(WindowRouter::main), standIn());
+        EXPECT_FALSE(showsToday());
+        held.release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return program.isOpen(WindowRouter::main); }, 30000));
+        EXPECT_EQ(standIn(), nullptr);
+        EXPECT_TRUE(showsToday());
+    }
+    EXPECT_EQ(Erasures::instance().running(), 0);
+    EXPECT_EQ(testing::readOne<std::int64_t>(
+                  database, "SELECT COUNT(*) FROM activity_segment WHERE app_id = 'erased'"),
+              0);
+    program.app->tray()->popover()->hide();
+}
+
 TEST(ActivationPolicy, TheLastCountedWindowToCloseMakesTheProgramTrayOnly) {
     std::vector<bool> switches;
     ActivationPolicy policy([&](bool regular) { switches.push_back(regular); });
