@@ -20,6 +20,7 @@
 #include "platform/fake/fake_user_defaults.h"
 #include "platform/qt/preference_files.h"
 #include "platform/qt/settings_user_defaults.h"
+#include "support/file_contents.h"
 #include "support/scoped_environment.h"
 
 namespace kelto::platform {
@@ -261,7 +262,9 @@ TEST_F(SettingsUserDefaultsTest, AWriteNeverWaitsForTheLockBesideThePreferences)
     EXPECT_EQ(written.get(), true);
     EXPECT_FALSE(d.flush(std::chrono::steady_clock::now()));
     EXPECT_TRUE(QFileInfo::exists(lock)) << "the lock was taken from its holder";
-    EXPECT_FALSE(SettingsUserDefaults(file()).contains("timeline.byApp"));
+    // Read as it stands: another store of this process would save the pending change itself.
+    EXPECT_EQ(testing::fileContents(file().toStdString()).find("timeline.byApp"),
+              std::string::npos);
     other.unlock();
     ASSERT_TRUE(d.flush(std::chrono::steady_clock::now() + std::chrono::seconds(60)));
     EXPECT_EQ(SettingsUserDefaults(file()).boolValue("timeline.byApp"), true);
