@@ -23,6 +23,7 @@
 #include "shell/kit/app_icon_view.h"
 #include "shell/quit_signals.h"
 #include "storage/app_database.h"
+#include "tracking/tracking_engine.h"
 
 namespace {
 
@@ -99,6 +100,15 @@ int run(int argc, char* argv[], const std::vector<std::string>& arguments, bool&
     kelto::platform::SettingsUserDefaults defaults;
     kelto::QuitSignals quitSignals;
     kelto::KeltoApp keltoApp(desktop->platform(defaults), defaults);
+    // A signal the window's thread never comes to (a file or a server that does not answer)
+    // still ends the program: the open segment and the preferences are saved off that thread.
+    kelto::TrackingEngine* tracking = keltoApp.state().tracking();
+    quitSignals.setLastWords(
+        [trackingWords = tracking ? tracking->lastWords() : nullptr,
+         &defaults](std::chrono::steady_clock::time_point deadline) {
+            if (trackingWords) trackingWords(deadline);
+            defaults.flush(deadline);
+        });
     kelto::InstanceChannel channel;
     if (lock) {
         channel.listen(*folder);
@@ -112,6 +122,8 @@ int run(int argc, char* argv[], const std::vector<std::string>& arguments, bool&
     if (!keltoApp.finishQuitting(kQuitWait)) {
         // Closing the database under work still running would crash; ending the process
         // leaves the database as its last commit (the write-ahead log keeps it whole).
+        // The preferences set last are saved on a thread of their own, not ended with it.
+        defaults.flush(std::chrono::steady_clock::now() + kQuitWait / 4);
         if (again) startAgainInPlace(arguments);
         std::fflush(nullptr);
         std::_Exit(status);

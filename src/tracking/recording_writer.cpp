@@ -88,8 +88,13 @@ RecordingWriter::RecordingWriter(AppDatabase& database, std::function<void(const
 RecordingWriter::~RecordingWriter() { finish(Clock::now() + configuration_.finishTimeout); }
 
 void RecordingWriter::finish(Clock::time_point deadline) {
-    std::unique_lock lock(mutex_);
     if (!thread_.joinable()) return;
+    stop(deadline);
+    thread_.join();
+}
+
+bool RecordingWriter::stop(Clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
     if (!stopping_) {
         stopping_ = true;
         // Once quitting has given up on locks held elsewhere, what is left gets one more try.
@@ -97,11 +102,9 @@ void RecordingWriter::finish(Clock::time_point deadline) {
         wake_.notify_all();
     }
     // A save waiting for a lock another process holds would outlast the time to quit.
-    if (!idle_.wait_until(lock, *finishBy_ + kFinishRetry, [&] { return finished_; })) {
-        db::stopWaitingForLocks();
-    }
-    lock.unlock();
-    thread_.join();
+    if (idle_.wait_until(lock, *finishBy_ + kFinishRetry, [&] { return finished_; })) return true;
+    db::stopWaitingForLocks();
+    return idle_.wait_until(lock, Clock::now() + kFinishRetry, [&] { return finished_; });
 }
 
 void RecordingWriter::record(std::vector<ActivitySegment> segments,

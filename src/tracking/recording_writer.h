@@ -76,6 +76,10 @@ public:
     // and ends the thread. A save still waiting for a lock held elsewhere shortly after the
     // deadline makes every connection stop waiting for locks. Nothing is saved afterwards.
     void finish(Clock::time_point deadline);
+    // The same from any thread, without ending the thread: for a program ended before its own
+    // thread could quit. Whether the writer has finished (and no longer writes) by shortly
+    // after `deadline`.
+    bool stop(Clock::time_point deadline);
 
 private:
     struct Batch {

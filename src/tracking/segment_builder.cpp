@@ -120,6 +120,17 @@ std::optional<ActivitySegment> SegmentBuilder::openSegment() const {
     return open_->segment;
 }
 
+std::optional<ActivitySegment> SegmentBuilder::openSegmentToKeep() const {
+    if (!open_) return std::nullopt;
+    ActivitySegment segment = open_->segment;
+    endAt(segment, open_->lastSampleAt);
+    // As close() decides.
+    if (!open_->lastSavedAt && segment.duration() < configuration_.minimumDuration) {
+        return std::nullopt;
+    }
+    return segment;
+}
+
 std::vector<ActivitySegment> SegmentBuilder::close(Date t) {
     return close(t, monotonicAt(t));
 }

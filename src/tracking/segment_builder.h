@@ -74,6 +74,9 @@ public:
     // Forgets those of them that `gone` picks.
     void forgetClosed(const std::function<bool(const ActivitySegment&)>& gone);
     std::optional<ActivitySegment> openSegment() const;
+    // The open segment as closing it at its last sample would save it; none when there is none
+    // or it is too short to keep.
+    std::optional<ActivitySegment> openSegmentToKeep() const;
 
     const Configuration& configuration() const { return configuration_; }
 

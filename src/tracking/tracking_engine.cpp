@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <mutex>
 
 #include "core/error_text.h"
 #include "core/log.h"
@@ -41,6 +42,15 @@ int timerMilliseconds(double seconds) {
 
 }  // namespace
 
+struct TrackingEngine::Held {
+    std::mutex mutex;
+    // None once the engine goes.
+    RecordingWriter* writer = nullptr;
+    std::optional<ActivitySegment> open;
+    ActivityRecorder::AppNames appNames;
+    Date now{};
+};
+
 TrackingEngine::TrackingEngine(AppDatabase& database, Configuration configuration,
                                ContextProviderRegistry providers, Platform platform,
                                QObject* parent)
@@ -61,12 +71,17 @@ TrackingEngine::TrackingEngine(AppDatabase& database, Configuration configuratio
             delivery->post([this, report] { saved(report); });
         },
         configuration_.saving);
+    held_ = std::make_shared<Held>();
+    held_->writer = writer_.get();
     timer_.setTimerType(Qt::CoarseTimer);
     connect(&timer_, &QTimer::timeout, this, &TrackingEngine::sampleNow);
     loadPauseState();
 }
 
-TrackingEngine::~TrackingEngine() = default;
+TrackingEngine::~TrackingEngine() {
+    std::lock_guard lock(held_->mutex);
+    held_->writer = nullptr;
+}
 
 double TrackingEngine::monotonicSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
@@ -361,6 +376,19 @@ void TrackingEngine::finishSegment(Date t) {
 }
 
 void TrackingEngine::updateCurrent() {
+    {
+        // Before anything closed goes to the recorder: the last words never hand over an
+        // older copy after a newer one.
+        std::lock_guard lock(held_->mutex);
+        held_->open = builder_.openSegmentToKeep();
+        held_->appNames.clear();
+        if (held_->open) {
+            if (auto named = appNames_.find(held_->open->appID); named != appNames_.end()) {
+                held_->appNames.insert(*named);
+            }
+        }
+        held_->now = platform_.now();
+    }
     auto open = builder_.openSegment();
     if (!open) return setCurrent(std::nullopt);
     auto named = appNames_.find(open->appID);
@@ -395,6 +423,16 @@ QThreadPool& TrackingEngine::fetchPool() const {
 
 bool TrackingEngine::waitUntilSaved(std::chrono::steady_clock::duration timeout) {
     return writer_->waitUntilIdle(timeout);
+}
+
+std::function<void(std::chrono::steady_clock::time_point)> TrackingEngine::lastWords() const {
+    return [held = held_](std::chrono::steady_clock::time_point deadline) {
+        std::lock_guard lock(held->mutex);
+        if (!held->writer) return;
+        if (held->open) held->writer->record({*held->open}, held->appNames, held->now);
+        held->open.reset();
+        held->writer->stop(deadline);
+    };
 }
 
 void TrackingEngine::finishSaving(std::chrono::steady_clock::time_point deadline) {

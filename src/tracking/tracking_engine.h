@@ -115,6 +115,12 @@ public:
     // `deadline`, keeps what is left beside the database for the next start, and ends. Nothing
     // is saved afterwards.
     void finishSaving(std::chrono::steady_clock::time_point deadline);
+    // What saves the open segment when the program is ended while this engine's thread is
+    // held (a file or a server that never answers): from any thread, it hands the open segment
+    // as of the last pass to the recorder's thread, which saves until `deadline` and keeps what
+    // is left in the journal, as a quit does. It does nothing once the engine has gone, and
+    // can run only once: nothing is saved afterwards.
+    std::function<void(std::chrono::steady_clock::time_point deadline)> lastWords() const;
     // Where the context reads run. A read waits on another application for as long as that
     // takes: quitting waits for this pool no longer than for the rest of the background work.
     QThreadPool& fetchPool() const;
@@ -218,6 +224,9 @@ private:
     std::optional<std::string> saveError_;
     // Last: it goes first, saving what it was handed while the rest is still in place.
     std::unique_ptr<RecordingWriter> writer_;
+    // The open segment as of the last change, for lastWords().
+    struct Held;
+    std::shared_ptr<Held> held_;
 };
 
 // The context side of an ignore test: a file or folder gives its path and its project root, a

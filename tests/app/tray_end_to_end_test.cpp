@@ -169,9 +169,11 @@ TEST_F(TrayProgram, LivesInTheTrayOpensItsWindowsHandsOverASecondStartAndSavesOn
     ASSERT_TRUE(activate(*onboarding));
     ASSERT_TRUE(keys({"Return", "Return", "Return", "Return", "Return", "Return"}));
     ASSERT_TRUE(waitUntil([&] { return !window("Welcome to Kelto"); }));
-    EXPECT_NE(
-        testing::fileContents(root_ / "config/Kelto/Kelto.conf").find("onboarding.completed=true"),
-        std::string::npos);
+    // Saved off the window's thread, a moment later.
+    EXPECT_TRUE(waitUntil([&] {
+        return testing::fileContents(root_ / "config/Kelto/Kelto.conf")
+                   .find("onboarding.completed=true") != std::string::npos;
+    }));
 
     // 2. A click on the icon opens the popover under it, on screen; Escape closes it.
     ASSERT_TRUE(activate(*otherWindow));

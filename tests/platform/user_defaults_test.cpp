@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QLockFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -13,9 +15,12 @@
 #include <future>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "platform/fake/fake_user_defaults.h"
+#include "platform/qt/preference_files.h"
 #include "platform/qt/settings_user_defaults.h"
+#include "support/file_contents.h"
 #include "support/scoped_environment.h"
 
 namespace kelto::platform {
@@ -217,6 +222,141 @@ TEST_F(SettingsUserDefaultsTest, WhatIsNoFileWherePreferencesAreReadIsMovedAside
         std::filesystem::remove(c.at + ".unreadable");
         std::filesystem::remove(c.at);
     }
+}
+
+// Writes go to the file in the order they were made, however many come at once.
+TEST_F(SettingsUserDefaultsTest, ManyWritesReachTheFileInOrder) {
+    {
+        SettingsUserDefaults d(file());
+        for (std::int64_t i = 0; i < 200; ++i) {
+            d.set("count", i);
+            d.set("gone" + std::to_string(i % 3), true);
+            d.remove("gone" + std::to_string((i + 1) % 3));
+        }
+    }
+    SettingsUserDefaults d(file());
+    EXPECT_EQ(d.integerValue("count"), 199);
+    // The last turns set 0, took 1, set 1 and took 2.
+    EXPECT_EQ(d.boolValue("gone0"), true);
+    EXPECT_EQ(d.boolValue("gone1"), true);
+    EXPECT_FALSE(d.contains("gone2"));
+}
+
+// Qt's lock beside the preferences, held by another process that saves them: a write returns at
+// once and reads back from memory, and reaches the file once the lock has gone.
+TEST_F(SettingsUserDefaultsTest, AWriteNeverWaitsForTheLockBesideThePreferences) {
+    ASSERT_TRUE(dir.isValid());
+    SettingsUserDefaults d(file());
+    const QString lock = file() + ".lock";
+    QLockFile other(lock);
+    ASSERT_TRUE(other.tryLock(0));
+    auto written = std::async(std::launch::async, [&] {
+        d.set("timeline.byApp", true);
+        return d.boolValue("timeline.byApp");
+    });
+    // A safety net against the hang.
+    if (written.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << "the write waited for the lock";
+        other.unlock();
+    }
+    EXPECT_EQ(written.get(), true);
+    EXPECT_FALSE(d.flush(std::chrono::steady_clock::now()));
+    EXPECT_TRUE(QFileInfo::exists(lock)) << "the lock was taken from its holder";
+    // Read as it stands: another store of this process would save the pending change itself.
+    EXPECT_EQ(testing::fileContents(file().toStdString()).find("timeline.byApp"),
+              std::string::npos);
+    other.unlock();
+    ASSERT_TRUE(d.flush(std::chrono::steady_clock::now() + std::chrono::seconds(60)));
+    EXPECT_EQ(SettingsUserDefaults(file()).boolValue("timeline.byApp"), true);
+}
+
+// A pipe, a folder or a link at the names of Qt's lock files never holds a save: it is moved
+// aside, present at the start or come since the last save, and the value reaches the file.
+TEST_F(SettingsUserDefaultsTest, WhatIsNoLockFileAtTheLockNamesIsMovedAside) {
+    ASSERT_TRUE(dir.isValid());
+    const std::string ini = file().toStdString();
+    const std::string pipe = dir.filePath("pipe").toStdString();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::string at;
+        std::function<void(const std::string&)> make;
+        // Whether a stale lock of Qt's is left too, which Qt clears under the second name.
+        bool staleLock;
+    };
+    const auto makePipe = [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); };
+    const auto makeFolder = [](const std::string& at) {
+        std::filesystem::create_directories(at + "/inside");
+    };
+    const Case cases[] = {
+        {"a pipe at the lock", ini + ".lock", makePipe, false},
+        {"a folder at the lock", ini + ".lock", makeFolder, false},
+        {"a link to a pipe at the lock", ini + ".lock",
+         [&](const std::string& at) { std::filesystem::create_symlink(pipe, at); }, false},
+        {"a pipe where a stale lock is cleared", ini + ".lock.rmlock", makePipe, true},
+    };
+    for (const bool atStart : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (atStart ? " at the start" : " since a save"));
+            std::filesystem::remove(ini);
+            std::optional<SettingsUserDefaults> d;
+            if (!atStart) {
+                d.emplace(file());
+                d->set("before", true);
+                ASSERT_TRUE(d->flush(std::chrono::steady_clock::now() + std::chrono::seconds(60)));
+            }
+            if (c.staleLock) std::ofstream(ini + ".lock") << "999999999\nkelto\n\n";
+            c.make(c.at);
+            if (atStart) d.emplace(file());
+            d->set("timeline.byApp", true);
+            EXPECT_EQ(d->boolValue("timeline.byApp"), true);
+            // A safety net against the hang: a writer that comes and goes lets a waiting read
+            // end, and a lock that can be removed lets Qt's retries end.
+            if (!d->flush(std::chrono::steady_clock::now() + std::chrono::seconds(30))) {
+                ADD_FAILURE() << "the save waited on " << c.at;
+                for (const std::string& fifo : {c.at, pipe}) {
+                    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                    if (fd >= 0) ::close(fd);
+                }
+                std::filesystem::remove_all(c.at);
+                std::filesystem::remove(ini + ".lock");
+                d->flush(std::chrono::steady_clock::now() + std::chrono::seconds(60));
+            }
+            d.reset();
+            EXPECT_EQ(SettingsUserDefaults(file()).boolValue("timeline.byApp"), true);
+            EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(c.at + ".unreadable")));
+            for (const auto& entry : std::filesystem::directory_iterator(dir.path().toStdString())) {
+                if (entry.path() != pipe) std::filesystem::remove_all(entry.path());
+            }
+        }
+    }
+}
+
+// A file far larger than any preferences is set aside at the start, which goes on with the
+// defaults; the user's ordinary file stays whole.
+TEST_F(SettingsUserDefaultsTest, PreferencesFarLargerThanAnyAreMovedAsideAtTheStart) {
+    ASSERT_TRUE(dir.isValid());
+    const std::string ini = file().toStdString();
+    {
+        std::ofstream out(ini);
+        out << "[General]\ntracking.idleMinutes=9\nnotes=";
+        out << std::string(kLargestPreferences, 'x') << "\n";
+    }
+    {
+        SettingsUserDefaults d(file());
+        EXPECT_FALSE(d.contains("tracking.idleMinutes"));
+        d.set("tracking.idleMinutes", std::int64_t{7});
+    }
+    EXPECT_TRUE(std::filesystem::exists(ini + ".too-large"));
+    EXPECT_EQ(SettingsUserDefaults(file()).integerValue("tracking.idleMinutes"), 7);
+    // A large file of the user's own, as long as any this program would write and more.
+    {
+        std::ofstream out(ini);
+        out << "[General]\ntracking.idleMinutes=9\nnotes=" << std::string(64 * 1024, 'x')
+            << "\n";
+    }
+    EXPECT_EQ(SettingsUserDefaults(file()).integerValue("tracking.idleMinutes"), 9);
+    EXPECT_FALSE(std::filesystem::exists(ini + ".too-large.1"));
 }
 
 TEST_F(SettingsUserDefaultsTest, EveryWriteNotifies) {

@@ -1,111 +1,48 @@
 #include "platform/qt/settings_user_defaults.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <QFile>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QStringList>
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/log.h"
-#include "core/move_aside.h"
+#include "platform/qt/preference_files.h"
 
 namespace kelto::platform {
 namespace {
 
-QString qKey(std::string_view key) {
-    return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+// How long going away waits for the last saves: a small file takes milliseconds, and quitting
+// never waits long.
+constexpr std::chrono::milliseconds kLastSaveWait{400};
+
+// As QSettings names a key: no empty parts between, before or after its slashes.
+QString normalizedKey(std::string_view key) {
+    const QString text = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+    return text.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
 }
 
-// The preferences say what the user tracks and ignores: readable by the owner only, as the
-// database is. The file is made 0600 before the first write (whose replacement keeps the mode)
-// and a file of ours left more open by an earlier version is closed up; a link or anything
-// but a regular file is left as it is.
-void keepPrivate(const QString& iniFile) {
-    const std::filesystem::path file = QFile::encodeName(iniFile).toStdString();
-    std::error_code ignored;
-    const auto folder = file.parent_path();
-    if (!folder.empty() && std::filesystem::create_directories(folder, ignored)) {
-        ::chmod(folder.c_str(), 0700);
-    }
-    int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-        fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    }
-    if (fd < 0) {
-        // A link (to a shared set of dotfiles, say) is the user's choice.
-        if (errno != EEXIST && errno != ELOOP) {
-            log("app")->warn("Cannot keep the preferences private: {}: {}", file.string(),
-                             std::strerror(errno));
-        }
-        return;
-    }
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
-        (status.st_mode & 077) != 0) {
-        ::fchmod(fd, status.st_mode & 0700);
-    }
-    ::close(fd);
+QVariant toVariant(const DefaultsValue& value) {
+    return std::visit(
+        [](const auto& x) -> QVariant {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, std::string>)
+                return QString::fromStdString(x);
+            else if constexpr (std::is_same_v<T, std::int64_t>)
+                return qlonglong{x};
+            else
+                return x;
+        },
+        value);
 }
 
-// QSettings opens the files as it finds them, as it is made: a pipe or a device there would hold
-// the start for good. Anything at the name but a regular file (also through a link the user
-// made) is moved aside before, and the defaults are used.
-void setAsideUnreadable(const QString& iniFile) {
-    const std::filesystem::path file = QFile::encodeName(iniFile).toStdString();
-    struct stat status {};
-    // Absent, or a link to nothing, reads as nothing.
-    if (::stat(file.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return;
-    try {
-        const auto aside = moveAside(file, ".unreadable");
-        log("app")->error("The preferences {} were no file that can be read; they are moved to {} "
-                          "and the defaults are used",
-                          file.string(), aside.string());
-    } catch (const std::exception& e) {
-        log("app")->error("The preferences {} are no file that can be read: {}", file.string(),
-                          e.what());
-    }
-}
-
-// The user's files of this program and of its organisation, which the standard store reads.
-std::unique_ptr<QSettings> standardSettings() {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (!folder.isEmpty()) {
-        setAsideUnreadable(folder + QStringLiteral("/Kelto/Kelto.conf"));
-        setAsideUnreadable(folder + QStringLiteral("/Kelto.conf"));
-    }
-    return std::make_unique<QSettings>("Kelto", "Kelto");
-}
-
-std::unique_ptr<QSettings> fileSettings(const QString& iniFile) {
-    setAsideUnreadable(iniFile);
-    return std::make_unique<QSettings>(iniFile, QSettings::IniFormat);
-}
-
-}  // namespace
-
-SettingsUserDefaults::SettingsUserDefaults(QObject* parent)
-    : UserDefaults(parent), settings_(standardSettings()) {
-    keepPrivate(settings_->fileName());
-}
-
-SettingsUserDefaults::SettingsUserDefaults(const QString& iniFile, QObject* parent)
-    : UserDefaults(parent), settings_(fileSettings(iniFile)) {
-    keepPrivate(settings_->fileName());
-}
-
-SettingsUserDefaults::~SettingsUserDefaults() = default;
-
-std::optional<DefaultsValue> SettingsUserDefaults::read(std::string_view key) const {
-    QVariant v;
-    {
-        std::lock_guard lock(mutex_);
-        v = settings_->value(qKey(key));
-    }
+std::optional<DefaultsValue> fromVariant(const QVariant& v) {
     if (!v.isValid()) return std::nullopt;
     switch (v.typeId()) {
         case QMetaType::Bool:
@@ -124,27 +61,165 @@ std::optional<DefaultsValue> SettingsUserDefaults::read(std::string_view key) co
     return DefaultsValue(v.toString().toStdString());
 }
 
+}  // namespace
+
+struct SettingsUserDefaults::Store {
+    Store(std::optional<QString> iniFile, QStringList files)
+        : iniFile(std::move(iniFile)), files(std::move(files)) {}
+
+    // None: the standard store of this user.
+    std::optional<QString> iniFile;
+    // The files the store reads that are the user's to change: their names are kept clear.
+    QStringList files;
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable saved;
+    // What reads see: the files' values with every change made since.
+    std::map<QString, QVariant> values;
+    // Changes not yet handed to the file, in order; none: a removal.
+    std::vector<std::pair<QString, std::optional<QVariant>>> pending;
+    std::uint64_t asked = 0;
+    std::uint64_t done = 0;
+    bool stopping = false;
+    bool ended = false;
+
+    // Made, used and ended on one thread, as Qt wants of its objects.
+    std::unique_ptr<QSettings> open() const {
+        for (const QString& file : files) keepPreferenceNamesClear(file);
+        if (iniFile) return std::make_unique<QSettings>(*iniFile, QSettings::IniFormat);
+        return std::make_unique<QSettings>("Kelto", "Kelto");
+    }
+
+    void save() {
+        std::unique_ptr<QSettings> settings;
+        QSettings::Status reported = QSettings::NoError;
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return !pending.empty() || stopping; });
+            if (pending.empty()) break;
+            auto changes = std::exchange(pending, {});
+            const std::uint64_t upTo = asked;
+            lock.unlock();
+            if (settings) {
+                // Something may have come to the names since the last save.
+                for (const QString& file : files) keepPreferenceNamesClear(file);
+            } else {
+                settings = open();
+            }
+            for (auto& [key, value] : changes) {
+                if (value) {
+                    settings->setValue(key, *value);
+                } else {
+                    settings->remove(key);
+                }
+            }
+            settings->sync();
+            // Said once for each new failure; the values stay in memory meanwhile.
+            if (settings->status() != reported && settings->status() != QSettings::NoError) {
+                log("app")->error("Could not save the preferences to {}",
+                                  settings->fileName().toStdString());
+            }
+            reported = settings->status();
+            lock.lock();
+            done = upTo;
+            saved.notify_all();
+        }
+        lock.unlock();
+        settings.reset();
+        lock.lock();
+        ended = true;
+        saved.notify_all();
+    }
+};
+
+SettingsUserDefaults::SettingsUserDefaults(std::shared_ptr<Store> store, QObject* parent)
+    : UserDefaults(parent), store_(std::move(store)) {
+    QString fileName;
+    {
+        // Read once here; the saving thread makes its own.
+        const auto settings = store_->open();
+        for (const QString& key : settings->allKeys()) store_->values[key] = settings->value(key);
+        fileName = settings->fileName();
+    }
+    keepPreferencesPrivate(fileName);
+    saving_ = std::thread([store = store_] { store->save(); });
+}
+
+namespace {
+
+// The user's files of this program and of its organisation, which the standard store reads.
+QStringList standardFiles() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (folder.isEmpty()) return {};
+    return {folder + QStringLiteral("/Kelto/Kelto.conf"), folder + QStringLiteral("/Kelto.conf")};
+}
+
+}  // namespace
+
+SettingsUserDefaults::SettingsUserDefaults(QObject* parent)
+    : SettingsUserDefaults(std::make_shared<Store>(std::nullopt, standardFiles()), parent) {}
+
+SettingsUserDefaults::SettingsUserDefaults(const QString& iniFile, QObject* parent)
+    : SettingsUserDefaults(std::make_shared<Store>(iniFile, QStringList{iniFile}), parent) {}
+
+SettingsUserDefaults::~SettingsUserDefaults() {
+    std::unique_lock lock(store_->mutex);
+    store_->stopping = true;
+    store_->wake.notify_all();
+    if (store_->saved.wait_for(lock, kLastSaveWait, [&] { return store_->ended; })) {
+        lock.unlock();
+        saving_.join();
+        return;
+    }
+    // A save that waits on a file that never answers ends with the process.
+    log("app")->error("The last changes of the preferences could not be saved in time");
+    lock.unlock();
+    saving_.detach();
+}
+
+bool SettingsUserDefaults::flush(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(store_->mutex);
+    const std::uint64_t asked = store_->asked;
+    return store_->saved.wait_until(lock, deadline, [&] { return store_->done >= asked; });
+}
+
+std::optional<DefaultsValue> SettingsUserDefaults::read(std::string_view key) const {
+    QVariant v;
+    {
+        std::lock_guard lock(store_->mutex);
+        const auto found = store_->values.find(normalizedKey(key));
+        if (found == store_->values.end()) return std::nullopt;
+        v = found->second;
+    }
+    return fromVariant(v);
+}
+
 void SettingsUserDefaults::write(std::string_view key, const DefaultsValue& value) {
-    QVariant v = std::visit(
-        [](const auto& x) -> QVariant {
-            using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, std::string>)
-                return QString::fromStdString(x);
-            else if constexpr (std::is_same_v<T, std::int64_t>)
-                return qlonglong{x};
-            else
-                return x;
-        },
-        value);
-    std::lock_guard lock(mutex_);
-    settings_->setValue(qKey(key), v);
-    settings_->sync();
+    const QString name = normalizedKey(key);
+    QVariant v = toVariant(value);
+    {
+        std::lock_guard lock(store_->mutex);
+        store_->values[name] = v;
+        store_->pending.emplace_back(name, std::move(v));
+        ++store_->asked;
+    }
+    store_->wake.notify_all();
 }
 
 void SettingsUserDefaults::erase(std::string_view key) {
-    std::lock_guard lock(mutex_);
-    settings_->remove(qKey(key));
-    settings_->sync();
+    const QString name = normalizedKey(key);
+    {
+        std::lock_guard lock(store_->mutex);
+        // A key's removal takes the keys under it too, as in the file.
+        const QString under = name + QLatin1Char('/');
+        std::erase_if(store_->values, [&](const auto& entry) {
+            return name.isEmpty() || entry.first == name || entry.first.startsWith(under);
+        });
+        store_->pending.emplace_back(name, std::nullopt);
+        ++store_->asked;
+    }
+    store_->wake.notify_all();
 }
 
 }  // namespace kelto::platform
