@@ -212,7 +212,15 @@ TEST_F(BrowserDesktop, ReadsAddressesDocumentsAndPrivateWindowsOfARealBrowser) {
     EXPECT_TRUE(window->isSame(*application.focusedWindow()));
     EXPECT_EQ(window->title(), "Kelto page - Chromium");
     EXPECT_FALSE(window->children().empty());
-    auto webArea = window->first(12, [](const AXElement& e) { return e.role() == "AXWebArea"; });
+    // Each read of the walk has its own time: on a loaded machine one may run out of it, and
+    // the walk finds nothing that time.
+    std::optional<AXElement> webArea;
+    testing::waitUntil(
+        [&] {
+            webArea = window->first(12, [](const AXElement& e) { return e.role() == "AXWebArea"; });
+            return webArea.has_value();
+        },
+        kPatience);
     ASSERT_TRUE(webArea);
     EXPECT_EQ(webArea->document(), server.url("/page.html"));
     EXPECT_EQ(webArea->first(60, [](const AXElement& e) { return e.role() == "paragraph"; }),
