@@ -180,6 +180,23 @@ protected:
         return shown;
     }
 
+    // Waits until none of the browser's windows is active on the accessibility bus: it has
+    // taken in that the keyboard went to another program. A window of it brought to the front
+    // after that is the one the bus shows from the switch's own sample on, as active or, until
+    // the browser marks it so, by the window system's title.
+    bool browserLetGoOfTheKeyboard() {
+        std::optional<std::string> active;
+        const bool none = testing::waitUntil(
+            [&] {
+                active = testing::outputOf({KELTO_ACCESSIBLE_NAMES, "--active", "Chromium"},
+                                           desktop_->environment(homes()));
+                return active && active->empty();
+            },
+            120s);
+        if (!none) std::printf("the browser's active windows:\n%s\n", active.value_or("?").c_str());
+        return none;
+    }
+
     // The program knows applications by the desktop files of the test's own data folders, so
     // that no file installed on the host changes what it records: the browser's is copied in.
     void startKelto() {
@@ -301,7 +318,10 @@ double overlap(double a0, double a1, double b0, double b1) {
 
 // The figures of a run with the accessibility bus on: of the time a normal window was in front,
 // how much was recorded with its address or its file; how many stretches in front of one page
-// were recorded as more than one context.
+// were recorded as more than one context. The terminal comes to the front between two windows
+// of the browser, and each of these only once the browser has let go of the keyboard: whenever
+// the browser marks the window active on the bus, the program reads it from the switch on, so a
+// row of another window's page in a stretch is a fault, never a browser slow to follow.
 TEST_F(ChromiumRecording, WithTheAccessibilityBusNormalWindowsGiveTheirPagesAndIncognitoNothing) {
     ASSERT_TRUE(switchBusOn());
     openWindows();
@@ -310,49 +330,55 @@ TEST_F(ChromiumRecording, WithTheAccessibilityBusNormalWindowsGiveTheirPagesAndI
     ASSERT_TRUE(waitForFirstSegment());
     dwells_.clear();
 
-    const Shown order[] = {Shown::normal, Shown::file, Shown::incognito, Shown::terminal};
+    const Shown order[] = {Shown::normal, Shown::terminal, Shown::file,
+                           Shown::terminal, Shown::incognito, Shown::terminal};
     const auto end = std::chrono::steady_clock::now() + 90s;
-    for (int i = 0; std::chrono::steady_clock::now() < end; ++i) show(order[i % 4], 3s);
+    while (std::chrono::steady_clock::now() < end) {
+        for (Shown shown : order) {
+            if (shown != Shown::terminal) ASSERT_TRUE(browserLetGoOfTheKeyboard());
+            show(shown, 3s);
+        }
+    }
     // Long enough for the open segment to be saved while it is still open.
+    ASSERT_TRUE(browserLetGoOfTheKeyboard());
     show(Shown::incognito, 32s);
     killKelto();
 
     const auto rows = segments();
     const std::string normalURL = server_->url("/normal.html");
     double normalSeconds = 0, withPage = 0, incognitoTitled = 0, unansweredWhileScarce = 0;
-    int stretches = 0, split = 0, splitWhileScarce = 0, withoutPage = 0;
+    int stretches = 0, split = 0, splitWhileScarce = 0, withoutPage = 0, otherPage = 0;
     for (const auto& dwell : dwells_) {
+        if (dwell.shown == Shown::terminal) continue;
+        const bool normal = dwell.shown == Shown::normal;
+        using Page = std::pair<std::string, std::string>;
+        const Page shownPage = normal ? Page{"url", normalURL} : Page{"file", "~/notes/index.html"};
         std::set<std::pair<std::string, std::optional<std::string>>> contexts;
         for (const auto& row : rows) {
             if (row.appID != "chromium") continue;
             const double seconds = overlap(row.start, row.end, dwell.start, dwell.end);
             if (seconds <= 0) continue;
-            // The first second belongs to the switch, in which the last page's row ends.
-            if (dwell.shown == Shown::incognito && (row.title || row.domain)) {
-                incognitoTitled += overlap(row.start, row.end, dwell.start + 1, dwell.end);
+            if (dwell.shown == Shown::incognito) {
+                if (row.title || row.domain) incognitoTitled += seconds;
+                continue;
             }
-            if (dwell.shown != Shown::normal && dwell.shown != Shown::file) continue;
-            const bool page =
-                (row.type == "url" && row.value == normalURL) ||
-                (row.type == "file" && row.value == "~/notes/index.html");
+            contexts.emplace(row.type, row.value);
+            const bool page = row.type == shownPage.first && row.value == shownPage.second;
             if (page) withPage += seconds;
             // A read that gave nothing while cores were scarce may have run out of its time.
             if (dwell.scarce && row.type == "none") unansweredWhileScarce += seconds;
-            // The first second belongs to the switch.
-            if (overlap(row.start, row.end, dwell.start + 1, dwell.end) > 0) {
-                contexts.emplace(row.type, row.value);
+            // Scarce cores or not, a read never gives another window's page or name.
+            if (!page && row.type != "none") {
+                ++otherPage;
+                std::printf("a %s stretch recorded as %s %s\n", normal ? "normal" : "file",
+                            row.type.c_str(), row.value.value_or("-").c_str());
             }
         }
-        if (dwell.shown == Shown::normal || dwell.shown == Shown::file) {
-            normalSeconds += dwell.end - dwell.start;
-            ++stretches;
-            if (!std::any_of(contexts.begin(), contexts.end(), [&](const auto& context) {
-                    return context.first == "url" || context.first == "file";
-                })) {
-                ++withoutPage;
-            }
-            if (contexts.size() > 1) ++(dwell.scarce ? splitWhileScarce : split);
-        }
+        if (dwell.shown == Shown::incognito) continue;
+        normalSeconds += dwell.end - dwell.start;
+        ++stretches;
+        if (!contexts.contains({shownPage.first, shownPage.second})) ++withoutPage;
+        if (contexts.size() > 1) ++(dwell.scarce ? splitWhileScarce : split);
     }
     const double answered = normalSeconds - unansweredWhileScarce;
     const double share = answered > 0 ? 100.0 * withPage / answered : 0;
@@ -366,6 +392,7 @@ TEST_F(ChromiumRecording, WithTheAccessibilityBusNormalWindowsGiveTheirPagesAndI
     EXPECT_GE(share, 95.0);
     // Every stretch shows its page, scarce cores or not.
     EXPECT_EQ(withoutPage, 0);
+    EXPECT_EQ(otherPage, 0);
     EXPECT_EQ(incognitoTitled, 0.0);
     EXPECT_EQ(split, 0);
     expectNothingOfTheIncognitoPage();

@@ -224,7 +224,10 @@ TEST(ObservationOnDisk, ACommitWhileAValueIsHandedOnFetchesAgainAfterIt) {
         }
     };
     TemporaryFolder folder;
-    auto pool = Pool::open(folder.path() / "test.sqlite");
+    // Two observation workers: one held in the comparison, the other free for a fetch beside it.
+    Configuration twoWorkers;
+    twoWorkers.maximumReaderCount = 3;
+    auto pool = Pool::open(folder.path() / "test.sqlite", twoWorkers);
     pool->write([](Connection& db) { db.exec("CREATE TABLE a (x)"); });
     auto insert = [&] { pool->write([](Connection& db) { db.exec("INSERT INTO a VALUES (1)"); }); };
     std::atomic<bool> holdNext{false}, holding{false};
@@ -252,6 +255,12 @@ TEST(ObservationOnDisk, ACommitWhileAValueIsHandedOnFetchesAgainAfterIt) {
     insert();
     held.get_future().wait();
     insert();
+    // The free worker takes fetches in the order they were queued: once this one has run, a
+    // fetch the commit queued beside the held one has run before it.
+    bool probed = false;
+    auto probe = pool->observe([](Connection&) { return 0; }, inbox.executor(),
+                               [&](const int&) { probed = true; });
+    inbox.runUntil([&] { return probed; });
     holding = false;
     release.set_value();
     inbox.runUntil([&] { return values.back() == 2; });

@@ -410,8 +410,8 @@ TEST_F(ActivitySearchTest, ATextCommonInTheOldestQuarterGivesTheRowsOfTheScan) {
 
 // The window's first rowid, found from the segments before it, holds for segments stored out of
 // the order of their starts and for erased segments' gaps among the rowids before it: a late
-// segment stored amid the old ones, after a few gaps or after more than are looked up, and old
-// segments stored out of order, leave the rows of scan().
+// segment stored amid the old ones, after a few gaps, in the first gap past those looked up or
+// after more, and old segments stored out of order, leave the rows of scan().
 TEST(ActivitySearchGaps, AWindowsFirstRowidFromTheSegmentsBeforeItGivesTheRowsOfTheScan) {
     struct Case {
         const char* name;
@@ -421,6 +421,8 @@ TEST(ActivitySearchGaps, AWindowsFirstRowidFromTheSegmentsBeforeItGivesTheRowsOf
     };
     const Case cases[] = {
         {"late segment after a few gaps", 1000, 5, false},
+        // Sixteen gaps are looked up; the late segment's own gap is the next.
+        {"late segment in the first gap not looked up", 1000, 16, false},
         {"late segment after many gaps", 1000, 60, false},
         {"late segment, old ones out of order", 600, 3, true},
     };

@@ -18,6 +18,7 @@
 #include "platform/linux/desktop_accessibility.h"
 #include "platform/linux/linux_automation_scripts.h"
 #include "platform/linux/x11_accessibility.h"
+#include "support/active_windows.h"
 #include "support/child_program.h"
 #include "support/cpu_wait.h"
 #include "support/chromium_command.h"
@@ -124,6 +125,31 @@ struct BrowserDesktop : ::testing::Test {
         return std::nullopt;
     }
 
+    // Waits until the browser's one active window on the bus is the one of that name: read from
+    // the bus itself, through the library the readers use but not through them.
+    bool activeOnTheBus(const std::string& name) {
+        for (auto end = std::chrono::steady_clock::now() + kPatience;
+             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(200ms)) {
+            platform::atspi::Session session;
+            if (!platform::atspi::ready()) return false;
+            platform::atspi::Owned<AtspiAccessible> desktop(atspi_get_desktop(0));
+            const gint count = desktop ? atspi_accessible_get_child_count(desktop.get(), nullptr) : 0;
+            for (gint i = 0; i < count; ++i) {
+                platform::atspi::Owned<AtspiAccessible> application(
+                    atspi_accessible_get_child_at_index(desktop.get(), i, nullptr));
+                if (!application ||
+                    atspi_accessible_get_process_id(application.get(), nullptr) !=
+                        static_cast<guint>(browser->pid())) {
+                    continue;
+                }
+                if (testing::activeWindows(application.get()) == std::vector<std::string>{name}) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
     AppIdentity app(const std::string& bundleID = kChromiumID) const {
         return {browser ? browser->pid() : 0, bundleID, "Chromium"};
     }
@@ -186,7 +212,15 @@ TEST_F(BrowserDesktop, ReadsAddressesDocumentsAndPrivateWindowsOfARealBrowser) {
     EXPECT_TRUE(window->isSame(*application.focusedWindow()));
     EXPECT_EQ(window->title(), "Kelto page - Chromium");
     EXPECT_FALSE(window->children().empty());
-    auto webArea = window->first(12, [](const AXElement& e) { return e.role() == "AXWebArea"; });
+    // Each read of the walk has its own time: on a loaded machine one may run out of it, and
+    // the walk finds nothing that time.
+    std::optional<AXElement> webArea;
+    testing::waitUntil(
+        [&] {
+            webArea = window->first(12, [](const AXElement& e) { return e.role() == "AXWebArea"; });
+            return webArea.has_value();
+        },
+        kPatience);
     ASSERT_TRUE(webArea);
     EXPECT_EQ(webArea->document(), server.url("/page.html"));
     EXPECT_EQ(webArea->first(60, [](const AXElement& e) { return e.role() == "paragraph"; }),
@@ -211,8 +245,20 @@ TEST_F(BrowserDesktop, ReadsAddressesDocumentsAndPrivateWindowsOfARealBrowser) {
     std::ofstream(notes / "package.json") << "{}";
     std::ofstream(notes / "index.html") << page("Notes");
     ASSERT_TRUE(chromium({"file://" + (notes / "index.html").string()}).started());
-    context = sampleUntilValue(app("org.example.viewer"), "~/notes/index.html");
+    // Once the bus has the window in front with its page's title, every read gives that title,
+    // with the file or, when the page's address was not had in time, alone: never another
+    // window's address or title.
+    ASSERT_TRUE(activeOnTheBus("Notes - Chromium"));
+    bool otherWindow = false;
+    context = sampleUntil(app("org.example.viewer"), [&](const auto& c) {
+        if (!c) return false;
+        otherWindow = c->windowTitle != "Notes - Chromium" ||
+                      (c->type != ContextType::title && c->value != "~/notes/index.html");
+        return otherWindow || c->type != ContextType::title;
+    });
     ASSERT_TRUE(context);
+    EXPECT_FALSE(otherWindow) << context->value.value_or("-") << " titled "
+                              << context->windowTitle.value_or("-");
     EXPECT_EQ(context->type, ContextType::file);
     EXPECT_EQ(context->root, "~/notes");
     EXPECT_EQ(context->windowTitle, "Notes - Chromium");

@@ -1,11 +1,15 @@
-// accessible_names APPLICATION: prints the accessible name of every element of the running
-// application of that name on the accessibility bus, one a line, so a desktop test can see what
-// a program shows in items it paints itself. Exits 1 when no such application is on the bus.
+// accessible_names [--active] APPLICATION: prints the accessible name of every element of the
+// running application of that name on the accessibility bus, one a line, so a desktop test can
+// see what a program shows in items it paints itself. With --active, only the names of its
+// windows in the active state: whether the application has taken in a switch of windows. Exits
+// 1 when no such application is on the bus, 3 when it did not answer.
 
 #include <atspi/atspi.h>
 
 #include <cstdio>
 #include <string>
+
+#include "support/active_windows.h"
 
 namespace {
 
@@ -35,27 +39,36 @@ extern "C" int __lsan_is_turned_off() {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: accessible_names APPLICATION\n");
+    const bool active = argc == 3 && std::string(argv[1]) == "--active";
+    if (argc != 2 && !active) {
+        std::fprintf(stderr, "usage: accessible_names [--active] APPLICATION\n");
         return 2;
     }
+    const std::string application = argv[argc - 1];
     if (atspi_init() > 1) return 1;
     AtspiAccessible* desktop = atspi_get_desktop(0);
-    bool found = false;
+    bool found = false, answered = true;
     const gint apps = desktop ? atspi_accessible_get_child_count(desktop, nullptr) : 0;
     for (gint i = 0; i < apps; ++i) {
         AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
         if (!app) continue;
         gchar* name = atspi_accessible_get_name(app, nullptr);
-        if (name && std::string(name) == argv[1]) {
+        if (name && name == application) {
             found = true;
-            int seen = 0;
-            walk(app, 0, seen);
+            if (!active) {
+                int seen = 0;
+                walk(app, 0, seen);
+            } else if (auto names = kelto::testing::activeWindows(app)) {
+                for (const auto& window : *names) std::printf("%s\n", window.c_str());
+            } else {
+                answered = false;
+            }
         }
         g_free(name);
         g_object_unref(app);
     }
     if (desktop) g_object_unref(desktop);
     std::fflush(stdout);
-    return found ? 0 : 1;
+    if (!found) return 1;
+    return answered ? 0 : 3;
 }
