@@ -89,7 +89,7 @@ void X11Workspace::readEvents() {
             log("tracking")->warn("No more application switches are seen: the X server is gone");
             return;
         }
-        if (arrivals.watchedWindowDestroyed || arrivals.watchedWindowMapped) {
+        if (arrivals.watchedWindowDestroyed || arrivals.watchedWindowMapped.has_value()) {
             // The window manager may leave the mark on a window that has gone or is hidden (a
             // program closed to the tray): it is no one's until it shows again, and then it is
             // read again, as it may come back as something else.
