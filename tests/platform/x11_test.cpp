@@ -262,16 +262,39 @@ TEST_F(X11Test, AFrontWindowThatIsGoneIsNoOnesWhileTheMarkStaysOnIt) {
     EXPECT_EQ(workspace_->frontmostApplication(), std::nullopt);
     activate(next);
     EXPECT_EQ(workspace_->frontmostApplication(), calc);
+}
 
-    // A window withdrawn in front is read again: it may come back as something else.
-    desktop_->map(next);
-    ASSERT_TRUE(noteArrived());
+// A program that closes to the tray withdraws its window, and the window manager may leave the
+// mark on it: hidden, it is no one's until it shows again or the mark moves.
+TEST_F(X11Test, AFrontWindowHiddenIsNoOnesUntilItShowsAgainOrTheMarkMoves) {
+    const RunningApplication calc{getpid(), "Calc", "Calc"};
+    const RunningApplication notes{getpid(), "org.example.Notes", "Notes"};
+    Window tray = desktop_->create({"To the tray", {{"calc", "Calc"}}});
+    Window other = desktop_->create({"Other", {{"calc", "Calc"}}});
+    desktop_->map(tray);
+    activate(tray);
     ASSERT_EQ(workspace_->frontmostApplication(), calc);
-    desktop_->unmap(next);
-    desktop_->setClass(next, "notes", "notes-app");
+
+    desktop_->unmap(tray);
     ASSERT_TRUE(noteArrived());
-    EXPECT_EQ(workspace_->frontmostApplication(),
-              (RunningApplication{getpid(), "org.example.Notes", "Notes"}));
+    EXPECT_EQ(workspace_->frontmostApplication(), std::nullopt);
+    // Marked again while hidden: still no one's.
+    desktop_->activate(tray);
+    ASSERT_TRUE(noteArrived());
+    EXPECT_EQ(workspace_->frontmostApplication(), std::nullopt);
+
+    // Shown again, it is read again: it may come back as something else.
+    desktop_->setClass(tray, "notes", "notes-app");
+    desktop_->map(tray);
+    ASSERT_TRUE(noteArrived());
+    EXPECT_EQ(workspace_->frontmostApplication(), notes);
+
+    // Hidden, then the mark moves on: the new front window is read.
+    desktop_->unmap(tray);
+    ASSERT_TRUE(noteArrived());
+    EXPECT_EQ(workspace_->frontmostApplication(), std::nullopt);
+    activate(other);
+    EXPECT_EQ(workspace_->frontmostApplication(), calc);
 }
 
 TEST_F(X11Test, AnotherProcessesWindowIsNotTheApplicationsFocusedWindow) {

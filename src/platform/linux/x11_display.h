@@ -64,13 +64,15 @@ public:
 
     // Asks for the property changes of the root window; `takeArrivals()` reads them.
     void watchRootProperties();
-    // Follows `window` to its end (unmapped or destroyed) instead of the window followed
-    // before; `takeArrivals()` tells of it. False when the window no longer exists (or is
-    // none). One round trip, made only when the followed window changes.
+    // Follows `window` until its end (its unmaps, maps and destruction) instead of the window
+    // followed before; `takeArrivals()` tells of them. False when the window no longer exists
+    // (or is none). One round trip, made only when the followed window changes.
     bool watchWindow(WindowID window);
     struct Arrivals {
         bool activeWindowChanged = false;
-        bool watchedWindowUnmapped = false;
+        // Whether the followed window was mapped by the last of its maps and unmaps that
+        // arrived; none when neither did.
+        std::optional<bool> watchedWindowMapped;
         bool watchedWindowDestroyed = false;
     };
     // Reads every event that has arrived.

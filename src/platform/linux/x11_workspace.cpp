@@ -55,6 +55,7 @@ std::optional<RunningApplication> X11Workspace::frontmostApplication() const {
         front_.reset();
         return std::nullopt;
     }
+    if (hidden_) return std::nullopt;
     if (front_ && front_->window == *lastActive_) return front_->app;
     auto app = application(*lastActive_);
     // A window that has not named its class yet may do so later.
@@ -88,10 +89,13 @@ void X11Workspace::readEvents() {
             log("tracking")->warn("No more application switches are seen: the X server is gone");
             return;
         }
-        if (arrivals.watchedWindowDestroyed || arrivals.watchedWindowUnmapped) {
-            // The window manager may leave the mark on a window that has gone: it is no one's.
+        if (arrivals.watchedWindowDestroyed || arrivals.watchedWindowMapped.has_value()) {
+            // The window manager may leave the mark on a window that has gone or is hidden (a
+            // program closed to the tray): it is no one's until it shows again, and then it is
+            // read again, as it may come back as something else.
             std::lock_guard lock(frontMutex_);
             front_.reset();
+            if (arrivals.watchedWindowMapped) hidden_ = !*arrivals.watchedWindowMapped;
             if (arrivals.watchedWindowDestroyed && lastActive_) {
                 front_ = Front{*lastActive_, std::nullopt};
             }
@@ -119,6 +123,7 @@ void X11Workspace::followActiveWindow() {
     const bool exists = events_->watchWindow(lastActive_.value_or(0));
     std::lock_guard lock(frontMutex_);
     front_.reset();
+    hidden_ = false;
     if (lastActive_ && !exists && events_->isConnected()) front_ = Front{*lastActive_, std::nullopt};
 }
 

@@ -33,7 +33,7 @@ public:
 
 private:
     void readEvents();
-    // Follows the active window to its end: a window gone already is no one's.
+    // Follows the active window until its end: a window gone already is no one's.
     void followActiveWindow();
     // Whether the active window is known to be gone.
     bool isGone() const;
@@ -49,9 +49,11 @@ private:
         // None once the window is gone.
         std::optional<RunningApplication> app;
     };
-    // The front window's application as last read, until the window ends.
+    // The front window's application as last read, until the window ends or is hidden.
     mutable std::mutex frontMutex_;
     mutable std::optional<Front> front_;
+    // Whether the active window was unmapped and not mapped since: no one's then.
+    bool hidden_ = false;
 };
 
 }  // namespace kelto::platform
