@@ -640,8 +640,8 @@ void writeHistory(const ProgramUnderLoad& kelto) {
 }
 
 // Rules re-applied to all history with a runaway rule first: the walk that quitting left
-// unfinished goes on from the program's start, the runaway pattern running to its budget on each
-// title it cannot decide, which keeps its project; it is still there to go on after the quit.
+// unfinished goes on from the program's start; the runaway pattern runs to its budget on a few
+// titles, is then set aside for the rest of the walk, and the walk ends.
 TEST(KeltoProgram, ReapplyingAllHistoryWithARunawayRuleNeverStallsTheWindowNorTheQuit) {
     ProgramUnderLoad kelto;
     if (!kelto.problem().empty()) GTEST_SKIP() << kelto.problem();
@@ -667,8 +667,10 @@ TEST(KeltoProgram, ReapplyingAllHistoryWithARunawayRuleNeverStallsTheWindowNorTh
     ASSERT_TRUE(kelto.switchWindows()) << "the window did not answer";
     ASSERT_TRUE(kelto.recordedTheSwitching()) << kelto.output();
     EXPECT_LT(kelto.slowest(), 250ms) << "the window stalled while the rules were re-applied";
+    EXPECT_TRUE(testing::waitUntil([&] { return !walkLeft(); })) << kelto.output();
     kelto.expectQuickQuit("re-applying a runaway rule");
-    EXPECT_TRUE(walkLeft()) << kelto.output();
+    EXPECT_NE(kelto.output().find("not searched for the rest of that pass"), std::string::npos)
+        << kelto.output();
 }
 
 // A calendar with an event every second and no end, while the Timeline goes back and forth
