@@ -48,6 +48,21 @@ protected:
         });
     }
 
+    // Rule "slow" of A, first, whose title pattern runs away on a long title without an x.
+    void saveRunawayRule(std::vector<RuleCondition> conditions) {
+        ProjectRule slow;
+        slow.id = "slow";
+        slow.projectID = a_.id;
+        slow.priority = 1;
+        RuleCondition pattern;
+        pattern.id = "slow.c";
+        pattern.field = RuleField::windowTitle;
+        pattern.op = RuleOperator::matchesRegex;
+        pattern.value = "(.+)+x";
+        conditions.push_back(pattern);
+        store_.saveRule(slow, conditions);
+    }
+
     Project a_ = project("A");
     Project b_ = project("B");
 };
@@ -585,16 +600,7 @@ TEST_F(RuleApplierTest, AChangeDuringAWalkDecidesEveryBatch) {
 // title it cannot decide keeps what it had, and the quick titles after it are decided as
 // without it, whether a walk or the re-attribution after a deletion looks at them.
 TEST_F(RuleApplierTest, ARunawayTitleKeepsItsProjectAndLeavesTheQuickTitlesAfterItDecided) {
-    ProjectRule slow;
-    slow.id = "slow";
-    slow.projectID = a_.id;
-    slow.priority = 1;
-    RuleCondition pattern;
-    pattern.id = "slow.c";
-    pattern.field = RuleField::windowTitle;
-    pattern.op = RuleOperator::matchesRegex;
-    pattern.value = "(.+)+x";
-    store_.saveRule(slow, {pattern});
+    saveRunawayRule({});
     auto titled = [&](const std::string& id, double start, const std::string& title,
                       const ProjectAssignment& held) {
         auto s = segment(id, "com.a", start, 30);
@@ -639,16 +645,7 @@ TEST_F(RuleApplierTest, ARunawayTitleKeepsItsProjectAndLeavesTheQuickTitlesAfter
 TEST_F(RuleApplierTest, AWalkPastARunawayPatternSearchesItAFewTimesAndKeepsWhatItCannotDecide) {
     const Project c = project("C");
     appRule(c.id, "com.c", 0, "rc");
-    ProjectRule slow;
-    slow.id = "slow";
-    slow.projectID = a_.id;
-    slow.priority = 1;
-    RuleCondition pattern;
-    pattern.id = "slow.c";
-    pattern.field = RuleField::windowTitle;
-    pattern.op = RuleOperator::matchesRegex;
-    pattern.value = "(.+)+x";
-    store_.saveRule(slow, {appCondition("slow.app", "com.a"), pattern});
+    saveRunawayRule({appCondition("slow.app", "com.a")});
     ProjectRule plain;
     plain.id = "rb";
     plain.projectID = b_.id;
