@@ -131,9 +131,10 @@ protected:
         if (!browser_) browser_ = started;
     }
 
-    // The visible window with exactly this title; waits for it to appear.
+    // The visible window with exactly this title; waits for it to appear (a browser's first
+    // window can take long on a loaded machine).
     std::optional<std::string> window(const std::string& title) {
-        for (auto end = std::chrono::steady_clock::now() + 30s;
+        for (auto end = std::chrono::steady_clock::now() + 120s;
              std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(200ms)) {
             auto found = desktop_->search({"--onlyvisible", "--name", "^" + title + "$"});
             if (!found.empty()) return std::to_string(found.front());
