@@ -4,8 +4,14 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -18,9 +24,29 @@
 namespace kelto::platform {
 namespace {
 
-// How long going away waits for the last saves: a small file takes milliseconds, and quitting
-// never waits long.
+// How long going away waits for the last saves while the saving thread sleeps on something
+// (a file that never answers), and at the most: a small file takes milliseconds, but on a busy
+// machine the thread may wait its turn for a core or the disk for longer.
 constexpr std::chrono::milliseconds kLastSaveWait{400};
+constexpr std::chrono::seconds kLongestLastSave{5};
+
+// Whether the thread is at work: running, waiting for a core or for the disk (a save's sync);
+// not when it sleeps, as on a pipe nobody opens or a lock held elsewhere.
+bool atWork(pid_t thread) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", static_cast<int>(thread));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    char stat[512];
+    const ssize_t n = ::read(fd, stat, sizeof stat - 1);
+    ::close(fd);
+    if (n <= 0) return false;
+    stat[n] = '\0';
+    // The state follows the name, which is in parentheses and may hold any of them.
+    const char* name = std::strrchr(stat, ')');
+    if (!name || name[1] != ' ') return false;
+    return name[2] == 'R' || name[2] == 'D';
+}
 
 // As QSettings names a key: no empty parts between, before or after its slashes.
 QString normalizedKey(std::string_view key) {
@@ -83,6 +109,7 @@ struct SettingsUserDefaults::Store {
     std::uint64_t done = 0;
     bool stopping = false;
     bool ended = false;
+    std::atomic<pid_t> thread{0};
 
     // Made, used and ended on one thread, as Qt wants of its objects.
     std::unique_ptr<QSettings> open() const {
@@ -92,6 +119,7 @@ struct SettingsUserDefaults::Store {
     }
 
     void save() {
+        thread = ::gettid();
         std::unique_ptr<QSettings> settings;
         QSettings::Status reported = QSettings::NoError;
         std::unique_lock lock(mutex);
@@ -167,10 +195,20 @@ SettingsUserDefaults::~SettingsUserDefaults() {
     std::unique_lock lock(store_->mutex);
     store_->stopping = true;
     store_->wake.notify_all();
-    if (store_->saved.wait_for(lock, kLastSaveWait, [&] { return store_->ended; })) {
-        lock.unlock();
-        saving_.join();
-        return;
+    const auto start = std::chrono::steady_clock::now();
+    auto working = start;
+    for (;;) {
+        if (store_->saved.wait_for(lock, std::chrono::milliseconds(20),
+                                   [&] { return store_->ended; })) {
+            lock.unlock();
+            saving_.join();
+            return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        // Not yet started counts as at work: it waits for a core.
+        const pid_t thread = store_->thread;
+        if (thread == 0 || atWork(thread)) working = now;
+        if (now - working >= kLastSaveWait || now - start >= kLongestLastSave) break;
     }
     // A save that waits on a file that never answers ends with the process.
     log("app")->error("The last changes of the preferences could not be saved in time");
