@@ -26,6 +26,8 @@
 namespace kelto::platform {
 namespace {
 
+void makePipe(const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }
+
 struct Coercion {
     DefaultsValue stored;
     std::optional<bool> asBool;
@@ -185,7 +187,6 @@ TEST_F(SettingsUserDefaultsTest, WhatIsNoFileWherePreferencesAreReadIsMovedAside
         std::function<void(const std::string&)> make;
         bool standard;
     };
-    const auto makePipe = [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); };
     const Case cases[] = {
         {"a pipe at the program's file", program, makePipe, true},
         {"a link to a pipe at the organisation's file", organisation,
@@ -284,7 +285,6 @@ TEST_F(SettingsUserDefaultsTest, WhatIsNoLockFileAtTheLockNamesIsMovedAside) {
         // Whether a stale lock of Qt's is left too, which Qt clears under the second name.
         bool staleLock;
     };
-    const auto makePipe = [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); };
     const auto makeFolder = [](const std::string& at) {
         std::filesystem::create_directories(at + "/inside");
     };
