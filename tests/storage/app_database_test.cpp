@@ -190,41 +190,56 @@ TEST_F(DataHome, LinksAtTheLogFilesAreMovedAsideAndTheirTargetsNeverChange) {
 }
 
 // What a crash leaves (the last commits in the log) copied with hard links, as some backup tools
-// copy a folder: every file has a second name. The log is the database's own and is used as it
-// is, with its commits; its mode is the database's, through both names.
-TEST_F(DataHome, TheDatabasesOwnLogWithASecondNameKeepsItsCommits) {
-    const fs::path crashed = folder.path() / "crashed";
-    const fs::path snapshot = folder.path() / "snapshot";
-    fs::create_directories(crashed);
-    fs::create_directories(snapshot);
-    const char* suffixes[] = {"", "-wal", "-shm"};
-    {
-        auto database = AppDatabase::openOnDisk(FakeSystemInfo());
-        database->write([](SyncWriter& w) { w.save(segment("before the crash", "com.a", 0, 40)); });
-        // The files as a kill leaves them: copied while the database is open.
-        ASSERT_GT(fs::file_size(file().string() + "-wal"), 0u);
+// copy a folder: every file has a second name in the folder "snapshot".
+class CrashCopy : public DataHome {
+protected:
+    fs::path snapshot() const { return folder.path() / "snapshot"; }
+    fs::path wal() const { return file().string() + "-wal"; }
+    fs::path shm() const { return file().string() + "-shm"; }
+
+    void SetUp() override {
+        const fs::path crashed = folder.path() / "crashed";
+        fs::create_directories(crashed);
+        fs::create_directories(snapshot());
+        const char* suffixes[] = {"", "-wal", "-shm"};
+        {
+            auto database = AppDatabase::openOnDisk(FakeSystemInfo());
+            database->write(
+                [](SyncWriter& w) { w.save(segment("before the crash", "com.a", 0, 40)); });
+            // The files as a kill leaves them: copied while the database is open.
+            ASSERT_GT(fs::file_size(wal()), 0u);
+            for (const char* suffix : suffixes) {
+                fs::copy_file(file().string() + suffix,
+                              crashed / (std::string("kelto.sqlite") + suffix));
+            }
+        }
+        fs::remove_all(file().parent_path());
+        fs::rename(crashed, file().parent_path());
         for (const char* suffix : suffixes) {
-            fs::copy_file(file().string() + suffix, crashed / (std::string("kelto.sqlite") + suffix));
+            const std::string name = std::string("kelto.sqlite") + suffix;
+            ASSERT_EQ(::link((file().parent_path() / name).c_str(), (snapshot() / name).c_str()),
+                      0);
         }
     }
-    fs::remove_all(file().parent_path());
-    fs::rename(crashed, file().parent_path());
-    for (const char* suffix : suffixes) {
-        const std::string name = std::string("kelto.sqlite") + suffix;
-        ASSERT_EQ(::link((file().parent_path() / name).c_str(), (snapshot / name).c_str()), 0);
+
+    static std::int64_t commitsKept(AppDatabase& database) {
+        return readOne<std::int64_t>(
+            database, "SELECT COUNT(*) FROM activity_segment WHERE id = 'before the crash'");
     }
-    const fs::path wal = file().string() + "-wal";
-    ASSERT_EQ(::chmod((snapshot / "kelto.sqlite-wal").c_str(), 0644), 0);
+};
+
+// The log is the database's own and is used as it is, with its commits; its mode is the
+// database's, through both names.
+TEST_F(CrashCopy, TheDatabasesOwnLogWithASecondNameKeepsItsCommits) {
+    ASSERT_EQ(::chmod((snapshot() / "kelto.sqlite-wal").c_str(), 0644), 0);
 
     auto database = AppDatabase::openOnDisk(FakeSystemInfo());
-    EXPECT_EQ(readOne<std::int64_t>(*database,
-                                    "SELECT COUNT(*) FROM activity_segment WHERE id = 'before the crash'"),
-              1);
-    EXPECT_EQ(permissions(snapshot / "kelto.sqlite-wal"), 0600u);
+    EXPECT_EQ(commitsKept(*database), 1);
+    EXPECT_EQ(permissions(snapshot() / "kelto.sqlite-wal"), 0600u);
     for (const auto& entry : fs::directory_iterator(file().parent_path())) {
         EXPECT_EQ(entry.path().string().find("not-kelto"), std::string::npos) << entry.path();
     }
-    EXPECT_EQ(fs::hard_link_count(wal), 2u);
+    EXPECT_EQ(fs::hard_link_count(wal()), 2u);
 }
 
 // A second name of a file that is not the database's log or index (the user's notes, an empty
