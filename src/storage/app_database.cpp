@@ -87,16 +87,30 @@ int openForReading(const fs::path& path, int linkFlag = O_NOFOLLOW) {
     return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | linkFlag);
 }
 
-// Tells the database's own log files from what only stands at their names. A file with one name
-// is SQLite's to use. A second name (a copy of the folder made with hard links, as backup tools
-// make) hides nothing of the user's only when the content is the database's: a log whose header
-// SQLite takes and names the database's page size, an index built from that log. The log after a
-// crash holds the last commits, so it is kept whatever its names; an empty log or an index holds
-// none, and one with a second name that cannot show whose it is goes aside.
+// Whether `path` is a regular file (a link is not followed) of which `holds` is true.
+bool isRegularFileThat(const fs::path& path,
+                       const std::function<bool(int, const struct stat&)>& holds) {
+    const int fd = openForReading(path);
+    if (fd < 0) return false;
+    struct stat info {};
+    const bool is = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && holds(fd, info);
+    ::close(fd);
+    return is;
+}
+
+// Tells the database's own log files from what only stands at their names. A log that holds
+// anything is the database's only when SQLite takes its header and it names the database's page
+// size; with one name it is then SQLite's to use, as is an index or an empty log with one name. A
+// second name (a copy of the folder made with hard links, as backup tools make) hides nothing of
+// the user's only when the content is the database's, and another database's log can pass all
+// that: what ties a log to the database is the index SQLite keeps beside it, which names the
+// salts drawn at random for that log. So a log with a second name is used, with the last commits
+// a crash left in it, only when the index beside it was built from it, and an index with a second
+// name only when it was built from the log kept; anything else with a second name goes aside.
 class OwnLogFiles {
 public:
-    explicit OwnLogFiles(const fs::path& database) {
-        const int fd = openForReading(database, 0);
+    explicit OwnLogFiles(const fs::path& opened) : index_(logFiles(opened)[1]) {
+        const int fd = openForReading(opened, 0);
         if (fd < 0) return;
         struct stat info {};
         if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
@@ -111,23 +125,27 @@ public:
         if (index) return info.st_nlink == 1 || (log_ && WriteAheadLog::indexesLog(fd, *log_));
         if (info.st_size == 0) return info.st_nlink == 1;
         log_ = WriteAheadLog::logHeader(fd);
-        if (log_ && log_->pageSize != pageSize_) log_.reset();
+        if (log_ && (log_->pageSize != pageSize_ || (info.st_nlink > 1 && !indexedBeside(*log_)))) {
+            log_.reset();
+        }
         return log_.has_value();
     }
 
 private:
+    bool indexedBeside(const WriteAheadLog::Header& log) const {
+        return isRegularFileThat(
+            index_, [&](int fd, const struct stat&) { return WriteAheadLog::indexesLog(fd, log); });
+    }
+
+    fs::path index_;
     std::optional<std::uint32_t> pageSize_;
     std::optional<WriteAheadLog::Header> log_;
 };
 
 // Whether `name` holds the database's own log file; false for anything else, a link included.
 bool isOwnLogFile(const fs::path& name, bool index, OwnLogFiles& own) {
-    const int fd = openForReading(name);
-    if (fd < 0) return false;
-    struct stat info {};
-    const bool owned = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && own.owns(fd, info, index);
-    ::close(fd);
-    return owned;
+    return isRegularFileThat(
+        name, [&](int fd, const struct stat& info) { return own.owns(fd, info, index); });
 }
 
 // SQLite makes the log files itself and writes through whatever stands at their names: a link

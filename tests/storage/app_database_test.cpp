@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <sstream>
 
@@ -190,58 +191,122 @@ TEST_F(DataHome, LinksAtTheLogFilesAreMovedAsideAndTheirTargetsNeverChange) {
 }
 
 // What a crash leaves (the last commits in the log) copied with hard links, as some backup tools
-// copy a folder: every file has a second name. The log is the database's own and is used as it
-// is, with its commits; its mode is the database's, through both names.
-TEST_F(DataHome, TheDatabasesOwnLogWithASecondNameKeepsItsCommits) {
-    const fs::path crashed = folder.path() / "crashed";
-    const fs::path snapshot = folder.path() / "snapshot";
-    fs::create_directories(crashed);
-    fs::create_directories(snapshot);
-    const char* suffixes[] = {"", "-wal", "-shm"};
-    {
-        auto database = AppDatabase::openOnDisk(FakeSystemInfo());
-        database->write([](SyncWriter& w) { w.save(segment("before the crash", "com.a", 0, 40)); });
-        // The files as a kill leaves them: copied while the database is open.
-        ASSERT_GT(fs::file_size(file().string() + "-wal"), 0u);
+// copy a folder: every file has a second name in the folder "snapshot".
+class CrashCopy : public DataHome {
+protected:
+    fs::path snapshot() const { return folder.path() / "snapshot"; }
+    fs::path wal() const { return file().string() + "-wal"; }
+    fs::path shm() const { return file().string() + "-shm"; }
+
+    void SetUp() override {
+        const fs::path crashed = folder.path() / "crashed";
+        fs::create_directories(crashed);
+        fs::create_directories(snapshot());
+        const char* suffixes[] = {"", "-wal", "-shm"};
+        {
+            auto database = AppDatabase::openOnDisk(FakeSystemInfo());
+            database->write(
+                [](SyncWriter& w) { w.save(segment("before the crash", "com.a", 0, 40)); });
+            // The files as a kill leaves them: copied while the database is open.
+            ASSERT_GT(fs::file_size(wal()), 0u);
+            for (const char* suffix : suffixes) {
+                fs::copy_file(file().string() + suffix,
+                              crashed / (std::string("kelto.sqlite") + suffix));
+            }
+        }
+        fs::remove_all(file().parent_path());
+        fs::rename(crashed, file().parent_path());
         for (const char* suffix : suffixes) {
-            fs::copy_file(file().string() + suffix, crashed / (std::string("kelto.sqlite") + suffix));
+            const std::string name = std::string("kelto.sqlite") + suffix;
+            ASSERT_EQ(::link((file().parent_path() / name).c_str(), (snapshot() / name).c_str()),
+                      0);
         }
     }
-    fs::remove_all(file().parent_path());
-    fs::rename(crashed, file().parent_path());
-    for (const char* suffix : suffixes) {
-        const std::string name = std::string("kelto.sqlite") + suffix;
-        ASSERT_EQ(::link((file().parent_path() / name).c_str(), (snapshot / name).c_str()), 0);
+
+    static std::int64_t commitsKept(AppDatabase& database) {
+        return readOne<std::int64_t>(
+            database, "SELECT COUNT(*) FROM activity_segment WHERE id = 'before the crash'");
     }
-    const fs::path wal = file().string() + "-wal";
-    ASSERT_EQ(::chmod((snapshot / "kelto.sqlite-wal").c_str(), 0644), 0);
+};
+
+// The log is the database's own and is used as it is, with its commits; its mode is the
+// database's, through both names.
+TEST_F(CrashCopy, TheDatabasesOwnLogWithASecondNameKeepsItsCommits) {
+    ASSERT_EQ(::chmod((snapshot() / "kelto.sqlite-wal").c_str(), 0644), 0);
 
     auto database = AppDatabase::openOnDisk(FakeSystemInfo());
-    EXPECT_EQ(readOne<std::int64_t>(*database,
-                                    "SELECT COUNT(*) FROM activity_segment WHERE id = 'before the crash'"),
-              1);
-    EXPECT_EQ(permissions(snapshot / "kelto.sqlite-wal"), 0600u);
+    EXPECT_EQ(commitsKept(*database), 1);
+    EXPECT_EQ(permissions(snapshot() / "kelto.sqlite-wal"), 0600u);
     for (const auto& entry : fs::directory_iterator(file().parent_path())) {
         EXPECT_EQ(entry.path().string().find("not-kelto"), std::string::npos) << entry.path();
     }
-    EXPECT_EQ(fs::hard_link_count(wal), 2u);
+    EXPECT_EQ(fs::hard_link_count(wal()), 2u);
+}
+
+// A log with a second name that cannot show it is the database's (its index is gone, or only its
+// header's checksum is wrong, so SQLite would start it over) is moved aside and never changed
+// through its other name; the database opens and records without it.
+TEST_F(CrashCopy, ALogWithASecondNameThatCannotShowItIsTheDatabasesIsMovedAsideUnchanged) {
+    const fs::path mine = snapshot() / "kelto.sqlite-wal";
+    ASSERT_EQ(::chmod(mine.c_str(), 0644), 0);
+    const std::string crashLog = contents(mine);
+    struct Case {
+        std::string name;
+        std::function<void()> spoil;
+    };
+    const Case cases[] = {{"without its index", [&] { fs::remove(shm()); }},
+                          {"with a wrong header checksum", [&] {
+                               std::string log = crashLog;
+                               log[31] = static_cast<char>(log[31] ^ 1);
+                               std::ofstream(mine, std::ios::binary | std::ios::in | std::ios::out)
+                                   << log;
+                           }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.spoil();
+        const std::string before = contents(mine);
+        {
+            auto database = AppDatabase::openOnDisk(FakeSystemInfo());
+            database->write([&](SyncWriter& w) { w.save(segment(c.name, "com.a", 0, 1)); });
+            EXPECT_EQ(commitsKept(*database), 0);
+            EXPECT_EQ(readOne<std::int64_t>(*database, "SELECT COUNT(*) FROM activity_segment"),
+                      static_cast<std::int64_t>(&c - cases) + 1);
+        }
+        EXPECT_TRUE(contents(mine) == before) << "changed";
+        EXPECT_EQ(permissions(mine), 0644u);
+        const fs::path aside = wal().string() + ".not-kelto";
+        EXPECT_TRUE(fs::equivalent(aside, mine));
+        // The next case starts from the crash again, its log at its name.
+        fs::remove(aside);
+        fs::remove(wal());
+        fs::remove(shm());
+        for (const char* suffix : {"-wal", "-shm"}) {
+            const std::string name = std::string("kelto.sqlite") + suffix;
+            ASSERT_EQ(::link((snapshot() / name).c_str(), (file().parent_path() / name).c_str()),
+                      0);
+        }
+    }
 }
 
 // A second name of a file that is not the database's log or index (the user's notes, an empty
 // file, another database's log) is moved aside and never changed; the database opens and
 // records.
 TEST_F(DataHome, ASecondNameOfAnotherFileAtTheLogFilesIsMovedAsideUnchanged) {
-    std::string otherLog;
-    {
-        const fs::path other = folder.path() / "other.sqlite";
+    // The log of another database with pages of `pageSize` bytes, as it stands while it is open.
+    const auto otherLog = [&](int pageSize) {
+        const fs::path other = folder.path() / ("other " + std::to_string(pageSize) + ".sqlite");
         SQLite::Database db(other.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        db.exec("PRAGMA page_size = 8192");
+        db.exec("PRAGMA page_size = " + std::to_string(pageSize));
         db.exec("PRAGMA journal_mode = WAL");
         db.exec("CREATE TABLE t (x); INSERT INTO t VALUES (1)");
-        otherLog = contents(other.string() + "-wal");
-        ASSERT_FALSE(otherLog.empty());
-    }
-    AppDatabase::openOnDisk(FakeSystemInfo());
+        return contents(other.string() + "-wal");
+    };
+    const std::string largerPages = otherLog(8192);
+    const std::string samePages = otherLog(4096);
+    ASSERT_FALSE(largerPages.empty());
+    ASSERT_FALSE(samePages.empty());
+    ASSERT_EQ(readOne<std::int64_t>(*AppDatabase::openOnDisk(FakeSystemInfo()), "PRAGMA page_size"),
+              4096);
     struct Case {
         std::string name;
         std::string suffix;
@@ -249,7 +314,8 @@ TEST_F(DataHome, ASecondNameOfAnotherFileAtTheLogFilesIsMovedAsideUnchanged) {
     };
     const Case cases[] = {{"notes at the log", "-wal", "the user's own"},
                           {"an empty file at the log", "-wal", ""},
-                          {"another database's log", "-wal", otherLog},
+                          {"another database's log", "-wal", largerPages},
+                          {"another database's log of the same page size", "-wal", samePages},
                           {"notes at the index", "-shm", "the user's own"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
