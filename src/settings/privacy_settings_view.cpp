@@ -112,7 +112,7 @@ PrivacySettingsView::PrivacySettingsView(SettingsServices services, ExportOpener
                 export_->open();
             });
             data->addWidget(exportAll);
-        dataButtons_.push_back(exportAll);
+            dataButtons_.push_back(exportAll);
         }
         auto* deleteRange = settings::button(L("Delete a Date Range…"), this);
         deleteRange->setObjectName("deleteRange");

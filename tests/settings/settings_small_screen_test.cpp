@@ -17,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/fake/fake_application_catalogue.h"
 #include "platform/fake/offscreen_screen.h"
@@ -58,9 +59,21 @@ std::string nameOf(QWidget* widget) {
     return name;
 }
 
+// Where `widget` lies in what scrolls it (or in `page`), which Tab moving the view leaves alone.
+QRect placeIn(QWidget* widget, QWidget* page) {
+    QWidget* frame = page;
+    for (QWidget* w = widget->parentWidget(); w && w != page; w = w->parentWidget()) {
+        if (auto* scroller = qobject_cast<QScrollArea*>(w)) frame = scroller->widget();
+    }
+    return {widget->mapTo(frame, QPoint(0, 0)), widget->size()};
+}
+
 class SettingsOnASmallScreen : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Calendars refused: their "Open Settings" shows in the Calendar and Privacy panes.
+        f.eventStore->setAuthorization(platform::CalendarAuthorization::denied);
+        f.calendarService = std::make_unique<CalendarService>(*f.database, f.eventStore);
         ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry().size(), kScreen);
         original = QApplication::font();
         QFont larger = original;
@@ -90,8 +103,8 @@ protected:
     }
 
     // Tabs from the tab bar through the shown pane back to the tab bar, both ways: every
-    // control it reaches is in view as it gets the focus, and every control of the pane is
-    // reached.
+    // control it reaches is in view as it gets the focus, every control of the pane is
+    // reached, and forwards none lies wholly above the one before it.
     void tabThroughPane(int index) {
         window->tabs()->setCurrentIndex(index);
         f.pool.settle();
@@ -109,12 +122,18 @@ protected:
         for (Qt::Key key : {Qt::Key_Backtab, Qt::Key_Tab}) {
             bar->setFocus(Qt::TabFocusReason);
             std::set<QWidget*> reached;
+            std::vector<QWidget*> order;
             for (int i = 0; i < 200; ++i) {
                 QTest::keyClick(QApplication::focusWidget(), key);
                 QWidget* focused = QApplication::focusWidget();
                 if (!focused || focused == bar || reached.contains(focused)) break;
                 reached.insert(focused);
+                order.push_back(focused);
                 EXPECT_EQ(hiddenPart(focused), "") << nameOf(focused) << " by " << key;
+            }
+            for (size_t i = 1; key == Qt::Key_Tab && i < order.size(); ++i) {
+                EXPECT_GT(placeIn(order[i], page).bottom(), placeIn(order[i - 1], page).top())
+                    << nameOf(order[i]) << " after " << nameOf(order[i - 1]);
             }
             for (QWidget* control : controls) {
                 EXPECT_TRUE(reached.contains(control)) << nameOf(control) << " never reached";
