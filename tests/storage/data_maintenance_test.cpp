@@ -465,6 +465,29 @@ TEST_F(DataMaintenanceTest, RetentionLeavesAWaitingErasureOnlyTheRowsOfItsAsk) {
     EXPECT_EQ(ids(), std::vector<std::string>{"recorded since"});
 }
 
+// The user asks for an erasure, the recorder's next write takes its bound, and another erasure
+// removes the newest row before it is stored: a row recorded then gets that row's rowid, and
+// stays too.
+TEST_F(DataMaintenanceTest, AnErasureNotYetStoredLeavesTheRowsRecordedAfterItsAsk) {
+    save({segment("old", "com.a", kMarch10, 60),
+          segment("newest", "com.b", kMarch10 + 3 * kDay, 60)});
+    auto& deleted = database->deletedSegments();
+    const auto held = deleted.held(std::nullopt);
+    const std::size_t asked = deleted.erasing(std::nullopt, held);
+    database->writer().write(
+        [&](db::Connection& db) { deleted.takeLastRows([&] { return highestRow(db); }); });
+    ASSERT_EQ(maintenance().deleteActivity(interval(kMarch10 + 3 * kDay, kMarch10 + 4 * kDay)), 1);
+
+    save({segment("recorded since", "com.c", kMarch10 + 3 * kDay, 60)});
+    EXPECT_EQ(maintenance().erase({.interval = std::nullopt,
+                                   .days = std::nullopt,
+                                   .before = dateFromSecondsSince1970(kMarch10 + 4 * kDay),
+                                   .held = held,
+                                   .asked = asked}),
+              (DataMaintenance::Erased{1, true}));
+    EXPECT_EQ(ids(), std::vector<std::string>{"recorded since"});
+}
+
 // Everything stored when the user asked goes, whatever its times: ahead of the clock, at either
 // infinity, or no number; with its search entries and change-log rows.
 TEST_F(DataMaintenanceTest, DeletingEverythingTakesRowsAtAnyTime) {
