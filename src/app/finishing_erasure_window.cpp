@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "settings/delete_range_task.h"
 #include "settings/erasure_progress_model.h"
 #include "shell/kit/busy_indicator.h"
 #include "shell/kit/content_unavailable.h"
@@ -33,6 +34,18 @@ FinishingErasureWindow::FinishingErasureWindow(AppDatabase& database, Erasure er
                     "on now, and the window opens as soon as it is done.")
                 : L("The window opens again as soon as it is done."),
             this));
+    // Another program (a backup, a sync tool) holds the database: nothing moves until it lets go.
+    auto* wait = new QLabel(
+        L("Another program is using the database. Kelto goes on as soon as it lets go."), this);
+    wait->setObjectName("erasureWait");
+    wait->setTextFormat(Qt::PlainText);
+    wait->setWordWrap(true);
+    wait->setAlignment(Qt::AlignHCenter);
+    kit::setTextStyle(wait, kit::TextStyle::callout);
+    column->addWidget(wait);
+    auto showWait = [wait] { wait->setVisible(Erasures::instance().waitingForLock() > 0); };
+    showWait();
+    connect(&Erasures::instance(), &Erasures::changed, wait, showWait);
     auto* busy = new kit::BusyIndicator(kit::BusyIndicator::Size::regular, this);
     busy->setAccessibleName(L("Erasing"));
     column->addWidget(busy, 0, Qt::AlignHCenter);

@@ -111,9 +111,10 @@ KeltoApp::KeltoApp(const AppState::Platform& platform, platform::UserDefaults& d
 
 KeltoApp::~KeltoApp() {
     closeWindows();
-    // The erasure the start went on with reads and writes the database, which goes with the
-    // state: it ends after its current step.
-    if (resuming_) {
+    // An erasure (the one the start went on with, or one asked in Settings, maybe waiting for
+    // another program's lock) reads and writes the database, which goes with the state: it
+    // ends after its current step.
+    if (resuming_ || Erasures::instance().running() > 0) {
         if (AppDatabase* database = state_.database()) database->requestStop();
         kit::backgroundPool().waitForDone();
     }
@@ -134,7 +135,11 @@ void KeltoApp::finishErasures() {
             });
         }
     });
-    resumeErasures();
+    finishUnfinishedErasures(*state_.database(), kit::backgroundPool(),
+                             {this, [this](const ErasureOutcome&) {
+                                  resuming_ = false;
+                                  holdWhileErasing();
+                              }});
 }
 
 void KeltoApp::holdWhileErasing() {
@@ -157,23 +162,6 @@ void KeltoApp::holdWhileErasing() {
                                               FinishingErasureWindow::Erasure::askedNow);
         });
     }
-}
-
-void KeltoApp::resumeErasures() {
-    finishUnfinishedErasures(*state_.database(), kit::backgroundPool(),
-                             {this, [this](const ErasureOutcome& outcome) {
-                                  // Another program's lock goes by itself: the erasure goes on
-                                  // then, and what it erases stays held back meanwhile.
-                                  if (outcome.lockedElsewhere) {
-                                      if (!closing_) {
-                                          QTimer::singleShot(kDatabaseRetry, this,
-                                                             [this] { resumeErasures(); });
-                                      }
-                                      return;
-                                  }
-                                  resuming_ = false;
-                                  holdWhileErasing();
-                              }});
 }
 
 void KeltoApp::waitForTheDatabase(const platform::SystemInfo& system) {

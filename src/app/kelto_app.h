@@ -59,8 +59,6 @@ public:
 private:
     // Goes on in the background with an erasure an earlier run left unfinished.
     void finishErasures();
-    // One try of it; tries again a while after another program's lock stopped it.
-    void resumeErasures();
     // Nothing of what an erasure takes shows before it ends: while one runs (the one the start
     // goes on with, or one confirmed in Settings), the main window waits and the popover leaves
     // today's activity out.

@@ -1,8 +1,13 @@
 #include "settings/delete_range_task.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <stop_token>
+#include <utility>
 
 #include "core/error_text.h"
 #include "core/log.h"
@@ -25,9 +30,64 @@ DateInterval erasedTime(const DataMaintenance::Erasure& erasure) {
     return erased;
 }
 
-// Runs `erase` on `pool`, shown as under way until it ends; the listeners still alive then hear
-// of its outcome.
-void runErasure(QThreadPool& pool, std::function<ErasureOutcome()> erase,
+// Whether the database takes a write now, without waiting for another program's lock.
+bool writableNow(AppDatabase& database) {
+    const db::NoLockWaitsOnThisThread withoutWaiting;
+    try {
+        database.writer().write([](db::Connection&) {});
+    } catch (const std::exception& e) {
+        // Any other fault is the next try's to report.
+        return !db::isLockedElsewhere(e);
+    }
+    return true;
+}
+
+// One kind of erasure: how it is tried, and what it leaves for the next start when the program
+// quits while it waits for another program's lock.
+struct ErasureTries {
+    std::string waits;
+    std::function<ErasureOutcome()> erase;
+    std::function<void()> leave = [] {};
+};
+
+// Tries the erasure until it ends other than at another program's lock, which goes by itself:
+// after each one, again once the database takes writes, looked at every kErasureLockRetry. Waits
+// in its thread, shown as waiting meanwhile; a stop ends the wait, with neither count nor error.
+ErasureOutcome eraseOnceUnlocked(AppDatabase& database, const ErasureTries& tries,
+                                 platform::QueuedDelivery& erasures) {
+    const auto& erase = tries.erase;
+    ErasureOutcome outcome = erase();
+    if (!outcome.lockedElsewhere) return outcome;
+    const std::stop_token stop = database.stopToken();
+    std::mutex mutex;
+    std::condition_variable_any never;
+    bool waiting = false;
+    while (outcome.lockedElsewhere) {
+        log("privacy")->warn("{}: {}", tries.waits, outcome.error);
+        if (!std::exchange(waiting, true)) {
+            erasures.post([] { Erasures::instance().waitsForLock(true); });
+        }
+        {
+            std::unique_lock lock(mutex);
+            never.wait_for(lock, stop, kErasureLockRetry, [] { return false; });
+        }
+        if (stop.stop_requested()) {
+            tries.leave();
+            outcome = {};
+            break;
+        }
+        if (!writableNow(database)) continue;
+        waiting = false;
+        erasures.post([] { Erasures::instance().waitsForLock(false); });
+        outcome = erase();
+    }
+    if (waiting) erasures.post([] { Erasures::instance().waitsForLock(false); });
+    return outcome;
+}
+
+// Runs `erase` on `pool`, shown as under way until it ends, through another program's locks;
+// the listeners still alive then hear of its outcome.
+void runErasure(QThreadPool& pool, AppDatabase& database, ErasureTries tries,
                 std::vector<ErasureListener> listeners) {
     struct Delivery {
         std::shared_ptr<platform::QueuedDelivery> to;
@@ -40,14 +100,28 @@ void runErasure(QThreadPool& pool, std::function<ErasureOutcome()> erase,
     }
     Erasures::instance().began();
     platform::startHandedOver(
-        pool, [erase = std::move(erase), deliveries = std::move(deliveries),
+        pool, [database = &database, tries = std::move(tries), deliveries = std::move(deliveries),
                erasures = platform::QueuedDelivery::to(&Erasures::instance())] {
-            const ErasureOutcome outcome = erase();
+            const ErasureOutcome outcome = eraseOnceUnlocked(*database, tries, *erasures);
             for (const auto& delivery : deliveries) {
                 delivery.to->post([handle = delivery.handle, outcome] { handle(outcome); });
             }
             erasures->post([] { Erasures::instance().ended(); });
         });
+}
+
+// The outcome of a try that threw.
+ErasureOutcome failed(const std::exception_ptr& error) {
+    ErasureOutcome outcome;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        outcome.error = e.what();
+        outcome.lockedElsewhere = db::isLockedElsewhere(e);
+    } catch (...) {
+        outcome.error = currentErrorText();
+    }
+    return outcome;
 }
 
 }  // namespace
@@ -68,6 +142,11 @@ void Erasures::ended() {
     emit changed();
 }
 
+void Erasures::waitsForLock(bool waits) {
+    waiting_ = std::max(0, waiting_ + (waits ? 1 : -1));
+    emit changed();
+}
+
 void Erasures::finishAtStart(std::optional<std::int64_t> count) {
     finishedAtStart_ = count;
     emit changed();
@@ -80,38 +159,35 @@ void finishUnfinishedErasures(AppDatabase& database, QThreadPool& pool, ErasureL
              if (outcome.count) Erasures::instance().finishAtStart(*outcome.count);
          }}};
     listeners.push_back(std::move(ended));
-    runErasure(
-        pool,
-        [database = &database] {
-            ErasureOutcome outcome;
-            try {
-                const auto erased = DataMaintenance(*database).resumeUnfinished();
-                if (!erased) return outcome;
-                if (erased->finished) {
-                    outcome.count = erased->count;
-                    log("privacy")->info(
-                        "Finished an erasure an earlier run left: {} segments in all",
-                        erased->count);
-                } else {
-                    log("privacy")->info(
-                        "Stopped an erasure an earlier run left; it goes on at the next start");
-                }
-            } catch (const std::exception& e) {
-                outcome.error = e.what();
-                outcome.lockedElsewhere = db::isLockedElsewhere(e);
-            } catch (...) {
-                outcome.error = currentErrorText();
-            }
-            if (outcome.lockedElsewhere) {
-                log("privacy")->warn("An erasure an earlier run left waits for the database: {}",
-                                     outcome.error);
-            } else if (!outcome.error.empty()) {
-                log("privacy")->error("Could not finish an erasure an earlier run left: {}",
-                                      outcome.error);
-            }
-            return outcome;
-        },
-        std::move(listeners));
+    runErasure(pool, database,
+               {.waits = "An erasure an earlier run left waits for another program's lock",
+                .erase =
+                    [database = &database] {
+                        ErasureOutcome outcome;
+                        try {
+                            const auto erased = DataMaintenance(*database).resumeUnfinished();
+                            if (!erased) return outcome;
+                            if (erased->finished) {
+                                outcome.count = erased->count;
+                                log("privacy")->info(
+                                    "Finished an erasure an earlier run left: {} segments in all",
+                                    erased->count);
+                            } else {
+                                log("privacy")->info(
+                                    "Stopped an erasure an earlier run left; it goes on at the "
+                                    "next start");
+                            }
+                        } catch (...) {
+                            outcome = failed(std::current_exception());
+                            if (!outcome.lockedElsewhere) {
+                                log("privacy")->error(
+                                    "Could not finish an erasure an earlier run left: {}",
+                                    outcome.error);
+                            }
+                        }
+                        return outcome;
+                    }},
+               std::move(listeners));
 }
 
 void eraseInBackground(AppDatabase& database, TrackingEngine* tracking,
@@ -134,25 +210,41 @@ void eraseInBackground(AppDatabase& database, TrackingEngine* tracking,
                            const ErasureOutcome&) { tracking->discardDeleted(erased); }});
     }
     runErasure(
-        pool,
-        [database = &database, erasure] {
-            ErasureOutcome outcome;
-            try {
-                const auto erased = DataMaintenance(*database).erase(erasure);
-                if (erased.finished) {
-                    outcome.count = erased.count;
-                    log("privacy")->info("Deleted {} segments", erased.count);
-                } else {
-                    log("privacy")->info(
-                        "Deletion stopped after {} segments; it goes on at the next start",
-                        erased.count);
-                }
-            } catch (...) {
-                outcome.error = currentErrorText();
-                log("privacy")->error("Could not delete activity: {}", outcome.error);
-            }
-            return outcome;
-        },
+        pool, database,
+        {.waits = "An erasure you asked for waits for another program's lock",
+         .erase =
+             [database = &database, erasure] {
+                 ErasureOutcome outcome;
+                 try {
+                     const auto erased = DataMaintenance(*database).erase(erasure);
+                     if (erased.finished) {
+                         outcome.count = erased.count;
+                         log("privacy")->info("Deleted {} segments", erased.count);
+                     } else {
+                         log("privacy")->info(
+                             "Deletion stopped after {} segments; it goes on at the next start",
+                             erased.count);
+                     }
+                 } catch (...) {
+                     outcome = failed(std::current_exception());
+                     if (!outcome.lockedElsewhere) {
+                         log("privacy")->error("Could not delete activity: {}", outcome.error);
+                     }
+                 }
+                 return outcome;
+             },
+         .leave =
+             [database = &database, erasure] {
+                 // Not yet stored: the next start stores it before anything shows.
+                 try {
+                     DataMaintenance(*database).keepForNextStart(erasure);
+                 } catch (...) {
+                     log("privacy")->error(
+                         "Could not keep the erasure you asked for until the next "
+                         "start: {}",
+                         currentErrorText());
+                 }
+             }},
         std::move(listeners));
 }
 

@@ -8,9 +8,11 @@
 #include <set>
 #include <vector>
 
+#include "core/log.h"
 #include "db/row.h"
 #include "storage/activity_search_index.h"
 #include "storage/background_writes.h"
+#include "storage/kept_erasures.h"
 #include "storage/rollups.h"
 
 namespace kelto {
@@ -220,6 +222,19 @@ bool clearsSearchIndex(const ErasureJob& job, db::Connection& db) {
     return DataMaintenance::refillsSearchIndex(taken, all - taken);
 }
 
+// The job of an erasure the user asked for, of the rows up to `lastRow`.
+ErasureJob askedJob(const DataMaintenance::Erasure& erasure, std::int64_t lastRow) {
+    const auto& interval = erasure.interval;
+    const double from = interval ? secondsSince1970(interval->start) : kAllTimeStart;
+    return {.kind = interval ? ErasureJob::Kind::range : ErasureJob::Kind::all,
+            .from = from,
+            .to = interval ? std::max(from, secondsSince1970(interval->end)) : kAllTimeEnd,
+            .position = from,
+            .lastRow = lastRow,
+            .days = interval ? erasure.days : std::nullopt,
+            .rebuild = true};
+}
+
 }  // namespace
 
 bool DataMaintenance::hasSyncServer() const {
@@ -379,17 +394,13 @@ DataMaintenance::Erased DataMaintenance::erase(const Erasure& erasure) const {
         if (asked) deleted.finished(*asked);
         return {count, true};
     }
-    // Kept at once, also while another erasure runs before it.
-    database_.writer().write([&](db::Connection& db) {
-        ErasureJobs::enqueue({.kind = interval ? ErasureJob::Kind::range : ErasureJob::Kind::all,
-                              .from = from,
-                              .to = to,
-                              .position = from,
-                              .lastRow = lastRow(db),
-                              .days = interval ? erasure.days : std::nullopt,
-                              .rebuild = true},
-                             db);
-    });
+    // Kept at once, also while another erasure runs before it; once only, when it is tried
+    // again after another program's lock.
+    if (!asked || !deleted.isStored(*asked)) {
+        database_.writer().write(
+            [&](db::Connection& db) { ErasureJobs::enqueue(askedJob(erasure, lastRow(db)), db); });
+        if (asked) deleted.stored(*asked);
+    }
     const std::lock_guard lock(erasures());
     // Those confirmed earlier go first, and count with this one.
     const Erased erased = runUserErasures(std::nullopt).value_or(Erased{0, !stopped()});
@@ -428,8 +439,40 @@ std::optional<DataMaintenance::Erased> DataMaintenance::resumeRetention() const 
     return removeSegments(*job, "1", true);
 }
 
+void DataMaintenance::keepForNextStart(const Erasure& erasure) const {
+    const auto& location = database_.location();
+    auto& deleted = database_.deletedSegments();
+    if (!location || !erasure.asked || deleted.isStored(*erasure.asked) || hasSyncServer()) {
+        return;
+    }
+    // Read beside another program's write lock; bounds lowered since the ask are in memory.
+    const auto highest = database_.pool().read([](db::Connection& db) { return highestRow(db); });
+    KeptErasures::keep(KeptErasures::besideDatabase(*location), database_.localDevice().id,
+                       askedJob(erasure, deleted.lastRow(*erasure.asked, highest)));
+}
+
+void DataMaintenance::storeKept() const {
+    const auto& location = database_.location();
+    if (!location) return;
+    const auto file = KeptErasures::besideDatabase(*location);
+    const auto jobs = KeptErasures::load(file, database_.localDevice().id);
+    if (jobs.empty()) return;
+    database_.writer().write([&](db::Connection& db) {
+        for (const auto& job : jobs) ErasureJobs::enqueue(job, db);
+    });
+    try {
+        KeptErasures::forget(file);
+    } catch (const std::exception& e) {
+        // Rare: the folder refuses changes, and the database with it. The next start stores
+        // them again.
+        log("privacy")->error("Could not remove {}: {}", file.string(), e.what());
+    }
+}
+
 std::optional<DataMaintenance::Erased> DataMaintenance::resumeUnfinished() const {
     const std::lock_guard lock(erasures());
+    // Those asked after the ones stored.
+    storeKept();
     // Only those an earlier run left: one confirmed since runs with its own request.
     const std::size_t left =
         database_.pool().read([](db::Connection& db) { return ErasureJobs::stored(db); });

@@ -104,12 +104,19 @@ public:
     // The same for an erasure: also the totals of its days, and never what was stored after
     // it was asked for. Stored before anything else; those confirmed earlier and not finished
     // go first. The totals of its days are hidden from its first step and rebuilt at its last,
-    // each day once.
+    // each day once. Tried again with the same `asked` (after another program's lock), it goes
+    // on with what was stored for it.
     Erased erase(const Erasure& erasure) const;
-    // Goes on with the erasures and the retention that an earlier run left unfinished, if any,
-    // and turns the search index's merges back on where it left them off; returns what the
-    // erasures removed in all. Run at the start, before the screens read.
+    // Goes on with the erasures and the retention that an earlier run left unfinished, if any
+    // (those kept beside the database first stored after the others), and turns the search
+    // index's merges back on where it left them off; returns what the erasures removed in all.
+    // Run at the start, before the screens read.
     std::optional<Erased> resumeUnfinished() const;
+    // An erasure asked in this run (`asked`) that is not stored yet, as the program quits while
+    // another program holds the database: kept in a file beside it for resumeUnfinished().
+    // Nothing for a database in memory or with a sync server. Throws what the file system
+    // reports.
+    void keepForNextStart(const Erasure& erasure) const;
     // Removes the segments that started before the start of the day `days` calendar days before
     // `now`'s day; the rollups keep their totals. Fewer than 1 day keeps everything. Returns the
     // number of live segments removed.
@@ -138,6 +145,8 @@ private:
     // was stopped, none when there was none.
     std::optional<Erased> runUserErasures(std::optional<std::size_t> most) const;
     std::optional<Erased> resumeRetention() const;
+    // Stores the erasures kept beside the database, behind those stored, and removes the file.
+    void storeKept() const;
     // Tombstones the live segments up to the rowid `lastRow` that started in [from, to) (any
     // time when absent).
     std::int64_t tombstoneSegments(std::optional<std::pair<double, double>> interval,

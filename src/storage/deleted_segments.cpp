@@ -36,13 +36,23 @@ DeletedSegments::Held DeletedSegments::held(std::optional<std::string> open) con
 
 std::size_t DeletedSegments::erasing(const std::optional<DateInterval>& interval, Held held) {
     std::lock_guard lock(mutex_);
-    erasures_.push_back({interval, std::move(held), false});
+    erasures_.push_back({.interval = interval, .held = std::move(held)});
     return erasures_.size() - 1;
 }
 
 void DeletedSegments::finished(std::size_t erasure) {
     std::lock_guard lock(mutex_);
     if (erasure < erasures_.size()) erasures_[erasure].finished = true;
+}
+
+void DeletedSegments::stored(std::size_t erasure) {
+    std::lock_guard lock(mutex_);
+    if (erasure < erasures_.size()) erasures_[erasure].stored = true;
+}
+
+bool DeletedSegments::isStored(std::size_t erasure) const {
+    std::lock_guard lock(mutex_);
+    return erasure < erasures_.size() && erasures_[erasure].stored;
 }
 
 namespace {

@@ -61,6 +61,9 @@ public:
         // The highest rowid of the segments stored when it was asked, taken by the first write
         // after the ask (none yet; the lowest int64 where nothing was stored).
         std::optional<std::int64_t> lastRow{};
+        // Kept in the database, for the next start should this run end first: a try that
+        // meets another program's lock after that goes on with it rather than asking again.
+        bool stored = false;
         // Whether it takes an unsaved segment that started at `startedAt` and was first handed
         // over as `handedOver` (none: not yet).
         bool takes(std::string_view id, Date startedAt,
@@ -74,6 +77,8 @@ public:
     // it takes.
     std::size_t erasing(const std::optional<DateInterval>& interval, Held held);
     void finished(std::size_t erasure);
+    void stored(std::size_t erasure);
+    bool isStored(std::size_t erasure) const;
 
     // The rows an erasure takes are those stored before the first write after its ask: each
     // write that stores segments calls takeLastRows() before it stores any, and the erasure's

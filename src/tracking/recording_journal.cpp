@@ -17,6 +17,7 @@
 #include "core/log.h"
 #include "core/move_aside.h"
 #include "core/regular_file.h"
+#include "core/replaced_file.h"
 
 namespace kelto {
 namespace {
@@ -118,91 +119,6 @@ std::string serialize(const Contents& contents) {
     return document.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
-[[noreturn]] void fail(const std::string& what, const std::filesystem::path& path) {
-    throw std::system_error(errno, std::generic_category(), what + " " + path.string());
-}
-
-void syncPath(const std::filesystem::path& path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) fail("Cannot open", path);
-    const bool synced = ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    if (!synced) fail("Cannot sync", path);
-}
-
-std::filesystem::path temporaryFor(const std::filesystem::path& file) {
-    std::filesystem::path temporary = file;
-    temporary += ".tmp";
-    return temporary;
-}
-
-bool writeAll(int fd, const std::string& text) {
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-struct Temporary {
-    int fd = -1;
-    std::filesystem::path path;
-};
-
-// A temporary file at `name`, open for writing: the one reserve() made while it is still a plain
-// file of ours alone, else a new one. Whatever else stands at that name (a link, a pipe, a second
-// name of another file) loses the name and is never written through; what cannot lose it (a
-// folder) leaves the file a fresh name beside it.
-Temporary openTemporary(const std::filesystem::path& name) {
-    int fd = ::open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-        struct stat status {};
-        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1 &&
-            status.st_uid == ::geteuid()) {
-            return {fd, name};
-        }
-        ::close(fd);
-        ::unlink(name.c_str());
-    } else if (errno != ENOENT) {
-        ::unlink(name.c_str());
-    }
-    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) return {fd, name};
-    std::string fresh = name.string() + ".XXXXXX";
-    fd = ::mkostemp(fresh.data(), O_CLOEXEC);
-    if (fd < 0) fail("Cannot create", name);
-    return {fd, fresh};
-}
-
-// Replaces `file` whole: the temporary file beside it (written over what reserve() set aside,
-// so that a disk that has filled up since still takes it), synced, renamed over it, and the
-// rename synced with the folder.
-void replaceFile(const std::filesystem::path& file, const std::string& text) {
-    const auto [fd, temporary] = openTemporary(temporaryFor(file));
-    const bool synced = writeAll(fd, text) &&
-                        ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 &&
-                        ::fsync(fd) == 0;
-    int error = errno;
-    const bool closed = ::close(fd) == 0;
-    if (closed && !synced) errno = error;
-    if (!synced || !closed || ::rename(temporary.c_str(), file.c_str()) != 0) {
-        error = errno;
-        ::unlink(temporary.c_str());
-        errno = error;
-        fail("Cannot write", file);
-    }
-    const auto folder =
-        file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
-    syncPath(folder, O_RDONLY | O_DIRECTORY);
-}
-
 }  // namespace
 
 std::filesystem::path RecordingJournal::besideDatabase(const std::filesystem::path& database) {
@@ -227,7 +143,7 @@ void RecordingJournal::reserve() const {
     if (error != 0) {
         ::unlink(opened.path.c_str());
         errno = error;
-        fail("Cannot set aside room for", temporary);
+        throwFileError("Cannot set aside room for", temporary);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "activity_fixture.h"
 #include "storage/activity_search_index.h"
 #include "storage/data_maintenance.h"
+#include "storage/kept_erasures.h"
 #include "storage/local_settings.h"
 #include "support/log_capture.h"
 
@@ -463,6 +464,93 @@ TEST_F(DataMaintenanceTest, RetentionLeavesAWaitingErasureOnlyTheRowsOfItsAsk) {
     save({segment("recorded since", "com.b", kMarch10 + 12 * kDay, 60)});
     EXPECT_EQ(maintenance().resumeUnfinished(), (DataMaintenance::Erased{2, true}));
     EXPECT_EQ(ids(), std::vector<std::string>{"recorded since"});
+}
+
+// The user asks for an erasure, the recorder's next write takes its bound, and another erasure
+// removes the newest row before it is stored: a row recorded then gets that row's rowid, and
+// stays too.
+TEST_F(DataMaintenanceTest, AnErasureNotYetStoredLeavesTheRowsRecordedAfterItsAsk) {
+    save({segment("old", "com.a", kMarch10, 60),
+          segment("newest", "com.b", kMarch10 + 3 * kDay, 60)});
+    auto& deleted = database->deletedSegments();
+    const auto held = deleted.held(std::nullopt);
+    const std::size_t asked = deleted.erasing(std::nullopt, held);
+    database->writer().write(
+        [&](db::Connection& db) { deleted.takeLastRows([&] { return highestRow(db); }); });
+    ASSERT_EQ(maintenance().deleteActivity(interval(kMarch10 + 3 * kDay, kMarch10 + 4 * kDay)), 1);
+
+    save({segment("recorded since", "com.c", kMarch10 + 3 * kDay, 60)});
+    EXPECT_EQ(maintenance().erase({.interval = std::nullopt,
+                                   .days = std::nullopt,
+                                   .before = dateFromSecondsSince1970(kMarch10 + 4 * kDay),
+                                   .held = held,
+                                   .asked = asked}),
+              (DataMaintenance::Erased{1, true}));
+    EXPECT_EQ(ids(), std::vector<std::string>{"recorded since"});
+}
+
+// An erasure tried again after it failed past its storing (as another program's lock makes it)
+// goes on with the job stored for it, never stores a second one, and counts all it removed.
+TEST_F(DataMaintenanceTest, AnErasureTriedAgainGoesOnWithWhatWasStoredForIt) {
+    save({segment("a", "com.a", kMarch10, 60), segment("b", "com.a", kMarch10 + 100, 60)});
+    auto& deleted = database->deletedSegments();
+    const auto held = deleted.held(std::nullopt);
+    const DataMaintenance::Erasure erasure{
+        .interval = interval(kMarch10, kMarch10 + kDay),
+        .days = DayRange{"2024-03-10", "2024-03-10"},
+        .before = dateFromSecondsSince1970(kMarch10 + kDay),
+        .held = held,
+        .asked = deleted.erasing(interval(kMarch10, kMarch10 + kDay), held)};
+    database.exec(
+        "CREATE TRIGGER refuse BEFORE DELETE ON activity_segment "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_THROW(maintenance().erase(erasure), std::exception);
+    }
+    EXPECT_EQ(database.read([](db::Connection& db) { return ErasureJobs::stored(db); }), 1u);
+
+    database.exec("DROP TRIGGER refuse");
+    EXPECT_EQ(maintenance().erase(erasure), (DataMaintenance::Erased{2, true}));
+    EXPECT_TRUE(ids().empty());
+    EXPECT_EQ(database.read([](db::Connection& db) { return ErasureJobs::stored(db); }), 0u);
+}
+
+// An erasure kept beside the database as the program quit, before the database could store it
+// (another program held it), is run by the next start up to the rows stored when it was asked.
+// One kept for another database (deleted and made anew since) erases nothing, and is set aside.
+TEST_F(DataMaintenanceTest, AnErasureKeptAsTheProgramQuitIsFinishedByTheNextStartOfItsDatabase) {
+    const auto kept = KeptErasures::besideDatabase(database.file());
+    for (const bool itsDatabase : {true, false}) {
+        SCOPED_TRACE(itsDatabase ? "its database" : "another database");
+        database.exec("DELETE FROM activity_segment");
+        save({segment("asked about", "com.a", kMarch10, 60)});
+        auto& deleted = database->deletedSegments();
+        const auto held = deleted.held(std::nullopt);
+        maintenance().keepForNextStart({.interval = std::nullopt,
+                                        .days = std::nullopt,
+                                        .before = dateFromSecondsSince1970(kMarch10 + kDay),
+                                        .held = held,
+                                        .asked = deleted.erasing(std::nullopt, held)});
+        ASSERT_TRUE(std::filesystem::is_regular_file(kept));
+        if (!itsDatabase) {
+            std::ifstream in(kept);
+            std::string text((std::istreambuf_iterator<char>(in)), {});
+            const std::string id = database->localDevice().id;
+            text.replace(text.find(id), id.size(), "another");
+            std::ofstream(kept, std::ios::trunc) << text;
+        }
+
+        database.reopen();
+        save({segment("recorded since", "com.b", kMarch10 + 100, 60)});
+        EXPECT_EQ(maintenance().resumeUnfinished(),
+                  itsDatabase ? std::optional(DataMaintenance::Erased{1, true}) : std::nullopt);
+        const std::vector<std::string> left =
+            itsDatabase ? std::vector<std::string>{"recorded since"}
+                        : std::vector<std::string>{"asked about", "recorded since"};
+        EXPECT_EQ(ids(), left);
+        EXPECT_FALSE(std::filesystem::exists(kept));
+    }
+    EXPECT_TRUE(std::filesystem::exists(kept.string() + ".other-database"));
 }
 
 // Everything stored when the user asked goes, whatever its times: ahead of the clock, at either

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <QApplication>
 #include <QCursor>
 #include <QLabel>
@@ -41,6 +43,7 @@
 #include "storage/data_maintenance.h"
 #include "storage/storage_test_support.h"
 #include "support/app_state_fakes.h"
+#include "support/log_capture.h"
 #include "support/scoped_environment.h"
 #include "tracking/tracking_engine.h"
 
@@ -415,6 +418,112 @@ TEST(KeltoApp, AnErasureConfirmedInSettingsHoldsTheMainWindowBackUntilItEnds) {
                   database, "SELECT COUNT(*) FROM activity_segment WHERE app_id = 'erased'"),
               0);
     program.app->tray()->popover()->hide();
+}
+
+// Delete All confirmed in Settings while another program holds the database, which it keeps
+// across the next tries: the erasure waits for it, the main window stays held back with its
+// stand-in saying what it waits for, and once the lock goes the erasure ends, the window opens
+// again and the pane shows the count.
+TEST(KeltoApp, AnErasureConfirmedInSettingsUnderAnotherProgramsLockGoesOnOnceTheLockGoes) {
+    Program program;
+    program.defaults.set("onboarding.completed", true);
+    const double now = secondsSince1970(currentDate());
+    {
+        auto database = AppDatabase::openOnDisk(program.systemInfo);
+        database->write([&](SyncWriter& w) {
+            for (int i = 0; i < 3; ++i) {
+                w.save(testing::segment("s" + std::to_string(i), "erased", now - 7200 + i, 1));
+            }
+        });
+    }
+    program.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.isOpen(WindowRouter::main); }, 30000));
+    AppDatabase& database = *program.app->state().database();
+    auto* settings =
+        qobject_cast<SettingsWindow*>(program.app->router().open(WindowRouter::settings));
+    settings->tabs()->setCurrentIndex(4);
+    PrivacySettingsModel& pane = settings->findChild<PrivacySettingsView*>()->model();
+    auto standIn = [&] { return program.app->router().standIn(WindowRouter::main); };
+    auto saysItWaits = [&] {
+        auto* wait = standIn() ? standIn()->findChild<QLabel*>("erasureWait") : nullptr;
+        return wait && wait->isVisible();
+    };
+
+    SQLite::Database other(database.location()->string(), SQLite::OPEN_READWRITE);
+    other.setBusyTimeout(5000);
+    other.exec("BEGIN EXCLUSIVE");
+    testing::LogCapture privacy("privacy");
+    pane.deleteAll();
+    // The first try and one after it meet the lock.
+    const std::string waits = "waits for another program's lock";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return privacy.occurrences(waits) >= 2 || !pane.state().deletingAll; }, 60000));
+    ASSERT_TRUE(pane.state().deletingAll) << privacy.text();
+    EXPECT_FALSE(program.isOpen(WindowRouter::main));
+    ASSERT_TRUE(QTest::qWaitFor(saysItWaits));
+    EXPECT_EQ(Erasures::instance().running(), 1);
+    EXPECT_EQ(pane.state().result, std::nullopt);
+
+    other.exec("COMMIT");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.isOpen(WindowRouter::main); }, 60000));
+    EXPECT_EQ(standIn(), nullptr);
+    EXPECT_EQ(Erasures::instance().waitingForLock(), 0);
+    EXPECT_EQ(testing::readOne<std::int64_t>(
+                  database, "SELECT COUNT(*) FROM activity_segment WHERE app_id = 'erased'"),
+              0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.state().deletingAll; }));
+    EXPECT_EQ(pane.state().result,
+              (PrivacySettingsModel::Result{QString("Deleted 3 segments."), false}));
+}
+
+// The program quits while an erasure confirmed in Settings still waits for another program's
+// lock, before the database could store it: the next start erases what was stored when the user
+// asked before the main window opens, and nothing stored after.
+TEST(KeltoApp, AnErasureThatWaitsForALockAsTheProgramQuitsIsFinishedByTheNextStart) {
+    Program program;
+    program.defaults.set("onboarding.completed", true);
+    const double now = secondsSince1970(currentDate());
+    auto save = [&](const std::string& id, const std::string& app) {
+        auto database = AppDatabase::openOnDisk(program.systemInfo);
+        database->write(
+            [&](SyncWriter& w) { w.save(testing::segment(id, app, now - 7200, 60)); });
+    };
+    save("asked about", "erased");
+    program.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.isOpen(WindowRouter::main); }, 30000));
+    const std::string file = program.app->state().database()->location()->string();
+    SQLite::Database other(file, SQLite::OPEN_READWRITE);
+    other.setBusyTimeout(5000);
+    other.exec("BEGIN EXCLUSIVE");
+    testing::LogCapture privacy("privacy");
+    eraseInBackground(*program.app->state().database(), program.app->state().tracking(),
+                      {.interval = std::nullopt, .days = std::nullopt, .before = currentDate()},
+                      kit::backgroundPool(), {});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return privacy.occurrences("waits for another program's lock") > 0 ||
+                   Erasures::instance().running() == 0;
+        },
+        60000));
+    ASSERT_EQ(Erasures::instance().running(), 1) << privacy.text();
+    EXPECT_TRUE(program.app->finishQuitting(std::chrono::seconds(30)));
+    program.app.reset();
+    QApplication::processEvents();
+    resetQuitForTesting();
+    other.exec("COMMIT");
+    save("recorded since", "kept");
+
+    program.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.isOpen(WindowRouter::main); }, 30000));
+    AppDatabase& database = *program.app->state().database();
+    EXPECT_EQ(testing::readOne<std::int64_t>(
+                  database, "SELECT COUNT(*) FROM activity_segment WHERE app_id = 'erased'"),
+              0);
+    EXPECT_EQ(testing::readOne<std::int64_t>(
+                  database, "SELECT COUNT(*) FROM activity_segment WHERE app_id = 'kept'"),
+              1);
+    EXPECT_EQ(Erasures::instance().finishedAtStart(), std::optional<std::int64_t>(1));
+    Erasures::instance().finishAtStart(std::nullopt);
 }
 
 TEST(ActivationPolicy, TheLastCountedWindowToCloseMakesTheProgramTrayOnly) {
