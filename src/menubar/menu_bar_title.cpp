@@ -80,10 +80,10 @@ std::function<MenuBarTitle::Read()> MenuBarTitle::makeRead() {
                 [&](db::Connection& c) { return ProjectQueries::segmentProjectName(c, id); });
         };
     }
-    return [database, request, now = environment_.now()]() -> Read {
+    return [database, request]() -> Read {
         if (!request.today) return std::vector<AppUsage>{};
         return database->pool().read([&](db::Connection& c) {
-            return ActivityQueries::appUsage(c, *request.today, request.segmentID, now);
+            return ActivityQueries::appUsage(c, *request.today, request.segmentID);
         });
     };
 }

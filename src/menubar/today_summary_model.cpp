@@ -62,9 +62,9 @@ std::function<TodaySummaryModel::Read()> TodaySummaryModel::makeRead() {
     std::optional<std::string> open;
     if (const auto& current = tracking_.current()) open = current->segmentID;
     AppDatabase* database = &database_;
-    return [database, today = today.value_or(DateInterval{}), open, now = environment_.now()] {
+    return [database, today = today.value_or(DateInterval{}), open] {
         return Read{database->pool().read([&](db::Connection& c) {
-                        return ActivityQueries::appUsage(c, today, open, now);
+                        return ActivityQueries::appUsage(c, today, open);
                     }),
                     today};
     };

@@ -28,7 +28,7 @@ db::NamedArguments overlapping(db::NamedArguments arguments, const db::NamedArgu
 }  // namespace
 
 std::vector<AppUsage> appUsage(db::Connection& db, const DateInterval& interval,
-                               const std::optional<std::string>& excludingSegment, Date now) {
+                               const std::optional<std::string>& excludingSegment) {
     auto st = db::prepare(db,
                           "SELECT s.app_id AS app_id,\n"
                           "       COALESCE(a.name, s.app_id) AS name,\n"
@@ -43,7 +43,7 @@ std::vector<AppUsage> appUsage(db::Connection& db, const DateInterval& interval,
                               "  AND (:excluded IS NULL OR s.id != :excluded)\n"
                               "GROUP BY s.app_id\n"
                               "ORDER BY seconds DESC, name",
-                          overlapping(SegmentOverlap::arguments(interval, now),
+                          overlapping(SegmentOverlap::arguments(interval),
                                       {{":excluded", db::argument(excludingSegment)}}));
     return readUsage(st);
 }

@@ -20,18 +20,18 @@
 
 // The read side of recorded activity. Each query runs on the connection of the caller's read
 // and throws the database's errors. Exact intervals are half-open and read live segments,
-// clipped to the interval and to `now` (a stored end cannot lie ahead), none shorter than zero;
-// whole days read the daily rollups.
+// clipped to the interval, none shorter than zero; the segments handed out whole are also cut
+// at `now`. Whole days read the daily rollups.
 namespace kelto::ActivityQueries {
 
 // Seconds per day key.
 using DayTotals = std::map<std::string, double>;
 
-// Clipped seconds per app in the interval, most first, then by name; `excludingSegment` is
-// left out (the open segment that the caller adds itself).
+// Seconds per app in the interval, most first, then by name; `excludingSegment` is left out
+// (the open segment that the caller adds itself). Stored segments count as the daily totals
+// count them, clipped to the interval only: a stored end is never cut at the clock.
 std::vector<AppUsage> appUsage(db::Connection& db, const DateInterval& interval,
-                               const std::optional<std::string>& excludingSegment,
-                               Date now = currentDate());
+                               const std::optional<std::string>& excludingSegment);
 // Rollup seconds per app over the days; apps whose sum is not positive are left out.
 std::vector<AppUsage> appUsage(db::Connection& db, const DayRange& days);
 

@@ -15,12 +15,6 @@ std::string clippedSeconds(std::string_view from, std::string_view to) {
 
 db::NamedArguments arguments(const DateInterval& interval) { return arguments(interval, Starts{}); }
 
-db::NamedArguments arguments(const DateInterval& interval, Date now) {
-    auto out = arguments(interval);
-    out.emplace_back(":now", secondsSince1970(now));
-    return out;
-}
-
 db::NamedArguments arguments(const DateInterval& interval, const Starts& starts) {
     const double start = secondsSince1970(interval.start);
     double end = secondsSince1970(interval.end);

@@ -26,13 +26,12 @@ inline constexpr std::string_view condition =
 // stored end far in the future or before the start counts only what lies between them.
 std::string clippedSeconds(std::string_view from, std::string_view to);
 
-// The seconds of the segment "s" inside [:start, :end) and before :now.
-inline const std::string secondsInInterval = clippedSeconds(":start", "MIN(:end, :now)");
+// The seconds of the segment "s" inside [:start, :end), whatever the clock says: after it steps
+// back, work stored before the step still counts, as in the daily totals.
+inline const std::string secondsInInterval = clippedSeconds(":start", ":end");
 
 // :start, :end and :earliest of the interval, in seconds since 1970.
 db::NamedArguments arguments(const DateInterval& interval);
-// The same and :now, for secondsInInterval.
-db::NamedArguments arguments(const DateInterval& interval, Date now);
 
 // Segments that start in [from, until); none: open on that side. One part of a read split by
 // start time.
@@ -45,8 +44,8 @@ struct Starts {
 // arguments(interval) with :end and :earliest narrowed to the starts.
 db::NamedArguments arguments(const DateInterval& interval, const Starts& starts);
 
-// A segment read whole, cut as secondsInInterval counts it: its start into the interval, its
-// end to the interval's end and `now`, never before its start.
+// A segment read whole, cut to the interval and to `now`: its start into the interval, its end
+// to the interval's end and `now`, never before its start.
 DateInterval clipped(double startedAt, double endedAt, const DateInterval& interval, Date now);
 
 }  // namespace kelto::SegmentOverlap

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
+
+#include "mainwindow/apps/apps_screen_model.h"
 #include "menu_bar_fixture.h"
+#include "menubar/menu_bar_title.h"
+#include "menubar/today_figures.h"
 #include "menubar/today_summary_model.h"
 #include "projects/project_fixture.h"
 
@@ -36,12 +41,32 @@ TEST_F(TodaySummaryTest, NothingStoredAndNothingOpen) {
     EXPECT_EQ(summary->state().totalSeconds, 0);
 }
 
-TEST_F(TodaySummaryTest, StoredTimeCountsUpToTheModelsClockNotTheWallClock) {
-    // Stored as running on for another ten minutes after the model's now.
-    store({testing::segment("s1", "org.mail", secondsSince1970(kBase) - 600, 1200)});
+// Once the clock steps back, the work stored before the step lies after "now": today's figures
+// in the popover and the tray title still count it, as the main window's day totals do.
+TEST_F(TodaySummaryTest, AfterTheClockStepsBackEveryScreenShowsTheSameTotal) {
+    for (double t = 0; t <= 122; t += 2) passAt(t);
+    workspace.setFrontmost(platform::RunningApplication{8, "org.mail", "Mail"});
+    for (double t = 124; t <= 184; t += 2) passAt(t - 3600);
+    engine->pause(clock + 3600);
+    flush();
+    ASSERT_FALSE(engine->current());
+
+    defaults.set("menuBar.format", std::string("todayTotal"));
+    MenuBarTitle title(*database, *engine, defaults, modelClock());
+    title.start();
     summary->setActive(true);
+    AppsScreenModel mainWindow(*database, modelClock());
+    mainWindow.setSelection({Period::day, clock});
     settleReads();
-    EXPECT_EQ(rows(summary->state()), (std::vector<std::pair<std::string, double>>{{"org.mail", 600}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindow.state().data.isLoaded; }, 10000));
+
+    const double total = mainWindow.state().totalSeconds;
+    EXPECT_EQ(total, 122 + 60);
+    EXPECT_EQ(rows(summary->state()),
+              (std::vector<std::pair<std::string, double>>{{"org.editor", 122}, {"org.mail", 60}}));
+    EXPECT_EQ(summary->state().totalSeconds, total);
+    ASSERT_TRUE(title.text());
+    EXPECT_EQ(title.text()->toStdString(), todayTotalTitle(total));
 }
 
 TEST_F(TodaySummaryTest, TheOpenActivityCountsUpEverySecondWithoutAQuery) {

@@ -43,15 +43,22 @@ protected:
         desktop_ = std::make_unique<X11TestDesktop>(server_->display());
         ASSERT_TRUE(desktop_->isOpen());
         display_ = X11Display::open(server_->display());
-        events_ = X11Display::open(server_->display());
-        ASSERT_TRUE(display_ && events_);
+        ASSERT_TRUE(display_);
         std::ofstream(apps_.filePath("org.example.Notes.desktop").toStdString())
             << "[Desktop Entry]\nType=Application\nName=Notes\nStartupWMClass=notes-app\n";
+        ASSERT_NO_FATAL_FAILURE(startWorkspace());
+        accessibility_ = std::make_unique<X11Accessibility>(display_);
+    }
+
+    // A workspace starting on the desktop as it is, as the program does at each start.
+    void startWorkspace() {
+        workspace_.reset();
+        events_ = X11Display::open(server_->display());
+        ASSERT_TRUE(events_);
         workspace_ = std::make_unique<X11Workspace>(
             display_, events_,
             std::make_shared<const DesktopApplications>(
                 std::vector<std::filesystem::path>{apps_.path().toStdString()}));
-        accessibility_ = std::make_unique<X11Accessibility>(display_);
     }
 
     // Activates the window and waits until the workspace says so.
@@ -271,7 +278,6 @@ TEST_F(X11Test, AFrontWindowHiddenIsNoOnesUntilItShowsAgainOrTheMarkMoves) {
     const RunningApplication notes{getpid(), "org.example.Notes", "Notes"};
     Window tray = desktop_->create({"To the tray", {{"calc", "Calc"}}});
     Window other = desktop_->create({"Other", {{"calc", "Calc"}}});
-    desktop_->map(tray);
     activate(tray);
     ASSERT_EQ(workspace_->frontmostApplication(), calc);
 
@@ -295,6 +301,30 @@ TEST_F(X11Test, AFrontWindowHiddenIsNoOnesUntilItShowsAgainOrTheMarkMoves) {
     EXPECT_EQ(workspace_->frontmostApplication(), std::nullopt);
     activate(other);
     EXPECT_EQ(workspace_->frontmostApplication(), calc);
+}
+
+// A window withdrawn before the workspace follows it is no one's until it shows: the mark may
+// stay on a window closed to the tray before the start, or come to one hidden already.
+TEST_F(X11Test, AFrontWindowHiddenBeforeItIsFollowedIsNoOnesUntilItShows) {
+    const RunningApplication calc{getpid(), "Calc", "Calc"};
+    const RunningApplication notes{getpid(), "org.example.Notes", "Notes"};
+    Window tray = desktop_->create({"To the tray", {{"calc", "Calc"}}});
+    activate(tray);
+    desktop_->unmap(tray);
+    ASSERT_NO_FATAL_FAILURE(startWorkspace());
+    EXPECT_EQ(workspace_->frontmostApplication(), std::nullopt);
+    desktop_->map(tray);
+    ASSERT_TRUE(noteArrived());
+    EXPECT_EQ(workspace_->frontmostApplication(), calc);
+
+    X11TestDesktop::WindowSetup withdrawn{"Withdrawn", {{"notes", "notes-app"}}};
+    withdrawn.mapped = false;
+    Window hidden = desktop_->create(withdrawn);
+    activate(hidden);
+    EXPECT_EQ(workspace_->frontmostApplication(), std::nullopt);
+    desktop_->map(hidden);
+    ASSERT_TRUE(noteArrived());
+    EXPECT_EQ(workspace_->frontmostApplication(), notes);
 }
 
 TEST_F(X11Test, AnotherProcessesWindowIsNotTheApplicationsFocusedWindow) {

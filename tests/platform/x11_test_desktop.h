@@ -41,6 +41,8 @@ public:
         std::optional<long> pid;
         // Set WM_NAME with this type ("STRING", "COMPOUND_TEXT") instead of _NET_WM_NAME.
         const char* wmNameType;
+        // Shown at once, as applications show their windows; else made withdrawn.
+        bool mapped = true;
     };
 
     Window create(const WindowSetup& setup) {
@@ -67,6 +69,7 @@ public:
         XChangeProperty(display_, DefaultRootWindow(display_), atom("_NET_CLIENT_LIST"),
                         XA_WINDOW, 32, PropModeAppend, reinterpret_cast<unsigned char*>(&listed),
                         1);
+        if (setup.mapped) XMapWindow(display_, w);
         XFlush(display_);
         return w;
     }

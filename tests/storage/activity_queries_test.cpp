@@ -381,9 +381,10 @@ TEST_F(ActivityQueriesTest, TheStreamedBreakdownEqualsGroupingTheTimelineRows) {
     EXPECT_EQ(streamed[0].items[2], (ContextItem{url, "https://a.example/3", std::nullopt, 30}));
 }
 
-// A stored end in the year 3000 counts up to the end of the asked interval and to now; an end
-// before the start counts nothing, in every figure: usage, timeline rows, contexts, search and
-// the rollups, which cut a segment at the end of its day (they were built after that day).
+// A stored end in the year 3000 counts up to the end of the asked interval, and in the segments
+// handed out whole (timeline rows, contexts, search) to now too; an end before the start counts
+// nothing, in every figure. Usage counts as the rollups do: up to the end of the day, whatever
+// the clock says.
 TEST_F(ActivityQueriesTest, FiguresCountNoSegmentBeyondTheIntervalNowOrBelowZero) {
     const Date noon = dateFromSecondsSince1970(kMarch10 + 12 * kHour);
     const double year3000 = 32503680000;
@@ -394,14 +395,15 @@ TEST_F(ActivityQueriesTest, FiguresCountNoSegmentBeyondTheIntervalNowOrBelowZero
     const DateInterval today = interval(kMarch10, kMarch10 + kDay);
     const double runaway = 12 * kHour - (6 * kHour + 35 * 60);
 
+    const std::vector<AppUsage> wholeDay = {{"com.a", "com.a", kDay - (6 * kHour + 35 * 60)},
+                                            {"com.b", "com.b", kHour}};
     EXPECT_EQ(database.read([&](db::Connection& db) {
-        return ActivityQueries::appUsage(db, today, std::nullopt, noon);
+        return ActivityQueries::appUsage(db, today, std::nullopt);
     }),
-              (std::vector<AppUsage>{{"com.a", "com.a", runaway}, {"com.b", "com.b", kHour}}));
-    // Before noon the asked interval ends first.
+              wholeDay);
     EXPECT_EQ(database.read([&](db::Connection& db) {
-        return ActivityQueries::appUsage(db, interval(kMarch10, kMarch10 + 7 * kHour), std::nullopt,
-                                         noon);
+        return ActivityQueries::appUsage(db, interval(kMarch10, kMarch10 + 7 * kHour),
+                                         std::nullopt);
     }),
               (std::vector<AppUsage>{{"com.a", "com.a", 25 * 60}}));
 
@@ -426,9 +428,7 @@ TEST_F(ActivityQueriesTest, FiguresCountNoSegmentBeyondTheIntervalNowOrBelowZero
     }
     EXPECT_EQ(found, (std::map<std::string, double>{{"com.a", runaway}, {"com.b", kHour}}));
 
-    EXPECT_EQ(usage(DayRange{"2024-03-10", "2024-03-10"}),
-              (std::vector<AppUsage>{{"com.a", "com.a", kDay - (6 * kHour + 35 * 60)},
-                                     {"com.b", "com.b", kHour}}));
+    EXPECT_EQ(usage(DayRange{"2024-03-10", "2024-03-10"}), wholeDay);
 }
 
 }  // namespace

@@ -64,10 +64,12 @@ public:
 
     // Asks for the property changes of the root window; `takeArrivals()` reads them.
     void watchRootProperties();
-    // Follows `window` until its end (its unmaps, maps and destruction) instead of the window
-    // followed before; `takeArrivals()` tells of them. False when the window no longer exists
-    // (or is none). One round trip, made only when the followed window changes.
-    bool watchWindow(WindowID window);
+    enum class WindowState { gone, unmapped, mapped };
+    // Follows `window` until its end instead of the window followed before, and tells whether
+    // it is mapped now: `takeArrivals()` tells of its maps, unmaps and destruction after that.
+    // Gone when the window no longer exists (or is none). One round trip, made only when the
+    // followed window changes.
+    WindowState watchWindow(WindowID window);
     struct Arrivals {
         bool activeWindowChanged = false;
         // Whether the followed window was mapped by the last of its maps and unmaps that

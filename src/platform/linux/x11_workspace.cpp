@@ -120,11 +120,15 @@ bool X11Workspace::isGone() const {
 }
 
 void X11Workspace::followActiveWindow() {
-    const bool exists = events_->watchWindow(lastActive_.value_or(0));
+    const auto state = events_->watchWindow(lastActive_.value_or(0));
     std::lock_guard lock(frontMutex_);
     front_.reset();
-    hidden_ = false;
-    if (lastActive_ && !exists && events_->isConnected()) front_ = Front{*lastActive_, std::nullopt};
+    // A window may have been withdrawn before it was followed: closed to the tray before the
+    // start, or before the mark came to it.
+    hidden_ = state == X11Display::WindowState::unmapped;
+    if (lastActive_ && state == X11Display::WindowState::gone && events_->isConnected()) {
+        front_ = Front{*lastActive_, std::nullopt};
+    }
 }
 
 }  // namespace kelto::platform

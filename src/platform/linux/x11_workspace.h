@@ -33,7 +33,8 @@ public:
 
 private:
     void readEvents();
-    // Follows the active window until its end: a window gone already is no one's.
+    // Follows the active window until its end: a window gone already is no one's, and one not
+    // mapped is no one's until it maps.
     void followActiveWindow();
     // Whether the active window is known to be gone.
     bool isGone() const;
