@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/activity_segment.h"
@@ -322,7 +324,9 @@ void BM_RollupsRebuildTwoDays(benchmark::State& state) {
 
 // The once-per-database raise of totals an older version cut at the clock, step by step over
 // every day, in the maintenance pass's writes; on a file whose totals are right it changes
-// nothing. The counters: the longest step's real and CPU time (this thread's).
+// nothing. With the argument 1 a saver writes one row every 10 ms beside it, as the recorder's
+// saves would come. The counters: the longest step's real and CPU time (this thread's), the steps,
+// and the saver's longest wait for the writer.
 void BM_RaiseShortTotals(benchmark::State& state) {
     const auto& d = dataset();
     const auto cpu = [] {
@@ -330,27 +334,49 @@ void BM_RaiseShortTotals(benchmark::State& state) {
         ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
         return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
     };
-    double longest = 0, longestCPU = 0;
+    const auto since = [](std::chrono::steady_clock::time_point start) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
+    };
+    double longest = 0, longestCPU = 0, longestWait = 0;
     int steps = 0;
     for (auto _ : state) {
         d.database->writer().write([](db::Connection& db) {
             db.exec("DELETE FROM setting WHERE key = 'rollups.shortTotalsFrom'");
         });
+        std::atomic<bool> walking{state.range(0) == 1};
+        std::thread saver([&] {
+            while (walking) {
+                const auto asked = std::chrono::steady_clock::now();
+                d.database->writer().write([&](db::Connection& db) {
+                    longestWait = std::max(longestWait, since(asked));
+                    db.exec(
+                        "INSERT OR REPLACE INTO setting (key, value) VALUES ('bench.saver', '1')");
+                });
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
         BackgroundWrites writes(d.database->writer());
         for (bool done = false; !done; ++steps) {
-            const auto start = std::chrono::steady_clock::now();
-            const double startCPU = cpu();
-            done = writes.write(Rollups::raiseShortTotalsStep);
+            // From the moment the step holds the writer.
+            std::chrono::steady_clock::time_point start;
+            double startCPU = 0;
+            done = writes.write([&](db::Connection& db) {
+                start = std::chrono::steady_clock::now();
+                startCPU = cpu();
+                return Rollups::raiseShortTotalsStep(db);
+            });
             longestCPU = std::max(longestCPU, cpu() - startCPU);
-            longest = std::max(longest, std::chrono::duration<double, std::milli>(
-                                            std::chrono::steady_clock::now() - start)
-                                            .count());
+            longest = std::max(longest, since(start));
             writes.checkpointWhenDue();
         }
+        walking = false;
+        saver.join();
     }
     state.counters["longest_step_ms"] = longest;
     state.counters["longest_step_cpu_ms"] = longestCPU;
     state.counters["steps"] = steps / static_cast<double>(state.iterations());
+    state.counters["saver_longest_wait_ms"] = longestWait;
 }
 
 void syncFile(const fs::path& file) {
@@ -582,7 +608,7 @@ BENCHMARK_CAPTURE(BM_Search, one_letter_scan, "e", true)->Unit(benchmark::kMilli
 BENCHMARK_CAPTURE(BM_Search, two_letters_none_scan, "zq", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, two_cjk_none_scan, "\u65e5\u672c", true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RollupsRebuildTwoDays)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RaiseShortTotals)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RaiseShortTotals)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordDay)
     ->ArgNames({"interval", "search"})
     ->Args({0, 1})

@@ -137,7 +137,7 @@ Pool::Access::Access(Pool& pool, Kind kind, std::set<std::string>* readTables, W
             release();
             return;
         } else {
-            writerLock_ = std::unique_lock(pool_.writerMutex_);
+            writerLock_ = pool_.takeWriter();
             slot_ = pool_.writer_.get();
         }
         slot_->hooks->trackReads(readTables);
@@ -195,6 +195,36 @@ Connection& Pool::Access::connection() {
 void Pool::Access::finish() {
     auto& db = *slot_->db;
     if (kind_ != Kind::writeWithoutTransaction) db.exec("COMMIT");
+}
+
+std::unique_lock<std::mutex> Pool::takeWriter() {
+    {
+        std::lock_guard lock(writerQueueMutex_);
+        ++writerAsked_;
+    }
+    // Counted however the wait ends, so that no one waits for this access in vain.
+    struct Given {
+        Pool& pool;
+        ~Given() {
+            {
+                std::lock_guard lock(pool.writerQueueMutex_);
+                ++pool.writerGiven_;
+            }
+            pool.writerHad_.notify_all();
+        }
+    } given{*this};
+    return std::unique_lock(writerMutex_);
+}
+
+void Pool::letWaitingWritesIn() {
+    // Holding the writer here would wait for ever.
+    enter(this);
+    {
+        std::unique_lock lock(writerQueueMutex_);
+        const auto asked = writerAsked_;
+        writerHad_.wait(lock, [&] { return writerGiven_ >= asked; });
+    }
+    leave(this);
 }
 
 void Pool::checkpointBesideWriter(std::stop_token stop) {

@@ -8,6 +8,7 @@
 // pool on the same thread throws db::Error; the body uses the connection it was given.
 
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -69,6 +70,10 @@ public:
     // nothing in memory or while another checkpoint runs. A stop ends it at once, so quitting
     // never waits for a long copy (what was copied stays).
     void checkpointBesideWriter(std::stop_token stop = {});
+    // Returns once every access that waited for the writer when it was called has had it. A long
+    // job calls it between its writes: the writer's mutex is not handed on in turn, so the job
+    // would mostly take it straight back from the program's own saves. Not from inside an access.
+    void letWaitingWritesIn();
     // Runs `body` on the writer outside any transaction (checkpoints, VACUUM).
     template <class F>
     auto writeWithoutTransaction(F&& body) -> std::invoke_result_t<F&, Connection&> {
@@ -162,8 +167,16 @@ private:
     const std::optional<std::filesystem::path> file_;
     const Configuration config_;
     const int maximumReaders_;
+    // The writer's mutex, counted for letWaitingWritesIn.
+    std::unique_lock<std::mutex> takeWriter();
+
     std::unique_ptr<Slot> writer_;
     std::mutex writerMutex_;
+    // Accesses that asked for the writer since the start, and of them those that had it.
+    std::mutex writerQueueMutex_;
+    std::condition_variable writerHad_;
+    std::uint64_t writerAsked_ = 0;
+    std::uint64_t writerGiven_ = 0;
     std::unique_ptr<Slot> checkpointer_;
     std::mutex checkpointerMutex_;
     std::mutex readersMutex_;

@@ -24,8 +24,10 @@ public:
                               int checkpointPages = kCheckpointPages)
         : pool_(pool), halt_(std::move(halt)), checkpointPages_(checkpointPages) {}
 
+    // Lets the writes that wait for the writer go first.
     template <class F>
     auto write(F&& body) -> std::invoke_result_t<F&, db::Connection&> {
+        pool_.letWaitingWritesIn();
         return pool_.writeUnflushed([&](db::Connection& db) {
             countLogged(db);
             return body(db);

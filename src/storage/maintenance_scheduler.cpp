@@ -105,7 +105,9 @@ void MaintenanceScheduler::pass() {
         if (removed > 0) logger->info("Retention removed {} segments", removed);
         // Once per database, in short writes: a full pass over three years takes seconds.
         BackgroundWrites writes(database_.writer(), database_.stopToken());
-        while (!stop_.stop_requested() && !writes.write(Rollups::raiseShortTotalsStep)) {
+        while (!stop_.stop_requested() && !writes.write([](db::Connection& db) {
+            return Rollups::raiseShortTotalsStep(db);
+        })) {
             writes.checkpointWhenDue();
         }
         database_.truncateWAL();

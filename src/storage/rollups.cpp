@@ -5,9 +5,12 @@
 #include <unicode/timezone.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/log.h"
@@ -21,6 +24,9 @@ namespace {
 // Widest offset from GMT a segment can have: the window of rebuilt segments reaches this far
 // before the first day and past the last.
 constexpr double kMaximumOffset = 50400;
+constexpr double kDaySeconds = 86400;
+// 00:00 UTC of 9999-12-31, the last day SQLite's date functions name.
+constexpr double kLatestDay = 253402214400;
 // Where raising totals an older version stored short goes on: the next day key; none left
 // when empty.
 const std::string kShortTotalsKey = "rollups.shortTotalsFrom";
@@ -29,7 +35,7 @@ const std::string kInsertHead =
     "INSERT INTO daily_rollup (day, device_id, app_id, project_id, seconds)\nSELECT ";
 // A segment counts on the day it starts.
 const std::string kGroupedSum =
-    " AS day, device_id, app_id, project_id, SUM(" + countedSeconds() + ")";
+    " AS day, device_id, app_id, project_id, SUM(" + countedSeconds(Placed::always) + ")";
 const std::string kLiveSegments = "\nFROM activity_segment s\nWHERE deleted = 0";
 const std::string kGroupedColumns = kGroupedSum + kLiveSegments;
 const std::string kGroupBy = "\nGROUP BY day, device_id, app_id, project_id";
@@ -66,10 +72,19 @@ private:
 
 }  // namespace
 
-std::string countedSeconds() {
+std::string countedSeconds(Placed placed) {
     const std::string midnight =
         "(CAST(strftime('%s', " + std::string(dayExpression) + ") AS REAL) - s.tz_offset)";
-    const std::string end = "CASE WHEN s.ended_at <= " + midnight + " + " +
+    // The midnight lies less than a day before the start, so an end this close to the start is
+    // taken as recorded without the midnight's two date conversions, which cost most of the
+    // sum. A segment without a day has no midnight: its count stays none.
+    const std::string recordedNearStart =
+        placed == Placed::always
+            ? "s.ended_at <= s.started_at + " +
+                  std::to_string(static_cast<int>(kLongestSegmentSeconds - kDaySeconds) - 1) +
+                  " OR "
+            : "";
+    const std::string end = "CASE WHEN " + recordedNearStart + "s.ended_at <= " + midnight + " + " +
                             std::to_string(kLongestSegmentSeconds) + " THEN s.ended_at ELSE " +
                             midnight + " + 86400 END";
     return SegmentOverlap::clippedSeconds("s.started_at", end);
@@ -111,26 +126,44 @@ void raiseShortTotals(const std::string& first, const std::string& last, db::Con
     const auto to = parser.parse(last);
     if (!from || !to) return;
     const std::string day(dayExpression);
+    // Start plus offset passes over the window's segments of the days around before their day is
+    // computed (a second to spare on either side for the day's rounding to milliseconds).
     db::execute(db,
                 "UPDATE daily_rollup SET seconds = counted.seconds\nFROM (SELECT " + day +
                     kGroupedSum + " AS seconds" + kLiveSegments +
-                    "\n  AND started_at >= ? AND started_at < ?\n  AND " + day +
-                    " BETWEEN ? AND ?" + kGroupBy +
+                    "\n  AND started_at >= ? AND started_at < ?"
+                    "\n  AND started_at + tz_offset >= ? AND started_at + tz_offset < ?\n  AND " +
+                    day + " BETWEEN ? AND ?" + kGroupBy +
                     ") AS counted\n"
                     "WHERE daily_rollup.day = counted.day AND daily_rollup.device_id = "
                     "counted.device_id\n"
                     "  AND daily_rollup.app_id IS counted.app_id\n"
                     "  AND daily_rollup.project_id IS counted.project_id\n"
                     "  AND daily_rollup.seconds < counted.seconds",
-                *from - kMaximumOffset, *to + 86400 + kMaximumOffset, first, last);
+                *from - kMaximumOffset, *to + kDaySeconds + kMaximumOffset, *from - 1,
+                *to + kDaySeconds + 1, first, last);
 }
 
-bool raiseShortTotalsStep(db::Connection& db) {
-    auto position = LocalSettings::value<std::vector<std::string>>(kShortTotalsKey, db);
-    if (position && position->empty()) return true;
+double shortTotalsLastDay(double firstDay, std::optional<double> beyond, double latest) {
+    // A step over n days reads the starts from 14 hours before the first to 14 hours after the
+    // nth; the latest start falls on a day no later than 14 hours after it.
+    const double days = beyond ? std::floor((*beyond - kMaximumOffset - firstDay) / kDaySeconds)
+                               : std::floor((latest + kMaximumOffset - firstDay) / kDaySeconds) + 1;
+    return std::min(firstDay + (std::max(days, 1.0) - 1) * kDaySeconds,
+                    std::max(firstDay, kLatestDay));
+}
+
+namespace {
+
+// The days, first and last, of the next step from the stored position; none once every day
+// is done.
+std::optional<std::pair<std::string, std::string>> nextShortTotalsDays(
+    const std::optional<std::vector<std::string>>& position, int segmentsPerStep,
+    db::Connection& db) {
+    const DayParser parser;
     // The first day from the position on that holds a segment's start, whatever its offset.
-    const auto from = position && position->size() == 1 ? DayParser().parse(position->front())
-                                                         : std::nullopt;
+    const auto from =
+        position && position->size() == 1 ? parser.parse(position->front()) : std::nullopt;
     const auto first = db::fetchOne<std::optional<std::string>>(
         db,
         "SELECT MAX(IFNULL(?1, ''), strftime('%Y-%m-%d', MIN(started_at) - ?2, 'unixepoch')) "
@@ -138,20 +171,35 @@ bool raiseShortTotalsStep(db::Connection& db) {
         "AND started_at >= ?3",
         db::argument(from ? std::optional(position->front()) : std::nullopt), kMaximumOffset,
         from ? *from - kMaximumOffset : -std::numeric_limits<double>::max());
-    const auto last = first && *first ? db::fetchOne<std::optional<std::string>>(
-                                            db, "SELECT date(?, ?)", **first,
-                                            "+" + std::to_string(kShortTotalsDaysPerStep - 1) +
-                                                " days")
-                                      : std::nullopt;
-    if (!last || !*last) {
-        LocalSettings::set(std::vector<std::string>{}, kShortTotalsKey, db);
-        return true;
-    }
-    raiseShortTotals(**first, **last, db);
-    auto next = db::fetchOne<std::optional<std::string>>(db, "SELECT date(?, '+1 day')", **last);
-    LocalSettings::set(next && *next ? std::vector{**next} : std::vector<std::string>{},
-                       kShortTotalsKey, db);
-    return false;
+    const auto firstDay = first && *first ? parser.parse(**first) : std::nullopt;
+    if (!firstDay) return std::nullopt;
+    // The budget is counted on the index of starts alone.
+    const std::string starts =
+        "FROM activity_segment WHERE typeof(started_at) IN ('integer', 'real')";
+    const auto beyond = db::fetchOne<double>(
+        db,
+        "SELECT started_at " + starts + " AND started_at >= ? ORDER BY started_at LIMIT 1 OFFSET ?",
+        *firstDay - kMaximumOffset, segmentsPerStep);
+    const double latest =
+        beyond ? *firstDay
+               : db::fetchOne<double>(db, "SELECT MAX(started_at) " + starts).value_or(*firstDay);
+    auto last = db::fetchOne<std::string>(db, "SELECT date(?, 'unixepoch')",
+                                          shortTotalsLastDay(*firstDay, beyond, latest));
+    if (!last) return std::nullopt;
+    return std::pair(**first, *last);
+}
+
+}  // namespace
+
+bool raiseShortTotalsStep(db::Connection& db, int segmentsPerStep) {
+    const auto position = LocalSettings::value<std::vector<std::string>>(kShortTotalsKey, db);
+    if (position && position->empty()) return true;
+    const auto days = nextShortTotalsDays(position, segmentsPerStep, db);
+    const auto next = days ? db::fetchOne<std::string>(db, "SELECT date(?, '+1 day')", days->second)
+                           : std::nullopt;
+    if (days) raiseShortTotals(days->first, days->second, db);
+    LocalSettings::set(next ? std::vector{*next} : std::vector<std::string>{}, kShortTotalsKey, db);
+    return !days;
 }
 
 void rebuildAll(db::Connection& db) {

@@ -17,6 +17,9 @@ namespace kelto::Rollups {
 inline constexpr std::string_view dayExpression =
     "strftime('%Y-%m-%d', started_at + tz_offset, 'unixepoch')";
 
+// Whether a statement keeps only segments the day expression gives a day.
+enum class Placed { maybe, always };
+
 // The seconds every daily figure (the rollups, the exported durations) counts of the segment
 // "s" (an alias of activity_segment): from its start to its end, never below zero, cut at the
 // end of its day. A stored end up to 25 hours after the segment's own-offset midnight is taken
@@ -24,7 +27,8 @@ inline constexpr std::string_view dayExpression =
 // on); a later one (a clock far ahead, a damaged row) is cut at that midnight plus 24 hours, so
 // no day counts more hours than it has. The time of the count plays no part: after the clock
 // steps back, work recorded before the step lies after "now" and still counts.
-std::string countedSeconds();
+// Placed::always gives the same seconds faster for the segments that have a day.
+std::string countedSeconds(Placed placed = Placed::maybe);
 
 // Replaces the rows of these days (of every device). Keys that are no "yyyy-MM-dd" date lose
 // their rows and get none.
@@ -38,11 +42,18 @@ std::optional<double> endOfStarts(const std::string& day);
 // stepped back. Nothing else changes: a group without segments keeps its total (retention
 // removed them), and a day without rows stays without (an erasure hides it).
 void raiseShortTotals(const std::string& first, const std::string& last, db::Connection& db);
-// Days raiseShortTotalsStep covers in one write.
-inline constexpr int kShortTotalsDaysPerStep = 3;
+// Segments one step of raiseShortTotalsStep reads at most, counted by start from 14 hours
+// before its first day, unless its one day alone has more.
+inline constexpr int kShortTotalsSegmentsPerStep = 2500;
+// The start of the last day one step covers, when its first day starts at `firstDay` (00:00 UTC
+// of the key, seconds since 1970) and the segment after its budget starts at `beyond`, or,
+// with fewer left, the latest segment starts at `latest`: as many days as keep the step's window
+// of starts below `beyond`, or every day up to the latest; at least the first day, at most
+// 9999-12-31.
+double shortTotalsLastDay(double firstDay, std::optional<double> beyond, double latest);
 // One step of raising every day's short totals, from where the last step stopped (stored in the
 // database) over the next days that hold segments; true once every day is done, for good.
-bool raiseShortTotalsStep(db::Connection& db);
+bool raiseShortTotalsStep(db::Connection& db, int segmentsPerStep = kShortTotalsSegmentsPerStep);
 // Recomputes the whole table. Segments whose day cannot be computed are left out and logged.
 void rebuildAll(db::Connection& db);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 #include "db/records.h"
 #include "storage/rollups.h"
@@ -27,6 +28,11 @@ protected:
         database->writer().write([&](db::Connection& db) { Rollups::rebuild(days, db); });
     }
     void rebuildAll() { database->writer().write(Rollups::rebuildAll); }
+    // One step of raising short totals; true once every day is done.
+    bool step(int budget = Rollups::kShortTotalsSegmentsPerStep) {
+        return database->writer().write(
+            [&](db::Connection& db) { return Rollups::raiseShortTotalsStep(db, budget); });
+    }
     // "day app project seconds" rows in a stable order.
     std::vector<std::string> rollups() {
         return database->pool().read([](db::Connection& db) {
@@ -148,8 +154,8 @@ TEST_F(RollupsTest, ShortTotalsAreRaisedToTheSegmentsSumsAndNothingElseChanges) 
                              "2024-03-10 com.b - 900.0", "2024-03-12 com.d - 0.0"}));
 }
 
-// The walk over every day, in steps of a few days that skip the years without segments (one
-// starts in the year 3000), ends, and is done for good.
+// The walk over every day, one segment a step, in steps that skip the years without segments
+// (one starts in the year 3000), ends, and is done for good.
 TEST_F(RollupsTest, TheStepsRaiseEveryDayOnceAndEnd) {
     const double starts[] = {kMarch10, kMarch10 + 40 * kDay, kMarch10 + 400 * kDay, 32503680000};
     for (double start : starts) add(segment(std::to_string(start), "com.a", start, 60));
@@ -162,13 +168,145 @@ TEST_F(RollupsTest, TheStepsRaiseEveryDayOnceAndEnd) {
     };
     shorten();
     int steps = 0;
-    while (!database->writer().write(Rollups::raiseShortTotalsStep)) ASSERT_LT(++steps, 10);
+    while (!step(1)) ASSERT_LT(++steps, 10);
     EXPECT_EQ(steps, 4);
     EXPECT_EQ(rollups(), whole);
 
     shorten();
-    EXPECT_TRUE(database->writer().write(Rollups::raiseShortTotalsStep));
+    EXPECT_TRUE(step());
     EXPECT_NE(rollups(), whole);
+}
+
+// Three days of a whole budget of segments each: a step covers one of them. A step that fails
+// leaves its day to the next, and the walk goes on from there, not from the start.
+TEST_F(RollupsTest, AStepReadsNoMoreThanItsBudgetAndTheWalkResumesAfterAFailedOne) {
+    const int budget = Rollups::kShortTotalsSegmentsPerStep;
+    database->writer().write([&](db::Connection& db) {
+        db::execute(db,
+                    "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                    "3 * ?1 - 1)\n"
+                    "INSERT INTO activity_segment (id, app_id, started_at, ended_at, tz_offset, "
+                    "device_id, created_at, updated_hlc)\n"
+                    "SELECT i, 'com.a', ?2 + i / ?1 * 86400 + i % ?1 * (86400 / ?1), "
+                    "?2 + i / ?1 * 86400 + i % ?1 * (86400 / ?1) + 10, 0, 'dev', 0, '' FROM n",
+                    budget, kMarch10);
+    });
+    rebuildAll();
+    const std::vector<std::string> whole = rollups();
+    ASSERT_EQ(whole.size(), 3u);
+    database->writer().write(
+        [](db::Connection& db) { db.exec("UPDATE daily_rollup SET seconds = 0"); });
+    auto raised = [&] {
+        std::vector<bool> out;
+        for (std::size_t i = 0; i < 3; ++i) out.push_back(rollups()[i] == whole[i]);
+        return out;
+    };
+
+    for (int steps = 0; !raised()[0]; ++steps) {
+        ASSERT_LT(steps, 5);
+        ASSERT_FALSE(step());
+    }
+    EXPECT_EQ(raised(), (std::vector<bool>{true, false, false}));
+
+    database->writer().write([](db::Connection& db) {
+        db.exec("UPDATE daily_rollup SET seconds = 0 WHERE day = '2024-03-10'");
+        db.exec(
+            "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON daily_rollup "
+            "WHEN NEW.day = '2024-03-11' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    });
+    EXPECT_THROW(step(), std::exception);
+    database->writer().write([](db::Connection& db) { db.exec("DROP TRIGGER refuse"); });
+    EXPECT_EQ(raised(), (std::vector<bool>{false, false, false}));
+
+    EXPECT_FALSE(step());
+    EXPECT_EQ(raised(), (std::vector<bool>{false, true, false}));
+    for (int steps = 0; !step(); ++steps) ASSERT_LT(steps, 5);
+    EXPECT_EQ(raised(), (std::vector<bool>{false, true, true}));
+}
+
+// Rows this version cannot read are passed over and kept: a segment whose start is text, one
+// that starts beyond any calendar, a total of no day and a total whose seconds are text.
+TEST_F(RollupsTest, TheWalkPassesOverRowsItCannotReadAndKeepsThem) {
+    add(segment("short", "com.a", kMarch10, 60));
+    add(segment("right", "com.b", kMarch10 + 5 * kDay, 60));
+    add(segment("text seconds", "com.c", kMarch10 + 5 * kDay, 90));
+    rebuildAll();
+    database->writer().write([](db::Connection& db) {
+        db.exec("UPDATE daily_rollup SET seconds = 0 WHERE app_id = 'com.a'");
+        db.exec("UPDATE daily_rollup SET seconds = 'many' WHERE app_id = 'com.c'");
+        db.exec("INSERT INTO daily_rollup VALUES ('someday', 'dev', 'com.a', NULL, 1)");
+        db.exec(
+            "INSERT INTO activity_segment (id, app_id, started_at, ended_at, tz_offset, "
+            "device_id, created_at, updated_hlc) VALUES "
+            "('text start', 'com.a', 'soon', 'later', 0, 'dev', 0, ''), "
+            "('far', 'com.a', 1e13, 1e13 + 60, 0, 'dev', 0, '')");
+    });
+    for (int budget : {1, Rollups::kShortTotalsSegmentsPerStep}) {
+        SCOPED_TRACE(budget);
+        database->writer().write([](db::Connection& db) { db.exec("DELETE FROM setting"); });
+        int steps = 0;
+        while (!step(budget)) ASSERT_LT(++steps, 10);
+        EXPECT_EQ(rollups(),
+                  (std::vector<std::string>{"2024-03-10 com.a - 60.0", "2024-03-15 com.b - 60.0",
+                                            "2024-03-15 com.c - many", "someday com.a - 1.0"}));
+        EXPECT_EQ(database->pool().read([](db::Connection& db) {
+            return db::fetchOne<std::int64_t>(db, "SELECT COUNT(*) FROM activity_segment");
+        }),
+                  5);
+    }
+}
+
+// Counting only segments that have a day may skip their midnight, never change their seconds:
+// ends near an hour after the start, around midnight and its rounding to milliseconds, before
+// the start, a day and more on, at the widest offsets.
+TEST_F(RollupsTest, CountingPlacedSegmentsGivesTheSameSeconds) {
+    const double lengths[] = {-20,  0,     0.0004,     1799.5, 3598.9996, 3599,  3599.0004, 3600,
+                              3601, 50400, 86399.9996, 86400,  90000,     90001, 1e10};
+    const double starts[] = {kMarch10,          kMarch10 - 0.0004,     kMarch10 + 0.0004,
+                             kMarch10 - 0.0006, kMarch10 + 86399.9996, kMarch10 + 86399.5,
+                             kMarch10 + 84600,  kMarch10 + 43200.5};
+    const std::int64_t offsets[] = {0, 3600, -3600, 50400, -50400, 19800};
+    const std::string sql = "SELECT " + Rollups::countedSeconds() + ", " +
+                            Rollups::countedSeconds(Rollups::Placed::always) +
+                            " FROM (SELECT ? AS started_at, ? AS ended_at, ? AS tz_offset) s";
+    database->pool().read([&](db::Connection& db) {
+        for (double start : starts)
+            for (double length : lengths)
+                for (std::int64_t offset : offsets) {
+                    auto st = db::prepare(db, sql, start, start + length, offset);
+                    ASSERT_TRUE(st.executeStep());
+                    EXPECT_EQ(st.getColumn(0).getDouble(), st.getColumn(1).getDouble())
+                        << std::fixed << start << " " << length << " " << offset;
+                }
+    });
+}
+
+TEST(ShortTotalsStepTest, CoversTheDaysWhoseStartsItsBudgetHolds) {
+    constexpr double kLatestDay = 253402214400;  // 9999-12-31
+    constexpr double kMargin = 50400;
+    struct Case {
+        std::optional<double> beyond;
+        double latest;
+        double lastDay;
+    };
+    const Case cases[] = {
+        // The segment after the budget starts after the third day's window, or just before.
+        {kMarch10 + 3 * kDay + kMargin, 0, kMarch10 + 2 * kDay},
+        {kMarch10 + 3 * kDay + kMargin - 1, 0, kMarch10 + kDay},
+        // Inside the first day's window, or before it: that day alone.
+        {kMarch10 + kDay, 0, kMarch10},
+        {kMarch10 - kMargin, 0, kMarch10},
+        // Fewer left: up to the day of the latest start 14 hours on.
+        {std::nullopt, kMarch10 + 2 * kDay + 35999, kMarch10 + 2 * kDay},
+        {std::nullopt, kMarch10 + 2 * kDay + 36000, kMarch10 + 3 * kDay},
+        {std::nullopt, kMarch10 - kDay, kMarch10},
+        {std::nullopt, 1e300, kLatestDay},
+        {1e300, 0, kLatestDay},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Rollups::shortTotalsLastDay(kMarch10, c.beyond, c.latest), c.lastDay)
+            << std::fixed << c.beyond.value_or(-1) << " " << c.latest;
+    }
 }
 
 TEST_F(RollupsTest, RebuildReplacesTheGivenDaysOnly) {
