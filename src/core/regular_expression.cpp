@@ -47,8 +47,8 @@ bool mentionsBackReference(std::string_view pattern) {
     return false;
 }
 
-// Asks a search's deadline, from ICU between backtracking steps and at every 64th start
-// position. Asking at every position cost more than most searches of short titles: the steps
+// Asks a search's deadline, from ICU after each of its steps (with their count) and at every
+// 64th start position. Asking at every position cost more than most searches of short titles: the steps
 // of the attempts in between are counted all the same, so the skipped checks add no more than
 // 64 short attempts to the time between two looks at the clock.
 struct Checks {
@@ -60,8 +60,8 @@ struct Checks {
         deadline = &d;
         positions = 0;
     }
-    static UBool U_CALLCONV onSteps(const void* self, int32_t) {
-        return !static_cast<const Checks*>(self)->deadline->passed();
+    static UBool U_CALLCONV onSteps(const void* self, int32_t steps) {
+        return !static_cast<const Checks*>(self)->deadline->passed(steps);
     }
     static UBool U_CALLCONV onPosition(const void* self, int64_t) {
         const auto* checks = static_cast<const Checks*>(self);

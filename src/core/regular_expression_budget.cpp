@@ -72,4 +72,11 @@ SearchDeadline::Spent SearchDeadline::spent() const {
     return spent_;
 }
 
+SearchDeadline::Spent SearchDeadline::spent(std::int32_t steps) const {
+    if (spent_ == Spent::nothing && budget_.steps > 0 && steps >= budget_.steps) {
+        spent_ = Spent::steps;
+    }
+    return spent();
+}
+
 }  // namespace kelto

@@ -36,7 +36,8 @@ private:
     std::uint64_t id_;
 };
 
-// What searches may take: `work` of the thread's CPU time and `wait` of wall time.
+// What searches may take: `work` of the thread's CPU time and `wait` of wall time, and where
+// `steps` is not zero, that many of the engine's steps.
 struct SearchBudget {
     // The wall clock allows this many times the work. Beside twice as many busy threads as
     // cores, on a machine already loaded, a thread was seen to get a fiftieth of a core: it
@@ -46,6 +47,9 @@ struct SearchBudget {
 
     std::chrono::nanoseconds work{};
     std::chrono::nanoseconds wait{};
+    // ICU's count of its own work: a step is ten thousand backtracking moves, some 0.1 to 0.2 ms
+    // of a core. The same search takes the same steps on any machine, however loaded.
+    std::int32_t steps = 0;
 
     static constexpr SearchBudget of(std::chrono::nanoseconds work) {
         return {work, work * kWaitFactor};
@@ -56,7 +60,7 @@ struct SearchBudget {
 // A budget being spent from the moment it is made, by the thread that made it.
 class SearchDeadline {
 public:
-    enum class Spent { nothing, work, wait };
+    enum class Spent { nothing, steps, work, wait };
 
     explicit SearchDeadline(SearchBudget budget, const SearchClock& clock = SearchClock::system());
     // Started at `started`, which the clock's `now()` gave just before.
@@ -67,6 +71,9 @@ public:
     // CPU clock read.
     Spent spent() const;
     bool passed() const { return spent() != Spent::nothing; }
+    // The same once the engine has taken `steps` steps of the search; the steps are spent first.
+    Spent spent(std::int32_t steps) const;
+    bool passed(std::int32_t steps) const { return spent(steps) != Spent::nothing; }
     const SearchBudget& budget() const { return budget_; }
 
 private:

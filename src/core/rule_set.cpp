@@ -216,23 +216,58 @@ enum class Truth { no, yes, unknown };
 
 Truth truth(bool value) { return value ? Truth::yes : Truth::no; }
 
-// When a scan sets a pattern aside for the rest of it: once more than `ranOut` of its searches,
-// and one more for every `per` searches of it (0: none more), have run out of time.
-struct Patience {
-    int ranOut = 0;
-    int per = 0;
-
-    bool spent(const Slot& scan) const {
-        return scan.ranOut > ranOut + (per > 0 ? scan.searches / per : 0);
-    }
+// What a scan does with a pattern that runs out of time.
+enum class ScanKind {
+    // Its answers are shown, not stored: the first search that runs out sets the pattern aside
+    // for the rest of it.
+    preview,
+    // Its answers are stored: the pattern is searched on every subject, with `walkSteps`.
+    walk,
 };
 
-// A preview's answers are shown, not stored: its first runaway search sets the pattern aside.
-constexpr Patience kPreviewPatience{};
-// A walk stores its answers, and a pattern that runs away on a title or two of a year still
-// decides all the others; one that runs away on more costs the walk little: at most three of its
-// searches, and one in a thousand, run out of time.
-constexpr Patience kWalkPatience{.ranOut = 2, .per = 1000};
+// About as many steps as a whole search's work (kSearchBudget) on a core of today.
+constexpr std::int32_t kWholeSearchSteps = 256;
+// The most a share of a walk's time may take: a few milliseconds, well inside a whole search's
+// work, so that a share runs out by its steps and never by the clock.
+constexpr std::int32_t kLargestShare = 64;
+// A walk's searches of a pattern that may run out of a whole search's work before it is given
+// shares.
+constexpr int kWholeRunOuts = 3;
+
+// The steps a walk's next search of a pattern may take (0: a whole search's work). After its
+// first runaways, the searches that ran out share a step for each of its searches in the walk:
+// beside one runaway subject in thirty, every subject gets some thirty steps (titles a whole
+// search decides mostly take under ten); where nearly every subject runs away, each gets one,
+// and the walk keeps its pace; where fewer than one in 256 do, a whole search again. Counted in
+// steps, a subject's share never depends on the load of the machine.
+std::int32_t walkSteps(const Slot& scan) {
+    if (scan.ranOut < kWholeRunOuts) return 0;
+    const std::int64_t share =
+        (kLargestShare + std::int64_t{scan.searches}) / (std::int64_t{scan.ranOut} + 1);
+    if (share >= kWholeSearchSteps) return 0;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(share, 1, kLargestShare));
+}
+
+// The texts a walk remembers for a pattern (PatternScan::ranOutOfSteps): some 5 MB at most.
+constexpr std::size_t kShortTexts = std::size_t{1} << 17;
+
+std::size_t textKey(std::string_view text) { return std::hash<std::string_view>{}(text); }
+
+// Whether a search of the text within `steps` is known to run out.
+bool ranOutBefore(const Slot& scan, std::string_view text, std::int32_t steps) {
+    if (steps == 0 || scan.ranOutOfSteps.empty()) return false;
+    auto found = scan.ranOutOfSteps.find(textKey(text));
+    return found != scan.ranOutOfSteps.end() && found->second >= steps;
+}
+
+void rememberRanOut(Slot& scan, std::string_view text, std::int32_t steps) {
+    const std::size_t key = textKey(text);
+    if (auto found = scan.ranOutOfSteps.find(key); found != scan.ranOutOfSteps.end()) {
+        found->second = std::max(found->second, steps);
+    } else if (scan.ranOutOfSteps.size() < kShortTexts) {
+        scan.ranOutOfSteps.emplace(key, steps);
+    }
+}
 
 // One subject's match: its keys, its guard and, for a rule set, where a slow pattern is told.
 struct Matching {
@@ -240,14 +275,14 @@ struct Matching {
     const SearchClock& clock;
     RuleSet::Reports* reports = nullptr;
     const std::string* ruleID = nullptr;
-    // In a scan: when it sets a pattern aside.
-    Patience patience;
+    // What a scan does with a pattern that runs out of time.
+    ScanKind scan = ScanKind::walk;
     // The guard passed: no pattern is searched any more.
     bool cutOff = false;
 
     explicit Matching(const RuleSubject& subject, const SearchClock& clock = SearchClock::system(),
-                      RuleSet::Reports* reports = nullptr, Patience patience = {})
-        : keys(subject), clock(clock), reports(reports), patience(patience) {}
+                      RuleSet::Reports* reports = nullptr, ScanKind scan = ScanKind::walk)
+        : keys(subject), clock(clock), reports(reports), scan(scan) {}
     // Started by the subject's first pattern: the other tests cost next to nothing.
     SearchClock::TimePoint guardEnd(SearchClock::TimePoint now) {
         if (!guardEnd_) guardEnd_ = now + RuleSet::kSubjectGuard;
@@ -285,6 +320,7 @@ Truth searched(const RulePattern& pattern, std::string_view value, Matching& m, 
     const SearchClock::TimePoint searching = compiled ? started : m.clock.now();
     if (searching >= guardEnd) return cutOff();
     SearchBudget budget = SearchBudget::of(RegularExpression::kSearchBudget);
+    if (slot && m.scan == ScanKind::walk) budget.steps = walkSteps(*slot);
     const bool guarded = guardEnd - searching < budget.wait;
     if (guarded) budget.wait = guardEnd - searching;
     const SearchDeadline deadline(budget, m.clock, searching);
@@ -292,6 +328,10 @@ Truth searched(const RulePattern& pattern, std::string_view value, Matching& m, 
     if (slot) {
         if (!slot->searcher) slot->searcher = std::make_unique<Searcher>(*expression);
         ++slot->searches;
+        if (ranOutBefore(*slot, value, budget.steps)) {
+            ++slot->ranOut;
+            return Truth::unknown;
+        }
         outcome = slot->searcher->search(value, deadline);
     } else {
         outcome = expression->search(value, deadline);
@@ -301,9 +341,19 @@ Truth searched(const RulePattern& pattern, std::string_view value, Matching& m, 
         case RegularExpression::Outcome::noMatch: return Truth::no;
         case RegularExpression::Outcome::stopped: break;
     }
-    // Out of its own time: a runaway on this text, not searched on it again. Out of wall time,
-    // the thread was starved, which says nothing of the pattern; out of memory, it ended quickly.
+    // Out of its own time: a runaway on this text, not searched on it again. Out of the walk's
+    // share of steps, a whole search might still decide it. Out of wall time, the thread was
+    // starved, which says nothing of the pattern; out of memory, it ended quickly.
     switch (deadline.spent()) {
+        case SearchDeadline::Spent::steps:
+            if (!slot) break;
+            ++slot->ranOut;
+            rememberRanOut(*slot, value, budget.steps);
+            m.tell(pattern,
+                   "ran out of time on many segments of one pass over recorded activity: there "
+                   "it is given less time on each, and a segment it cannot decide in that time "
+                   "keeps the project it had");
+            break;
         case SearchDeadline::Spent::work:
             pattern.setAside(value);
             m.tell(pattern,
@@ -311,13 +361,7 @@ Truth searched(const RulePattern& pattern, std::string_view value, Matching& m, 
                    "had, and a new one gets none");
             if (!slot) break;
             ++slot->ranOut;
-            if (m.patience.spent(*slot)) {
-                slot->setAside = true;
-                m.tell(pattern,
-                       "ran out of time on many segments of one pass over recorded activity: it "
-                       "is not searched for the rest of that pass, and the segments that reach "
-                       "it keep the projects they had");
-            }
+            if (m.scan == ScanKind::preview) slot->setAside = true;
             break;
         case SearchDeadline::Spent::wait:
             if (guarded) return cutOff();
@@ -511,7 +555,7 @@ RuleSet::Walker::Walker(const RuleSet& rules, const SearchClock& clock)
 RuleSet::Walker::~Walker() = default;
 
 RuleSet::Decision RuleSet::Walker::decide(const RuleSubject& subject) {
-    Matching m(subject, clock_, rules_.reports_.get(), kWalkPatience);
+    Matching m(subject, clock_, rules_.reports_.get(), ScanKind::walk);
     return decideRules(rules_.rules_, m, scans_);
 }
 
@@ -548,7 +592,7 @@ RuleSet::Scanner::Scanner(const CompiledRule& rule) : rule_(rule), scans_(rule.c
 RuleSet::Scanner::~Scanner() = default;
 
 bool RuleSet::Scanner::matches(const RuleSubject& subject) {
-    Matching m(subject, SearchClock::system(), nullptr, kPreviewPatience);
+    Matching m(subject, SearchClock::system(), nullptr, ScanKind::preview);
     return ruleMatches(rule_.matchMode, rule_.conditions, m, scans_) == Truth::yes;
 }
 

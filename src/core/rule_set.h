@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -120,17 +121,22 @@ public:
         // Its searches in this scan, and how many of them ran out of time.
         int searches = 0;
         int ranOut = 0;
-        // Not searched for the rest of the scan: undecided on every subject.
+        // A preview's: not searched for the rest of the scan, undecided on every subject.
         bool setAside = false;
+        // A walk's: the texts that ran out of a share of steps, by hash, each with the largest
+        // such share. The engine takes the same steps on the same text, so a text is not
+        // searched again within a share no larger: it would run out again.
+        std::unordered_map<std::size_t, std::int32_t> ranOutOfSteps;
     };
 
     // The rules matched against many subjects in a row from one thread, whose answers are stored
     // (a walk over recorded activity); the set must outlive it. Each pattern's matcher is kept
-    // from one subject to the next. A pattern that runs out of time on many subjects (three, and
-    // more than one in a thousand of its searches) is set aside for the rest of the walk: it
-    // leaves every subject that reaches it undecided without a search, so that a history of
-    // distinct titles costs a few searches' time and not one each. Only the walk's: live
-    // matching and other walks still search it.
+    // from one subject to the next. A pattern is searched on every subject that reaches it; once
+    // it has run out of time on three, each of its searches gets a share of the engine's steps
+    // (some thirty where one subject in thirty runs away, one where nearly all do) instead of a
+    // whole search's time, so that a history of distinct titles costs about a step a title.
+    // A subject it answers within its share is decided; one on which it runs out is undecided
+    // (and is not set aside: live matching, and other walks, still search it whole).
     class Walker {
     public:
         explicit Walker(const RuleSet& rules, const SearchClock& clock = SearchClock::system());
@@ -139,7 +145,7 @@ public:
         Walker& operator=(const Walker&) = delete;
 
         const RuleSet& rules() const { return rules_; }
-        // As the set's own, but with what this walk has set aside.
+        // As the set's own, but with the walk's shares of time.
         Decision decide(const RuleSubject& subject);
         ProjectAssignment projectAssignment(const ActivitySegment& segment);
 

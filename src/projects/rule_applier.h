@@ -16,10 +16,10 @@
 // `rule_id` are rewritten, outside the sync bookkeeping, and only where they change: a segment
 // the rules cannot decide (a pattern ran out of time on it) keeps them while the rules could
 // still give them (see RuleSet::projectAssignment). A pattern that runs out of time on many
-// segments of a walk or a re-attribution is not searched for the rest of it, which leaves those
-// segments so (see RuleSet::Walker). The daily rollups of the days whose project changed are
-// rebuilt in the same transaction, except by the walk (`reapply`), which rebuilds a day's
-// shortly after it has passed it.
+// segments of a walk or a re-attribution gets less time on each for the rest of it, and leaves
+// only those it cannot answer in that time so (see RuleSet::Walker). The daily rollups of the
+// days whose project changed are rebuilt in the same transaction, except by the walk
+// (`reapply`), which rebuilds a day's shortly after it has passed it.
 namespace kelto::RuleApplier {
 
 // Position of the walk: the (started_at, id) key of the last row handled.

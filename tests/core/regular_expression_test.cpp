@@ -188,5 +188,38 @@ TEST(RegularExpression, AStarvedSearchEndsByTheWallClock) {
     EXPECT_EQ(clock.looks(), 1 + 3500 / 5) << "the deadline's start, then a look every 5 ms";
 }
 
+// A budget of the engine's steps ends a search by the engine's own count, the same wherever it
+// runs: a title that takes more steps than it allows stops however much time the clocks allow,
+// and one that takes fewer answers.
+TEST(RegularExpression, AStepBudgetEndsASearchByTheEnginesOwnCount) {
+    using Spent = SearchDeadline::Spent;
+    auto expression = RegularExpression::compile("(.+)+x", true);
+    ASSERT_TRUE(expression);
+    // Without an "x", its steps grow some threefold with each character: 3 for the first title,
+    // 58 for the second.
+    const std::string quick = "a ticket 1";
+    const std::string costly = "a ticket 1234";
+    struct Case {
+        std::string title;
+        std::int32_t steps;
+        Outcome expected;
+        Spent spent;
+    };
+    const Case cases[] = {
+        {quick, 16, Outcome::noMatch, Spent::nothing},
+        {"ax", 1, Outcome::match, Spent::nothing},
+        {costly, 16, Outcome::stopped, Spent::steps},
+        {costly, 0, Outcome::noMatch, Spent::nothing},
+    };
+    RegularExpression::Searcher searcher(*expression);
+    for (const auto& c : cases) {
+        SearchBudget budget = SearchBudget::of(10s);
+        budget.steps = c.steps;
+        const SearchDeadline deadline(budget);
+        EXPECT_EQ(searcher.search(c.title, deadline), c.expected) << c.title << " " << c.steps;
+        EXPECT_EQ(deadline.spent(), c.spent) << c.title << " " << c.steps;
+    }
+}
+
 }  // namespace
 }  // namespace kelto

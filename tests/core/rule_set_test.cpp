@@ -406,12 +406,12 @@ TEST(RuleSetRegex, AnUndecidedSegmentKeepsWhatTheRulesCouldStillGive) {
     EXPECT_EQ(set.projectAssignment(decided), (ProjectAssignment{"A", "slow"}));
 }
 
-// A walk over many distinct titles on which a pattern runs away spends the pattern's time on a few
-// of them, then sets it aside for the rest of the walk: every subject that reaches it is
-// undecided, whatever it would have said, and keeps what the rules could still give it. What the
-// rules before it decide, and rules whose other conditions decide without it, stay decided; live
-// matching and the next walk still search it.
-TEST(RuleSetRegex, AWalkSetsAsideAPatternThatRunsAwayOnManyTitles) {
+// A walk over many distinct titles on which a pattern runs away searches it whole on a few of
+// them, then on every title with a share of the steps of a whole search: a title it answers in
+// its share is decided, one it runs out on is undecided and keeps what the rules could still give
+// it, but is not set aside, so live matching and the next walk still search it whole. What the
+// rules before it decide, and rules whose other conditions decide without it, stay decided.
+TEST(RuleSetRegex, AWalkSearchesAPatternThatRunsAwayOnManyTitlesWithAShareOfItsTime) {
     RuleSet set({project("A"), project("B"), project("C")},
                 {rule("first", "C", 0), rule("slow", "A", 1), rule("plain", "B", 2)},
                 {condition("first", RuleField::app, RuleOperator::equals, "com.c"),
@@ -427,28 +427,52 @@ TEST(RuleSetRegex, AWalkSetsAsideAPatternThatRunsAwayOnManyTitles) {
     RuleSet::Walker walker(set, clock);
     const RuleSet::Decision undecided{.match = std::nullopt, .undecidedAt = 1};
     const auto ranOut = pattern->timesSetAside();
+    // One title in thirty runs away.
     for (int i = 0; i < 40; ++i) {
-        EXPECT_EQ(walker.decide(of("com.a", kRunawayTitle + " " + std::to_string(i))), undecided)
-            << i;
+        const std::string n = std::to_string(i);
+        EXPECT_EQ(walker.decide(of("com.a", kRunawayTitle + " " + n)), undecided) << i;
+        for (int j = 0; j < 29; ++j) {
+            EXPECT_EQ(walker.decide(of("com.a", "ab " + n)), decided("B", "plain")) << i;
+        }
     }
-    // Counted, not timed: forty searches ran out of time before.
+    // Counted, not timed: forty searches ran out of a whole search's time before.
     EXPECT_EQ(pattern->timesSetAside() - ranOut, 3u);
 
-    EXPECT_EQ(walker.decide(of("com.a", "ax")), undecided);
-    EXPECT_EQ(walker.decide(of("com.a", "ab")), undecided);
+    // Without an "x", the pattern's steps grow some threefold with each character of a title: a
+    // whole search decides all of these.
+    const std::string costly = "a ticket 1234";
+    struct Case {
+        std::string title;
+        RuleSet::Decision expected;
+    };
+    const Case cases[] = {
+        {"ax", decided("A", "slow")},
+        {"ab", decided("B", "plain")},
+        {"a ticket 1", decided("B", "plain")},
+        {"a ticket 12", decided("B", "plain")},
+        {costly, undecided},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(walker.decide(of("com.a", c.title)), c.expected) << c.title;
+    }
     ActivitySegment held;
     held.appID = "com.a";
-    held.windowTitle = "ab";
-    held.projectID = "B";
-    held.ruleID = "plain";
-    EXPECT_EQ(walker.projectAssignment(held), (ProjectAssignment{"B", "plain"}));
+    for (const std::string& title : {kRunawayTitle + " 1", costly}) {
+        held.windowTitle = title;
+        for (const ProjectAssignment& had :
+             {ProjectAssignment{"A", "slow"}, ProjectAssignment{"B", "plain"}}) {
+            held.projectID = had.projectID;
+            held.ruleID = had.ruleID;
+            EXPECT_EQ(walker.projectAssignment(held), had) << *had.ruleID;
+        }
+    }
     EXPECT_EQ(walker.decide(of("com.c", "ax")), decided("C", "first"));
     EXPECT_EQ(walker.decide(of("com.b", kRunawayTitle + " 0")), decided("B", "plain"));
 
-    EXPECT_EQ(set.decide(of("com.a", "ax"), clock), decided("A", "slow"));
+    EXPECT_FALSE(pattern->isSetAside(costly));
+    EXPECT_EQ(set.decide(of("com.a", costly), clock), decided("B", "plain"));
     RuleSet::Walker next(set, clock);
-    EXPECT_EQ(next.decide(of("com.a", "ax")), decided("A", "slow"));
-    EXPECT_EQ(next.decide(of("com.a", "ab")), decided("B", "plain"));
+    EXPECT_EQ(next.decide(of("com.a", costly)), decided("B", "plain"));
     EXPECT_EQ(pattern->timesSetAside() - ranOut, 3u);
 }
 

@@ -63,6 +63,52 @@ protected:
         store_.saveRule(slow, conditions);
     }
 
+    // Rule `id` of the project, whose one condition "ticket.c" finds "ticket" in the title.
+    ProjectRule ticketRule(const std::string& projectID, const std::string& id) {
+        ProjectRule rule;
+        rule.id = id;
+        rule.projectID = projectID;
+        rule.priority = 2;
+        RuleCondition ticket;
+        ticket.id = id + ".c";
+        ticket.field = RuleField::windowTitle;
+        ticket.op = RuleOperator::contains;
+        ticket.value = "ticket";
+        return store_.saveRule(rule, {ticket});
+    }
+    // kTickets segments "q0"… of the titles "ticket 1000"…, which "(.+)+x" rejects in a few
+    // milliseconds, held as given; and before every twentieth one a segment "r0"… whose long
+    // title it runs away on, held in turn as `runaways` gives.
+    static constexpr int kTickets = 300;
+    static constexpr int kEvery = 20;
+    void addTicketsAmongRunaways(const ProjectAssignment& tickets,
+                                 const std::vector<ProjectAssignment>& runaways) {
+        std::vector<ActivitySegment> segments;
+        auto add = [&](const std::string& id, const std::string& title,
+                       const ProjectAssignment& held) {
+            auto s = segment(id, "com.a", kDay + static_cast<double>(segments.size()) * 60, 30);
+            s.windowTitle = title;
+            s.projectID = held.projectID;
+            s.ruleID = held.ruleID;
+            segments.push_back(std::move(s));
+        };
+        for (int i = 0; i < kTickets; ++i) {
+            if (i % kEvery == 0) {
+                const std::string id = "r" + std::to_string(i / kEvery);
+                add(id, std::string(5000, 'a') + " " + id,
+                    runaways[(i / kEvery) % runaways.size()]);
+            }
+            add("q" + std::to_string(i), "ticket " + std::to_string(1000 + i), tickets);
+        }
+        addSegments(segments);
+    }
+    // What the runaway titles hold after addTicketsAmongRunaways.
+    void expectRunawaysHold(const std::vector<ProjectAssignment>& runaways) {
+        for (int i = 0; i < kTickets / kEvery; ++i) {
+            EXPECT_EQ(attribution("r" + std::to_string(i)), runaways[i % runaways.size()]) << i;
+        }
+    }
+
     Project a_ = project("A");
     Project b_ = project("B");
 };
@@ -638,10 +684,11 @@ TEST_F(RuleApplierTest, ARunawayTitleKeepsItsProjectAndLeavesTheQuickTitlesAfter
     EXPECT_EQ(attribution("ax0"), (ProjectAssignment{b_.id, "rb"}));
 }
 
-// A history of distinct titles on which the first pattern runs away: a walk searches it on a few
-// of them and leaves the rest undecided without a search, each keeping what the rules could still
-// give it. Rules before it, and a rule whose other condition decides, still decide; the next walk
-// and a deletion's re-attribution each search it a few times again.
+// A history of distinct titles on which the first pattern runs away: a walk searches it whole on
+// a few of them and on the rest with a share of that time, which leaves them undecided, each
+// keeping what the rules could still give it. Rules before it, and a rule whose other condition
+// decides, still decide; the next walk and a deletion's re-attribution each search it whole a
+// few times again.
 TEST_F(RuleApplierTest, AWalkPastARunawayPatternSearchesItAFewTimesAndKeepsWhatItCannotDecide) {
     const Project c = project("C");
     appRule(c.id, "com.c", 0, "rc");
@@ -706,6 +753,44 @@ TEST_F(RuleApplierTest, AWalkPastARunawayPatternSearchesItAFewTimesAndKeepsWhatI
         EXPECT_EQ(attribution("a" + n), i % 3 == 0 ? held[0] : ProjectAssignment{}) << i;
         EXPECT_EQ(attribution("b" + n), ProjectAssignment{}) << i;
     }
+}
+
+// Rule "slow" first, whose pattern runs away on some titles of a history, and "ticket" of B
+// after it. Moving "ticket" to C and applying the rules to past activity, as the program offers
+// after an edit, moves every title the pattern answers in time; the titles it runs away on keep
+// what they had.
+TEST_F(RuleApplierTest, AnEditBehindARunawayPatternMovesEveryQuickTitle) {
+    saveRunawayRule({});
+    ProjectRule ticket = ticketRule(b_.id, "ticket");
+    const std::vector<ProjectAssignment> runaways{{a_.id, "slow"}, {}};
+    addTicketsAmongRunaways({b_.id, "ticket"}, runaways);
+
+    const Project c = project("C");
+    ticket.projectID = c.id;
+    store_.saveRule(ticket, {*read([](db::Connection& db) {
+        return db::fetchOne<RuleCondition>(db, "SELECT * FROM project_rule_condition WHERE id = ?",
+                                           "ticket.c");
+    })});
+    EXPECT_EQ(RuleApplier::reapply(*database_, std::nullopt, 2000), kTickets);
+    for (int i = 0; i < kTickets; ++i) {
+        EXPECT_EQ(attribution("q" + std::to_string(i)), (ProjectAssignment{c.id, "ticket"})) << i;
+    }
+    expectRunawaysHold(runaways);
+}
+
+// The same with a new rule behind the runaway one: every quick title goes to it, and the titles
+// the pattern runs away on keep what they had.
+TEST_F(RuleApplierTest, ANewRuleBehindARunawayPatternTakesEveryQuickTitle) {
+    saveRunawayRule({});
+    const std::vector<ProjectAssignment> runaways{{a_.id, "slow"}, {}};
+    addTicketsAmongRunaways({}, runaways);
+
+    ticketRule(b_.id, "ticket");
+    EXPECT_EQ(RuleApplier::reapply(*database_, std::nullopt, 2000), kTickets);
+    for (int i = 0; i < kTickets; ++i) {
+        EXPECT_EQ(attribution("q" + std::to_string(i)), (ProjectAssignment{b_.id, "ticket"})) << i;
+    }
+    expectRunawaysHold(runaways);
 }
 
 }  // namespace
