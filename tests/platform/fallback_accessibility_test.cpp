@@ -152,8 +152,7 @@ struct JustInFront {
         auto role = element->attribute("AXRole");
         if (!role) return "";
         auto children = element->attribute("AXChildren");
-        const auto& field =
-            std::get<std::vector<AccessibilityValue>>(children->data).front().data;
+        const auto& field = std::get<std::vector<AccessibilityValue>>(children->data).front().data;
         auto value = std::get<AccessibilityElementRef>(field)->attribute("AXValue");
         return std::get<std::string>(role->data) + " " + std::get<std::string>(value->data);
     }
@@ -178,8 +177,10 @@ TEST(FallbackAccessibility, TheWindowFoundByItsTitleServesWhileItStaysInFront) {
         {"another title", [](JustInFront& f) { f.front->set("AXTitle", "Alpha"); }, true,
          "Alpha /home/Alpha"},
         {"another window of that title",
-         [](JustInFront& f) { f.putInFront(FakeElement::make({{"AXTitle", "Beta"}})); }, true,
-         "Beta /home/Beta"},
+         [](JustInFront& f) {
+             f.putInFront(FakeElement::make({{"AXTitle", "Beta"}}));
+         },
+         true, "Beta /home/Beta"},
         // The fallback's window then, which has no role.
         {"the window gone from the primary", [](JustInFront& f) { f.beta->vanishAfter(0); }, true,
          ""},

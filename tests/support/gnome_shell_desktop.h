@@ -165,8 +165,7 @@ private:
     bool startKeyboard() {
         qtApplication();
         remoteName_ = QString::fromStdString("remote-desktop-" + folder_.string());
-        auto bus =
-            QDBusConnection::connectToBus(QString::fromStdString(busAddress()), remoteName_);
+        auto bus = QDBusConnection::connectToBus(QString::fromStdString(busAddress()), remoteName_);
         auto reply = bus.call(QDBusMessage::createMethodCall(
             "org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop",
             "org.gnome.Mutter.RemoteDesktop", "CreateSession"));

@@ -16,11 +16,11 @@ namespace kelto::testing {
 // The desktop's settings switching the accessibility bus whose launcher is on the session bus
 // at `sessionBus` on or off, as the user would; whether the launcher took it.
 inline bool switchAccessibility(const std::string& sessionBus, bool on) {
-    return outputOf({"dbus-send", "--bus=" + sessionBus, "--print-reply", "--dest=org.a11y.Bus",
-                     "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
-                     "string:org.a11y.Status", "string:IsEnabled",
-                     std::string("variant:boolean:") + (on ? "true" : "false")},
-                    environmentWith({}))
+    return outputOf(
+               {"dbus-send", "--bus=" + sessionBus, "--print-reply", "--dest=org.a11y.Bus",
+                "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
+                "string:IsEnabled", std::string("variant:boolean:") + (on ? "true" : "false")},
+               environmentWith({}))
         .has_value();
 }
 
@@ -73,14 +73,14 @@ private:
         }
         folder_ = pattern;
         auto environment = launcherSettings(folder_);
-        environment.insert(environment.end(),
-                           {"DBUS_SESSION_BUS_ADDRESS=" + session_->address(), "DISPLAY",
-                            "WAYLAND_DISPLAY", "AT_SPI_BUS_ADDRESS"});
-        launcher_ = std::make_unique<ChildProgram>(
-            std::vector<std::string>{kAccessibilityLauncher}, environmentWith(environment),
-            (folder_ / "launcher.log").string());
+        environment.insert(environment.end(), {"DBUS_SESSION_BUS_ADDRESS=" + session_->address(),
+                                               "DISPLAY", "WAYLAND_DISPLAY", "AT_SPI_BUS_ADDRESS"});
+        launcher_ = std::make_unique<ChildProgram>(std::vector<std::string>{kAccessibilityLauncher},
+                                                   environmentWith(environment),
+                                                   (folder_ / "launcher.log").string());
         if (!waitUntil([&] {
-                return nameHasOwner("--bus=" + session_->address(), "org.a11y.Bus", environmentWith({}));
+                return nameHasOwner("--bus=" + session_->address(), "org.a11y.Bus",
+                                    environmentWith({}));
             })) {
             problem_ = kNoAccessibilityBus;
         }

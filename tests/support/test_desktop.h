@@ -19,10 +19,10 @@ namespace kelto::testing {
 // "--bus=ADDRESS") in `environment`.
 inline bool nameHasOwner(const std::string& bus, const std::string& name,
                          const std::vector<std::string>& environment) {
-    auto output = outputOf({"dbus-send", bus, "--print-reply", "--dest=org.freedesktop.DBus",
-                            "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
-                            "string:" + name},
-                           environment);
+    auto output =
+        outputOf({"dbus-send", bus, "--print-reply", "--dest=org.freedesktop.DBus",
+                  "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:" + name},
+                 environment);
     return output && output->find("boolean true") != std::string::npos;
 }
 
