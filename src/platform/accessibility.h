@@ -68,6 +68,9 @@ public:
     }
     // Whether both stand for the same element of the same application.
     virtual bool isSameElement(const AccessibilityElement& other) const = 0;
+    // Whether the service has said, without being asked, that the element left its
+    // application's tree (or the application went).
+    virtual bool isGone() const { return false; }
     virtual ElementSource source() const { return ElementSource::application; }
 };
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/accessibility.h"
+#include "platform/front_window_match.h"
 
 namespace kelto::platform {
 
@@ -11,7 +12,10 @@ namespace kelto::platform {
 // the keyboard for the window `fallback` has in front), the focused window is `primary`'s one
 // window of the title of `fallback`'s front window, else that front window itself. Reads through
 // `fallback` alone while `primary` is not trusted. Trust is the primary's, asked anew at every
-// application element, so that a change of it counts from the next read on.
+// application element, so that a change of it counts from the next read on. The primary's
+// window found by a title, with every answer read through it, is handed out again while the
+// same window stays in front under that title, also to a read on another thread: the primary's
+// elements must allow that.
 class FallbackAccessibility : public Accessibility {
 public:
     FallbackAccessibility(std::shared_ptr<const Accessibility> primary,
@@ -27,6 +31,7 @@ public:
 private:
     std::shared_ptr<const Accessibility> primary_;
     std::shared_ptr<const Accessibility> fallback_;
+    std::shared_ptr<FrontWindowMatch> match_;
 };
 
 }  // namespace kelto::platform

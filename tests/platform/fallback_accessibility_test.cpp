@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,7 +104,9 @@ TEST(FallbackAccessibility, AWindowInFrontButNotActiveIsThePrimarysWindowOfItsTi
 
         auto focused = accessibility.application(1, 0.5f)->attribute("AXFocusedWindow");
         // Where the primary shows no window, the front window's title is not asked for.
-        if (c.primaryWindows.empty()) EXPECT_EQ(frontWindow->reads(), 0);
+        if (c.primaryWindows.empty()) {
+            EXPECT_EQ(frontWindow->reads(), 0);
+        }
         ASSERT_EQ(focused.has_value(), c.title.has_value());
         if (!focused) continue;
         const auto& window = std::get<AccessibilityElementRef>(focused->data);
@@ -111,6 +114,99 @@ TEST(FallbackAccessibility, AWindowInFrontButNotActiveIsThePrimarysWindowOfItsTi
         ASSERT_TRUE(title);
         EXPECT_EQ(std::get<std::string>(title->data), c.title);
         EXPECT_EQ(window->attribute("AXRole").has_value(), c.fromPrimary);
+    }
+}
+
+// Two windows of an application on the primary, none of them active, each with its folder in
+// a field, and the fallback's window of the second one's title in front.
+struct JustInFront {
+    std::shared_ptr<FakeAccessibility> primary = std::make_shared<FakeAccessibility>();
+    std::shared_ptr<FakeAccessibility> fallback = std::make_shared<FakeAccessibility>();
+    std::shared_ptr<FakeElement> app = FakeElement::make();
+    std::shared_ptr<FakeElement> alphaField = FakeElement::make({{"AXValue", "/home/Alpha"}});
+    std::shared_ptr<FakeElement> betaField = FakeElement::make({{"AXValue", "/home/Beta"}});
+    std::shared_ptr<FakeElement> alpha = window("Alpha", alphaField);
+    std::shared_ptr<FakeElement> beta = window("Beta", betaField);
+    std::shared_ptr<FakeElement> front = FakeElement::make({{"AXTitle", "Beta"}});
+    FallbackAccessibility accessibility{primary, fallback};
+
+    JustInFront() {
+        app->setChildren({alpha, beta});
+        primary->setApplication(1, app);
+        putInFront(front);
+    }
+    static std::shared_ptr<FakeElement> window(const std::string& title,
+                                               std::shared_ptr<FakeElement> field) {
+        auto window = FakeElement::make({{"AXTitle", title}, {"AXRole", title}});
+        window->setChildren({std::move(field)});
+        return window;
+    }
+    void putInFront(std::shared_ptr<FakeElement> window) {
+        fallback->setApplication(1, FakeElement::make({{"AXFocusedWindow", std::move(window)}}));
+    }
+    // The focused window's role and what its field shows, as a provider reads them.
+    std::optional<std::string> read() const {
+        auto window = accessibility.application(1, 0.5f)->attribute("AXFocusedWindow");
+        if (!window) return std::nullopt;
+        const auto& element = std::get<AccessibilityElementRef>(window->data);
+        auto role = element->attribute("AXRole");
+        if (!role) return "";
+        auto children = element->attribute("AXChildren");
+        const auto& field = std::get<std::vector<AccessibilityValue>>(children->data).front().data;
+        auto value = std::get<AccessibilityElementRef>(field)->attribute("AXValue");
+        return std::get<std::string>(role->data) + " " + std::get<std::string>(value->data);
+    }
+    // The reads of the primary's windows and of their fields.
+    int windowReads() const {
+        return alpha->reads() + beta->reads() + alphaField->reads() + betaField->reads();
+    }
+};
+
+// The window found by its title and all it told are taken again, without a word to the primary
+// about its windows, for as long as the same window stays in front under the same title and is
+// there on the primary.
+TEST(FallbackAccessibility, TheWindowFoundByItsTitleServesWhileItStaysInFront) {
+    struct Case {
+        const char* what;
+        std::function<void(JustInFront&)> change;
+        bool asksAgain;
+        std::optional<std::string> read;
+    };
+    const Case cases[] = {
+        {"at rest", [](JustInFront&) {}, false, "Beta /home/Beta"},
+        {"another title", [](JustInFront& f) { f.front->set("AXTitle", "Alpha"); }, true,
+         "Alpha /home/Alpha"},
+        {"another window of that title",
+         [](JustInFront& f) {
+             f.putInFront(FakeElement::make({{"AXTitle", "Beta"}}));
+         },
+         true, "Beta /home/Beta"},
+        // The fallback's window then, which has no role.
+        {"the window gone from the primary", [](JustInFront& f) { f.beta->vanishAfter(0); }, true,
+         ""},
+        {"the application again on the primary",
+         [](JustInFront& f) {
+             auto again = FakeElement::make();
+             again->setChildren({f.alpha, f.beta});
+             f.primary->setApplication(1, again);
+         },
+         true, "Beta /home/Beta"},
+        {"a window active in between",
+         [](JustInFront& f) {
+             f.app->set("AXFocusedWindow", f.alpha);
+             f.read();
+             f.app->remove("AXFocusedWindow");
+         },
+         true, "Beta /home/Beta"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        JustInFront desktop;
+        ASSERT_EQ(desktop.read(), "Beta /home/Beta");
+        c.change(desktop);
+        const int before = desktop.windowReads();
+        EXPECT_EQ(desktop.read(), c.read);
+        EXPECT_EQ(desktop.windowReads() > before, c.asksAgain);
     }
 }
 

@@ -11,13 +11,15 @@
 #include "platform/xvfb_server.h"
 #include "support/child_program.h"
 #include "support/cpu_wait.h"
+#include "support/process_accessibility_bus.h"
 #include "support/scoped_environment.h"
 #include "support/test_desktop.h"
 
 namespace kelto::testing {
 
 // A desktop for one test: an X server, a window manager (openbox), a tray host (trayer), a
-// session bus and, when asked, the accessibility bus, driven with xdotool. Every program is
+// session bus and, when asked, the accessibility bus (of its own, or the test process's with its
+// session bus), driven with xdotool. Every program is
 // ended by its own id, the X server last. When something is missing or does not come up,
 // `problem()` says what and the rest is not started.
 class DesktopFixture : public TestDesktop {
@@ -25,6 +27,9 @@ public:
     struct Options {
         bool tray = true;
         bool accessibilityBus = false;
+        // With the accessibility bus: the test process's one (and its session bus) in place of
+        // one of the desktop's own, for a test that reads the bus in this process.
+        bool processBus = false;
         std::string screen = "1280x800x24";
     };
 
@@ -32,7 +37,10 @@ public:
         int x = 0, y = 0, width = 0, height = 0;
     };
 
-    explicit DesktopFixture(const Options& options) : server_(options.screen) {
+    explicit DesktopFixture(const Options& options)
+        : TestDesktop(sessionBusFor(options)),
+          server_(options.screen),
+          processBus_(onProcessBus(options)) {
         if (server_.display().empty()) {
             problem_ = server_.problem();
             return;
@@ -44,16 +52,22 @@ public:
             problem_ = "openbox did not start";
             return;
         }
-        if (options.accessibilityBus) {
-            // The launcher keeps its switch in the desktop settings: a private, forgetful store,
-            // so that no test changes the next one's start or the user's own settings.
+        if (processBus_) {
+            const auto& bus = ProcessAccessibilityBus::get();
+            if (!bus.problem().empty()) {
+                problem_ = bus.problem();
+                return;
+            }
+            if (!bus.switchOff()) {
+                problem_ = "the accessibility bus of the test process does not answer";
+                return;
+            }
+        } else if (options.accessibilityBus) {
             accessibility_ = std::make_unique<ChildProgram>(
-                std::vector<std::string>{"/usr/libexec/at-spi-bus-launcher"},
-                environment({"GSETTINGS_BACKEND=memory", "HOME=" + folder_.string(),
-                             "XDG_CONFIG_HOME=" + (folder_ / "config").string()}),
-                log_.string());
+                std::vector<std::string>{kAccessibilityLauncher},
+                environment(launcherSettings(folder_)), log_.string());
             if (!waitUntil([&] { return busHasOwner("org.a11y.Bus"); })) {
-                problem_ = "the accessibility bus did not start (package at-spi2-core)";
+                problem_ = kNoAccessibilityBus;
                 return;
             }
         }
@@ -80,9 +94,12 @@ public:
     pid_t serverPid() const { return server_.pid(); }
     // The accessibility bus's processes: its launcher, the bus and what that started.
     std::vector<pid_t> accessibilityBusProcesses() const {
-        if (!accessibility_) return {};
-        auto processes = descendantsOf(accessibility_->pid());
-        processes.push_back(accessibility_->pid());
+        const pid_t launcher = accessibility_ ? accessibility_->pid()
+                               : processBus_  ? ProcessAccessibilityBus::get().launcherPid()
+                                              : -1;
+        if (launcher <= 0) return {};
+        auto processes = descendantsOf(launcher);
+        processes.push_back(launcher);
         return processes;
     }
 
@@ -92,20 +109,14 @@ public:
         ScopedEnvironment::Values values = {{"DISPLAY", server_.display()},
                                             {"AT_SPI_BUS_ADDRESS", std::nullopt},
                                             {"WAYLAND_DISPLAY", std::nullopt}};
-        if (!bus_.address().empty()) {
-            values.emplace_back("DBUS_SESSION_BUS_ADDRESS", bus_.address());
+        if (!busAddress().empty()) {
+            values.emplace_back("DBUS_SESSION_BUS_ADDRESS", busAddress());
         }
         return values;
     }
 
     // The desktop's settings switching the accessibility bus on, as the user would.
-    bool switchAccessibilityOn() const {
-        return outputOf({"dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
-                         "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
-                         "string:org.a11y.Status", "string:IsEnabled", "variant:boolean:true"},
-                        environment())
-            .has_value();
-    }
+    bool switchAccessibilityOn() const { return switchAccessibility(busAddress(), true); }
 
     // xdotool with these arguments; its output, none when it failed.
     std::optional<std::string> xdotool(const std::vector<std::string>& arguments) const {
@@ -154,12 +165,22 @@ public:
     }
 
 private:
+    static bool onProcessBus(const Options& options) {
+        return options.accessibilityBus && options.processBus;
+    }
+    // The test process's session bus for a desktop on its accessibility bus, else a new one.
+    static std::shared_ptr<const DBusDaemon> sessionBusFor(const Options& options) {
+        if (!onProcessBus(options)) return std::make_shared<DBusDaemon>();
+        return ProcessAccessibilityBus::get().sessionBus();
+    }
+
     bool hasWindowManager() const {
         auto output = outputOf({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, environment());
         return output && output->find("window id") != std::string::npos;
     }
 
     XvfbServer server_;
+    bool processBus_;
     std::unique_ptr<ChildProgram> windowManager_;
     std::unique_ptr<ChildProgram> accessibility_;
     std::unique_ptr<ChildProgram> tray_;

@@ -103,7 +103,7 @@ public:
 
     // What puts a program on a desktop of Mutter's, and the desktop's system bus.
     ScopedEnvironment::Values variables() const override {
-        auto values = mutterVariables(wayland_, bus_.address());
+        auto values = mutterVariables(wayland_, busAddress());
         values.emplace_back("DBUS_SYSTEM_BUS_ADDRESS",
                             systemBus_ ? std::optional(systemBus_->address()) : std::nullopt);
         return values;
@@ -132,7 +132,7 @@ private:
              "XDG_DATA_HOME=" + (folder_ / "data").string(),
              "XDG_CACHE_HOME=" + (folder_ / "cache").string(),
              "XDG_DATA_DIRS=" + (folder_ / "share").string() + ":/usr/local/share:/usr/share",
-             "GSETTINGS_BACKEND=memory", "DBUS_SESSION_BUS_ADDRESS=" + bus_.address(),
+             "GSETTINGS_BACKEND=memory", "DBUS_SESSION_BUS_ADDRESS=" + busAddress(),
              "DBUS_SYSTEM_BUS_ADDRESS=" + systemBus_->address(), "WAYLAND_DISPLAY", "DISPLAY",
              "AT_SPI_BUS_ADDRESS"});
     }
@@ -147,7 +147,7 @@ private:
             }
         }
         outputOf(
-            {"dbus-send", "--bus=" + bus_.address(), "--type=method_call",
+            {"dbus-send", "--bus=" + busAddress(), "--type=method_call",
              "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
              "org.freedesktop.DBus.UpdateActivationEnvironment", "dict:string:string:" + pairs},
             environment());
@@ -165,8 +165,7 @@ private:
     bool startKeyboard() {
         qtApplication();
         remoteName_ = QString::fromStdString("remote-desktop-" + folder_.string());
-        auto bus =
-            QDBusConnection::connectToBus(QString::fromStdString(bus_.address()), remoteName_);
+        auto bus = QDBusConnection::connectToBus(QString::fromStdString(busAddress()), remoteName_);
         auto reply = bus.call(QDBusMessage::createMethodCall(
             "org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop",
             "org.gnome.Mutter.RemoteDesktop", "CreateSession"));

@@ -48,7 +48,7 @@ public:
                                      "800", "--socket", "wayland-kelto", "--no-lockscreen",
                                      "--no-global-shortcuts"},
             environmentWith({"XDG_RUNTIME_DIR=" + runtime.string(), "HOME=" + folder_.string(),
-                             "DBUS_SESSION_BUS_ADDRESS=" + bus_.address(), "KWIN_COMPOSE=Q",
+                             "DBUS_SESSION_BUS_ADDRESS=" + busAddress(), "KWIN_COMPOSE=Q",
                              "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
                              "XDG_STATE_HOME", "XDG_DATA_DIRS", "WAYLAND_DISPLAY", "DISPLAY",
                              "QT_QPA_PLATFORM"}),
@@ -78,7 +78,7 @@ public:
                 {"GDK_BACKEND", "wayland"},
                 {"DISPLAY", std::nullopt},
                 {"AT_SPI_BUS_ADDRESS", std::nullopt},
-                {"DBUS_SESSION_BUS_ADDRESS", bus_.address()}};
+                {"DBUS_SESSION_BUS_ADDRESS", busAddress()}};
     }
 
     // Makes the window with this caption the active one, as a click on it would; false when

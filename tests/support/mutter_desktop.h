@@ -61,14 +61,14 @@ public:
     }
 
     ScopedEnvironment::Values variables() const override {
-        return mutterVariables(wayland_, bus_.address());
+        return mutterVariables(wayland_, busAddress());
     }
 
 private:
     std::vector<std::string> baseEnvironment(const std::vector<std::string>& extra = {}) const {
         std::vector<std::string> changes = {"XDG_RUNTIME_DIR=" + folder_.string(),
                                             "HOME=" + folder_.string(),
-                                            "DBUS_SESSION_BUS_ADDRESS=" + bus_.address(),
+                                            "DBUS_SESSION_BUS_ADDRESS=" + busAddress(),
                                             "WAYLAND_DISPLAY",
                                             "DISPLAY",
                                             "AT_SPI_BUS_ADDRESS"};

@@ -77,7 +77,7 @@ public:
                 {"DISPLAY", std::nullopt},
                 {"AT_SPI_BUS_ADDRESS", std::nullopt},
                 {"SWAYSOCK", ipc_},
-                {"DBUS_SESSION_BUS_ADDRESS", bus_.address()}};
+                {"DBUS_SESSION_BUS_ADDRESS", busAddress()}};
     }
 
     // A command to the compositor ("[app_id=foot] focus"); its reply, none when it failed.

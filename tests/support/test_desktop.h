@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dbus_daemon.h"
@@ -13,6 +14,17 @@
 #include "support/scoped_environment.h"
 
 namespace kelto::testing {
+
+// Whether the name has an owner on the bus that dbus-send reaches with `bus` ("--session" or
+// "--bus=ADDRESS") in `environment`.
+inline bool nameHasOwner(const std::string& bus, const std::string& name,
+                         const std::vector<std::string>& environment) {
+    auto output =
+        outputOf({"dbus-send", bus, "--print-reply", "--dest=org.freedesktop.DBus",
+                  "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:" + name},
+                 environment);
+    return output && output->find("boolean true") != std::string::npos;
+}
 
 // What every desktop of the tests has: a session bus, a folder of its own with the log of its
 // programs, the programs a test started on it, and the reason when it could not come up. The
@@ -27,7 +39,7 @@ public:
     // A folder of the desktop's own, for its programs' homes and files; gone with the desktop.
     const std::filesystem::path& folder() const { return folder_; }
     const std::filesystem::path& log() const { return log_; }
-    const std::string& busAddress() const { return bus_.address(); }
+    const std::string& busAddress() const { return bus_->address(); }
 
     // What puts a program on this desktop. None: removed.
     virtual ScopedEnvironment::Values variables() const = 0;
@@ -54,16 +66,14 @@ public:
 
     // Whether the name has an owner on the session bus, or else on the bus at `address`.
     bool busHasOwner(const std::string& name, const std::string& address = {}) const {
-        auto output =
-            outputOf({"dbus-send", address.empty() ? "--session" : "--bus=" + address,
-                      "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-                      "org.freedesktop.DBus.NameHasOwner", "string:" + name},
-                     environment());
-        return output && output->find("boolean true") != std::string::npos;
+        return nameHasOwner(address.empty() ? "--session" : "--bus=" + address, name,
+                            environment());
     }
 
 protected:
-    TestDesktop() = default;
+    TestDesktop() : bus_(std::make_shared<DBusDaemon>()) {}
+    // On the session bus `bus`, which other desktops may share.
+    explicit TestDesktop(std::shared_ptr<const DBusDaemon> bus) : bus_(std::move(bus)) {}
     // The kind of desktop ends the programs of a test first, then its own.
     virtual ~TestDesktop() {
         std::error_code ignored;
@@ -79,8 +89,8 @@ protected:
                 return false;
             }
         }
-        if (bus_.address().empty()) {
-            problem_ = bus_.problem();
+        if (bus_->address().empty()) {
+            problem_ = bus_->problem();
             return false;
         }
         std::string pattern = "/tmp/kelto-" + kind + "-XXXXXX";
@@ -93,7 +103,7 @@ protected:
         return true;
     }
 
-    DBusDaemon bus_;
+    std::shared_ptr<const DBusDaemon> bus_;
     std::filesystem::path folder_;
     std::filesystem::path log_;
     std::vector<std::unique_ptr<ChildProgram>> programs_;

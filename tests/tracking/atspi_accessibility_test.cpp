@@ -74,13 +74,8 @@ struct BrowserDesktop : ::testing::Test {
         if (!testing::findProgram("chromium")) {
             GTEST_SKIP() << "Chromium is not installed (package chromium)";
         }
-        // The library stays connected to the first bus it reached for the life of the process.
-        static bool desktopUsed = false;
-        if (std::exchange(desktopUsed, true)) {
-            GTEST_SKIP() << "one browser desktop per process: run each test alone (ctest does)";
-        }
         session = std::make_unique<DesktopFixture>(
-            DesktopFixture::Options{.tray = false, .accessibilityBus = true});
+            DesktopFixture::Options{.tray = false, .accessibilityBus = true, .processBus = true});
         if (!session->ready()) GTEST_SKIP() << session->problem();
         onDesktop.emplace(session->variables());
         home = session->folder();

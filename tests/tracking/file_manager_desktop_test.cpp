@@ -27,7 +27,7 @@ using testing::DesktopFixture;
 // A file manager with a window on each of two folders, read as the running program reads it:
 // the accessibility bus, and the X11 window system for what the bus does not say.
 TEST(FileManagerDesktop, AWindowJustInFrontIsReadAsItselfNeverAsTheOneActiveBefore) {
-    DesktopFixture desktop({.tray = false, .accessibilityBus = true});
+    DesktopFixture desktop({.tray = false, .accessibilityBus = true, .processBus = true});
     if (!desktop.ready()) GTEST_SKIP() << desktop.problem();
     if (!testing::findProgram("xmessage")) GTEST_SKIP() << "xmessage is not installed";
     testing::ScopedEnvironment onDesktop(desktop.variables());

@@ -29,6 +29,7 @@ public:
     }
 
     ElementSource source() const override { return node_->source(); }
+    bool isGone() const override { return node_->hasVanished(); }
 
 private:
     AccessibilityValue convert(const FakeElement::Value& value) const {
@@ -89,6 +90,11 @@ void FakeElement::setDelay(double seconds) {
 void FakeElement::vanishAfter(int reads) {
     std::lock_guard lock(mutex_);
     readsLeft_ = reads;
+}
+
+bool FakeElement::hasVanished() const {
+    std::lock_guard lock(mutex_);
+    return readsLeft_ && *readsLeft_ <= 0;
 }
 
 std::optional<FakeElement::Value> FakeElement::read(const std::string& name, float timeout) {

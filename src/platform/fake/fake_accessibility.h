@@ -42,8 +42,10 @@ public:
     // What the element stands for; the application's own tree unless set.
     void setSource(ElementSource source) { source_.store(source); }
     ElementSource source() const { return source_.load(); }
-    // After this many more reads every read fails, as when the element goes away.
+    // After this many more reads every read fails, as when the element goes away; it then
+    // reads as gone.
     void vanishAfter(int reads);
+    bool hasVanished() const;
     int reads() const { return reads_.load(); }
 
     std::optional<Value> read(const std::string& name, float timeout);

@@ -51,6 +51,14 @@ bool AtspiElement::setAttribute(std::string_view name, const AccessibilityValue&
     });
 }
 
+bool AtspiElement::isGone() const {
+    if (!element_) return false;
+    // The library lets go of the element's application when it disposes of the element: on the
+    // application's word that the element was removed, or when the application left the bus.
+    auto guard = atspi::lock();
+    return reinterpret_cast<const AtspiObject*>(element_)->app == nullptr;
+}
+
 bool AtspiElement::isSameElement(const AccessibilityElement& other) const {
     const auto* element = dynamic_cast<const AtspiElement*>(&other);
     return element && element_ && element->element_ && busName_ == element->busName_ &&

@@ -23,6 +23,9 @@ public:
     // Takes `manualAccessibility` set to true: the application is asked for its page content.
     bool setAttribute(std::string_view name, const AccessibilityValue& value) const override;
     bool isSameElement(const AccessibilityElement& other) const override;
+    // From what the library took in of the application's own messages: its tree removed the
+    // element, or the application left the bus.
+    bool isGone() const override;
     // An element the bus does not show (no application on it has the process id) is nothing
     // of an application's own.
     ElementSource source() const override {
