@@ -93,8 +93,8 @@ void watchQuit(std::chrono::milliseconds grace,
     }).detach();
     {
         std::unique_lock lock(said->mutex);
-        // Room for the recorder's last try after its deadline.
-        said->done.wait_until(lock, by + QuitSignals::kLastWords / 2, [&] { return said->said; });
+        said->done.wait_until(lock, by + QuitSignals::kLastWordsAfterDeadline,
+                              [&] { return said->said; });
     }
     ::_exit(128 + *signal);
 }
