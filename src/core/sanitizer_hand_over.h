@@ -4,13 +4,7 @@
 // task passes to another thread. These mark such a hand-over for it, keyed by an address both
 // sides know; they do nothing in other builds.
 
-#if defined(__SANITIZE_THREAD__)
-#define KELTO_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define KELTO_THREAD_SANITIZER 1
-#endif
-#endif
+#include "core/thread_sanitizer.h"
 
 #ifdef KELTO_THREAD_SANITIZER
 extern "C" void __tsan_acquire(void* address);

@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +16,7 @@
 #include <optional>
 
 #include "core/log.h"
+#include "core/thread_sanitizer.h"
 
 namespace kelto {
 namespace {
@@ -40,6 +43,30 @@ void setHandler(void (*handler)(int)) {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int signal : kSignals) sigaction(signal, &action, nullptr);
+}
+
+#ifdef KELTO_THREAD_SANITIZER
+// ThreadSanitizer runs a handler only when its thread next calls into the C library, which a
+// thread held in the kernel (on a file that never answers) never does. There the window's
+// thread leaves the signals to the others, the watchdog's among them, which wait in calls the
+// sanitizer knows. Not in other builds: the programs started from here would inherit them
+// blocked.
+void blockOnThisThread(int how) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kSignals) sigaddset(&set, signal);
+    pthread_sigmask(how, &set, nullptr);
+}
+#endif
+
+// Ends the process at once, as _exit does.
+[[noreturn]] void endNow(int status) {
+#ifdef KELTO_THREAD_SANITIZER
+    // ThreadSanitizer's _exit reports the threads it leaves unjoined as leaks: here they are
+    // ended mid-work on purpose (the held one, the recorder's, which the last words stopped).
+    ::syscall(SYS_exit_group, status);
+#endif
+    ::_exit(status);
 }
 
 // The next byte from the watchdog's pipe by `deadline` (none: wait for ever); none when the
@@ -93,10 +120,10 @@ void watchQuit(std::chrono::milliseconds grace,
     }).detach();
     {
         std::unique_lock lock(said->mutex);
-        // Room for the recorder's last try after its deadline.
-        said->done.wait_until(lock, by + QuitSignals::kLastWords / 2, [&] { return said->said; });
+        said->done.wait_until(lock, by + QuitSignals::kLastWordsAfterDeadline,
+                              [&] { return said->said; });
     }
-    ::_exit(128 + *signal);
+    endNow(128 + *signal);
 }
 
 }  // namespace
@@ -125,11 +152,17 @@ QuitSignals::QuitSignals(QObject* parent, std::chrono::milliseconds grace)
         log("app")->error("No watchdog ends the program when its quit is held: no pipe");
     }
     setHandler(onSignal);
+#ifdef KELTO_THREAD_SANITIZER
+    blockOnThisThread(SIG_BLOCK);
+#endif
 }
 
 QuitSignals::~QuitSignals() {
     if (!notifier_) return;
     setHandler(SIG_DFL);
+#ifdef KELTO_THREAD_SANITIZER
+    blockOnThisThread(SIG_UNBLOCK);
+#endif
     if (watchdog_.joinable()) {
         const char done = kQuitDone;
         [[maybe_unused]] auto written = ::write(watchFds[1], &done, 1);

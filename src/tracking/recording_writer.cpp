@@ -1,9 +1,12 @@
 #include "tracking/recording_writer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <utility>
 
 #include "core/error_text.h"
+#include "core/last_work.h"
 #include "core/log.h"
 #include "db/lock_waits.h"
 
@@ -12,6 +15,11 @@ namespace {
 
 // While quitting, a failed save is tried again this often until the time runs out.
 constexpr auto kFinishRetry = std::chrono::milliseconds(100);
+// How long a stop waits for what is left to be kept in the journal while the writer sleeps on
+// something (a file that never answers), and at the most: on a busy machine the writer may
+// wait its turn for a core or the disk for longer than the file takes.
+constexpr std::chrono::milliseconds kKeepingAsleep{400};
+constexpr std::chrono::seconds kLongestKeeping{3};
 
 bool startsIn(const ActivitySegment& segment, const std::optional<DateInterval>& interval) {
     return !interval ||
@@ -104,7 +112,9 @@ bool RecordingWriter::stop(Clock::time_point deadline) {
     // A save waiting for a lock another process holds would outlast the time to quit.
     if (idle_.wait_until(lock, *finishBy_ + kFinishRetry, [&] { return finished_; })) return true;
     db::stopWaitingForLocks();
-    return idle_.wait_until(lock, Clock::now() + kFinishRetry, [&] { return finished_; });
+    return waitForLastWork(idle_, lock, threadID_,
+                           {kKeepingAsleep, Clock::now() + kLongestKeeping},
+                           [&] { return finished_; });
 }
 
 void RecordingWriter::record(std::vector<ActivitySegment> segments,
@@ -166,6 +176,7 @@ void RecordingWriter::applyDiscards(std::vector<ActivitySegment>& batch) {
 }
 
 void RecordingWriter::loop() {
+    threadID_ = ::gettid();
     std::optional<Clock::time_point> deadline;
     std::unique_lock lock(mutex_);
     for (;;) {

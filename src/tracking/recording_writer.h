@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -77,8 +80,9 @@ public:
     // deadline makes every connection stop waiting for locks. Nothing is saved afterwards.
     void finish(Clock::time_point deadline);
     // The same from any thread, without ending the thread: for a program ended before its own
-    // thread could quit. Whether the writer has finished (and no longer writes) by shortly
-    // after `deadline`.
+    // thread could quit. Whether the writer has finished (and no longer writes) when it
+    // returns: shortly after `deadline`, or once what is left is kept, which on a busy machine
+    // is waited for a few seconds at the most.
     bool stop(Clock::time_point deadline);
 
 private:
@@ -142,6 +146,8 @@ private:
     // The first hand-over of each segment that is unsaved or waiting; taken after mutex_.
     mutable std::mutex handedOverMutex_;
     std::map<std::string, std::uint64_t, std::less<>> handedOver_;
+    // The writer thread's id once it runs, for a stop to tell whether it is at work.
+    std::atomic<pid_t> threadID_{0};
     std::thread thread_;
 };
 

@@ -35,11 +35,20 @@ std::unique_ptr<AppDatabase> databaseIn(const fs::path& folder) {
                                          "Test", platform::FakeSystemInfo());
 }
 
-// The program the test ends: it records one segment on its database, saved once 5 s in and
-// open for 20 s, says it is ready, and holds its thread on a pipe nobody writes to, as a
-// window's thread held by a file. It never comes back to its event loop.
+// Says the program is ready and holds its thread on a pipe nobody writes to, as a window's
+// thread held by a file: it never comes back to its event loop.
+void holdThisThread(const fs::path& folder) {
+    std::ofstream(folder / "ready") << "ready";
+    const fs::path pipe = folder / "never";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ::open(pipe.c_str(), O_RDONLY);
+    ADD_FAILURE() << "the thread was let go";
+}
+
+// The programs the tests end, each run by one of them alone.
 class QuitSignalsChild : public testing::EngineTest {};
 
+// It records one segment on its database, saved once 5 s in and open for 20 s.
 TEST_F(QuitSignalsChild, RecordsThenHoldsItsThread) {
     const char* folder = std::getenv(kChildFolder);
     if (!folder) GTEST_SKIP() << "the child of QuitSignals.AProgramWhoseThreadIsHeld…";
@@ -49,11 +58,29 @@ TEST_F(QuitSignalsChild, RecordsThenHoldsItsThread) {
     QuitSignals quitSignals;
     quitSignals.setLastWords(engine->lastWords());
     for (double at = 0; at <= 20; at += 5) passAt(at);
-    std::ofstream(fs::path(folder) / "ready") << "ready";
-    const fs::path pipe = fs::path(folder) / "never";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    ::open(pipe.c_str(), O_RDONLY);
-    ADD_FAILURE() << "the thread was let go";
+    holdThisThread(folder);
+}
+
+// Its last words work on for a second past their deadline, as on a busy machine, then leave
+// a file.
+TEST_F(QuitSignalsChild, SaysItsLastWordsPastTheirDeadline) {
+    const char* folder = std::getenv(kChildFolder);
+    if (!folder) GTEST_SKIP() << "the child of QuitSignals.LastWordsAtWork…";
+    QuitSignals quitSignals(nullptr, std::chrono::milliseconds(0));
+    quitSignals.setLastWords([said = fs::path(folder) / "said"](auto deadline) {
+        while (std::chrono::steady_clock::now() < deadline + std::chrono::seconds(1)) {
+        }
+        std::ofstream(said) << "said";
+    });
+    holdThisThread(folder);
+}
+
+// Starts the child program the filter names, on the folder; its output goes to `output`.
+testing::ChildProgram childOn(const std::string& filter, const fs::path& folder,
+                              const std::string& output) {
+    return testing::ChildProgram(
+        {fs::read_symlink("/proc/self/exe").string(), "--gtest_filter=QuitSignalsChild." + filter},
+        testing::environmentWith({std::string(kChildFolder) + "=" + folder.string()}), output);
 }
 
 // Ended with SIGTERM while its thread is held, the program ends within the watchdog's time all
@@ -65,10 +92,7 @@ TEST(QuitSignals, AProgramWhoseThreadIsHeldEndsAndKeepsItsOpenSegment) {
         QTemporaryDir home;
         const fs::path folder = home.path().toStdString();
         const std::string output = (folder / "output").string();
-        testing::ChildProgram child(
-            {fs::read_symlink("/proc/self/exe").string(), "--gtest_filter=QuitSignalsChild.*"},
-            testing::environmentWith({std::string(kChildFolder) + "=" + folder.string()}),
-            output);
+        auto child = childOn("RecordsThenHoldsItsThread", folder, output);
         ASSERT_TRUE(child.started());
         ASSERT_TRUE(testing::waitUntil([&] { return fs::exists(folder / "ready"); }))
             << testing::fileContents(output);
@@ -94,6 +118,22 @@ TEST(QuitSignals, AProgramWhoseThreadIsHeldEndsAndKeepsItsOpenSegment) {
         EXPECT_EQ(secondsBetween(testing::kBase, stored[0].endedAt), 20)
             << testing::fileContents(output);
     }
+}
+
+// Last words that work past their deadline (what they keep in a file waits its turn for a core
+// or the disk) are waited for: the program ends once they are said.
+TEST(QuitSignals, LastWordsAtWorkPastTheirDeadlineAreWaitedFor) {
+    QTemporaryDir home;
+    const fs::path folder = home.path().toStdString();
+    const std::string output = (folder / "output").string();
+    auto child = childOn("SaysItsLastWordsPastTheirDeadline", folder, output);
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(testing::waitUntil([&] { return fs::exists(folder / "ready"); }))
+        << testing::fileContents(output);
+    ASSERT_TRUE(child.signal(SIGTERM));
+    EXPECT_EQ(child.exitCode(std::chrono::seconds(60)), 128 + SIGTERM)
+        << testing::fileContents(output);
+    EXPECT_TRUE(fs::exists(folder / "said")) << testing::fileContents(output);
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <utility>
 
 #include "core/project.h"
 #include "recording_support.h"
@@ -34,10 +37,11 @@ protected:
     const RecordingJournal journal{RecordingJournal::besideDatabase(file)};
     const Date now = dateFromSecondsSince1970(kNine + 600);
 
-    std::unique_ptr<AppDatabase> open() const {
+    std::unique_ptr<AppDatabase> open() const { return open(file); }
+    static std::unique_ptr<AppDatabase> open(const fs::path& at) {
         auto configuration = AppDatabase::configuration();
         configuration.busyTimeoutMs = 50;
-        return std::make_unique<AppDatabase>(db::Pool::open(file, configuration), file, "Mac",
+        return std::make_unique<AppDatabase>(db::Pool::open(at, configuration), at, "Mac",
                                              platform::FakeSystemInfo());
     }
     // (id, seconds) of the stored segments.
@@ -236,6 +240,61 @@ TEST_F(JournalTest, WhatTheWriterCannotSaveByItsDeadlineIsSavedByTheNextOne) {
     EXPECT_FALSE(journal.exists());
     EXPECT_EQ(spans(*database), (Spans{{"s1", 72}, {"s2", 5}}));
     EXPECT_EQ(storedApps(*database).at(0).name, "Alpha");
+}
+
+// A program ended from another thread under another program's lock: what the writer could not
+// save is in the journal when the stop returns, however long the writer works on it (on a busy
+// machine it waits its turn for a core or the disk); a writer asleep on something held
+// elsewhere is given up on.
+TEST_F(JournalTest, AStopWaitsForWhatIsLeftWhileTheWriterWorksOnIt) {
+    for (const bool atWork : {true, false}) {
+        SCOPED_TRACE(atWork ? "at work" : "asleep");
+        testing::TemporaryFolder own;
+        const fs::path at = own.path() / "kelto.sqlite";
+        const RecordingJournal kept{RecordingJournal::besideDatabase(at)};
+        auto database = open(at);
+        SQLite::Database other(at.string(), SQLite::OPEN_READWRITE);
+        other.exec("BEGIN EXCLUSIVE");
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool failed = false;
+        bool released = false;
+        // After its first failed save the writer works, or sleeps until released, for longer
+        // than a stop ever waited for a writer at rest.
+        auto report = [&, first = true](const RecordingWriter::Report& report) mutable {
+            if (report.saved || !std::exchange(first, false)) return;
+            std::unique_lock lock(mutex);
+            failed = true;
+            changed.notify_all();
+            if (atWork) {
+                lock.unlock();
+                const auto until = RecordingWriter::Clock::now() + std::chrono::seconds(1);
+                while (RecordingWriter::Clock::now() < until) {
+                }
+            } else {
+                changed.wait(lock, [&] { return released; });
+            }
+        };
+        {
+            RecordingWriter writer(*database, report, {});
+            writer.record({segment("s1", "com.a", kNine, 60)}, {{"com.a", "Alpha"}}, now);
+            {
+                std::unique_lock lock(mutex);
+                ASSERT_TRUE(
+                    changed.wait_for(lock, std::chrono::seconds(60), [&] { return failed; }));
+            }
+            EXPECT_EQ(writer.stop(RecordingWriter::Clock::now()), atWork);
+            EXPECT_EQ(kept.exists(), atWork);
+            {
+                std::lock_guard lock(mutex);
+                released = true;
+            }
+            changed.notify_all();
+        }
+        other.exec("COMMIT");
+        ASSERT_TRUE(kept.replay(*database));
+        EXPECT_EQ(spans(*database), (Spans{{"s1", 60}}));
+    }
 }
 
 // An erasure takes what the journal holds of its scope: one kept at a start that could not

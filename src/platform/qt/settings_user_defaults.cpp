@@ -4,20 +4,18 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "core/last_work.h"
 #include "core/log.h"
 #include "platform/qt/preference_files.h"
 
@@ -29,24 +27,6 @@ namespace {
 // machine the thread may wait its turn for a core or the disk for longer.
 constexpr std::chrono::milliseconds kLastSaveWait{400};
 constexpr std::chrono::seconds kLongestLastSave{5};
-
-// Whether the thread is at work: running, waiting for a core or for the disk (a save's sync);
-// not when it sleeps, as on a pipe nobody opens or a lock held elsewhere.
-bool atWork(pid_t thread) {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", static_cast<int>(thread));
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return false;
-    char stat[512];
-    const ssize_t n = ::read(fd, stat, sizeof stat - 1);
-    ::close(fd);
-    if (n <= 0) return false;
-    stat[n] = '\0';
-    // The state follows the name, which is in parentheses and may hold any of them.
-    const char* name = std::strrchr(stat, ')');
-    if (!name || name[1] != ' ') return false;
-    return name[2] == 'R' || name[2] == 'D';
-}
 
 // As QSettings names a key: no empty parts between, before or after its slashes.
 QString normalizedKey(std::string_view key) {
@@ -195,20 +175,13 @@ SettingsUserDefaults::~SettingsUserDefaults() {
     std::unique_lock lock(store_->mutex);
     store_->stopping = true;
     store_->wake.notify_all();
-    const auto start = std::chrono::steady_clock::now();
-    auto working = start;
-    for (;;) {
-        if (store_->saved.wait_for(lock, std::chrono::milliseconds(20),
-                                   [&] { return store_->ended; })) {
-            lock.unlock();
-            saving_.join();
-            return;
-        }
-        const auto now = std::chrono::steady_clock::now();
-        // Not yet started counts as at work: it waits for a core.
-        const pid_t thread = store_->thread;
-        if (thread == 0 || atWork(thread)) working = now;
-        if (now - working >= kLastSaveWait || now - start >= kLongestLastSave) break;
+    const LastWorkPatience patience{kLastSaveWait,
+                                    std::chrono::steady_clock::now() + kLongestLastSave};
+    if (waitForLastWork(store_->saved, lock, store_->thread, patience,
+                        [&] { return store_->ended; })) {
+        lock.unlock();
+        saving_.join();
+        return;
     }
     // A save that waits on a file that never answers ends with the process.
     log("app")->error("The last changes of the preferences could not be saved in time");
