@@ -669,7 +669,7 @@ TEST(KeltoProgram, ReapplyingAllHistoryWithARunawayRuleNeverStallsTheWindowNorTh
     EXPECT_LT(kelto.slowest(), 250ms) << "the window stalled while the rules were re-applied";
     EXPECT_TRUE(testing::waitUntil([&] { return !walkLeft(); })) << kelto.output();
     kelto.expectQuickQuit("re-applying a runaway rule");
-    EXPECT_NE(kelto.output().find("not searched for the rest of that pass"), std::string::npos)
+    EXPECT_NE(kelto.output().find("given less time on each"), std::string::npos)
         << kelto.output();
 }
 
