@@ -28,6 +28,7 @@
 #include "menubar/menu_bar_view.h"
 #include "menubar/program_actions.h"
 #include "platform/accessibility.h"
+#include "platform/handed_over_start.h"
 #include "schedules/schedule_store.h"
 #include "settings/delete_range_task.h"
 #include "settings/general_settings_view.h"
@@ -236,7 +237,9 @@ class HeldBackgroundPool {
 public:
     HeldBackgroundPool() {
         QThreadPool& pool = kit::backgroundPool();
-        for (int i = 0; i < pool.maxThreadCount(); ++i) pool.start([gate = gate_] { gate.wait(); });
+        for (int i = 0; i < pool.maxThreadCount(); ++i) {
+            platform::startHandedOver(pool, [gate = gate_] { gate.wait(); });
+        }
     }
     ~HeldBackgroundPool() { release(); }
     void release() {
