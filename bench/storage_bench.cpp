@@ -184,7 +184,7 @@ void BM_BusiestAppYear(benchmark::State& state) {
         rows = d.read([&](db::Connection& db) -> std::size_t {
             if (state.range(0) == 0) {
                 std::size_t count = 0;
-                ActivityQueries::visitSegments(db, year, app, now, fields,
+                ActivityQueries::visitSegments(db, year, app, fields,
                                                [&](const SegmentView&) { ++count; });
                 return count;
             }
@@ -193,7 +193,7 @@ void BM_BusiestAppYear(benchmark::State& state) {
                                      [&](db::Connection& c, const SegmentOverlap::Starts& starts) {
                                          auto part = std::make_unique<ContextBreakdown::Builder>();
                                          ActivityQueries::visitSegments(
-                                             c, year, app, now, fields,
+                                             c, year, app, fields,
                                              [&](const SegmentView& s) { part->add(s); }, starts);
                                          return part;
                                      });

@@ -7,7 +7,7 @@
 namespace kelto {
 namespace {
 
-SegmentTable readPart(db::Connection& db, const DateInterval& interval, Date now,
+SegmentTable readPart(db::Connection& db, const DateInterval& interval,
                       const SegmentOverlap::Starts& starts) {
     auto st = db::prepare(db,
                           "SELECT s.app_id, s.project_id, s.started_at, s.ended_at\n"
@@ -20,7 +20,7 @@ SegmentTable readPart(db::Connection& db, const DateInterval& interval, Date now
     SegmentTable table;
     while (st.executeStep()) {
         const db::Row row(st);
-        const auto clipped = SegmentOverlap::clipped(row.real(2), row.real(3), interval, now);
+        const auto clipped = SegmentOverlap::clipped(row.real(2), row.real(3), interval);
         table.add(SegmentTable::Row{table.ids().keyOfStored(row.storedBytes(0)),
                                     table.ids().keyOfStored(row.storedBytes(1)), clipped.start,
                                     clipped.end});
@@ -31,8 +31,8 @@ SegmentTable readPart(db::Connection& db, const DateInterval& interval, Date now
 }  // namespace
 
 PartedSegmentRead::PartedSegmentRead(db::Pool* pool, const DateInterval& interval, Date now)
-    : parts_(pool, interval, now, [interval, now](db::Connection& db, const SegmentOverlap::Starts& starts) {
-          return readPart(db, interval, now, starts);
+    : parts_(pool, interval, now, [interval](db::Connection& db, const SegmentOverlap::Starts& starts) {
+          return readPart(db, interval, starts);
       }) {}
 
 SegmentTable PartedSegmentRead::finish(db::Connection& db) {

@@ -11,7 +11,8 @@ namespace kelto {
 // order: the same rows, in the same order, as ReportQueries::statSegmentTable reads at once.
 class PartedSegmentRead {
 public:
-    // No pool (or an in-memory one, or a short interval): one read in finish().
+    // No pool (or an in-memory one, or a short interval): one read in finish(). `now` only
+    // places the parts' edges.
     PartedSegmentRead(db::Pool* pool, const DateInterval& interval, Date now);
 
     // Call once; throws the first error of any part.

@@ -25,12 +25,13 @@ int daysBetween(Date from, Date to, const Calendar& calendar) {
 
 }  // namespace
 
-SegmentTable statSegmentTable(db::Connection& db, const DateInterval& interval, Date now) {
-    return PartedSegmentRead(nullptr, interval, now).finish(db);
+SegmentTable statSegmentTable(db::Connection& db, const DateInterval& interval) {
+    // Without a pool the read is one part, whatever the clock says.
+    return PartedSegmentRead(nullptr, interval, currentDate()).finish(db);
 }
 
-std::vector<StatSegment> statSegments(db::Connection& db, const DateInterval& interval, Date now) {
-    return statSegmentTable(db, interval, now).segments();
+std::vector<StatSegment> statSegments(db::Connection& db, const DateInterval& interval) {
+    return statSegmentTable(db, interval).segments();
 }
 
 std::map<std::string, ProjectSeconds> dailyByProject(db::Connection& db, const DayRange& days) {

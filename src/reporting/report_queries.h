@@ -25,13 +25,10 @@ using ProjectSeconds = std::map<std::optional<std::string>, double>;
 // database's errors.
 namespace kelto::ReportQueries {
 
-// Live segments overlapping the interval, clipped to it and to `now`, none shorter than zero, in
-// start order.
-std::vector<StatSegment> statSegments(db::Connection& db, const DateInterval& interval,
-                                      Date now = currentDate());
+// Live segments overlapping the interval, clipped to it, none shorter than zero, in start order.
+std::vector<StatSegment> statSegments(db::Connection& db, const DateInterval& interval);
 // The same rows with their ids interned.
-SegmentTable statSegmentTable(db::Connection& db, const DateInterval& interval,
-                              Date now = currentDate());
+SegmentTable statSegmentTable(db::Connection& db, const DateInterval& interval);
 
 // Rollup seconds per day and project; groups whose sum is not positive are left out.
 std::map<std::string, ProjectSeconds> dailyByProject(db::Connection& db, const DayRange& days);

@@ -126,7 +126,7 @@ namespace {
 // Streams the live segments overlapping the interval that also satisfy `filter`, clipped, by
 // start. Texts are handed out as stored unless they are not valid UTF-8.
 void streamSegments(db::Connection& db, const DateInterval& interval, std::string_view filter,
-                    const db::NamedArguments& arguments, Date now, SegmentFields fields,
+                    const db::NamedArguments& arguments, SegmentFields fields,
                     const SegmentVisitor& visit, const SegmentOverlap::Starts& starts = {}) {
     const bool all = fields == SegmentFields::all;
     auto st = db::prepare(
@@ -155,8 +155,7 @@ void streamSegments(db::Connection& db, const DateInterval& interval, std::strin
         return repaired[column] = text::validUtf8(*bytes);
     };
     while (st.executeStep()) {
-        const auto clipped =
-            SegmentOverlap::clipped(row.real(start), row.real(end), interval, now);
+        const auto clipped = SegmentOverlap::clipped(row.real(start), row.real(end), interval);
         const auto typeText = row.storedBytes(type);
         visit(SegmentView{
             .id = textOf(id).value_or(""),
@@ -184,18 +183,18 @@ std::vector<TimelineSegment> copies(const std::function<void(const SegmentVisito
 }  // namespace
 
 void visitSegments(db::Connection& db, const DateInterval& interval,
-                   const std::optional<std::string>& appID, Date now, SegmentFields fields,
+                   const std::optional<std::string>& appID, SegmentFields fields,
                    const SegmentVisitor& visit, const SegmentOverlap::Starts& starts) {
     // An app's segments are read through the app's index.
     if (appID) {
-        return streamSegments(db, interval, "s.app_id = :app", {{":app", *appID}}, now, fields,
-                              visit, starts);
+        return streamSegments(db, interval, "s.app_id = :app", {{":app", *appID}}, fields, visit,
+                              starts);
     }
-    streamSegments(db, interval, "1", {}, now, fields, visit, starts);
+    streamSegments(db, interval, "1", {}, fields, visit, starts);
 }
 
 void visitProjectSegments(db::Connection& db, const DateInterval& interval,
-                          const std::set<std::string>& projectIDs, Date now,
+                          const std::set<std::string>& projectIDs,
                           const SegmentVisitor& visit) {
     if (projectIDs.empty()) return;
     // One parameter per id; the project index then reads only these projects' segments.
@@ -206,23 +205,21 @@ void visitProjectSegments(db::Connection& db, const DateInterval& interval,
         list += (ids.empty() ? "" : ", ") + name;
         ids.emplace_back(name, id);
     }
-    streamSegments(db, interval, "s.project_id IN (" + list + ")", ids, now, SegmentFields::all,
-                   visit);
+    streamSegments(db, interval, "s.project_id IN (" + list + ")", ids, SegmentFields::all, visit);
 }
 
 std::vector<TimelineSegment> timelineSegments(db::Connection& db, const DateInterval& interval,
-                                              const std::optional<std::string>& appID, Date now) {
+                                              const std::optional<std::string>& appID) {
     return copies([&](const SegmentVisitor& visit) {
-        visitSegments(db, interval, appID, now, SegmentFields::all, visit);
+        visitSegments(db, interval, appID, SegmentFields::all, visit);
     });
 }
 
 std::vector<TimelineSegment> projectTimelineSegments(db::Connection& db,
                                                      const DateInterval& interval,
-                                                     const std::set<std::string>& projectIDs,
-                                                     Date now) {
+                                                     const std::set<std::string>& projectIDs) {
     return copies([&](const SegmentVisitor& visit) {
-        visitProjectSegments(db, interval, projectIDs, now, visit);
+        visitProjectSegments(db, interval, projectIDs, visit);
     });
 }
 
@@ -236,9 +233,9 @@ std::vector<TrackedApp> liveApps(db::Connection& db) {
 }
 
 std::vector<ContextGroup> contextBreakdown(db::Connection& db, const std::string& appID,
-                                           const DateInterval& interval, Date now) {
+                                           const DateInterval& interval) {
     ContextBreakdown::Builder builder;
-    visitSegments(db, interval, appID, now, SegmentFields::timesAndContext,
+    visitSegments(db, interval, appID, SegmentFields::timesAndContext,
                   [&](const SegmentView& segment) { builder.add(segment); });
     return builder.take();
 }

@@ -20,16 +20,15 @@
 
 // The read side of recorded activity. Each query runs on the connection of the caller's read
 // and throws the database's errors. Exact intervals are half-open and read live segments,
-// clipped to the interval, none shorter than zero; the segments handed out whole are also cut
-// at `now`. Whole days read the daily rollups.
+// clipped to the interval, none shorter than zero, as the daily totals count them: a stored end
+// is never cut at the clock. Whole days read the daily rollups.
 namespace kelto::ActivityQueries {
 
 // Seconds per day key.
 using DayTotals = std::map<std::string, double>;
 
 // Seconds per app in the interval, most first, then by name; `excludingSegment` is left out
-// (the open segment that the caller adds itself). Stored segments count as the daily totals
-// count them, clipped to the interval only: a stored end is never cut at the clock.
+// (the open segment that the caller adds itself).
 std::vector<AppUsage> appUsage(db::Connection& db, const DateInterval& interval,
                                const std::optional<std::string>& excludingSegment);
 // Rollup seconds per app over the days; apps whose sum is not positive are left out.
@@ -59,22 +58,20 @@ enum class SegmentFields { all, timesAndContext };
 // streamed: a long period is summed without keeping its rows. Only those that start within
 // `starts`: one part of a read split by start time.
 void visitSegments(db::Connection& db, const DateInterval& interval,
-                   const std::optional<std::string>& appID, Date now, SegmentFields fields,
+                   const std::optional<std::string>& appID, SegmentFields fields,
                    const SegmentVisitor& visit, const SegmentOverlap::Starts& starts = {});
 // The same, of the segments counted for one of the projects; none without projects.
 void visitProjectSegments(db::Connection& db, const DateInterval& interval,
-                          const std::set<std::string>& projectIDs, Date now,
+                          const std::set<std::string>& projectIDs,
                           const SegmentVisitor& visit);
 
 // Live segments overlapping the interval, clipped to it, by start.
 std::vector<TimelineSegment> timelineSegments(db::Connection& db, const DateInterval& interval,
-                                              const std::optional<std::string>& appID,
-                                              Date now = currentDate());
+                                              const std::optional<std::string>& appID);
 // The same, of the segments counted for one of the projects; none without projects.
 std::vector<TimelineSegment> projectTimelineSegments(db::Connection& db,
                                                      const DateInterval& interval,
-                                                     const std::set<std::string>& projectIDs,
-                                                     Date now = currentDate());
+                                                     const std::set<std::string>& projectIDs);
 
 // Live segments that started at or after `since`, whole, in no particular order.
 std::vector<ActivitySegment> segmentsStartedSince(db::Connection& db, Date since);
@@ -84,6 +81,6 @@ std::vector<TrackedApp> liveApps(db::Connection& db);
 
 // The app's contexts in the interval, grouped.
 std::vector<ContextGroup> contextBreakdown(db::Connection& db, const std::string& appID,
-                                           const DateInterval& interval, Date now = currentDate());
+                                           const DateInterval& interval);
 
 }  // namespace kelto::ActivityQueries

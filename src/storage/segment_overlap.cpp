@@ -28,9 +28,9 @@ db::NamedArguments arguments(const DateInterval& interval, const Starts& starts)
     return {{":start", start}, {":end", end}, {":earliest", earliest}};
 }
 
-DateInterval clipped(double startedAt, double endedAt, const DateInterval& interval, Date now) {
+DateInterval clipped(double startedAt, double endedAt, const DateInterval& interval) {
     const Date start = std::max(dateFromSecondsSince1970(startedAt), interval.start);
-    const Date end = std::min({dateFromSecondsSince1970(endedAt), interval.end, now});
+    const Date end = std::min(dateFromSecondsSince1970(endedAt), interval.end);
     return {start, std::max(start, end)};
 }
 

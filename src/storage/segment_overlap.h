@@ -44,8 +44,8 @@ struct Starts {
 // arguments(interval) with :end and :earliest narrowed to the starts.
 db::NamedArguments arguments(const DateInterval& interval, const Starts& starts);
 
-// A segment read whole, cut to the interval and to `now`: its start into the interval, its end
-// to the interval's end and `now`, never before its start.
-DateInterval clipped(double startedAt, double endedAt, const DateInterval& interval, Date now);
+// A segment read whole, cut to the interval: its start into the interval, its end to the
+// interval's end, never before its start. The clock plays no part, as in the daily totals.
+DateInterval clipped(double startedAt, double endedAt, const DateInterval& interval);
 
 }  // namespace kelto::SegmentOverlap

@@ -56,7 +56,7 @@ TEST(PartedSegmentRead, GivesTheRowsOfOneReadInTheirOrder) {
         auto pool = monthOfSegments(folder.path() / (std::to_string(++files) + ".sqlite"),
                                     c.readers, month);
         const auto whole = pool->read(
-            [&](db::Connection& db) { return ReportQueries::statSegments(db, month, c.now); });
+            [&](db::Connection& db) { return ReportQueries::statSegments(db, month); });
         const auto parted = pool->read([&](db::Connection& db) {
             return PartedSegmentRead(pool.get(), month, c.now).finish(db).segments();
         });

@@ -105,16 +105,15 @@ TEST_F(ReportQueriesTest, StatSegmentsMatchTheStatementWithoutTheLowerBound) {
     });
 }
 
-// Ends far ahead stop at now, ends before their start make empty segments.
-TEST_F(ReportQueriesTest, StatSegmentsEndByNowAndNeverBeforeTheirStart) {
+// Ends far ahead stop at the interval's end, ends before their start make empty segments.
+TEST_F(ReportQueriesTest, StatSegmentsEndByTheIntervalAndNeverBeforeTheirStart) {
     fx.segment({.id = "runaway", .appID = "A", .start = at(2024, 3, 5, 9), .end = 32503680000});
     fx.segment(
         {.id = "backwards", .appID = "B", .start = at(2024, 3, 5, 10), .end = at(2024, 3, 5, 5)});
     const DateInterval day{berlin.date(2024, 3, 5), berlin.date(2024, 3, 6)};
-    const Date noon = berlin.date(2024, 3, 5, 12);
-    EXPECT_EQ(read([&](db::Connection& db) { return ReportQueries::statSegments(db, day, noon); }),
+    EXPECT_EQ(read([&](db::Connection& db) { return ReportQueries::statSegments(db, day); }),
               (std::vector<StatSegment>{
-                  {"A", std::nullopt, berlin.date(2024, 3, 5, 9), noon},
+                  {"A", std::nullopt, berlin.date(2024, 3, 5, 9), day.end},
                   {"B", std::nullopt, berlin.date(2024, 3, 5, 10), berlin.date(2024, 3, 5, 10)}}));
 }
 

@@ -381,10 +381,9 @@ TEST_F(ActivityQueriesTest, TheStreamedBreakdownEqualsGroupingTheTimelineRows) {
     EXPECT_EQ(streamed[0].items[2], (ContextItem{url, "https://a.example/3", std::nullopt, 30}));
 }
 
-// A stored end in the year 3000 counts up to the end of the asked interval, and in the segments
-// handed out whole (timeline rows, contexts, search) to now too; an end before the start counts
-// nothing, in every figure. Usage counts as the rollups do: up to the end of the day, whatever
-// the clock says.
+// A stored end in the year 3000 counts up to the end of the asked interval, as in the rollups,
+// whatever the clock says; search, which has no interval, counts it up to now. An end before the
+// start counts nothing, in every figure.
 TEST_F(ActivityQueriesTest, FiguresCountNoSegmentBeyondTheIntervalNowOrBelowZero) {
     const Date noon = dateFromSecondsSince1970(kMarch10 + 12 * kHour);
     const double year3000 = 32503680000;
@@ -408,15 +407,15 @@ TEST_F(ActivityQueriesTest, FiguresCountNoSegmentBeyondTheIntervalNowOrBelowZero
               (std::vector<AppUsage>{{"com.a", "com.a", 25 * 60}}));
 
     const auto rows = database.read([&](db::Connection& db) {
-        return ActivityQueries::timelineSegments(db, today, std::nullopt, noon);
+        return ActivityQueries::timelineSegments(db, today, std::nullopt);
     });
     std::map<std::string, double> lengths;
     for (const auto& row : rows) lengths[row.id] = row.duration();
     EXPECT_EQ(lengths, (std::map<std::string, double>{
-                           {"backwards", 0}, {"fine", kHour}, {"runaway", runaway}}));
+                           {"backwards", 0}, {"fine", kHour}, {"runaway", wholeDay[0].seconds}}));
 
     const auto contexts = database.read([&](db::Connection& db) {
-        return ActivityQueries::contextBreakdown(db, "com.b", today, noon);
+        return ActivityQueries::contextBreakdown(db, "com.b", today);
     });
     ASSERT_EQ(contexts.size(), 1u);
     EXPECT_EQ(contexts[0].seconds, kHour);

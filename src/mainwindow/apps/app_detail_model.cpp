@@ -70,7 +70,7 @@ AppDetailModel::Data AppDetailModel::read(db::Connection& db, db::Pool* pool,
     PartedRead<Sums> parts(pool, interval, now, [&](db::Connection& c, const SegmentOverlap::Starts& starts) {
         Sums sums;
         ActivityQueries::visitSegments(
-            c, interval, appID, now,
+            c, interval, appID,
             isDay ? ActivityQueries::SegmentFields::all : ActivityQueries::SegmentFields::timesAndContext,
             [&](const SegmentView& s) {
                 sums.breakdown->add(s);

@@ -49,8 +49,7 @@ ProjectDetailData read(db::Connection& db, const ProjectDetailRequest& request,
         data.totals[period] = ProjectQueries::total(db, request.includedIDs, days);
     }
     data.daily = ProjectQueries::dailyTotals(db, request.includedIDs, request.days);
-    ActivityQueries::visitProjectSegments(db, request.interval, request.includedIDs, currentDate(),
-                                          segment);
+    ActivityQueries::visitProjectSegments(db, request.interval, request.includedIDs, segment);
     data.rules = std::move(rules.rules);
     data.conditions = std::move(rules.conditions);
     return data;

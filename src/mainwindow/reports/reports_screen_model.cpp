@@ -60,8 +60,8 @@ ReportsScreenModel::ReportsScreenModel(AppDatabase& database, CalendarService* c
           this,
           [this]() -> std::function<std::optional<ProjectSeconds>()> {
               return [database = &database_, inputs = *adjustmentInputs_,
-                      calendar = environment_.calendar(), now = environment_.now()] {
-                  return adjustment(*database, inputs.events, inputs.interval, calendar, now);
+                      calendar = environment_.calendar()] {
+                  return adjustment(*database, inputs.events, inputs.interval, calendar);
               };
           },
           [this](std::optional<ProjectSeconds> adjustment) {
@@ -85,12 +85,12 @@ ReportsScreenModel::~ReportsScreenModel() = default;
 
 std::optional<ProjectSeconds> ReportsScreenModel::adjustment(
     AppDatabase& database, const std::vector<CalendarEvent>& events, const DateInterval& interval,
-    const Calendar& calendar, Date now) {
+    const Calendar& calendar) {
     const auto rules = database.rules().current();
     std::vector<StatSegment> segments;
     try {
         segments = database.pool().read(
-            [&](db::Connection& db) { return ReportQueries::statSegments(db, interval, now); });
+            [&](db::Connection& db) { return ReportQueries::statSegments(db, interval); });
     } catch (...) {
         // Meetings added without the tracked time they overlap would count that time twice.
         log("database")

@@ -61,7 +61,7 @@ public:
     static std::optional<ProjectSeconds> adjustment(AppDatabase& database,
                                                     const std::vector<CalendarEvent>& events,
                                                     const DateInterval& interval,
-                                                    const Calendar& calendar, Date now);
+                                                    const Calendar& calendar);
     // Shows a period; the first call starts the screen.
     void setSelection(const PeriodSelection& selection);
 

@@ -33,10 +33,8 @@ TimelineScreenModel::TimelineScreenModel(AppDatabase& database, CalendarService*
           [this](const DateInterval& interval, auto deliver, auto fail) {
               const std::string deviceID = database_.localDevice().id;
               return std::make_shared<db::Observation>(database_.observe(
-                  // Each run clips to the time of the run: the clock is asked on the pool.
-                  [interval, deviceID, undecodable = undecodable_,
-                   now = environment_.now](db::Connection& db) {
-                      return read(db, interval, deviceID, *undecodable, now());
+                  [interval, deviceID, undecodable = undecodable_](db::Connection& db) {
+                      return read(db, interval, deviceID, *undecodable);
                   },
                   kit::guiExecutor(this), [deliver](const Data& data) { deliver(data); }, fail));
           },
@@ -122,13 +120,13 @@ std::set<std::string> TimelineScreenModel::selecting(const std::set<std::string>
 
 TimelineScreenModel::Data TimelineScreenModel::read(db::Connection& db, const DateInterval& day,
                                                     const std::string& deviceID,
-                                                    UndecodableRows& undecodable, Date now) {
+                                                    UndecodableRows& undecodable) {
     Data data;
     for (auto& project : ProjectQueries::liveProjects(db)) {
         std::string id = project.id;
         data.projects.emplace(std::move(id), std::move(project));
     }
-    data.segments = ActivityQueries::timelineSegments(db, day, std::nullopt, now);
+    data.segments = ActivityQueries::timelineSegments(db, day, std::nullopt);
     data.workHours = TrackingGates::load(db, deviceID, undecodable).workHours;
     data.isLoaded = true;
     return data;

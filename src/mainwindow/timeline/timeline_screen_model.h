@@ -91,9 +91,9 @@ public:
     // What the canvas draws of a state.
     static TimelineCanvasInput canvasInput(const State& state);
     // One run of the day's observation: the live projects, the day's segments and the work hours
-    // of this device, the segments clipped to `now`.
+    // of this device.
     static Data read(db::Connection& db, const DateInterval& day, const std::string& deviceID,
-                     UndecodableRows& undecodable, Date now);
+                     UndecodableRows& undecodable);
 
     // Shows a day: empties the selection and restarts both loads, also for a new anchor inside
     // the same day. The first call starts the screen.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "mainwindow/reports/reports_screen_fixture.h"
+#include "mainwindow/timeline/timeline_screen_model.h"
 #include "support/log_capture.h"
 
 namespace kelto {
@@ -32,6 +33,30 @@ TEST_F(ReportsScreenModelTest, ACommitDuringALoadedWeekReloadsOnce) {
         [](db::Connection& c) { c.exec("INSERT INTO setting (key, value) VALUES ('x', 'y')"); });
     settle();
     EXPECT_EQ(totals.size(), 1u);
+}
+
+// Once the clock steps back, work stored before the step ends after "now": the Timeline and the
+// reports' hours still count it to its stored end, as the day total does.
+TEST_F(ReportsScreenModelTest, AfterTheClockStepsBackStoredTimeCountsToItsEndInEveryRead) {
+    addSegment("before the step", "mail", day.at(11, 30), 3600);  // recorded until 12:30
+    now = day.at(12);
+
+    auto& reports = start(Period::day);
+    settle();
+    const double dayTotal = reports.state().data.totalSeconds();
+    EXPECT_EQ(dayTotal, 3600);
+    double hours = 0;
+    for (const auto& bucket : reports.state().data.hourlyByApp) hours += bucket.seconds;
+
+    TimelineScreenModel timeline(*database, nullptr, preferences, environment());
+    timeline.setDay({Period::day, day.at(12)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timeline.state().data.isLoaded; }, 10000));
+
+    for (const auto& [read, seconds] : {std::pair{"timeline", timeline.state().totalSeconds},
+                                        std::pair{"reports' hours", hours}}) {
+        SCOPED_TRACE(read);
+        EXPECT_EQ(seconds, dayTotal);
+    }
 }
 
 TEST_F(ReportsScreenModelTest, SwitchingPeriodsKeepsTheShownReportAndDropsTheOlderResult) {
@@ -126,7 +151,7 @@ TEST_F(ReportsScreenModelTest, AFailedActivityReadGivesNoAdjustmentAndIsLogged) 
                                                                           .title = "Standup",
                                                                           .start = day.at(10),
                                                                           .end = day.at(10, 30)}},
-                                                           day.interval(), calendar, now);
+                                                           day.interval(), calendar);
     EXPECT_FALSE(adjustment);
     EXPECT_EQ(log.occurrences("Could not read the activity for the meeting adjustment"), 1);
 }

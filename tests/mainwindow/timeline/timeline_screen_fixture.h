@@ -57,7 +57,7 @@ protected:
         UndecodableRows undecodable;
         return database->pool().read([&](db::Connection& c) {
             return TimelineScreenModel::read(c, observer.state().dayInterval,
-                                             database->localDevice().id, undecodable, now);
+                                             database->localDevice().id, undecodable);
         });
     }
 

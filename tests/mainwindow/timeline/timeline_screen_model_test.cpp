@@ -36,12 +36,12 @@ TEST_F(TimelineScreenModelTest, LoadsTheDayAndFollowsNewActivity) {
     EXPECT_EQ(segmentIDs(), (std::vector<std::string>{"a", "b", "c", "night"}));
 }
 
-TEST_F(TimelineScreenModelTest, TimeIsCountedUpToTheModelsClock) {
+TEST_F(TimelineScreenModelTest, StoredTimeCountsToItsStoredEndWhateverTheModelsClock) {
     now = day.at(12);
     addSegment("a", "mail", day.at(11, 30), 3600);  // stored as running on until 12:30
     auto& model = start();
     settle();
-    EXPECT_EQ(model.state().totalSeconds, 1800);
+    EXPECT_EQ(model.state().totalSeconds, 3600);
 }
 
 TEST_F(TimelineScreenModelTest, ALaterDayIsNeverReplacedByAnEarlierLoad) {
