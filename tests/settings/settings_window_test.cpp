@@ -66,7 +66,9 @@ TEST(SettingsWindow, EveryTabTitleIsWholeAtALargerFont) {
                 << font.pointSizeF() << " " << bar->tabText(i).toStdString();
         }
         EXPECT_GE(window.width(), SettingsWindow::kWidth);
-        if (font == original) EXPECT_EQ(window.size(), QSize(600, 560));
+        if (font == original) {
+            EXPECT_EQ(window.size(), QSize(600, 560));
+        }
         f.pool.settle();
     }
     QApplication::setFont(original);
