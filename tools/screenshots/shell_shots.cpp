@@ -6,6 +6,7 @@
 #include <QLabel>
 
 #include "app/finishing_erasure_window.h"
+#include "settings/delete_range_task.h"
 #include "app/popover_placement.h"
 #include "calendar/calendar_service.h"
 #include "core/activity_segment.h"
@@ -198,6 +199,15 @@ const Registrar finishingErasure("shell-finishing-erasure", [](Context& c) {
 });
 const Registrar erasingNow("shell-erasing-now", [](Context& c) {
     return erasureStandIn(c, FinishingErasureWindow::Erasure::askedNow);
+});
+// Confirmed in Settings while another program holds the database: the stand-in says so for as
+// long as its window lives.
+const Registrar erasingUnderALock("shell-erasing-under-a-lock", [](Context& c) {
+    Erasures::instance().waitsForLock(true);
+    Shot shot = erasureStandIn(c, FinishingErasureWindow::Erasure::askedNow);
+    QObject::connect(shot.widget.get(), &QObject::destroyed,
+                     [] { Erasures::instance().waitsForLock(false); });
+    return shot;
 });
 
 const Registrar popoverUnderIcon("shell-tray-popover",
