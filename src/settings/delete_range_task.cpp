@@ -42,12 +42,13 @@ bool writableNow(AppDatabase& database) {
     return true;
 }
 
-// One kind of erasure: how it is tried, and what it leaves for the next start when the program
-// quits while it waits for another program's lock.
+// One kind of erasure: how it is tried, and how it is kept for the next start from the moment
+// another program's lock refuses it (and again as the program quits), should the program end
+// before the database takes it: a crash and a kill included.
 struct ErasureTries {
     std::string waits;
     std::function<ErasureOutcome()> erase;
-    std::function<void()> leave = [] {};
+    std::function<void()> keep = [] {};
 };
 
 // Tries the erasure until it ends other than at another program's lock, which goes by itself:
@@ -58,6 +59,7 @@ ErasureOutcome eraseOnceUnlocked(AppDatabase& database, const ErasureTries& trie
     const auto& erase = tries.erase;
     ErasureOutcome outcome = erase();
     if (!outcome.lockedElsewhere) return outcome;
+    tries.keep();
     const std::stop_token stop = database.stopToken();
     std::mutex mutex;
     std::condition_variable_any never;
@@ -72,7 +74,7 @@ ErasureOutcome eraseOnceUnlocked(AppDatabase& database, const ErasureTries& trie
             never.wait_for(lock, stop, kErasureLockRetry, [] { return false; });
         }
         if (stop.stop_requested()) {
-            tries.leave();
+            tries.keep();
             outcome = {};
             break;
         }
@@ -152,11 +154,17 @@ void Erasures::finishAtStart(std::optional<std::int64_t> count) {
     emit changed();
 }
 
+void Erasures::failAtStart(std::string error) {
+    failedAtStart_ = std::move(error);
+    emit changed();
+}
+
 void finishUnfinishedErasures(AppDatabase& database, QThreadPool& pool, ErasureListener ended) {
-    // The count goes to the Privacy pane before the erasure shows as ended there.
+    // The outcome goes to the Privacy pane before the erasure shows as ended there.
     std::vector<ErasureListener> listeners{
         {&Erasures::instance(), [](const ErasureOutcome& outcome) {
              if (outcome.count) Erasures::instance().finishAtStart(*outcome.count);
+             if (!outcome.error.empty()) Erasures::instance().failAtStart(outcome.error);
          }}};
     listeners.push_back(std::move(ended));
     runErasure(pool, database,
@@ -233,9 +241,10 @@ void eraseInBackground(AppDatabase& database, TrackingEngine* tracking,
                  }
                  return outcome;
              },
-         .leave =
+         .keep =
              [database = &database, erasure] {
-                 // Not yet stored: the next start stores it before anything shows.
+                 // Not yet stored: the first write that can, at the latest the next start's,
+                 // stores it before any segment.
                  try {
                      DataMaintenance(*database).keepForNextStart(erasure);
                  } catch (...) {

@@ -40,12 +40,15 @@ public:
     int waitingForLock() const { return waiting_; }
     // The count of the erasure that quitting or a crash cut short and this start finished.
     std::optional<std::int64_t> finishedAtStart() const { return finishedAtStart_; }
+    // Why the erasure this start went on with could not be finished; empty when it could.
+    const std::string& failedAtStart() const { return failedAtStart_; }
 
     void began();
     void ended();
     void waitsForLock(bool waits);
     // None forgets it.
     void finishAtStart(std::optional<std::int64_t> count);
+    void failAtStart(std::string error);
 
 signals:
     void changed();
@@ -54,6 +57,7 @@ private:
     int running_ = 0;
     int waiting_ = 0;
     std::optional<std::int64_t> finishedAtStart_;
+    std::string failedAtStart_;
 };
 
 // Who hears of an erasure's end, on its thread, if it still lives then.

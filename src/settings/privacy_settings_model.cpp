@@ -51,8 +51,19 @@ void PrivacySettingsModel::readErasure() {
     State next = state_;
     next.erasing = erasures.running() > 0;
     // No one who asked saw its end: it ended at this start.
-    if (erasures.finishedAtStart() && !next.result) {
-        next.result = Result{L("Deleted %lld segments.", *erasures.finishedAtStart()), false};
+    if (!next.result) {
+        if (const auto count = erasures.finishedAtStart()) {
+            next.result =
+                Result{*count > 0
+                           ? L("Finished the erasure you asked for: deleted %lld segments.", *count)
+                           : L("Finished the erasure you asked for: nothing of it was left to "
+                               "delete."),
+                       false};
+        } else if (!erasures.failedAtStart().empty()) {
+            next.result = Result{L("Could not finish the erasure you asked for: %@",
+                                   kit::qtext(erasures.failedAtStart())),
+                                 true};
+        }
     }
     apply(std::move(next));
 }

@@ -22,6 +22,7 @@
 #include "core/uuid_v7.h"
 #include "db/lock_waits.h"
 #include "db/records.h"
+#include "storage/kept_erasures.h"
 #include "storage/schema.h"
 #include "storage/write_ahead_log.h"
 
@@ -306,6 +307,9 @@ AppDatabase::AppDatabase(std::unique_ptr<db::Pool> pool, std::optional<fs::path>
     if (newest) last = HLCTimestamp::parse(*newest);
     clock_ = std::make_unique<HybridLogicalClock>(localDevice_.id, last,
                                                   HybridLogicalClock::systemMillis);
+    keptErasures_ = std::make_unique<KeptErasureIntake>(
+        location_ ? std::optional(KeptErasures::besideDatabase(*location_)) : std::nullopt,
+        localDevice_.id, *deletedSegments_);
     reloadRules();
     reloadGates();
     if (!pool_->read([](db::Connection& db) { return ActivitySearchIndex::status(db).complete(); })) {

@@ -14,6 +14,7 @@
 #include "platform/system_info.h"
 #include "storage/activity_search_index.h"
 #include "storage/deleted_segments.h"
+#include "storage/kept_erasure_intake.h"
 #include "storage/rule_cache.h"
 #include "storage/sync_writer.h"
 #include "storage/tracking_gates.h"
@@ -65,6 +66,8 @@ public:
     GateCache& gates() const { return *gates_; }
     // Segments removed during this run that the tracking engine may still save again.
     DeletedSegments& deletedSegments() const { return *deletedSegments_; }
+    // Erasures confirmed that the database has not stored yet, kept beside it.
+    KeptErasureIntake& keptErasures() const { return *keptErasures_; }
     // Held by every step that re-attributes activity with the compiled rules (a page of a rule
     // walk; a change of projects or rules from its write through its own re-attribution), so
     // that no step works with rules a committed change has just made stale.
@@ -123,6 +126,7 @@ private:
     std::unique_ptr<RuleCache> rules_;
     std::unique_ptr<GateCache> gates_;
     std::unique_ptr<DeletedSegments> deletedSegments_ = std::make_unique<DeletedSegments>();
+    std::unique_ptr<KeptErasureIntake> keptErasures_;
     mutable std::mutex attributionMutex_;
     std::stop_source stop_;
     std::atomic<bool> defaultIgnoresDeferred_{false};

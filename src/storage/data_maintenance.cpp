@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/log.h"
+#include "db/lock_waits.h"
 #include "db/row.h"
 #include "storage/activity_search_index.h"
 #include "storage/background_writes.h"
-#include "storage/kept_erasures.h"
 #include "storage/rollups.h"
 
 namespace kelto {
@@ -222,8 +222,9 @@ bool clearsSearchIndex(const ErasureJob& job, db::Connection& db) {
     return DataMaintenance::refillsSearchIndex(taken, all - taken);
 }
 
-// The job of an erasure the user asked for, of the rows up to `lastRow`.
-ErasureJob askedJob(const DataMaintenance::Erasure& erasure, std::int64_t lastRow) {
+// The job of an erasure the user asked for, of the rows up to `lastRow` (none: those stored
+// when it is stored).
+ErasureJob askedJob(const DataMaintenance::Erasure& erasure, std::optional<std::int64_t> lastRow) {
     const auto& interval = erasure.interval;
     const double from = interval ? secondsSince1970(interval->start) : kAllTimeStart;
     return {.kind = interval ? ErasureJob::Kind::range : ErasureJob::Kind::all,
@@ -370,8 +371,6 @@ std::int64_t DataMaintenance::deleteActivity(const std::optional<DateInterval>& 
 
 DataMaintenance::Erased DataMaintenance::erase(const Erasure& erasure) const {
     const auto& interval = erasure.interval;
-    const double from = interval ? secondsSince1970(interval->start) : kAllTimeStart;
-    const double to = interval ? std::max(from, secondsSince1970(interval->end)) : kAllTimeEnd;
     auto& deleted = database_.deletedSegments();
     // What the recorder still holds of the scope goes with it when the moment asked is known.
     // Not asked before: it is asked now, before anything is stored in its name.
@@ -386,19 +385,19 @@ DataMaintenance::Erased DataMaintenance::erase(const Erasure& erasure) const {
         return asked ? deleted.lastRow(*asked, highest)
                      : highest.value_or(std::numeric_limits<std::int64_t>::min());
     };
-    if (hasSyncServer()) {
-        // Tombstones keep their rowids: the bound stays as it was taken.
-        const auto last = database_.writer().write(lastRow);
-        const std::int64_t count = tombstoneSegments(
-            interval ? std::optional(std::pair(from, to)) : std::nullopt, last);
-        if (asked) deleted.finished(*asked);
-        return {count, true};
-    }
     // Kept at once, also while another erasure runs before it; once only, when it is tried
-    // again after another program's lock.
+    // again after another program's lock, or was kept beside the database meanwhile.
     if (!asked || !deleted.isStored(*asked)) {
-        database_.writer().write(
-            [&](db::Connection& db) { ErasureJobs::enqueue(askedJob(erasure, lastRow(db)), db); });
+        auto& intake = database_.keptErasures();
+        const std::optional<std::string> kept = asked ? deleted.erasures()[*asked].kept : std::nullopt;
+        const auto stored = database_.writer().write([&](db::Connection& db) {
+            auto intaken = intake.beforeSegmentsStored(db);
+            if (!kept || !intake.isStored(*kept, db)) {
+                ErasureJobs::enqueue(askedJob(erasure, lastRow(db)), db);
+            }
+            return intaken;
+        });
+        intake.withdraw(stored);
         if (asked) deleted.stored(*asked);
     }
     const std::lock_guard lock(erasures());
@@ -416,7 +415,7 @@ std::optional<DataMaintenance::Erased> DataMaintenance::runUserErasures(
         const auto job =
             database_.writer().write([](db::Connection& db) { return ErasureJobs::next(db); });
         if (!job) break;
-        const Erased done = removeSegments(*job, "1", true);
+        const Erased done = hasSyncServer() ? tombstoneJob(*job) : removeSegments(*job, "1", true);
         erased = Erased{(erased ? erased->count : 0) + done.count, done.finished};
         if (!done.finished) break;
         // Hidden totals change the file too.
@@ -440,33 +439,35 @@ std::optional<DataMaintenance::Erased> DataMaintenance::resumeRetention() const 
 }
 
 void DataMaintenance::keepForNextStart(const Erasure& erasure) const {
-    const auto& location = database_.location();
-    auto& deleted = database_.deletedSegments();
-    if (!location || !erasure.asked || deleted.isStored(*erasure.asked) || hasSyncServer()) {
-        return;
+    if (!erasure.asked || database_.deletedSegments().isStored(*erasure.asked)) return;
+    // Another program may hold the database even from readers: the bound is then the rows
+    // stored when it is stored.
+    std::optional<std::optional<std::int64_t>> highest;
+    try {
+        const db::NoLockWaitsOnThisThread withoutWaiting;
+        highest = database_.pool().read([](db::Connection& db) { return highestRow(db); });
+    } catch (const std::exception& e) {
+        log("privacy")->warn("The database cannot be read now; the erasure is kept without "
+                             "its last row: {}", e.what());
     }
-    // Read beside another program's write lock; bounds lowered since the ask are in memory.
-    const auto highest = database_.pool().read([](db::Connection& db) { return highestRow(db); });
-    KeptErasures::keep(KeptErasures::besideDatabase(*location), database_.localDevice().id,
-                       askedJob(erasure, deleted.lastRow(*erasure.asked, highest)));
+    database_.keptErasures().keep(*erasure.asked, askedJob(erasure, std::nullopt), highest);
 }
 
 void DataMaintenance::storeKept() const {
-    const auto& location = database_.location();
-    if (!location) return;
-    const auto file = KeptErasures::besideDatabase(*location);
-    const auto jobs = KeptErasures::load(file, database_.localDevice().id);
-    if (jobs.empty()) return;
-    database_.writer().write([&](db::Connection& db) {
-        for (const auto& job : jobs) ErasureJobs::enqueue(job, db);
-    });
-    try {
-        KeptErasures::forget(file);
-    } catch (const std::exception& e) {
-        // Rare: the folder refuses changes, and the database with it. The next start stores
-        // them again.
-        log("privacy")->error("Could not remove {}: {}", file.string(), e.what());
-    }
+    auto& intake = database_.keptErasures();
+    intake.withdraw(database_.writer().write(
+        [&](db::Connection& db) { return intake.beforeSegmentsStored(db); }));
+}
+
+DataMaintenance::Erased DataMaintenance::tombstoneJob(const ErasureJob& job) const {
+    const std::int64_t count = tombstoneSegments(
+        job.kind == ErasureJob::Kind::all ? std::nullopt : std::optional(std::pair(job.from, job.to)),
+        job.lastRow.value_or(std::numeric_limits<std::int64_t>::max()));
+    // Stopped, it stays stored: the next start tombstones what is left.
+    if (stopped()) return {count, false};
+    database_.writer().write(
+        [&](db::Connection& db) { ErasureJobs::store(std::nullopt, ErasureJobs::keyOf(job.kind), db); });
+    return {count, true};
 }
 
 std::optional<DataMaintenance::Erased> DataMaintenance::resumeUnfinished() const {

@@ -112,10 +112,10 @@ public:
     // index's merges back on where it left them off; returns what the erasures removed in all.
     // Run at the start, before the screens read.
     std::optional<Erased> resumeUnfinished() const;
-    // An erasure asked in this run (`asked`) that is not stored yet, as the program quits while
-    // another program holds the database: kept in a file beside it for resumeUnfinished().
-    // Nothing for a database in memory or with a sync server. Throws what the file system
-    // reports.
+    // An erasure asked in this run (`asked`) that the database refused to store (another
+    // program holds it): kept in a file beside it until a write stores it, at the latest
+    // resumeUnfinished() at the next start. Again for the same erasure, replaces what was kept.
+    // Nothing for a database in memory. Throws what the file system reports.
     void keepForNextStart(const Erasure& erasure) const;
     // Removes the segments that started before the start of the day `days` calendar days before
     // `now`'s day; the rollups keep their totals. Fewer than 1 day keeps everything. Returns the
@@ -145,8 +145,11 @@ private:
     // was stopped, none when there was none.
     std::optional<Erased> runUserErasures(std::optional<std::size_t> most) const;
     std::optional<Erased> resumeRetention() const;
-    // Stores the erasures kept beside the database, behind those stored, and removes the file.
+    // Stores the erasures kept beside the database, behind those stored, and withdraws them
+    // from the file.
     void storeKept() const;
+    // With a sync server: the job's segments become tombstones; stored until all have.
+    Erased tombstoneJob(const ErasureJob& job) const;
     // Tombstones the live segments up to the rowid `lastRow` that started in [from, to) (any
     // time when absent).
     std::int64_t tombstoneSegments(std::optional<std::pair<double, double>> interval,

@@ -210,10 +210,17 @@ std::optional<ErasureJob> load(const std::string& key, db::Connection& db) {
 }
 
 void enqueue(const ErasureJob& job, db::Connection& db) {
-    if (!LocalSettings::detail::stored(kUserKey, db)) return store(job, kUserKey, db);
-    auto jobs = waiting(db);
-    jobs.push_back(nlohmann::json(encode(job)).dump());
-    LocalSettings::set(jobs, kWaitingKey, db);
+    enqueue(std::vector<ErasureJob>{job}, db);
+}
+
+void enqueue(const std::vector<ErasureJob>& jobs, db::Connection& db) {
+    auto job = jobs.begin();
+    if (job == jobs.end()) return;
+    if (!LocalSettings::detail::stored(kUserKey, db)) store(*job++, kUserKey, db);
+    if (job == jobs.end()) return;
+    auto texts = waiting(db);
+    for (; job != jobs.end(); ++job) texts.push_back(nlohmann::json(encode(*job)).dump());
+    LocalSettings::set(texts, kWaitingKey, db);
 }
 
 std::optional<ErasureJob> next(db::Connection& db) {

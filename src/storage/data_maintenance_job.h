@@ -68,6 +68,8 @@ std::optional<ErasureJob> load(const std::string& key, db::Connection& db);
 // The user's erasures wait in the order they were confirmed: the one under way under
 // keyOf(range), the others behind it. In the caller's write: a job confirmed is kept at once.
 void enqueue(const ErasureJob& job, db::Connection& db);
+// The same for many, in the order given, in one pass.
+void enqueue(const std::vector<ErasureJob>& jobs, db::Connection& db);
 // The user's erasure under way, else the next one waiting, which is then under way.
 std::optional<ErasureJob> next(db::Connection& db);
 // lowerLastRow() for every stored job of the user, in the caller's write.

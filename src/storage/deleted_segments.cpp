@@ -55,6 +55,26 @@ bool DeletedSegments::isStored(std::size_t erasure) const {
     return erasure < erasures_.size() && erasures_[erasure].stored;
 }
 
+std::string DeletedSegments::keptAs(std::size_t erasure, std::string id) {
+    std::lock_guard lock(mutex_);
+    if (erasure >= erasures_.size()) return id;
+    auto& kept = erasures_[erasure].kept;
+    if (!kept) kept = std::move(id);
+    return *kept;
+}
+
+void DeletedSegments::storedKept(const std::string& id) {
+    std::lock_guard lock(mutex_);
+    for (auto& erasure : erasures_) {
+        if (erasure.kept == id) erasure.stored = true;
+    }
+}
+
+std::optional<std::int64_t> DeletedSegments::takenLastRow(std::size_t erasure) const {
+    std::lock_guard lock(mutex_);
+    return erasure < erasures_.size() ? erasures_[erasure].lastRow : std::nullopt;
+}
+
 namespace {
 
 std::int64_t rowOrLowest(std::optional<std::int64_t> row) {

@@ -64,6 +64,9 @@ public:
         // Kept in the database, for the next start should this run end first: a try that
         // meets another program's lock after that goes on with it rather than asking again.
         bool stored = false;
+        // Its id in the file of kept erasures, once it was kept there (another program's lock
+        // refused it).
+        std::optional<std::string> kept{};
         // Whether it takes an unsaved segment that started at `startedAt` and was first handed
         // over as `handedOver` (none: not yet).
         bool takes(std::string_view id, Date startedAt,
@@ -79,6 +82,12 @@ public:
     void finished(std::size_t erasure);
     void stored(std::size_t erasure);
     bool isStored(std::size_t erasure) const;
+    // The id it is kept under beside the database: `id` the first time, the same after.
+    std::string keptAs(std::size_t erasure, std::string id);
+    // The one kept under `id`, once it is stored.
+    void storedKept(const std::string& id);
+    // Its bound, if a write has taken it since the ask (unlike lastRow(), takes none).
+    std::optional<std::int64_t> takenLastRow(std::size_t erasure) const;
 
     // The rows an erasure takes are those stored before the first write after its ask: each
     // write that stores segments calls takeLastRows() before it stores any, and the erasure's

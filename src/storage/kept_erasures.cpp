@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <optional>
+#include <stdexcept>
 
 #include "core/error_text.h"
 #include "core/log.h"
@@ -15,13 +17,31 @@ namespace {
 
 using nlohmann::json;
 
-// Far more than the erasures one run can ask for.
+// Room for kMostEntries erasures with every day they touched.
 constexpr std::size_t kLargest = 1024 * 1024;
 
 struct Contents {
     std::string database;
-    std::vector<ErasureJob> jobs;
+    std::vector<KeptErasure> erasures;
 };
+
+std::optional<ErasureJob> jobOf(const json& texts) {
+    if (!texts.is_array()) return std::nullopt;
+    std::vector<std::string> strings;
+    for (const auto& item : texts) {
+        if (!item.is_string()) return std::nullopt;
+        strings.push_back(item.get<std::string>());
+    }
+    return ErasureJobs::decode(strings);
+}
+
+// Files of the version before ids kept the job alone: its place and text name it, and stay
+// the same however often the file is read.
+std::string idOfUnnamed(std::size_t index, const std::string& text) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+    return "unnamed-" + std::to_string(index) + "-" + std::to_string(hash);
+}
 
 // None for a file that is no list of erasures this version reads.
 std::optional<Contents> parse(const std::string& text) {
@@ -30,27 +50,34 @@ std::optional<Contents> parse(const std::string& text) {
     const auto database = document.find("database");
     const auto erasures = document.find("erasures");
     if (database == document.end() || !database->is_string() || erasures == document.end() ||
-        !erasures->is_array()) {
+        !erasures->is_array() || erasures->size() > kMostEntries) {
         return std::nullopt;
     }
-    Contents contents{.database = database->get<std::string>(), .jobs = {}};
+    Contents contents{.database = database->get<std::string>(), .erasures = {}};
     for (const auto& entry : *erasures) {
-        if (!entry.is_array()) return std::nullopt;
-        std::vector<std::string> texts;
-        for (const auto& item : entry) {
-            if (!item.is_string()) return std::nullopt;
-            texts.push_back(item.get<std::string>());
+        std::optional<KeptErasure> erasure;
+        if (entry.is_object()) {
+            const auto id = entry.find("id");
+            const auto job = entry.find("job");
+            if (id == entry.end() || !id->is_string() || id->get<std::string>().empty() ||
+                job == entry.end()) {
+                return std::nullopt;
+            }
+            if (auto decoded = jobOf(*job)) erasure = KeptErasure{id->get<std::string>(), *decoded};
+        } else if (auto decoded = jobOf(entry)) {
+            erasure = KeptErasure{idOfUnnamed(contents.erasures.size(), entry.dump()), *decoded};
         }
-        auto job = ErasureJobs::decode(texts);
-        if (!job) return std::nullopt;
-        contents.jobs.push_back(std::move(*job));
+        if (!erasure) return std::nullopt;
+        contents.erasures.push_back(std::move(*erasure));
     }
     return contents;
 }
 
 std::string serialize(const Contents& contents) {
     json erasures = json::array();
-    for (const auto& job : contents.jobs) erasures.push_back(ErasureJobs::encode(job));
+    for (const auto& erasure : contents.erasures) {
+        erasures.push_back({{"id", erasure.id}, {"job", ErasureJobs::encode(erasure.job)}});
+    }
     return json{{"database", contents.database}, {"erasures", std::move(erasures)}}.dump() + "\n";
 }
 
@@ -81,19 +108,42 @@ std::filesystem::path besideDatabase(const std::filesystem::path& database) {
     return file;
 }
 
-void keep(const std::filesystem::path& file, const std::string& database, const ErasureJob& job) {
-    Contents contents = read(file, database).value_or(Contents{.database = database, .jobs = {}});
-    contents.jobs.push_back(job);
+void keep(const std::filesystem::path& file, const std::string& database,
+          const KeptErasure& erasure) {
+    Contents contents =
+        read(file, database).value_or(Contents{.database = database, .erasures = {}});
+    auto& kept = contents.erasures;
+    const auto same = std::find_if(kept.begin(), kept.end(),
+                                   [&](const KeptErasure& k) { return k.id == erasure.id; });
+    if (same != kept.end()) {
+        *same = erasure;
+    } else if (kept.size() >= kMostEntries) {
+        throw std::length_error(file.string() + " keeps as many erasures as it can");
+    } else {
+        kept.push_back(erasure);
+    }
     replaceFile(file, serialize(contents));
 }
 
-std::vector<ErasureJob> load(const std::filesystem::path& file, const std::string& database) {
+std::vector<KeptErasure> load(const std::filesystem::path& file, const std::string& database) {
     auto contents = read(file, database);
-    return contents ? std::move(contents->jobs) : std::vector<ErasureJob>{};
+    return contents ? std::move(contents->erasures) : std::vector<KeptErasure>{};
 }
 
-void forget(const std::filesystem::path& file) {
-    std::filesystem::remove(file);
+void withdraw(const std::filesystem::path& file, const std::string& database,
+              const std::vector<std::string>& ids) {
+    auto contents = read(file, database);
+    if (!contents) return;
+    const auto before = contents->erasures.size();
+    std::erase_if(contents->erasures, [&](const KeptErasure& k) {
+        return std::find(ids.begin(), ids.end(), k.id) != ids.end();
+    });
+    if (contents->erasures.size() == before) return;
+    if (contents->erasures.empty()) {
+        std::filesystem::remove(file);
+    } else {
+        replaceFile(file, serialize(*contents));
+    }
 }
 
 }  // namespace kelto::KeptErasures

@@ -9,7 +9,6 @@
 #include "core/log.h"
 #include "core/tracked_app.h"
 #include "db/query.h"
-#include "storage/data_maintenance_job.h"
 #include "storage/default_ignores.h"
 #include "storage/rollups.h"
 
@@ -54,10 +53,12 @@ void ActivityRecorder::saveWithBacklog(std::vector<ActivitySegment> batch,
     // The default ignore rules a start could not store (another program held the lock) go with
     // the next save; they were in force meanwhile.
     const bool defaults = database_.defaultIgnoresDeferred();
+    KeptErasureIntake::Stored kept;
     try {
         database_.write([&](SyncWriter& writer) {
-            // An erasure asked since the last save takes what was stored before this one.
-            database_.deletedSegments().takeLastRows([&] { return highestRow(writer.db); });
+            // An erasure asked since the last save, or kept from an earlier run, takes what was
+            // stored before this one.
+            kept = database_.keptErasures().beforeSegmentsStored(writer.db);
             if (lastLook_) lastLook_(batch);
             write(batch, appNames, now, writer, database_.deletedSegments());
             if (defaults) DefaultIgnores::add(writer);
@@ -67,6 +68,7 @@ void ActivityRecorder::saveWithBacklog(std::vector<ActivitySegment> batch,
         throw;
     }
     unsaved_.clear();
+    database_.keptErasures().withdraw(kept);
     if (defaults) {
         database_.defaultIgnoresStored();
         try {

@@ -31,6 +31,9 @@ std::optional<std::string_view> countedPattern(std::string_view key) {
         {"Deleted %lld of %lld segments…",
          "Deleted {0, number} of {1, plural, one {# segment} other {# segments}}…"},
         {"Deleted %lld segments.", "Deleted {0, plural, one {# segment} other {# segments}}."},
+        {"Finished the erasure you asked for: deleted %lld segments.",
+         "Finished the erasure you asked for: deleted {0, plural, one {# segment} other {# "
+         "segments}}."},
         {"Matches %lld segments, %@, in the last 30 days.",
          "Matches {0, plural, one {# segment} other {# segments}}, {1}, in the last 30 days."},
         {"Showing the most recent %lld matches. Narrow the search to see more.",

@@ -364,7 +364,9 @@ TEST(KeltoApp, AnErasureLeftUnfinishedGoesOnInTheBackgroundAndHoldsTheMainWindow
     EXPECT_EQ(erasedLeft(), 0);
     EXPECT_EQ(Erasures::instance().finishedAtStart(), std::optional<std::int64_t>(segments.size()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Erasures::instance().running() == 0; }, 30000));
-    EXPECT_EQ(privacyResult(), QString("Deleted %1 segments.").arg(segments.size()));
+    EXPECT_EQ(privacyResult(),
+              QString("Finished the erasure you asked for: deleted %1 segments.")
+                  .arg(segments.size()));
     EXPECT_EQ(privacyButtons(), QStringList({"exportEverything", "deleteRange", "deleteAll"}));
     Erasures::instance().finishAtStart(std::nullopt);
 }
@@ -466,6 +468,19 @@ TEST(KeltoApp, AnErasureConfirmedInSettingsUnderAnotherProgramsLockGoesOnOnceThe
     ASSERT_TRUE(QTest::qWaitFor(saysItWaits));
     EXPECT_EQ(Erasures::instance().running(), 1);
     EXPECT_EQ(pane.state().result, std::nullopt);
+    {
+        // Kept from the refusal on: a kill now leaves it to the next start, which erases it.
+        db::testing::TemporaryFolder killed;
+        const auto copy = killed.path() / "kelto.sqlite";
+        for (const std::string suffix : {"", "-wal", ".erasures"}) {
+            std::filesystem::copy_file(database.location()->string() + suffix,
+                                       copy.string() + suffix);
+        }
+        AppDatabase next(db::Pool::open(copy, AppDatabase::configuration()), copy, "Mac",
+                         program.systemInfo);
+        EXPECT_EQ(DataMaintenance(next).resumeUnfinished(),
+                  (std::optional(DataMaintenance::Erased{3, true})));
+    }
 
     other.exec("COMMIT");
     ASSERT_TRUE(QTest::qWaitFor([&] { return program.isOpen(WindowRouter::main); }, 60000));
@@ -526,6 +541,12 @@ TEST(KeltoApp, AnErasureThatWaitsForALockAsTheProgramQuitsIsFinishedByTheNextSta
                   database, "SELECT COUNT(*) FROM activity_segment WHERE app_id = 'kept'"),
               1);
     EXPECT_EQ(Erasures::instance().finishedAtStart(), std::optional<std::int64_t>(1));
+    auto* settings =
+        qobject_cast<SettingsWindow*>(program.app->router().open(WindowRouter::settings));
+    settings->tabs()->setCurrentIndex(4);
+    EXPECT_EQ(settings->findChild<PrivacySettingsView*>()->model().state().result,
+              (PrivacySettingsModel::Result{
+                  QString("Finished the erasure you asked for: deleted 1 segment."), false}));
     Erasures::instance().finishAtStart(std::nullopt);
 }
 
