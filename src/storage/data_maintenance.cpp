@@ -123,8 +123,8 @@ StepScope nextRows(ErasureJob& job, const std::string& condition, int count, db:
 StepScope nextStarts(ErasureJob& job, std::string condition, int count, db::Connection& db) {
     if (job.lastRow) condition = "(" + condition + ") AND rowid <= " + std::to_string(*job.lastRow);
     // A scope from the start of all time takes a start at minus infinity too.
-    const double from = job.position <= kAllTimeStart ? -std::numeric_limits<double>::infinity()
-                                                      : job.position;
+    const double from =
+        job.position <= kAllTimeStart ? -std::numeric_limits<double>::infinity() : job.position;
     // Whole starts per step, so the next one begins past this one's last row.
     const auto bound = db::fetchOne<double>(
         db,
@@ -287,8 +287,8 @@ DataMaintenance::Erased DataMaintenance::removeSegments(ErasureJob job,
         const Step step = steps([&](const auto& started) {
             return writes.write([&](db::Connection& db) {
                 started();
-                Step taken = takeStep(job, condition, steps.amount(), now,
-                                      database_.deletedSegments(), db);
+                Step taken =
+                    takeStep(job, condition, steps.amount(), now, database_.deletedSegments(), db);
                 // The last step clears the job: nothing is left to go on with.
                 if (stored) {
                     ErasureJobs::store(taken.last ? std::nullopt : std::optional(taken.job),
@@ -327,8 +327,8 @@ std::int64_t DataMaintenance::tombstoneSegments(std::optional<std::pair<double, 
             auto segments = db::fetchAll<ActivitySegment>(
                 w.db,
                 "SELECT * FROM activity_segment WHERE deleted = 0 AND rowid <= ? AND "
-                "started_at >= ? AND started_at " + std::string(interval ? "<" : "<=") +
-                    " ? LIMIT ?",
+                "started_at >= ? AND started_at " +
+                    std::string(interval ? "<" : "<=") + " ? LIMIT ?",
                 lastRow, from, to, kTombstoneBatch);
             std::set<std::string> days;
             std::vector<DeletedSegments::Entry> deleted;
@@ -389,7 +389,8 @@ DataMaintenance::Erased DataMaintenance::erase(const Erasure& erasure) const {
     // again after another program's lock, or was kept beside the database meanwhile.
     if (!asked || !deleted.isStored(*asked)) {
         auto& intake = database_.keptErasures();
-        const std::optional<std::string> kept = asked ? deleted.erasures()[*asked].kept : std::nullopt;
+        const std::optional<std::string> kept =
+            asked ? deleted.erasures()[*asked].kept : std::nullopt;
         const auto stored = database_.writer().write([&](db::Connection& db) {
             auto intaken = intake.beforeSegmentsStored(db);
             if (!kept || !intake.isStored(*kept, db)) {
@@ -447,8 +448,10 @@ void DataMaintenance::keepForNextStart(const Erasure& erasure) const {
         const db::NoLockWaitsOnThisThread withoutWaiting;
         highest = database_.pool().read([](db::Connection& db) { return highestRow(db); });
     } catch (const std::exception& e) {
-        log("privacy")->warn("The database cannot be read now; the erasure is kept without "
-                             "its last row: {}", e.what());
+        log("privacy")->warn(
+            "The database cannot be read now; the erasure is kept without "
+            "its last row: {}",
+            e.what());
     }
     database_.keptErasures().keep(*erasure.asked, askedJob(erasure, std::nullopt), highest);
 }
@@ -461,12 +464,14 @@ void DataMaintenance::storeKept() const {
 
 DataMaintenance::Erased DataMaintenance::tombstoneJob(const ErasureJob& job) const {
     const std::int64_t count = tombstoneSegments(
-        job.kind == ErasureJob::Kind::all ? std::nullopt : std::optional(std::pair(job.from, job.to)),
+        job.kind == ErasureJob::Kind::all ? std::nullopt
+                                          : std::optional(std::pair(job.from, job.to)),
         job.lastRow.value_or(std::numeric_limits<std::int64_t>::max()));
     // Stopped, it stays stored: the next start tombstones what is left.
     if (stopped()) return {count, false};
-    database_.writer().write(
-        [&](db::Connection& db) { ErasureJobs::store(std::nullopt, ErasureJobs::keyOf(job.kind), db); });
+    database_.writer().write([&](db::Connection& db) {
+        ErasureJobs::store(std::nullopt, ErasureJobs::keyOf(job.kind), db);
+    });
     return {count, true};
 }
 
