@@ -228,7 +228,8 @@ TEST(PrivacySettingsView, ShowsAnErasureUnderWayAndTheCountOfOneAStartFinished) 
     ASSERT_TRUE(ended);
     EXPECT_EQ(ended->count, static_cast<std::int64_t>(segments.size()));
     EXPECT_TRUE(f.segmentIDs().empty());
-    EXPECT_EQ(resultOf(pane), QString("Deleted %1 segments.").arg(segments.size()));
+    EXPECT_EQ(resultOf(pane), QString("Finished the erasure you asked for: deleted %1 segments.")
+                                  .arg(segments.size()));
     Erasures::instance().finishAtStart(std::nullopt);
 }
 
