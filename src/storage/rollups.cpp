@@ -145,7 +145,7 @@ void raiseShortTotals(const std::string& first, const std::string& last, db::Con
 }
 
 double shortTotalsLastDay(double firstDay, std::optional<double> beyond, double latest) {
-    // A step over n days reads the starts from 14 hours before the first to 14 hours after the
+    // A unit over n days reads the starts from 14 hours before the first to 14 hours after the
     // nth; the latest start falls on a day no later than 14 hours after it.
     const double days = beyond ? std::floor((*beyond - kMaximumOffset - firstDay) / kDaySeconds)
                                : std::floor((latest + kMaximumOffset - firstDay) / kDaySeconds) + 1;
@@ -155,7 +155,7 @@ double shortTotalsLastDay(double firstDay, std::optional<double> beyond, double 
 
 namespace {
 
-// The days, first and last, of the next step from the stored position; none once every day
+// The days, first and last, of the next unit from the stored position; none once every day
 // is done.
 std::optional<std::pair<std::string, std::string>> nextShortTotalsDays(
     const std::optional<std::vector<std::string>>& position, int segmentsPerStep,
@@ -191,15 +191,20 @@ std::optional<std::pair<std::string, std::string>> nextShortTotalsDays(
 
 }  // namespace
 
-bool raiseShortTotalsStep(db::Connection& db, int segmentsPerStep) {
-    const auto position = LocalSettings::value<std::vector<std::string>>(kShortTotalsKey, db);
+bool raiseShortTotalsStep(db::Connection& db, const TimeSlice& slice, int segmentsPerUnit) {
+    auto position = LocalSettings::value<std::vector<std::string>>(kShortTotalsKey, db);
     if (position && position->empty()) return true;
-    const auto days = nextShortTotalsDays(position, segmentsPerStep, db);
-    const auto next = days ? db::fetchOne<std::string>(db, "SELECT date(?, '+1 day')", days->second)
-                           : std::nullopt;
-    if (days) raiseShortTotals(days->first, days->second, db);
-    LocalSettings::set(next ? std::vector{*next} : std::vector<std::string>{}, kShortTotalsKey, db);
-    return !days;
+    const bool done = slice.run([&] {
+        const auto days = nextShortTotalsDays(position, segmentsPerUnit, db);
+        const auto next =
+            days ? db::fetchOne<std::string>(db, "SELECT date(?, '+1 day')", days->second)
+                 : std::nullopt;
+        if (days) raiseShortTotals(days->first, days->second, db);
+        position = next ? std::vector{*next} : std::vector<std::string>{};
+        return !days;
+    });
+    LocalSettings::set(*position, kShortTotalsKey, db);
+    return done;
 }
 
 void rebuildAll(db::Connection& db) {
