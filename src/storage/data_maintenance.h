@@ -32,11 +32,11 @@ namespace kelto {
 // (AppDatabase::requestStop) an operation ends after its current step.
 class DataMaintenance {
 public:
-    // A step removes segments in units of kRowsPerUnit until kStepSlice's time is spent: more
-    // rows a write write each page of the randomly keyed indexes (the segment id, the change
-    // log's record) once for more of them on a quiet machine, while on a busy one a step ends
-    // after fewer. Sized by the time of the step before, a large step that lost its core midway
-    // held the writer past 100 ms; smaller units cost more work in all.
+    // A step removes segments in units of kRowsPerUnit until kStepSlice's time is spent: on a
+    // quiet machine a write of more rows writes each page of the randomly keyed indexes (the
+    // segment id, the change log's record) once for more of them, while on a busy one a step
+    // ends after fewer. Sized by the time of the step before, a large step that lost its core
+    // midway held the writer past 100 ms; smaller units cost more work in all.
     static constexpr int kRowsPerUnit = 500;
     static inline const TimeSlice kStepSlice{std::chrono::milliseconds(25)};
     // Segments tombstoned per write transaction.

@@ -158,7 +158,7 @@ namespace {
 // The days, first and last, of the next unit from the stored position; none once every day
 // is done.
 std::optional<std::pair<std::string, std::string>> nextShortTotalsDays(
-    const std::optional<std::vector<std::string>>& position, int segmentsPerStep,
+    const std::optional<std::vector<std::string>>& position, int segmentsPerUnit,
     db::Connection& db) {
     const DayParser parser;
     // The first day from the position on that holds a segment's start, whatever its offset.
@@ -179,7 +179,7 @@ std::optional<std::pair<std::string, std::string>> nextShortTotalsDays(
     const auto beyond = db::fetchOne<double>(
         db,
         "SELECT started_at " + starts + " AND started_at >= ? ORDER BY started_at LIMIT 1 OFFSET ?",
-        *firstDay - kMaximumOffset, segmentsPerStep);
+        *firstDay - kMaximumOffset, segmentsPerUnit);
     const double latest =
         beyond ? *firstDay
                : db::fetchOne<double>(db, "SELECT MAX(started_at) " + starts).value_or(*firstDay);
@@ -203,6 +203,7 @@ bool raiseShortTotalsStep(db::Connection& db, const TimeSlice& slice, int segmen
         position = next ? std::vector{*next} : std::vector<std::string>{};
         return !days;
     });
+    // Every unit moves the position on, and a step takes one at least.
     LocalSettings::set(*position, kShortTotalsKey, db);
     return done;
 }

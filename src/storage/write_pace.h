@@ -53,7 +53,7 @@ private:
 // fewer units a write rather than longer writes. A write takes one unit at least, so the job
 // always moves on; a unit is then as long as a write can get.
 struct TimeSlice {
-    std::chrono::steady_clock::duration length;
+    std::chrono::steady_clock::duration length{};
     std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;
 
     // Runs `unit()`, which returns true once the job is done, until then or the slice is spent;
