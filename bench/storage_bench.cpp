@@ -322,11 +322,46 @@ void BM_RollupsRebuildTwoDays(benchmark::State& state) {
     }
 }
 
+// A save every 10 ms beside a long job, as the recorder's come, on its own thread; none when
+// not `on`. stop() ends them and gives the longest any of them waited for the writer.
+class Saver {
+public:
+    Saver(AppDatabase& database, bool on) : running_(on) {
+        if (on) thread_ = std::thread([this, &database] { save(database); });
+    }
+    ~Saver() { stop(); }
+    Saver(const Saver&) = delete;
+    Saver& operator=(const Saver&) = delete;
+
+    double stop() {
+        running_ = false;
+        if (thread_.joinable()) thread_.join();
+        return waitedMs_;
+    }
+
+private:
+    void save(AppDatabase& database) {
+        while (running_) {
+            const auto asked = std::chrono::steady_clock::now();
+            database.writer().write([&](db::Connection& db) {
+                waitedMs_ = std::max(waitedMs_, std::chrono::duration<double, std::milli>(
+                                                    std::chrono::steady_clock::now() - asked)
+                                                    .count());
+                db.exec("INSERT OR REPLACE INTO setting (key, value) VALUES ('bench.saver', '1')");
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    std::atomic<bool> running_;
+    double waitedMs_ = 0;
+    std::thread thread_;
+};
+
 // The once-per-database raise of totals an older version cut at the clock, step by step over
 // every day, in the maintenance pass's writes; on a file whose totals are right it changes
-// nothing. With the argument 1 a saver writes one row every 10 ms beside it, as the recorder's
-// saves would come. The counters: the longest step's real and CPU time (this thread's), the steps,
-// and the saver's longest wait for the writer.
+// nothing. With the argument 1 a Saver writes beside it. The counters: the longest step's real
+// and CPU time (this thread's), the steps, and the saver's longest wait for the writer.
 void BM_RaiseShortTotals(benchmark::State& state) {
     const auto& d = dataset();
     const auto cpu = [] {
@@ -344,18 +379,7 @@ void BM_RaiseShortTotals(benchmark::State& state) {
         d.database->writer().write([](db::Connection& db) {
             db.exec("DELETE FROM setting WHERE key = 'rollups.shortTotalsFrom'");
         });
-        std::atomic<bool> walking{state.range(0) == 1};
-        std::thread saver([&] {
-            while (walking) {
-                const auto asked = std::chrono::steady_clock::now();
-                d.database->writer().write([&](db::Connection& db) {
-                    longestWait = std::max(longestWait, since(asked));
-                    db.exec(
-                        "INSERT OR REPLACE INTO setting (key, value) VALUES ('bench.saver', '1')");
-                });
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        });
+        Saver saver(*d.database, state.range(0) == 1);
         BackgroundWrites writes(d.database->writer());
         for (bool done = false; !done; ++steps) {
             // From the moment the step holds the writer.
@@ -370,8 +394,7 @@ void BM_RaiseShortTotals(benchmark::State& state) {
             longest = std::max(longest, since(start));
             writes.checkpointWhenDue();
         }
-        walking = false;
-        saver.join();
+        longestWait = std::max(longestWait, saver.stop());
     }
     state.counters["longest_step_ms"] = longest;
     state.counters["longest_step_cpu_ms"] = longestCPU;
@@ -387,9 +410,10 @@ void syncFile(const fs::path& file) {
 }
 
 // Runs `operation` on a fresh copy of the dataset; only the operation is timed. The counter
-// "longest_write_ms" is its longest write transaction.
+// "longest_write_ms" is its longest write transaction; with `saving`, "saver_longest_wait_ms" is
+// the longest wait of a Saver's writes beside it.
 template <class F>
-void onCopies(benchmark::State& state, F&& operation) {
+void onCopies(benchmark::State& state, F&& operation, bool saving = false) {
     const auto& d = dataset();
     d.database->truncateWAL();
     const fs::path copy = fs::temp_directory_path() / "kelto-bench-copy.sqlite";
@@ -397,6 +421,7 @@ void onCopies(benchmark::State& state, F&& operation) {
     double longest = 0;
     double longestMerge = 0;
     int over100ms = 0;
+    double longestWait = 0;
     for (auto _ : state) {
         state.PauseTiming();
         for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(copy.string() + suffix);
@@ -407,9 +432,11 @@ void onCopies(benchmark::State& state, F&& operation) {
         auto database = open(copy);
         {
             LongestWrite writes(*database);
+            Saver saver(*database, saving);
             state.ResumeTiming();
             removed = operation(*database, d);
             state.PauseTiming();
+            longestWait = std::max(longestWait, saver.stop());
             longest = std::max(longest, writes.milliseconds());
             longestMerge = std::max(longestMerge, writes.mergeMilliseconds());
             over100ms += writes.over100ms();
@@ -426,14 +453,19 @@ void onCopies(benchmark::State& state, F&& operation) {
     state.counters["longest_write_ms"] = longest;
     state.counters["longest_merge_ms"] = longestMerge;
     state.counters["writes_over_100ms"] = over100ms;
+    if (saving) state.counters["saver_longest_wait_ms"] = longestWait;
 }
 
+// With the argument 1 beside a Saver.
 void BM_DeleteActivityMonth(benchmark::State& state) {
-    onCopies(state, [](AppDatabase& database, const Dataset& d) {
-        const DateInterval month{d.calendar.adding(CalendarUnit::month, -1, d.latestDay.end),
-                                 d.latestDay.end};
-        return DataMaintenance(database).deleteActivity(month);
-    });
+    onCopies(
+        state,
+        [](AppDatabase& database, const Dataset& d) {
+            const DateInterval month{d.calendar.adding(CalendarUnit::month, -1, d.latestDay.end),
+                                     d.latestDay.end};
+            return DataMaintenance(database).deleteActivity(month);
+        },
+        state.range(0) == 1);
 }
 
 // "Delete a Date Range…" over every day of the set, and "Delete All Activity…", as the
@@ -451,11 +483,14 @@ void BM_EraseAllDays(benchmark::State& state) {
 }
 
 void BM_EraseEverything(benchmark::State& state) {
-    onCopies(state, [](AppDatabase& database, const Dataset& d) {
-        return DataMaintenance(database)
-            .erase({.interval = std::nullopt, .days = std::nullopt, .before = d.latestDay.end})
-            .count;
-    });
+    onCopies(
+        state,
+        [](AppDatabase& database, const Dataset& d) {
+            return DataMaintenance(database)
+                .erase({.interval = std::nullopt, .days = std::nullopt, .before = d.latestDay.end})
+                .count;
+        },
+        state.range(0) == 1);
 }
 
 // The retention period that reaches back to the end of the first year, so that year goes (all
@@ -616,11 +651,11 @@ BENCHMARK(BM_RecordDay)
     ->Args({1, 0})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeleteActivityMonth)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteActivityMonth)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplyRetentionYear)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplyRetentionYearInOneWrite)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EraseAllDays)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EraseEverything)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EraseEverything)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EraseEverythingInOneWrite)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

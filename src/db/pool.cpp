@@ -227,6 +227,11 @@ void Pool::letWaitingWritesIn() {
     leave(this);
 }
 
+std::uint64_t Pool::waitingForWriter() {
+    std::lock_guard lock(writerQueueMutex_);
+    return writerAsked_ - writerGiven_;
+}
+
 void Pool::checkpointBesideWriter(std::stop_token stop) {
     if (!file_ || stop.stop_requested()) return;
     std::lock_guard lock(checkpointerMutex_);

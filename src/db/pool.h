@@ -74,6 +74,8 @@ public:
     // job calls it between its writes: the writer's mutex is not handed on in turn, so the job
     // would mostly take it straight back from the program's own saves. Not from inside an access.
     void letWaitingWritesIn();
+    // How many accesses wait for the writer now.
+    std::uint64_t waitingForWriter();
     // Runs `body` on the writer outside any transaction (checkpoints, VACUUM).
     template <class F>
     auto writeWithoutTransaction(F&& body) -> std::invoke_result_t<F&, Connection&> {

@@ -257,7 +257,6 @@ DataMaintenance::Erased DataMaintenance::removeSegments(ErasureJob job,
         writes.write([value](db::Connection& db) { ActivitySearchIndex::setAutomerge(db, value); });
     });
     bool finished = false;
-    PacedWrites steps(kStepPace, kRowsPerStep);
     PacedWrites merges(kMergePace, kMergePages);
     const auto mergeAll = [&] {
         bool merging = true;
@@ -284,18 +283,22 @@ DataMaintenance::Erased DataMaintenance::removeSegments(ErasureJob job,
         writes.write([](db::Connection& db) { return ActivitySearchIndex::clear(db); });
     while (!finished && !stopped()) {
         const Date now = currentDate();
-        const Step step = steps([&](const auto& started) {
-            return writes.write([&](db::Connection& db) {
-                started();
-                Step taken =
-                    takeStep(job, condition, steps.amount(), now, database_.deletedSegments(), db);
-                // The last step clears the job: nothing is left to go on with.
-                if (stored) {
-                    ErasureJobs::store(taken.last ? std::nullopt : std::optional(taken.job),
-                                       ErasureJobs::keyOf(job.kind), db);
-                }
-                return taken;
+        const Step step = writes.write([&](db::Connection& db) {
+            Step taken{.job = job};
+            steps_.run([&] {
+                Step unit = takeStep(taken.job, condition, kRowsPerUnit, now,
+                                     database_.deletedSegments(), db);
+                taken.job = std::move(unit.job);
+                taken.last = unit.last;
+                taken.recent.insert(taken.recent.end(), unit.recent.begin(), unit.recent.end());
+                return taken.last;
             });
+            // The last step clears the job: nothing is left to go on with.
+            if (stored) {
+                ErasureJobs::store(taken.last ? std::nullopt : std::optional(taken.job),
+                                   ErasureJobs::keyOf(job.kind), db);
+            }
+            return taken;
         });
         // The job moves on only once its step has committed.
         database_.deletedSegments().add(step.recent, now);

@@ -23,7 +23,7 @@ namespace kelto {
 // Every removed segment that may still be open is remembered in `deletedSegments()`, so the
 // recorder never writes it again. Runs on the caller's thread; errors are thrown.
 //
-// Everything runs in short writes (steps of about kStepPace's time), taking segments in order
+// Everything runs in short writes (steps of about kStepSlice's time), taking segments in order
 // of their start (everything: of their rowid), so that the recorder's saves get in between.
 // Deletions at the user's request take the rows stored when they were asked, whatever their
 // times, and nothing stored since. They and retention store where they stand in every step's
@@ -32,15 +32,15 @@ namespace kelto {
 // (AppDatabase::requestStop) an operation ends after its current step.
 class DataMaintenance {
 public:
-    // Segments removed per write transaction at first; later steps take as many as took about
-    // kStepPace's time. Fewer, larger steps write each page of the randomly keyed indexes (the
-    // segment id, the change log's record) once for more rows on a quiet machine, while a busy
-    // one keeps them short.
-    static constexpr int kRowsPerStep = 500;
-    static constexpr WritePace kStepPace{
-        .target = std::chrono::milliseconds(25), .fewest = 100, .most = 4000};
+    // A step removes segments in units of kRowsPerUnit until kStepSlice's time is spent: on a
+    // quiet machine a write of more rows writes each page of the randomly keyed indexes (the
+    // segment id, the change log's record) once for more of them, while on a busy one a step
+    // ends after fewer. Sized by the time of the step before, a large step that lost its core
+    // midway held the writer past 100 ms; smaller units cost more work in all.
+    static constexpr int kRowsPerUnit = 500;
+    static inline const TimeSlice kStepSlice{std::chrono::milliseconds(25)};
     // Segments tombstoned per write transaction.
-    static constexpr int kTombstoneBatch = kRowsPerStep;
+    static constexpr int kTombstoneBatch = 500;
     // Daily totals hidden per write before an erasure's first step.
     static constexpr int kTotalsPerStep = 2000;
     // Days of daily totals rebuilt per statement.
@@ -93,9 +93,10 @@ public:
         return taken > 0 && left <= taken / kRefillShare;
     }
 
-    // `stop` ends operations early as the program's leaving does.
-    explicit DataMaintenance(AppDatabase& database, std::stop_token stop = {})
-        : database_(database), stop_(std::move(stop)) {}
+    // `stop` ends operations early as the program's leaving does; `steps` sizes their steps.
+    explicit DataMaintenance(AppDatabase& database, std::stop_token stop = {},
+                             TimeSlice steps = kStepSlice)
+        : database_(database), stop_(std::move(stop)), steps_(std::move(steps)) {}
 
     // Deletes the live segments that started in the interval (all time when absent), keeps the
     // rollups of their days equal to what is left, then gives back free pages and truncates the
@@ -161,6 +162,7 @@ private:
 
     AppDatabase& database_;
     std::stop_token stop_;
+    TimeSlice steps_;
 };
 
 }  // namespace kelto

@@ -145,7 +145,7 @@ void raiseShortTotals(const std::string& first, const std::string& last, db::Con
 }
 
 double shortTotalsLastDay(double firstDay, std::optional<double> beyond, double latest) {
-    // A step over n days reads the starts from 14 hours before the first to 14 hours after the
+    // A unit over n days reads the starts from 14 hours before the first to 14 hours after the
     // nth; the latest start falls on a day no later than 14 hours after it.
     const double days = beyond ? std::floor((*beyond - kMaximumOffset - firstDay) / kDaySeconds)
                                : std::floor((latest + kMaximumOffset - firstDay) / kDaySeconds) + 1;
@@ -155,10 +155,10 @@ double shortTotalsLastDay(double firstDay, std::optional<double> beyond, double 
 
 namespace {
 
-// The days, first and last, of the next step from the stored position; none once every day
+// The days, first and last, of the next unit from the stored position; none once every day
 // is done.
 std::optional<std::pair<std::string, std::string>> nextShortTotalsDays(
-    const std::optional<std::vector<std::string>>& position, int segmentsPerStep,
+    const std::optional<std::vector<std::string>>& position, int segmentsPerUnit,
     db::Connection& db) {
     const DayParser parser;
     // The first day from the position on that holds a segment's start, whatever its offset.
@@ -179,7 +179,7 @@ std::optional<std::pair<std::string, std::string>> nextShortTotalsDays(
     const auto beyond = db::fetchOne<double>(
         db,
         "SELECT started_at " + starts + " AND started_at >= ? ORDER BY started_at LIMIT 1 OFFSET ?",
-        *firstDay - kMaximumOffset, segmentsPerStep);
+        *firstDay - kMaximumOffset, segmentsPerUnit);
     const double latest =
         beyond ? *firstDay
                : db::fetchOne<double>(db, "SELECT MAX(started_at) " + starts).value_or(*firstDay);
@@ -191,15 +191,21 @@ std::optional<std::pair<std::string, std::string>> nextShortTotalsDays(
 
 }  // namespace
 
-bool raiseShortTotalsStep(db::Connection& db, int segmentsPerStep) {
-    const auto position = LocalSettings::value<std::vector<std::string>>(kShortTotalsKey, db);
+bool raiseShortTotalsStep(db::Connection& db, const TimeSlice& slice, int segmentsPerUnit) {
+    auto position = LocalSettings::value<std::vector<std::string>>(kShortTotalsKey, db);
     if (position && position->empty()) return true;
-    const auto days = nextShortTotalsDays(position, segmentsPerStep, db);
-    const auto next = days ? db::fetchOne<std::string>(db, "SELECT date(?, '+1 day')", days->second)
-                           : std::nullopt;
-    if (days) raiseShortTotals(days->first, days->second, db);
-    LocalSettings::set(next ? std::vector{*next} : std::vector<std::string>{}, kShortTotalsKey, db);
-    return !days;
+    const bool done = slice.run([&] {
+        const auto days = nextShortTotalsDays(position, segmentsPerUnit, db);
+        const auto next =
+            days ? db::fetchOne<std::string>(db, "SELECT date(?, '+1 day')", days->second)
+                 : std::nullopt;
+        if (days) raiseShortTotals(days->first, days->second, db);
+        position = next ? std::vector{*next} : std::vector<std::string>{};
+        return !days;
+    });
+    // Every unit moves the position on, and a step takes one at least.
+    LocalSettings::set(*position, kShortTotalsKey, db);
+    return done;
 }
 
 void rebuildAll(db::Connection& db) {

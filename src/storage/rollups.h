@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "db/query.h"
+#include "storage/write_pace.h"
 
 // The daily rollups: per local day, device, app and project, the seconds of the live segments
 // that started that day, each counted as countedSeconds counts it. Kept equal to the segments
@@ -42,18 +43,23 @@ std::optional<double> endOfStarts(const std::string& day);
 // stepped back. Nothing else changes: a group without segments keeps its total (retention
 // removed them), and a day without rows stays without (an erasure hides it).
 void raiseShortTotals(const std::string& first, const std::string& last, db::Connection& db);
-// Segments one step of raiseShortTotalsStep reads at most, counted by start from 14 hours
+// Segments one unit of raiseShortTotalsStep reads at most, counted by start from 14 hours
 // before its first day, unless its one day alone has more.
-inline constexpr int kShortTotalsSegmentsPerStep = 2500;
-// The start of the last day one step covers, when its first day starts at `firstDay` (00:00 UTC
+inline constexpr int kShortTotalsSegmentsPerUnit = 500;
+// How long a step of raising short totals takes units: on a busy machine a step of a fixed
+// count of segments held the writer for hundreds of milliseconds.
+inline const TimeSlice kShortTotalsSlice{std::chrono::milliseconds(10)};
+// The start of the last day one unit covers, when its first day starts at `firstDay` (00:00 UTC
 // of the key, seconds since 1970) and the segment after its budget starts at `beyond`, or,
-// with fewer left, the latest segment starts at `latest`: as many days as keep the step's window
+// with fewer left, the latest segment starts at `latest`: as many days as keep the unit's window
 // of starts below `beyond`, or every day up to the latest; at least the first day, at most
 // 9999-12-31.
 double shortTotalsLastDay(double firstDay, std::optional<double> beyond, double latest);
 // One step of raising every day's short totals, from where the last step stopped (stored in the
-// database) over the next days that hold segments; true once every day is done, for good.
-bool raiseShortTotalsStep(db::Connection& db, int segmentsPerStep = kShortTotalsSegmentsPerStep);
+// database) over the next days that hold segments, in units of days until `slice` is spent; true
+// once every day is done, for good.
+bool raiseShortTotalsStep(db::Connection& db, const TimeSlice& slice = kShortTotalsSlice,
+                          int segmentsPerUnit = kShortTotalsSegmentsPerUnit);
 // Recomputes the whole table. Segments whose day cannot be computed are left out and logged.
 void rebuildAll(db::Connection& db);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace kelto {
@@ -45,6 +46,25 @@ public:
 private:
     WritePace pace_;
     int amount_;
+};
+
+// The work of one write of a long job, taken in small units until `length` has passed on the
+// monotonic clock since the first began: a busy machine, on which each unit takes longer, gets
+// fewer units a write rather than longer writes. A write takes one unit at least, so the job
+// always moves on; a unit is then as long as a write can get.
+struct TimeSlice {
+    std::chrono::steady_clock::duration length{};
+    std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;
+
+    // Runs `unit()`, which returns true once the job is done, until then or the slice is spent;
+    // returns whether the job is done.
+    template <class Unit>
+    bool run(Unit&& unit) const {
+        const auto start = now();
+        bool done = unit();
+        while (!done && now() - start < length) done = unit();
+        return done;
+    }
 };
 
 }  // namespace kelto

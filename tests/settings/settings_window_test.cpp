@@ -182,7 +182,7 @@ TEST(PrivacySettingsView, ADeleteRangeSheetClosedMidRunStillReportsToThePane) {
 TEST(PrivacySettingsView, ShowsAnErasureUnderWayAndTheCountOfOneAStartFinished) {
     testing::SettingsFixture f;
     std::vector<ActivitySegment> segments;
-    for (int i = 0; i < DataMaintenance::kRowsPerStep + 20; ++i) {
+    for (int i = 0; i < DataMaintenance::kRowsPerUnit + 20; ++i) {
         segments.push_back(
             testing::segment("s" + std::to_string(i), "a", secondsSince1970(f.now) - 7200 + i, 1));
     }

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <fstream>
@@ -95,7 +96,48 @@ protected:
             "stop_deleting(); END");
     }
 
+    // Runs `hook` in each step's write of a user's erasure, where the step stores where it
+    // stands (the last one clears it).
+    void onEachStep(std::function<void()>& hook) {
+        database->writer().write([&](db::Connection& c) {
+            sqlite3_create_function(
+                c.getHandle(), "erasure_step", 0, SQLITE_UTF8, &hook,
+                +[](sqlite3_context* context, int, sqlite3_value**) {
+                    (*static_cast<std::function<void()>*>(sqlite3_user_data(context)))();
+                    sqlite3_result_null(context);
+                },
+                nullptr, nullptr);
+        });
+        for (const char* change : {"UPDATE", "DELETE"}) {
+            database.exec(std::string("CREATE TEMP TRIGGER step_") + change + " AFTER " + change +
+                          " ON setting WHEN old.key = 'maintenance.erasure' BEGIN SELECT "
+                          "erasure_step(); END");
+        }
+    }
+    // Six units' worth of segments in a day, and one of the next day stored after them, so that
+    // the highest row stays and no step stores its job but the step's own store.
+    void saveSixUnitsOfADay() {
+        database.exec("DELETE FROM activity_segment");
+        std::vector<ActivitySegment> segments;
+        for (int i = 0; i < 6 * DataMaintenance::kRowsPerUnit; ++i) {
+            segments.push_back(segment("s" + std::to_string(i), "com.a", kMarch10 + i * 10, 5));
+        }
+        save(segments);
+        save({segment("next day", "com.a", kMarch10 + kDay + 60, 5)});
+    }
+    DataMaintenance::Erasure theDay() {
+        return {.interval = interval(kMarch10, kMarch10 + kDay),
+                .days = DayRange{"2024-03-10", "2024-03-10"},
+                .before = std::nullopt};
+    }
+
     DataMaintenance maintenance() { return DataMaintenance(*database); }
+    // Steps of one unit each, and steps that never run out of time.
+    static TimeSlice unitSteps() { return {}; }
+    static TimeSlice endlessSteps() {
+        return {std::chrono::milliseconds(1),
+                [] { return std::chrono::steady_clock::time_point(); }};
+    }
     std::optional<ErasureJob> pendingErasure() {
         return database.read([](db::Connection& db) {
             return ErasureJobs::load(ErasureJobs::keyOf(ErasureJob::Kind::range), db);
@@ -432,7 +474,7 @@ TEST_F(DataMaintenanceTest, ARowRecordedDuringAnErasureIsNeverTakenForOneOfItsSc
         std::stop_source stop;
         stopAtTheFirstDeletion(stop);
         const auto asked =
-            DataMaintenance(*database, stop.get_token())
+            DataMaintenance(*database, stop.get_token(), unitSteps())
                 .erase({.interval = c.interval, .days = std::nullopt, .before = std::nullopt});
         database.exec("DROP TRIGGER stop_now");
         ASSERT_FALSE(asked.finished);
@@ -598,13 +640,13 @@ TEST_F(DataMaintenanceTest, ALongDeletionStoppedBetweenStepsGoesOnAtTheNextStart
     std::stop_source stop;
     stopAtTheFirstDeletion(stop);
 
-    const auto stopped = DataMaintenance(*database, stop.get_token())
+    const auto stopped = DataMaintenance(*database, stop.get_token(), unitSteps())
                              .erase({.interval = interval(kMarch10, kMarch10 + kDay),
                                      .days = DayRange{"2024-03-10", "2024-03-10"},
                                      .before = std::nullopt});
-    EXPECT_EQ(stopped, (DataMaintenance::Erased{DataMaintenance::kRowsPerStep, false}));
-    EXPECT_EQ(ids().size(), 1200u - DataMaintenance::kRowsPerStep);
-    EXPECT_EQ(ids().front(), "s" + std::to_string(1000 + DataMaintenance::kRowsPerStep));
+    EXPECT_EQ(stopped, (DataMaintenance::Erased{DataMaintenance::kRowsPerUnit, false}));
+    EXPECT_EQ(ids().size(), 1200u - DataMaintenance::kRowsPerUnit);
+    EXPECT_EQ(ids().front(), "s" + std::to_string(1000 + DataMaintenance::kRowsPerUnit));
     // Nothing of the days being erased is shown meanwhile.
     EXPECT_TRUE(rollups().empty());
     EXPECT_TRUE(pendingErasure());
@@ -620,10 +662,40 @@ TEST_F(DataMaintenanceTest, ALongDeletionStoppedBetweenStepsGoesOnAtTheNextStart
     EXPECT_FALSE(pendingErasure());
     // The index the stopped step emptied is filled again by the filler of this start, which
     // keeps the merges off until it ends.
-    if (auto* filler = database->searchIndexFiller()) EXPECT_TRUE(filler->waitUntilDone());
+    if (auto* filler = database->searchIndexFiller()) {
+        EXPECT_TRUE(filler->waitUntilDone());
+    }
     EXPECT_EQ(automerge(), ActivitySearchIndex::kAutomerge);
     // Nothing is left to go on with.
     EXPECT_EQ(maintenance().resumeUnfinished(), std::nullopt);
+}
+
+// A step takes units until its time is spent: as many as fit when each takes a given time on
+// the clock, one when a unit alone spends it, all when time stands still.
+TEST_F(DataMaintenanceTest, AnErasuresStepTakesUnitsUntilItsTimeIsSpent) {
+    using std::chrono::milliseconds;
+    struct Case {
+        milliseconds unit;
+        int steps;
+    };
+    int steps = 0;
+    std::function<void()> hook = [&] { ++steps; };
+    onEachStep(hook);
+    for (const Case c : {Case{milliseconds(10), 2}, Case{milliseconds(30), 6},
+                         Case{milliseconds(0), 1}}) {
+        SCOPED_TRACE(c.unit.count());
+        saveSixUnitsOfADay();
+        steps = 0;
+        const TimeSlice slice{milliseconds(25),
+                              [t = std::chrono::steady_clock::time_point(), &c]() mutable {
+                                  return t += c.unit;
+                              }};
+        EXPECT_EQ(DataMaintenance(*database, {}, slice).erase(theDay()),
+                  (DataMaintenance::Erased{6 * DataMaintenance::kRowsPerUnit, true}));
+        EXPECT_EQ(steps, c.steps);
+        EXPECT_EQ(ids(), std::vector<std::string>{"next day"});
+        EXPECT_EQ(rollups(), std::vector<std::string>{"2024-03-11 com.a 5.0"});
+    }
 }
 
 // A kill in the middle of a fill or an erasure leaves the index's merges off in the file, also
@@ -745,7 +817,7 @@ TEST_F(DataMaintenanceTest, AnErasureThatLeavesLittleLeavesTheIndexAsIfMadeOfWha
          [&] {
              std::stop_source stop;
              stopAtTheFirstDeletion(stop);
-             range(DataMaintenance(*database, stop.get_token()));
+             range(DataMaintenance(*database, stop.get_token(), endlessSteps()));
              database.exec("DROP TRIGGER stop_now");
              database.reopen();
              ASSERT_TRUE(database->searchIndexFiller());
@@ -832,9 +904,10 @@ TEST_F(DataMaintenanceTest, ACrashAfterAStepLeavesTheJobWhereTheStepEnded) {
     database.exec(
         "CREATE TRIGGER crash AFTER UPDATE ON setting WHEN new.key = 'maintenance.erasure' "
         "BEGIN SELECT RAISE(ABORT, 'crash'); END");
-    EXPECT_ANY_THROW(maintenance().erase({.interval = interval(kMarch10, kMarch10 + 1200 * 60),
-                                          .days = std::nullopt,
-                                          .before = std::nullopt}));
+    EXPECT_ANY_THROW(DataMaintenance(*database, {}, unitSteps())
+                         .erase({.interval = interval(kMarch10, kMarch10 + 1200 * 60),
+                                 .days = std::nullopt,
+                                 .before = std::nullopt}));
     database.exec("DROP TRIGGER crash");
     database.reopen();
 
@@ -885,8 +958,9 @@ TEST_F(DataMaintenanceTest, AnErasureConfirmedDuringAnotherIsStoredAtOnce) {
     database.exec("CREATE TRIGGER hold AFTER DELETE ON activity_segment BEGIN SELECT hold(); END");
     std::stop_source quit;
     std::optional<DataMaintenance::Erased> resumed;
-    std::thread start(
-        [&] { resumed = DataMaintenance(*database, quit.get_token()).resumeUnfinished(); });
+    std::thread start([&] {
+        resumed = DataMaintenance(*database, quit.get_token(), unitSteps()).resumeUnfinished();
+    });
     {
         std::unique_lock lock(hold.mutex);
         hold.changed.wait(lock, [&] { return hold.entered; });

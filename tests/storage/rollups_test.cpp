@@ -28,10 +28,12 @@ protected:
         database->writer().write([&](db::Connection& db) { Rollups::rebuild(days, db); });
     }
     void rebuildAll() { database->writer().write(Rollups::rebuildAll); }
-    // One step of raising short totals; true once every day is done.
-    bool step(int budget = Rollups::kShortTotalsSegmentsPerStep) {
-        return database->writer().write(
-            [&](db::Connection& db) { return Rollups::raiseShortTotalsStep(db, budget); });
+    // One step of raising short totals of one unit of `budget` segments; true once every day is
+    // done.
+    bool step(int budget = Rollups::kShortTotalsSegmentsPerUnit) {
+        return database->writer().write([&](db::Connection& db) {
+            return Rollups::raiseShortTotalsStep(db, TimeSlice{}, budget);
+        });
     }
     // "day app project seconds" rows in a stable order.
     std::vector<std::string> rollups() {
@@ -177,10 +179,44 @@ TEST_F(RollupsTest, TheStepsRaiseEveryDayOnceAndEnd) {
     EXPECT_NE(rollups(), whole);
 }
 
+// A step takes days until its time is spent: as many as fit when each takes a given time on
+// the clock, one when a day alone spends it, all when time stands still.
+TEST_F(RollupsTest, AStepTakesDaysUntilItsTimeIsSpent) {
+    using std::chrono::milliseconds;
+    // In the afternoon: no unit starts on the day before.
+    for (int day = 0; day < 6; ++day) {
+        add(segment(std::to_string(day), "com.a", kMarch10 + day * kDay + 15 * 3600, 60));
+    }
+    rebuildAll();
+    const std::vector<std::string> whole = rollups();
+    struct Case {
+        milliseconds unit;
+        std::size_t days;
+    };
+    for (const Case c :
+         {Case{milliseconds(10), 3}, Case{milliseconds(30), 1}, Case{milliseconds(0), 6}}) {
+        SCOPED_TRACE(c.unit.count());
+        database->writer().write([](db::Connection& db) {
+            db.exec("DELETE FROM setting");
+            db.exec("UPDATE daily_rollup SET seconds = 0");
+        });
+        const TimeSlice slice{milliseconds(25), [t = std::chrono::steady_clock::time_point(),
+                                                 &c]() mutable { return t += c.unit; }};
+        database->writer().write(
+            [&](db::Connection& db) { Rollups::raiseShortTotalsStep(db, slice, 1); });
+        // The first days raised, the others still short.
+        std::vector<std::string> expected = whole;
+        for (std::size_t i = c.days; i < expected.size(); ++i) {
+            expected[i].replace(expected[i].rfind(" 60.0"), 5, " 0.0");
+        }
+        EXPECT_EQ(rollups(), expected);
+    }
+}
+
 // Three days of a whole budget of segments each: a step covers one of them. A step that fails
 // leaves its day to the next, and the walk goes on from there, not from the start.
 TEST_F(RollupsTest, AStepReadsNoMoreThanItsBudgetAndTheWalkResumesAfterAFailedOne) {
-    const int budget = Rollups::kShortTotalsSegmentsPerStep;
+    const int budget = Rollups::kShortTotalsSegmentsPerUnit;
     database->writer().write([&](db::Connection& db) {
         db::execute(db,
                     "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < "
@@ -241,7 +277,7 @@ TEST_F(RollupsTest, TheWalkPassesOverRowsItCannotReadAndKeepsThem) {
             "('text start', 'com.a', 'soon', 'later', 0, 'dev', 0, ''), "
             "('far', 'com.a', 1e13, 1e13 + 60, 0, 'dev', 0, '')");
     });
-    for (int budget : {1, Rollups::kShortTotalsSegmentsPerStep}) {
+    for (int budget : {1, Rollups::kShortTotalsSegmentsPerUnit}) {
         SCOPED_TRACE(budget);
         database->writer().write([](db::Connection& db) { db.exec("DELETE FROM setting"); });
         int steps = 0;

@@ -263,7 +263,7 @@ TEST(KeltoApp, AnErasureLeftUnfinishedGoesOnInTheBackgroundAndHoldsTheMainWindow
     program.defaults.set("onboarding.completed", true);
     std::vector<ActivitySegment> segments;
     const double now = secondsSince1970(currentDate());
-    for (int i = 0; i < DataMaintenance::kRowsPerStep + 20; ++i) {
+    for (int i = 0; i < DataMaintenance::kRowsPerUnit + 20; ++i) {
         segments.push_back(testing::segment("s" + std::to_string(i), "erased", now - 7200 + i, 1));
     }
     {
