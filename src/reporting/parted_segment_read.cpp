@@ -3,6 +3,7 @@
 #include <string>
 
 #include "db/row.h"
+#include "storage/counted_ends.h"
 
 namespace kelto {
 namespace {
@@ -10,7 +11,7 @@ namespace {
 SegmentTable readPart(db::Connection& db, const DateInterval& interval,
                       const SegmentOverlap::Starts& starts) {
     auto st = db::prepare(db,
-                          "SELECT s.app_id, s.project_id, s.started_at, s.ended_at\n"
+                          "SELECT s.app_id, s.project_id, s.started_at, s.ended_at, s.rowid\n"
                           "FROM activity_segment s\n"
                           "WHERE " +
                               std::string(SegmentOverlap::condition) +
@@ -18,9 +19,12 @@ SegmentTable readPart(db::Connection& db, const DateInterval& interval,
                               "ORDER BY s.started_at",
                           SegmentOverlap::arguments(interval, starts));
     SegmentTable table;
+    CountedEnds ends(db);
     while (st.executeStep()) {
         const db::Row row(st);
-        const auto clipped = SegmentOverlap::clipped(row.real(2), row.real(3), interval);
+        const double start = row.real(2);
+        const auto clipped =
+            SegmentOverlap::clipped(start, ends.of(row.integer(4), start, row.real(3)), interval);
         table.add(SegmentTable::Row{table.ids().keyOfStored(row.storedBytes(0)),
                                     table.ids().keyOfStored(row.storedBytes(1)), clipped.start,
                                     clipped.end});

@@ -9,6 +9,7 @@
 #include "reporting/meeting_adjustment.h"
 #include "reporting/report_queries.h"
 #include "storage/activity_queries.h"
+#include "storage/rollups.h"
 
 namespace kelto {
 namespace {
@@ -68,10 +69,11 @@ TEST_F(ReportQueriesTest, StatSegmentsMatchTheStatementWithoutTheLowerBound) {
                     .start = start,
                     .end = start + 90000});
     }
-    const std::string unbounded =
-        "SELECT app_id, project_id, started_at, ended_at FROM activity_segment\n"
-        "WHERE deleted = 0 AND ended_at > :start AND started_at < :end\n"
-        "ORDER BY started_at, id";
+    const std::string unbounded = "SELECT app_id, project_id, started_at, " +
+                                  Rollups::countedEnd() +
+                                  " FROM activity_segment s\n"
+                                  "WHERE deleted = 0 AND ended_at > :start AND started_at < :end\n"
+                                  "ORDER BY started_at, id";
     std::vector<DateInterval> probes = {
         {dateFromSecondsSince1970(probe), dateFromSecondsSince1970(probe + 86400)}};
     for (int i = 0; i < 30; ++i) {
@@ -89,9 +91,10 @@ TEST_F(ReportQueriesTest, StatSegmentsMatchTheStatementWithoutTheLowerBound) {
             std::vector<StatSegment> expected;
             while (st.executeStep()) {
                 const db::Row row(st);
-                expected.push_back({row.text(0), row.optionalText(1),
-                                    dateFromSecondsSince1970(std::max(row.real(2), start)),
-                                    dateFromSecondsSince1970(std::min(row.real(3), end))});
+                const double from = std::max(row.real(2), start);
+                expected.push_back(
+                    {row.text(0), row.optionalText(1), dateFromSecondsSince1970(from),
+                     dateFromSecondsSince1970(std::max(from, std::min(row.real(3), end)))});
             }
             auto byStart = [](const StatSegment& a, const StatSegment& b) {
                 return std::tie(a.startedAt, a.endedAt, a.appID, a.projectID) <
