@@ -155,11 +155,13 @@ void streamSegments(db::Connection& db, const DateInterval& interval, std::strin
         if (!bytes || text::isValidUtf8(*bytes)) return bytes;
         return repaired[column] = text::validUtf8(*bytes);
     };
-    CountedEnds ends(db);
+    CountedEnds ends(db, "s.rowid = ?");
     while (st.executeStep()) {
         const double startedAt = row.real(start);
         const auto clipped = SegmentOverlap::clipped(
-            startedAt, ends.of(row.integer(rowid), startedAt, row.real(end)), interval);
+            startedAt,
+            ends.of(startedAt, row.real(end), [&] { return db::Arguments{row.integer(rowid)}; }),
+            interval);
         const auto typeText = row.storedBytes(type);
         visit(SegmentView{
             .id = textOf(id).value_or(""),

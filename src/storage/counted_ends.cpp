@@ -1,19 +1,30 @@
 #include "storage/counted_ends.h"
 
-#include "storage/rollups.h"
-
 namespace kelto {
 
-double CountedEnds::of(std::int64_t rowid, double startedAt, double endedAt) {
-    if (Rollups::endsAsRecorded(startedAt, endedAt)) return endedAt;
-    if (!lookup_) {
-        lookup_.emplace(
-            db_, "SELECT " + Rollups::countedEnd() + " FROM activity_segment s WHERE s.rowid = ?");
+CountedEnds::CountedEnds(db::Connection& db, std::string segment)
+    : db_(db),
+      sql_("SELECT " + Rollups::countedEnd() + " FROM activity_segment s WHERE " +
+           std::move(segment)) {}
+
+double CountedEnds::lookUp(const db::Arguments& arguments, double startedAt) {
+    if (left_.empty() || arguments != asked_) {
+        if (!lookup_) lookup_.emplace(db_, sql_);
+        lookup_->reset();
+        int index = 0;
+        for (const auto& value : arguments) db::bindValue(*lookup_, ++index, value);
+        left_.clear();
+        while (lookup_->executeStep()) {
+            left_.push_back(lookup_->isColumnNull(0)
+                                ? std::nullopt
+                                : std::optional(lookup_->getColumn(0).getDouble()));
+        }
+        asked_ = arguments;
     }
-    lookup_->reset();
-    lookup_->bind(1, static_cast<std::int64_t>(rowid));
-    if (!lookup_->executeStep() || lookup_->isColumnNull(0)) return startedAt;
-    return lookup_->getColumn(0).getDouble();
+    if (left_.empty()) return startedAt;
+    const auto end = left_.front();
+    left_.pop_front();
+    return end.value_or(startedAt);
 }
 
 }  // namespace kelto

@@ -120,6 +120,34 @@ TEST_F(ReportQueriesTest, StatSegmentsEndByTheIntervalAndNeverBeforeTheirStart) 
                   {"B", std::nullopt, berlin.date(2024, 3, 5, 10), berlin.date(2024, 3, 5, 10)}}));
 }
 
+// Long segments of one start and end but different offsets each end where their own day ends,
+// as in the day totals.
+TEST_F(ReportQueriesTest, LongSegmentsOfOneStartAndEndEachEndAsTheirDayTotalsDo) {
+    const double start = at(2024, 3, 5, 20);
+    int n = 0;
+    for (const auto& [app, offset] : {std::pair{"A", 3600}, {"B", -36000}, {"C", 3600}}) {
+        fx.segment({.id = "s" + std::to_string(n++),
+                    .appID = app,
+                    .start = start,
+                    .end = start + 86400 * 365,
+                    .tzOffset = offset});
+    }
+    const DateInterval week{berlin.date(2024, 3, 4), berlin.date(2024, 3, 11)};
+    fx.pool().write([](db::Connection& db) { Rollups::rebuildAll(db); });
+    read([&](db::Connection& db) {
+        std::map<std::string, double> counted;
+        for (const auto& s : ReportQueries::statSegments(db, week)) {
+            counted[s.appID] += secondsBetween(s.startedAt, s.endedAt);
+        }
+        std::map<std::string, double> dayTotals;
+        auto st = db::prepare(db, "SELECT app_id, SUM(seconds) FROM daily_rollup GROUP BY app_id");
+        while (st.executeStep())
+            dayTotals[st.getColumn(0).getString()] = st.getColumn(1).getDouble();
+        EXPECT_EQ(counted, dayTotals);
+        EXPECT_NE(counted["A"], counted["B"]);
+    });
+}
+
 TEST_F(ReportQueriesTest, StatSegmentIdsThatAreNotUtf8AreRepaired) {
     fx.segment({.id = "1",
                 .appID = "A\xFF",

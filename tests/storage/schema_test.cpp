@@ -109,8 +109,8 @@ TEST(Schema, TheReportsIntervalReadIsAnsweredFromTheCoveringIndex) {
             auto st =
                 db::prepare(db,
                             "EXPLAIN QUERY PLAN\n"
-                            "SELECT s.app_id, s.project_id, s.started_at, s.ended_at, "
-                            "s.rowid\nFROM activity_segment s\nWHERE " +
+                            "SELECT s.app_id, s.project_id, s.started_at, s.ended_at\n"
+                            "FROM activity_segment s\nWHERE " +
                                 std::string(SegmentOverlap::condition) + "\nORDER BY s.started_at",
                             SegmentOverlap::arguments(DateInterval{dateFromSecondsSince1970(0),
                                                                    dateFromSecondsSince1970(1)}));
