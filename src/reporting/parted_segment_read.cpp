@@ -3,6 +3,7 @@
 #include <string>
 
 #include "db/row.h"
+#include "storage/counted_ends.h"
 
 namespace kelto {
 namespace {
@@ -18,9 +19,17 @@ SegmentTable readPart(db::Connection& db, const DateInterval& interval,
                               "ORDER BY s.started_at",
                           SegmentOverlap::arguments(interval, starts));
     SegmentTable table;
+    // The interval index holds neither the offset a long segment's end needs nor, at no cost,
+    // its row: it is found by its start and end, in the order of the index.
+    CountedEnds ends(db,
+                     "s.started_at = ? AND s.ended_at = ? AND s.deleted = 0\n"
+                     "ORDER BY s.app_id, s.project_id, s.rowid");
     while (st.executeStep()) {
         const db::Row row(st);
-        const auto clipped = SegmentOverlap::clipped(row.real(2), row.real(3), interval);
+        const double start = row.real(2);
+        const double stored = row.real(3);
+        const double end = ends.of(start, stored, [&] { return db::Arguments{start, stored}; });
+        const auto clipped = SegmentOverlap::clipped(start, end, interval);
         table.add(SegmentTable::Row{table.ids().keyOfStored(row.storedBytes(0)),
                                     table.ids().keyOfStored(row.storedBytes(1)), clipped.start,
                                     clipped.end});

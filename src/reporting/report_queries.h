@@ -25,7 +25,8 @@ using ProjectSeconds = std::map<std::optional<std::string>, double>;
 // database's errors.
 namespace kelto::ReportQueries {
 
-// Live segments overlapping the interval, clipped to it, none shorter than zero, in start order.
+// Live segments overlapping the interval, each ended as the day totals end it (Rollups::countedEnd)
+// and clipped to the interval, none shorter than zero, in start order.
 std::vector<StatSegment> statSegments(db::Connection& db, const DateInterval& interval);
 // The same rows with their ids interned.
 SegmentTable statSegmentTable(db::Connection& db, const DateInterval& interval);

@@ -5,6 +5,7 @@
 
 #include "core/text.h"
 #include "db/row.h"
+#include "storage/counted_ends.h"
 #include "storage/segment_overlap.h"
 
 namespace kelto::ActivityQueries {
@@ -154,8 +155,13 @@ void streamSegments(db::Connection& db, const DateInterval& interval, std::strin
         if (!bytes || text::isValidUtf8(*bytes)) return bytes;
         return repaired[column] = text::validUtf8(*bytes);
     };
+    CountedEnds ends(db, "s.rowid = ?");
     while (st.executeStep()) {
-        const auto clipped = SegmentOverlap::clipped(row.real(start), row.real(end), interval);
+        const double startedAt = row.real(start);
+        const auto clipped = SegmentOverlap::clipped(
+            startedAt,
+            ends.of(startedAt, row.real(end), [&] { return db::Arguments{row.integer(rowid)}; }),
+            interval);
         const auto typeText = row.storedBytes(type);
         visit(SegmentView{
             .id = textOf(id).value_or(""),

@@ -21,7 +21,8 @@
 // The read side of recorded activity. Each query runs on the connection of the caller's read
 // and throws the database's errors. Exact intervals are half-open and read live segments,
 // clipped to the interval, none shorter than zero, as the daily totals count them: a stored end
-// is never cut at the clock. Whole days read the daily rollups.
+// is never cut at the clock, and a segment read one by one ends where the day totals end it
+// (Rollups::countedEnd). Whole days read the daily rollups.
 namespace kelto::ActivityQueries {
 
 // Seconds per day key.

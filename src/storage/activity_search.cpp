@@ -14,7 +14,6 @@
 #include "db/row.h"
 #include "storage/activity_search_index.h"
 #include "storage/rollups.h"
-#include "storage/segment_overlap.h"
 
 namespace kelto {
 
@@ -227,7 +226,7 @@ std::string statement(const std::string& segments) {
            "       COALESCE(a.name, s.app_id) AS app_name, s.context_type, s.context_value, "
            "s.window_title,\n"
            "       SUM(" +
-           SegmentOverlap::clippedSeconds("s.started_at", ":now") +
+           Rollups::countedSeconds(Rollups::Placed::always) +
            ") AS seconds\n"
            "FROM " +
            (segments.empty()
@@ -276,10 +275,9 @@ std::vector<SearchResult> results(db::Connection& db, const std::string& sql,
 struct Query {
     std::string pattern;
     std::int64_t limit;
-    double now;
 
     db::NamedArguments arguments(db::NamedArguments more = {}) const {
-        more.insert(more.end(), {{":p", pattern}, {":limit", limit}, {":now", now}});
+        more.insert(more.end(), {{":p", pattern}, {":limit", limit}});
         return more;
     }
 };
@@ -563,19 +561,17 @@ std::string searchedText(std::string_view text) {
 
 }  // namespace
 
-std::vector<SearchResult> scan(db::Connection& db, std::string_view text, std::int64_t limit,
-                               Date now) {
+std::vector<SearchResult> scan(db::Connection& db, std::string_view text, std::int64_t limit) {
     const std::string trimmed = searchedText(text);
     if (trimmed.empty()) return {};
-    const Query query{"%" + escapeLike(trimmed) + "%", limit, secondsSince1970(now)};
+    const Query query{"%" + escapeLike(trimmed) + "%", limit};
     return results(db, statement({}), query.arguments());
 }
 
-std::vector<SearchResult> search(db::Connection& db, std::string_view text, std::int64_t limit,
-                                 Date now) {
+std::vector<SearchResult> search(db::Connection& db, std::string_view text, std::int64_t limit) {
     const std::string trimmed = searchedText(text);
     if (trimmed.empty()) return {};
-    const Query query{"%" + escapeLike(trimmed) + "%", limit, secondsSince1970(now)};
+    const Query query{"%" + escapeLike(trimmed) + "%", limit};
     const auto state = ActivitySearchIndex::status(db);
     // An overlong pattern is LIKE's error, which only a statement that tests a row raises.
     const bool patternFits =

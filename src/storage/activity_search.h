@@ -43,15 +43,14 @@ inline constexpr std::size_t kMaxTextCharacters = 1000;
 
 // Live segments whose context value, window title or app name contains the text (ASCII letters
 // in any case, everything else exactly), one row per local day, app and context: newest day
-// first, then most seconds (each segment's up to `now`, none below zero); at most `limit` rows.
-// Blank text gives no rows and runs nothing; a text past kMaxTextCharacters is cut to them. Reads the segments the text index names (texts of
-// three characters or more) or the newest segments first, and every segment only when neither
-// settles the rows (or the index is still being built); the rows are those of scan() either way.
-std::vector<SearchResult> search(db::Connection& db, std::string_view text, std::int64_t limit,
-                                 Date now = currentDate());
+// first, then most seconds (each segment's as the day totals count it); at most `limit` rows.
+// Blank text gives no rows and runs nothing; a text past kMaxTextCharacters is cut to them. Reads
+// the segments the text index names (texts of three characters or more) or the newest segments
+// first, and every segment only when neither settles the rows (or the index is still being built);
+// the rows are those of scan() either way.
+std::vector<SearchResult> search(db::Connection& db, std::string_view text, std::int64_t limit);
 // The same rows from a test of every live segment.
-std::vector<SearchResult> scan(db::Connection& db, std::string_view text, std::int64_t limit,
-                               Date now = currentDate());
+std::vector<SearchResult> scan(db::Connection& db, std::string_view text, std::int64_t limit);
 
 // The text with "\", "%" and "_" escaped by a backslash, for LIKE ... ESCAPE '\'.
 std::string escapeLike(std::string_view text);

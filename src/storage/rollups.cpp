@@ -72,22 +72,24 @@ private:
 
 }  // namespace
 
-std::string countedSeconds(Placed placed) {
+std::string countedEnd(Placed placed) {
     const std::string midnight =
         "(CAST(strftime('%s', " + std::string(dayExpression) + ") AS REAL) - s.tz_offset)";
     // The midnight lies less than a day before the start, so an end this close to the start is
     // taken as recorded without the midnight's two date conversions, which cost most of the
     // sum. A segment without a day has no midnight: its count stays none.
+    static_assert(kRecordedNearStartSeconds < kLongestSegmentSeconds - kDaySeconds);
     const std::string recordedNearStart =
         placed == Placed::always
-            ? "s.ended_at <= s.started_at + " +
-                  std::to_string(static_cast<int>(kLongestSegmentSeconds - kDaySeconds) - 1) +
-                  " OR "
+            ? "s.ended_at <= s.started_at + " + std::to_string(kRecordedNearStartSeconds) + " OR "
             : "";
-    const std::string end = "CASE WHEN " + recordedNearStart + "s.ended_at <= " + midnight + " + " +
-                            std::to_string(kLongestSegmentSeconds) + " THEN s.ended_at ELSE " +
-                            midnight + " + 86400 END";
-    return SegmentOverlap::clippedSeconds("s.started_at", end);
+    return "CASE WHEN " + recordedNearStart + "s.ended_at <= " + midnight + " + " +
+           std::to_string(kLongestSegmentSeconds) + " THEN s.ended_at ELSE " + midnight +
+           " + 86400 END";
+}
+
+std::string countedSeconds(Placed placed) {
+    return SegmentOverlap::clippedSeconds("s.started_at", countedEnd(placed));
 }
 
 void rebuild(const std::set<std::string>& days, db::Connection& db) {

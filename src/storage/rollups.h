@@ -21,14 +21,25 @@ inline constexpr std::string_view dayExpression =
 // Whether a statement keeps only segments the day expression gives a day.
 enum class Placed { maybe, always };
 
-// The seconds every daily figure (the rollups, the exported durations) counts of the segment
-// "s" (an alias of activity_segment): from its start to its end, never below zero, cut at the
-// end of its day. A stored end up to 25 hours after the segment's own-offset midnight is taken
-// as recorded (a segment that crosses a clock change ends at the true midnight, up to 25 hours
-// on); a later one (a clock far ahead, a damaged row) is cut at that midnight plus 24 hours, so
-// no day counts more hours than it has. The time of the count plays no part: after the clock
-// steps back, work recorded before the step lies after "now" and still counts.
-// Placed::always gives the same seconds faster for the segments that have a day.
+// Seconds after its start within which a stored end is counted as recorded whatever its day:
+// the day's midnight lies less than a day before the start.
+inline constexpr int kRecordedNearStartSeconds = 3599;
+
+// Whether a stored end counts as recorded without asking for its day.
+inline bool endsAsRecorded(double startedAt, double endedAt) {
+    return endedAt <= startedAt + kRecordedNearStartSeconds;
+}
+
+// The end every figure counts of the segment "s" (an alias of activity_segment). A stored end
+// up to 25 hours after the segment's own-offset midnight is taken as recorded (a segment that
+// crosses a clock change ends at the true midnight, up to 25 hours on); a later one (a clock far
+// ahead, a damaged row) is cut at that midnight plus 24 hours, so no day counts more hours than
+// it has. The time of the count plays no part: after the clock steps back, work recorded before
+// the step lies after "now" and still counts. None for a segment without a day.
+// Placed::always gives the same end faster for the segments that have a day (see endsAsRecorded).
+std::string countedEnd(Placed placed = Placed::maybe);
+// The seconds every daily figure (the rollups, the exported durations, the reports, search)
+// counts of the segment "s": from its start to its counted end, never below zero.
 std::string countedSeconds(Placed placed = Placed::maybe);
 
 // Replaces the rows of these days (of every device). Keys that are no "yyyy-MM-dd" date lose

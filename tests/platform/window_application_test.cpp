@@ -100,6 +100,8 @@ TEST_F(DesktopApplicationsTest, IdentifiesTheApplicationOfAWindow) {
         const char* what;
         WindowFacts window;
         WindowApplication expected;
+        // The application of the window or process it belongs to.
+        std::optional<WindowApplication> owner{};
     } cases[] = {
         {"GTK application id first",
          {"org.example.Notes", "other", "Other", "other"},
@@ -131,9 +133,21 @@ TEST_F(DesktopApplicationsTest, IdentifiesTheApplicationOfAWindow) {
          {std::nullopt, "kitty", "Xmessage", "xmessage"},
          {"Xmessage", "Xmessage"}},
         {"empty names name nothing", {"", "", "", "unknown-program"}, {}},
+        {"its own application before the one it belongs to",
+         {std::nullopt, "notes-app", "Notes-app", "x"},
+         {"org.example.Notes", "My Notes"},
+         WindowApplication{"org.example.Other", "Other"}},
+        {"the application it belongs to before its class",
+         {std::nullopt, "calc", "Calc", "calc"},
+         {"org.example.Other", "Other"},
+         WindowApplication{"org.example.Other", "Other"}},
+        {"an owner without an id names nothing",
+         {std::nullopt, "calc", "Calc", "calc"},
+         {"Calc", "Calc"},
+         WindowApplication{std::nullopt, "Other"}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(identifyApplication(c.window, *apps_), c.expected) << c.what;
+        EXPECT_EQ(identifyApplication(c.window, *apps_, c.owner), c.expected) << c.what;
     }
 }
 

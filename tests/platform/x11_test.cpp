@@ -190,6 +190,48 @@ TEST_F(X11Test, TheFrontWindowsApplicationIsReadAgainAfterASwitchOrOnceItNamesIt
     EXPECT_EQ(workspace_->frontmostApplication(), (RunningApplication{pid, "Calc", "Calc"}));
 }
 
+// A program's windows that name no application of their own count to the program: a dialog to
+// the window it belongs to, another window to its process's window of the same class.
+TEST_F(X11Test, AProgramsDialogsAndOtherWindowsCountToTheProgram) {
+    std::ofstream(apps_.filePath("org.example.Editor.desktop").toStdString())
+        << "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor %U\n";
+    ASSERT_NO_FATAL_FAILURE(startWorkspace());
+    const std::int32_t pid = getpid();
+    const std::int32_t otherProcess = getppid();
+    const RunningApplication editor{pid, "org.example.Editor", "Editor"};
+    const std::pair<std::string, std::string> editorClass{"editor", "Editor"};
+    Window main = desktop_->create({"Draft", editorClass, "org.example.Editor"});
+    Window saveAs = desktop_->create({"Save As", editorClass});
+    desktop_->setTransientFor(saveAs, main);
+    Window replace = desktop_->create({"Replace?", editorClass});
+    desktop_->setTransientFor(replace, saveAs);
+    Window preferences = desktop_->create({"Preferences", editorClass});
+    Window stranger = desktop_->create({"Editor", editorClass, std::nullopt, otherProcess});
+    Window loop = desktop_->create({"Loop", {{"loop", "Loop"}}});
+    Window loopOwner = desktop_->create({"Loop owner", {{"loop", "Loop"}}});
+    desktop_->setTransientFor(loop, loopOwner);
+    desktop_->setTransientFor(loopOwner, loop);
+
+    struct Case {
+        const char* what;
+        Window window;
+        RunningApplication app;
+    } cases[] = {
+        {"a dialog", saveAs, editor},
+        {"a dialog's dialog", replace, editor},
+        {"a window of the program's process", preferences, editor},
+        {"another process's window of the class", stranger, {otherProcess, "Editor", "Editor"}},
+        {"windows that belong to each other", loop, {pid, "Loop", "Loop"}},
+    };
+    for (const auto& c : cases) {
+        activate(c.window);
+        EXPECT_EQ(workspace_->frontmostApplication(), c.app) << c.what;
+    }
+    EXPECT_EQ(workspace_->runningApplications(),
+              (std::vector<RunningApplication>{
+                  editor, {otherProcess, "Editor", "Editor"}, {pid, "Loop", "Loop"}}));
+}
+
 // The front window comes from the switches the workspace follows: a switch the server has made
 // is seen by the very next read, before the main loop has run, and still announced once.
 TEST_F(X11Test, ASwitchIsSeenByTheNextReadBeforeTheMainLoopRuns) {

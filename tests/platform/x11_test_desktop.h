@@ -124,6 +124,12 @@ public:
         XSync(display_, False);
     }
 
+    // WM_TRANSIENT_FOR, as a dialog names the window it belongs to.
+    void setTransientFor(Window w, Window owner) {
+        XSetTransientForHint(display_, w, owner);
+        XSync(display_, False);
+    }
+
     void setClass(Window w, const std::string& instance, const std::string& name) {
         setText(w, "WM_CLASS", XA_STRING, instance + '\0' + name + '\0');
         XSync(display_, False);

@@ -2,6 +2,7 @@
 
 #include "activity_fixture.h"
 #include "reporting/report_data.h"
+#include "storage/rollups.h"
 
 namespace kelto {
 namespace {
@@ -93,6 +94,45 @@ TEST_F(ReportLoadTest, APeriodNotBegunHasNoElapsedDays) {
         load(Period::week, berlin.date(2024, 3, 5, 12), berlin.date(2024, 3, 5, 12));
     EXPECT_EQ(running.previousTotal, 3000);
     EXPECT_EQ(running.dailyStats.totalSeconds, 4900 + 500);
+}
+
+// A stored end a year ahead (a clock that stepped forward and back) counts in every figure of
+// a report as in the day totals: to the end of the segment's day.
+TEST_F(ReportDataTest, EveryFigureCountsAFarAheadEndAsTheDayTotalsDo) {
+    fx.segment({.id = "ahead",
+                .appID = "A",
+                .start = at(2024, 3, 5, 9),
+                .end = at(2025, 3, 5, 9),
+                .tzOffset = 3600,
+                .projectID = "p"});
+    fx.segment({.id = "next",
+                .appID = "B",
+                .start = at(2024, 3, 6, 10),
+                .end = at(2024, 3, 6, 10, 30),
+                .tzOffset = 3600});
+    fx.pool().write([](db::Connection& db) { Rollups::rebuildAll(db); });
+    const double dayTotals = 15 * 3600 + 1800;
+    auto sum = [](const std::vector<HourBucket>& buckets) {
+        double seconds = 0;
+        for (const auto& b : buckets) seconds += b.seconds;
+        return seconds;
+    };
+    for (Period period : {Period::week, Period::month, Period::year}) {
+        // The clock stepped back into the segment.
+        const Date now = berlin.date(2024, 3, 6, 12);
+        const auto report = read([&](db::Connection& db) {
+            return ReportQueries::load(db, PeriodSelection{period, now}, now, berlin);
+        });
+        const std::string name(title(period));
+        EXPECT_EQ(report.totalSeconds(), dayTotals) << name;
+        EXPECT_EQ(report.daily(),
+                  (std::map<std::string, double>{{"2024-03-05", 15 * 3600}, {"2024-03-06", 1800}}))
+            << name;
+        EXPECT_EQ(report.stats.trackedSeconds, dayTotals) << name;
+        EXPECT_EQ(report.stats.longestStretch, 15 * 3600) << name;
+        EXPECT_EQ(sum(report.hourlyByApp), dayTotals) << name;
+        EXPECT_EQ(sum(report.hourlyByProject), dayTotals) << name;
+    }
 }
 
 }  // namespace

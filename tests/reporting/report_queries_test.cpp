@@ -9,6 +9,7 @@
 #include "reporting/meeting_adjustment.h"
 #include "reporting/report_queries.h"
 #include "storage/activity_queries.h"
+#include "storage/rollups.h"
 
 namespace kelto {
 namespace {
@@ -68,10 +69,11 @@ TEST_F(ReportQueriesTest, StatSegmentsMatchTheStatementWithoutTheLowerBound) {
                     .start = start,
                     .end = start + 90000});
     }
-    const std::string unbounded =
-        "SELECT app_id, project_id, started_at, ended_at FROM activity_segment\n"
-        "WHERE deleted = 0 AND ended_at > :start AND started_at < :end\n"
-        "ORDER BY started_at, id";
+    const std::string unbounded = "SELECT app_id, project_id, started_at, " +
+                                  Rollups::countedEnd() +
+                                  " FROM activity_segment s\n"
+                                  "WHERE deleted = 0 AND ended_at > :start AND started_at < :end\n"
+                                  "ORDER BY started_at, id";
     std::vector<DateInterval> probes = {
         {dateFromSecondsSince1970(probe), dateFromSecondsSince1970(probe + 86400)}};
     for (int i = 0; i < 30; ++i) {
@@ -89,9 +91,10 @@ TEST_F(ReportQueriesTest, StatSegmentsMatchTheStatementWithoutTheLowerBound) {
             std::vector<StatSegment> expected;
             while (st.executeStep()) {
                 const db::Row row(st);
-                expected.push_back({row.text(0), row.optionalText(1),
-                                    dateFromSecondsSince1970(std::max(row.real(2), start)),
-                                    dateFromSecondsSince1970(std::min(row.real(3), end))});
+                const double from = std::max(row.real(2), start);
+                expected.push_back(
+                    {row.text(0), row.optionalText(1), dateFromSecondsSince1970(from),
+                     dateFromSecondsSince1970(std::max(from, std::min(row.real(3), end)))});
             }
             auto byStart = [](const StatSegment& a, const StatSegment& b) {
                 return std::tie(a.startedAt, a.endedAt, a.appID, a.projectID) <
@@ -115,6 +118,34 @@ TEST_F(ReportQueriesTest, StatSegmentsEndByTheIntervalAndNeverBeforeTheirStart) 
               (std::vector<StatSegment>{
                   {"A", std::nullopt, berlin.date(2024, 3, 5, 9), day.end},
                   {"B", std::nullopt, berlin.date(2024, 3, 5, 10), berlin.date(2024, 3, 5, 10)}}));
+}
+
+// Long segments of one start and end but different offsets each end where their own day ends,
+// as in the day totals.
+TEST_F(ReportQueriesTest, LongSegmentsOfOneStartAndEndEachEndAsTheirDayTotalsDo) {
+    const double start = at(2024, 3, 5, 20);
+    int n = 0;
+    for (const auto& [app, offset] : {std::pair{"A", 3600}, {"B", -36000}, {"C", 3600}}) {
+        fx.segment({.id = "s" + std::to_string(n++),
+                    .appID = app,
+                    .start = start,
+                    .end = start + 86400 * 365,
+                    .tzOffset = offset});
+    }
+    const DateInterval week{berlin.date(2024, 3, 4), berlin.date(2024, 3, 11)};
+    fx.pool().write([](db::Connection& db) { Rollups::rebuildAll(db); });
+    read([&](db::Connection& db) {
+        std::map<std::string, double> counted;
+        for (const auto& s : ReportQueries::statSegments(db, week)) {
+            counted[s.appID] += secondsBetween(s.startedAt, s.endedAt);
+        }
+        std::map<std::string, double> dayTotals;
+        auto st = db::prepare(db, "SELECT app_id, SUM(seconds) FROM daily_rollup GROUP BY app_id");
+        while (st.executeStep())
+            dayTotals[st.getColumn(0).getString()] = st.getColumn(1).getDouble();
+        EXPECT_EQ(counted, dayTotals);
+        EXPECT_NE(counted["A"], counted["B"]);
+    });
 }
 
 TEST_F(ReportQueriesTest, StatSegmentIdsThatAreNotUtf8AreRepaired) {

@@ -381,18 +381,15 @@ TEST_F(ActivityQueriesTest, TheStreamedBreakdownEqualsGroupingTheTimelineRows) {
     EXPECT_EQ(streamed[0].items[2], (ContextItem{url, "https://a.example/3", std::nullopt, 30}));
 }
 
-// A stored end in the year 3000 counts up to the end of the asked interval, as in the rollups,
-// whatever the clock says; search, which has no interval, counts it up to now. An end before the
-// start counts nothing, in every figure.
+// A stored end in the year 3000 counts up to the end of its day, as in the rollups, whatever the
+// clock says. An end before the start counts nothing, in every figure.
 TEST_F(ActivityQueriesTest, FiguresCountNoSegmentBeyondTheIntervalNowOrBelowZero) {
-    const Date noon = dateFromSecondsSince1970(kMarch10 + 12 * kHour);
     const double year3000 = 32503680000;
     const double runawayStart = kMarch10 + 6 * kHour + 35 * 60;
     database.insert({segment("runaway", "com.a", runawayStart, year3000 - runawayStart),
                      segment("backwards", "com.b", kMarch10 + 8 * kHour, -5 * kHour),
                      segment("fine", "com.b", kMarch10 + 9 * kHour, kHour)});
     const DateInterval today = interval(kMarch10, kMarch10 + kDay);
-    const double runaway = 12 * kHour - (6 * kHour + 35 * 60);
 
     const std::vector<AppUsage> wholeDay = {{"com.a", "com.a", kDay - (6 * kHour + 35 * 60)},
                                             {"com.b", "com.b", kHour}};
@@ -419,13 +416,21 @@ TEST_F(ActivityQueriesTest, FiguresCountNoSegmentBeyondTheIntervalNowOrBelowZero
     });
     ASSERT_EQ(contexts.size(), 1u);
     EXPECT_EQ(contexts[0].seconds, kHour);
+    // Read one by one over a week, it ends where the day totals end it.
+    const auto week = database.read([&](db::Connection& db) {
+        return ActivityQueries::contextBreakdown(db, "com.a",
+                                                 interval(kMarch10, kMarch10 + 7 * kDay));
+    });
+    ASSERT_EQ(week.size(), 1u);
+    EXPECT_EQ(week[0].seconds, wholeDay[0].seconds);
 
     std::map<std::string, double> found;
     for (const auto& result : database.read(
-             [&](db::Connection& db) { return ActivitySearch::search(db, "Example", 10, noon); })) {
+             [&](db::Connection& db) { return ActivitySearch::search(db, "Example", 10); })) {
         found[result.appID] = result.seconds;
     }
-    EXPECT_EQ(found, (std::map<std::string, double>{{"com.a", runaway}, {"com.b", kHour}}));
+    EXPECT_EQ(found,
+              (std::map<std::string, double>{{"com.a", wholeDay[0].seconds}, {"com.b", kHour}}));
 
     EXPECT_EQ(usage(DayRange{"2024-03-10", "2024-03-10"}), wholeDay);
 }

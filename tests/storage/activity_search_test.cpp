@@ -206,13 +206,12 @@ void storeRaw(db::Connection& db, const std::string& id, const std::string& app,
 }
 
 // search() gives the rows of scan() for each text, at limits of 1, 40 and 300 rows.
-void expectRowsOfTheScan(FileDatabase& database, std::initializer_list<const char*> texts,
-                         Date now) {
+void expectRowsOfTheScan(FileDatabase& database, std::initializer_list<const char*> texts) {
     database.read([&](db::Connection& db) {
         for (const char* text : texts) {
             for (std::int64_t limit : {1, 40, 300}) {
-                EXPECT_EQ(ActivitySearch::search(db, text, limit, now),
-                          ActivitySearch::scan(db, text, limit, now))
+                EXPECT_EQ(ActivitySearch::search(db, text, limit),
+                          ActivitySearch::scan(db, text, limit))
                     << text << ", limit " << limit;
             }
         }
@@ -258,7 +257,7 @@ const std::vector<std::string> kHostileTexts = {
 };
 
 // Every search of these texts must give the rows of scan(), in its order: over hostile texts,
-// ties of start and length, segments after `now`, deleted ones, and apps with and without rows.
+// ties of start and length, deleted ones, and apps with and without rows.
 TEST_F(ActivitySearchTest, TheIndexAndNewestFirstReadingGiveTheRowsOfTheScan) {
     database.exec(
         "INSERT INTO app (id, name, first_seen, last_seen, device_id, created_at, updated_hlc, "
@@ -296,7 +295,6 @@ TEST_F(ActivitySearchTest, TheIndexAndNewestFirstReadingGiveTheRowsOfTheScan) {
             }
         }
     });
-    const Date now = dateFromSecondsSince1970(kMarch10 + 39 * kDay);
     const std::vector<std::string> queries = {
         "e", "E", "%", "_", "\\", "'", "\"", "\"quoted\"", "0", "1 ", "ab", "100%", "a_b", "b_c",
         "s\\me", "e\u0301", "cafe", "CAFE", "caf\u00e9", "\u00c9 m", "\u05e9\u05dc\u05d5\u05dd",
@@ -315,8 +313,8 @@ TEST_F(ActivitySearchTest, TheIndexAndNewestFirstReadingGiveTheRowsOfTheScan) {
         database.read([&](db::Connection& db) {
             for (const auto& query : queries) {
                 for (std::int64_t limit : {1, 7, 300}) {
-                    EXPECT_EQ(ActivitySearch::search(db, query, limit, now),
-                              ActivitySearch::scan(db, query, limit, now))
+                    EXPECT_EQ(ActivitySearch::search(db, query, limit),
+                              ActivitySearch::scan(db, query, limit))
                         << stage << ": \"" << query << "\", limit " << limit;
                 }
             }
@@ -357,9 +355,7 @@ TEST_F(ActivitySearchTest, ACommonTextReadInWindowsOfCandidatesGivesTheRowsOfThe
                      random() % 20 == 0);
         }
     });
-    const Date now = dateFromSecondsSince1970(kMarch10 + 89 * kDay);
-    expectRowsOfTheScan(database, {"review", "Review Desk", "rowless.rev", "notes 2", "budget"},
-                        now);
+    expectRowsOfTheScan(database, {"review", "Review Desk", "rowless.rev", "notes 2", "budget"});
 }
 
 // Texts common long ago and rare lately, of one, two and more characters, are read through the
@@ -380,11 +376,8 @@ TEST_F(ActivitySearchTest, ATextCommonOnlyLongAgoGivesTheRowsOfTheScan) {
                      random() % 30 == 0);
         }
     });
-    const Date now = dateFromSecondsSince1970(kMarch10 + 2900 * 21600.0);
-    expectRowsOfTheScan(database,
-                        {"archived plan", "plan 3", "\u65e5\u672c", "\u672c", "\u20ac", "q",
-                         "3 \u20ac", "notes"},
-                        now);
+    expectRowsOfTheScan(database, {"archived plan", "plan 3", "\u65e5\u672c", "\u672c", "\u20ac",
+                                   "q", "3 \u20ac", "notes"});
 }
 
 // A text common in the oldest quarter of the segments is read from the window's first rowid on,
@@ -404,8 +397,7 @@ TEST_F(ActivitySearchTest, ATextCommonInTheOldestQuarterGivesTheRowsOfTheScan) {
                      random() % 30 == 0);
         }
     });
-    const Date now = dateFromSecondsSince1970(kMarch10 + 9100 * 3600.0);
-    expectRowsOfTheScan(database, {"archived plan", "plan 3"}, now);
+    expectRowsOfTheScan(database, {"archived plan", "plan 3"});
 }
 
 // The window's first rowid, found from the segments before it, holds for segments stored out of
@@ -456,8 +448,7 @@ TEST(ActivitySearchGaps, AWindowsFirstRowidFromTheSegmentsBeforeItGivesTheRowsOf
             }
         });
         SCOPED_TRACE(c.name);
-        expectRowsOfTheScan(database, {"archived plan", "plan 3"},
-                            dateFromSecondsSince1970(kMarch10 + 9100 * 3600.0));
+        expectRowsOfTheScan(database, {"archived plan", "plan 3"});
     }
 }
 
@@ -474,8 +465,7 @@ TEST_F(ActivitySearchTest, AWiderWindowKeepsALateSegmentStoredFirst) {
                      "code review " + std::to_string(i / 24), std::nullopt, false);
         }
     });
-    const Date now = dateFromSecondsSince1970(kMarch10 + 125 * kDay);
-    expectRowsOfTheScan(database, {"review", "code review"}, now);
+    expectRowsOfTheScan(database, {"review", "code review"});
     const auto rows = search("review", 40);
     ASSERT_EQ(rows.size(), 40u);
     EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
@@ -497,8 +487,7 @@ TEST_F(ActivitySearchTest, CandidatesListedInTwoStepsGiveTheRowsOfTheScan) {
                      value, std::nullopt, false);
         }
     });
-    const Date now = dateFromSecondsSince1970(kMarch10 + 60 * kDay);
-    expectRowsOfTheScan(database, {"rare phrase", "\u20ac", "phrase 3"}, now);
+    expectRowsOfTheScan(database, {"rare phrase", "\u20ac", "phrase 3"});
     // Each day's context also takes the first local hour of the next day.
     EXPECT_EQ(search("rare phrase").size(), 120u);
 }
@@ -513,8 +502,7 @@ TEST_F(ActivitySearchTest, MoreCandidatesThanAreListedAreAllRead) {
                      "status report " + std::to_string(i % 400), std::nullopt, false);
         }
     });
-    const Date now = dateFromSecondsSince1970(kMarch10 + 8200 * 600.0);
-    expectRowsOfTheScan(database, {"status report", "report 7"}, now);
+    expectRowsOfTheScan(database, {"status report", "report 7"});
     EXPECT_EQ(search("status report", 1000).size(), 1000u);
 }
 

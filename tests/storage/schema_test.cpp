@@ -106,14 +106,14 @@ TEST(Schema, TheBackfillSkipsAndLogsASegmentWithoutADay) {
 TEST(Schema, TheReportsIntervalReadIsAnsweredFromTheCoveringIndex) {
     auto plan = [](db::Pool& pool) {
         return pool.read([](db::Connection& db) {
-            auto st = db::prepare(db,
-                                  "EXPLAIN QUERY PLAN\n"
-                                  "SELECT s.app_id, s.project_id, s.started_at, s.ended_at\n"
-                                  "FROM activity_segment s\nWHERE " +
-                                      std::string(SegmentOverlap::condition) +
-                                      "\nORDER BY s.started_at",
-                                  SegmentOverlap::arguments(DateInterval{
-                                      dateFromSecondsSince1970(0), dateFromSecondsSince1970(1)}));
+            auto st =
+                db::prepare(db,
+                            "EXPLAIN QUERY PLAN\n"
+                            "SELECT s.app_id, s.project_id, s.started_at, s.ended_at\n"
+                            "FROM activity_segment s\nWHERE " +
+                                std::string(SegmentOverlap::condition) + "\nORDER BY s.started_at",
+                            SegmentOverlap::arguments(DateInterval{dateFromSecondsSince1970(0),
+                                                                   dateFromSecondsSince1970(1)}));
             std::string out;
             while (st.executeStep()) out += st.getColumn(3).getString() + "\n";
             return out;

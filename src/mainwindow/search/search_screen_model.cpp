@@ -28,10 +28,9 @@ std::optional<int> number(std::string_view digits) {
 SearchScreenModel::SearchScreenModel(AppDatabase& database, kit::Environment environment,
                                      QObject* parent)
     : SearchScreenModel(
-          [database = &database, now = environment.now](const std::string& query) {
-              return database->pool().read([&](db::Connection& c) {
-                  return ActivitySearch::search(c, query, kLimit, now());
-              });
+          [database = &database](const std::string& query) {
+              return database->pool().read(
+                  [&](db::Connection& c) { return ActivitySearch::search(c, query, kLimit); });
           },
           environment, parent) {}
 

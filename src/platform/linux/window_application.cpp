@@ -19,20 +19,24 @@ const DesktopEntry* desktopEntry(const WindowFacts& window,
 
 }  // namespace
 
-WindowApplication identifyApplication(const WindowFacts& window,
-                                      const DesktopApplications& applications) {
+std::optional<WindowApplication> ownApplication(const WindowFacts& window,
+                                                const DesktopApplications& applications) {
+    const auto gtkID = nonEmpty(window.gtkApplicationID);
     const DesktopEntry* entry = desktopEntry(window, applications);
-    WindowApplication app;
-    if (nonEmpty(window.gtkApplicationID)) {
-        app.appID = window.gtkApplicationID;
-    } else if (entry) {
-        app.appID = entry->id;
-    } else {
-        // An empty class names nothing.
-        app.appID = nonEmpty(window.className) ? window.className : nonEmpty(window.classInstance);
-    }
-    app.name = entry && entry->name ? entry->name : nonEmpty(window.className);
-    return app;
+    if (!gtkID && !entry) return std::nullopt;
+    return WindowApplication{gtkID ? gtkID : entry->id,
+                             entry && entry->name ? entry->name : nonEmpty(window.className)};
+}
+
+WindowApplication identifyApplication(const WindowFacts& window,
+                                      const DesktopApplications& applications,
+                                      const std::optional<WindowApplication>& owner) {
+    if (auto own = ownApplication(window, applications)) return *own;
+    if (owner && nonEmpty(owner->appID)) return *owner;
+    // An empty class names nothing.
+    return WindowApplication{
+        nonEmpty(window.className) ? window.className : nonEmpty(window.classInstance),
+        nonEmpty(window.className)};
 }
 
 }  // namespace kelto::platform

@@ -27,10 +27,18 @@ struct WindowApplication {
     bool operator==(const WindowApplication&) const = default;
 };
 
-// An id that stays the same across runs, as the desktop names the application: the GTK
-// application id, else the desktop file that names the window class or starts the program, else
-// the window class. The name is the desktop file's, else the window class.
+// The application a window names as its own: its GTK application id, else the desktop file that
+// names its class or starts its program. None for a window that names none, such as the dialog
+// of a program whose desktop file only the GTK id of its main window names. The name is the
+// desktop file's, else the window class.
+std::optional<WindowApplication> ownApplication(const WindowFacts& window,
+                                                const DesktopApplications& applications);
+
+// An id that stays the same across runs, as the desktop names the application: the window's own
+// application, else `owner` (the application of the window or the process it belongs to) when
+// that has an id, else the window class.
 WindowApplication identifyApplication(const WindowFacts& window,
-                                      const DesktopApplications& applications);
+                                      const DesktopApplications& applications,
+                                      const std::optional<WindowApplication>& owner = std::nullopt);
 
 }  // namespace kelto::platform

@@ -50,11 +50,19 @@ public:
     // Whether the window is part of the desktop itself: a panel, tray or dock, or the desktop's
     // background with its icons.
     bool isDesktopPart(WindowID window);
-    std::optional<std::int32_t> processID(WindowID window);
     // _NET_WM_NAME, else WM_NAME; very long titles are cut.
     std::optional<std::string> title(WindowID window);
-    // The GTK application id and WM_CLASS of the window (the program is left to the caller).
-    WindowFacts facts(WindowID window);
+    struct WindowDescription {
+        // _NET_WM_PID; none when it names none.
+        std::optional<std::int32_t> processID;
+        // The GTK application id and WM_CLASS (the program is left to the caller).
+        WindowFacts facts;
+        // WM_TRANSIENT_FOR: the window a dialog belongs to; none when it names none, the root
+        // window or itself.
+        std::optional<WindowID> transientFor;
+    };
+    // What a window tells of its application, in one round trip.
+    WindowDescription describe(WindowID window);
     // Milliseconds since the last input, as seconds; none without the screen-saver extension.
     std::optional<double> idleSeconds();
     // Whether display power management has put the screens to sleep; none without it.
@@ -99,7 +107,6 @@ private:
     std::optional<Property> property(WindowID window, unsigned long atom, long maxBytes);
     // Several properties in one round trip: every ask is sent before the first answer is read.
     std::vector<std::optional<Property>> properties(const std::vector<PropertyAsk>& asks);
-    std::optional<std::string> text(WindowID window, unsigned long atom, long maxBytes);
     std::optional<std::string> text(const std::optional<Property>& value);
     static std::optional<std::int32_t> processIDOf(const std::optional<Property>& value);
     std::string fromCompoundText(const std::string& bytes, bool truncated);

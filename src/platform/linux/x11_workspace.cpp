@@ -6,10 +6,16 @@
 
 #include "core/log.h"
 #include "platform/linux/process_facts.h"
-#include "platform/linux/x11_display.h"
 
 namespace kelto::platform {
 namespace fs = std::filesystem;
+namespace {
+
+// A dialog of a dialog is followed this far to the window it belongs to; a loop of owners ends
+// there too.
+constexpr int kOwnersFollowed = 4;
+
+}  // namespace
 
 X11Workspace::X11Workspace(std::shared_ptr<X11Display> display, std::shared_ptr<X11Display> events,
                            std::shared_ptr<const DesktopApplications> applications, QObject* parent)
@@ -27,14 +33,30 @@ X11Workspace::X11Workspace(std::shared_ptr<X11Display> display, std::shared_ptr<
 X11Workspace::~X11Workspace() = default;
 
 RunningApplication X11Workspace::application(unsigned long window) const {
+    auto described = display_->describe(window);
     RunningApplication app;
-    app.pid = display_->processID(window).value_or(0);
-    WindowFacts facts = display_->facts(window);
-    if (app.pid > 0) facts.executable = programName(app.pid);
-    auto identified = identifyApplication(facts, *applications_);
+    app.pid = described.processID.value_or(0);
+    auto identified = identify(std::move(described), kOwnersFollowed);
     app.bundleIdentifier = std::move(identified.appID);
     app.localizedName = std::move(identified.name);
     return app;
+}
+
+WindowApplication X11Workspace::identify(X11Display::WindowDescription window, int owners) const {
+    const std::int32_t pid = window.processID.value_or(0);
+    WindowFacts& facts = window.facts;
+    if (pid > 0) facts.executable = programName(pid);
+    if (auto own = ownApplication(facts, *applications_)) {
+        programs_.learn(pid, facts, *own);
+        return *own;
+    }
+    // Asked only of a window that names no application of its own: one more round trip.
+    std::optional<WindowApplication> owner;
+    if (window.transientFor && owners > 0) {
+        owner = identify(display_->describe(*window.transientFor), owners - 1);
+    }
+    if (!owner || !owner->appID) owner = programs_.find(pid, facts);
+    return identifyApplication(facts, *applications_, owner);
 }
 
 std::optional<RunningApplication> X11Workspace::frontmostApplication() const {

@@ -5,13 +5,13 @@
 #include <optional>
 
 #include "platform/linux/desktop_applications.h"
+#include "platform/linux/process_programs.h"
+#include "platform/linux/x11_display.h"
 #include "platform/workspace.h"
 
 class QSocketNotifier;
 
 namespace kelto::platform {
-
-class X11Display;
 
 // The frontmost application as the window manager marks it (_NET_ACTIVE_WINDOW), and a signal
 // whenever the active window changes. Lives on the GUI thread. `display` serves the reads and
@@ -39,10 +39,14 @@ private:
     // Whether the active window is known to be gone.
     bool isGone() const;
     RunningApplication application(unsigned long window) const;
+    // The window's application; one that names none takes that of the window it belongs to
+    // (followed `owners` deep), else its process's.
+    WindowApplication identify(X11Display::WindowDescription window, int owners) const;
 
     std::shared_ptr<X11Display> display_;
     std::shared_ptr<X11Display> events_;
     std::shared_ptr<const DesktopApplications> applications_;
+    mutable ProcessPrograms programs_;
     QSocketNotifier* notifier_;
     std::optional<unsigned long> lastActive_;
     struct Front {

@@ -43,7 +43,7 @@ protected:
             readQueries.push_back(query);
             sinceLastKey = typed.elapsed();
             return database->pool().read([&](db::Connection& c) {
-                return ActivitySearch::search(c, query, SearchScreenModel::kLimit, now);
+                return ActivitySearch::search(c, query, SearchScreenModel::kLimit);
             });
         };
     }
