@@ -22,8 +22,8 @@ struct SearchResult {
     std::optional<ContextType> type;
     std::optional<std::string> value;
     std::optional<std::string> title;
-    // Full lengths of the group's segments, not cut at midnight (ends cut to the time of the
-    // search, none below zero).
+    // Full lengths of the group's segments, not cut at midnight, each counted as the daily
+    // totals count it (a far-ahead end guarded the same way, none below zero).
     double seconds = 0;
 
     // day "|" app "|" value, else title, else "".

@@ -383,7 +383,7 @@ TEST_F(ActivityQueriesTest, TheStreamedBreakdownEqualsGroupingTheTimelineRows) {
 
 // A stored end in the year 3000 counts up to the end of its day, as in the rollups, whatever the
 // clock says. An end before the start counts nothing, in every figure.
-TEST_F(ActivityQueriesTest, FiguresCountNoSegmentBeyondTheIntervalNowOrBelowZero) {
+TEST_F(ActivityQueriesTest, FiguresCountNoSegmentBeyondItsDayOrBelowZero) {
     const double year3000 = 32503680000;
     const double runawayStart = kMarch10 + 6 * kHour + 35 * 60;
     database.insert({segment("runaway", "com.a", runawayStart, year3000 - runawayStart),
