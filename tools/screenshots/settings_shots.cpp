@@ -14,6 +14,7 @@
 #include "platform/fake/fake_login_item.h"
 #include "platform/no_updater.h"
 #include "settings/delete_range_sheet.h"
+#include "settings/delete_range_task.h"
 #include "settings/ignore_pane.h"
 #include "settings/settings_window.h"
 #include "settings/work_hours_pane.h"
@@ -162,6 +163,25 @@ const Registrar privacyEnd("settings-5-privacy-end", [](Context& c) {
         auto* last = window->findChild<QWidget*>("deleteAll");
         if (!last || !last->isVisibleTo(window)) return false;
         kit::scrollIntoView(last);
+        scrolled = true;
+        return false;
+    };
+    return shot;
+});
+
+// The erasure the user asked for before the program quit, finished by this start: its line
+// at the pane's end.
+const Registrar finishedAtStart("settings-5-privacy-erasure-finished-at-start", [](Context& c) {
+    Erasures::instance().finishAtStart(12345);
+    Shot shot = tab(c, 4, true);
+    QWidget* window = shot.widget.get();
+    shot.ready = [window, scrolled = false]() mutable {
+        if (scrolled) return true;
+        auto* last = window->findChild<QWidget*>("deleteAll");
+        if (!last || !last->isVisibleTo(window)) return false;
+        kit::scrollIntoView(last);
+        // The pane has read it; later shots start without it.
+        Erasures::instance().finishAtStart(std::nullopt);
         scrolled = true;
         return false;
     };
