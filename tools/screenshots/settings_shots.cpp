@@ -5,6 +5,8 @@
 #include <QStyle>
 #include <QTabWidget>
 
+#include <functional>
+
 #include "calendar/calendar_service.h"
 #include "mainwindow/export/export_sheet.h"
 #include "platform/fake/fake_accessibility.h"
@@ -154,38 +156,31 @@ const Registrar noFileManager("settings-5-privacy-no-file-manager", [](Context& 
     return shot;
 });
 
-// The Privacy pane scrolled to its last controls, as Tab leaves it.
-const Registrar privacyEnd("settings-5-privacy-end", [](Context& c) {
+// The Privacy pane scrolled to its last controls, as Tab leaves it; `scrolled` runs once there.
+Shot privacyScrolledToEnd(Context& c, std::function<void()> scrolled = [] {}) {
     Shot shot = tab(c, 4, true);
     QWidget* window = shot.widget.get();
-    shot.ready = [window, scrolled = false]() mutable {
-        if (scrolled) return true;
+    shot.ready = [window, scrolled = std::move(scrolled), done = false]() mutable {
+        if (done) return true;
         auto* last = window->findChild<QWidget*>("deleteAll");
         if (!last || !last->isVisibleTo(window)) return false;
         kit::scrollIntoView(last);
-        scrolled = true;
+        scrolled();
+        done = true;
         return false;
     };
     return shot;
-});
+}
+
+const Registrar privacyEnd("settings-5-privacy-end",
+                           [](Context& c) { return privacyScrolledToEnd(c); });
 
 // The erasure the user asked for before the program quit, finished by this start: its line
 // at the pane's end.
 const Registrar finishedAtStart("settings-5-privacy-erasure-finished-at-start", [](Context& c) {
     Erasures::instance().finishAtStart(12345);
-    Shot shot = tab(c, 4, true);
-    QWidget* window = shot.widget.get();
-    shot.ready = [window, scrolled = false]() mutable {
-        if (scrolled) return true;
-        auto* last = window->findChild<QWidget*>("deleteAll");
-        if (!last || !last->isVisibleTo(window)) return false;
-        kit::scrollIntoView(last);
-        // The pane has read it; later shots start without it.
-        Erasures::instance().finishAtStart(std::nullopt);
-        scrolled = true;
-        return false;
-    };
-    return shot;
+    // The pane has read it; later shots start without it.
+    return privacyScrolledToEnd(c, [] { Erasures::instance().finishAtStart(std::nullopt); });
 });
 
 const Registrar deleteRange("settings-sheet-delete-range", [](Context& c) {
