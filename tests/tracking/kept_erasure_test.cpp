@@ -88,15 +88,20 @@ TEST_F(KeptErasureTest, AKeptErasureNeverTakesWhatIsRecordedFromTheNextStart) {
 }
 
 // Stored once: the file put back after it was stored (as a failed removal, or a crash between
-// storing and removing it, leaves it) erases nothing recorded since.
+// storing and removing it, leaves it) erases nothing recorded since, though the rows recorded
+// since took the rowids the erasure freed.
 TEST_F(KeptErasureTest, AKeptErasureIsStoredOnce) {
     save("asked about");
     keepDeleteAll(1);
     fs::copy_file(kept, folder.path() / "copy");
 
-    start();
-    EXPECT_EQ(ids(), std::vector<std::string>{"in front"});
+    database = open();
+    DataMaintenance(*database).resumeUnfinished();
+    EXPECT_TRUE(ids().empty());
     save("recorded since");
+    ASSERT_EQ(testing::readOne<std::int64_t>(
+                  *database, "SELECT rowid FROM activity_segment WHERE id = 'recorded since'"),
+              1);
     fs::copy_file(folder.path() / "copy", kept);
 
     start();
