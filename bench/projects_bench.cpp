@@ -235,6 +235,79 @@ BENCHMARK(BM_ReapplyAllChange)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 BENCHMARK(BM_ReapplyAfterArchiving)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(BM_ReapplyNothingChanges)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// --- behind a runaway pattern -------------------------------------------------------------
+
+// A rule of the pattern "(.+)+x" on window titles first, and a history of 600 distinct long titles
+// it runs away on among 20 000 segments of quick titles, "ticket 0" to "ticket 99"; then a new
+// rule for those titles, and the walk.
+void BM_ReapplyBehindARunawayPattern(benchmark::State& state) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("kelto-projects-bench-runaway-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const auto file = folder / "kelto.sqlite";
+    int changed = 0;
+    constexpr int kQuick = 20'000;
+    constexpr int kRunaways = 600;
+    {
+        AppDatabase database(db::Pool::open(file, AppDatabase::configuration()), file, "Bench",
+                             platform::FakeSystemInfo("Bench", "Bench1,1"));
+        ProjectStore store(database);
+        auto addRule = [&](const std::string& id, double priority, RuleOperator op,
+                           const std::string& value) {
+            const Project project = store.createProject(id, "#0090FF", std::nullopt, std::nullopt);
+            ProjectRule rule;
+            rule.id = id;
+            rule.projectID = project.id;
+            rule.priority = priority;
+            RuleCondition condition;
+            condition.id = id + ".c";
+            condition.field = RuleField::windowTitle;
+            condition.op = op;
+            condition.value = value;
+            store.saveRule(rule, {condition});
+        };
+        addRule("runaway", 0, RuleOperator::matchesRegex, "(.+)+x");
+        const std::string& device = database.localDevice().id;
+        std::vector<ActivitySegment> segments;
+        const double start = 1704067200;
+        for (int i = 0; i < kQuick + kRunaways; ++i) {
+            ActivitySegment s;
+            s.startedAt = dateFromSecondsSince1970(start + i * 60.0);
+            s.endedAt = dateFromSecondsSince1970(start + i * 60.0 + 30);
+            s.id = KeltoID::make(s.startedAt);
+            s.appID = "com.vendor.browser";
+            s.windowTitle = i % 34 == 0 && i / 34 < kRunaways
+                                ? "Quarterly planning notes and budget review " + std::to_string(i)
+                                : "ticket " + std::to_string(i % 100);
+            s.contextType = ContextType::title;
+            s.contextValue = *s.windowTitle;
+            s.deviceID = device;
+            s.createdAt = s.startedAt;
+            s.updatedHLC = "bench";
+            segments.push_back(std::move(s));
+        }
+        database.writer().write([&](db::Connection& db) {
+            for (const auto& row : segments) db::insert(db, row);
+            Rollups::rebuildAll(db);
+        });
+        addRule("ticket", 1, RuleOperator::contains, "ticket");
+        database.truncateWAL();
+        for (auto _ : state) changed = RuleApplier::reapply(database, std::nullopt, kBatchSize);
+        state.counters["segments"] = kQuick + kRunaways;
+        state.counters["changed"] = changed;
+        state.counters["quick_with_project"] = database.pool().read([](db::Connection& db) {
+            return db::fetchOne<std::int64_t>(
+                       db, "SELECT COUNT(*) FROM activity_segment WHERE rule_id = 'ticket'")
+                .value_or(0);
+        });
+        state.counters["segments_per_s"] = benchmark::Counter(
+            kQuick + kRunaways, benchmark::Counter::kIsIterationInvariantRate);
+    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+BENCHMARK(BM_ReapplyBehindARunawayPattern)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 // --- over a make_dataset file -------------------------------------------------------------
 
 fs::path datasetPath;

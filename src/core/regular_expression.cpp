@@ -197,8 +197,7 @@ RegularExpression::Outcome RegularExpression::search(std::string_view text,
     return Searcher(*this).search(text, deadline);
 }
 
-bool RegularExpression::runsAway(const std::function<bool()>& abandoned,
-                                 const SearchClock& clock) const {
+bool RegularExpression::runsAway(const std::function<bool()>& abandoned) const {
     // A long title. A cubic search of it (".*.*=.*") takes seconds, a quadratic one
     // (".*report.*") some ten milliseconds: only the first is slow.
     constexpr std::size_t kRun = 1000;
@@ -222,7 +221,7 @@ bool RegularExpression::runsAway(const std::function<bool()>& abandoned,
         // A control character at the end fails every pattern that must end in what the run
         // is made of, after it tried every way of splitting the run.
         const std::string subject = std::string(kRun, c) + "\x01";
-        const SearchDeadline deadline(SearchBudget::of(kSearchBudget), clock);
+        const SearchDeadline deadline(SearchBudget::ofSteps(kSearchSteps));
         if (searcher.search(subject, deadline) == Outcome::stopped) return true;
     }
     return false;

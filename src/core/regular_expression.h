@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +33,14 @@ class RegularExpression {
 public:
     // The searching thread's CPU time a search may take (see SearchBudget for the wall clock).
     static constexpr std::chrono::milliseconds kSearchBudget{35};
+    // The engine's steps a search may take, about kSearchBudget's work on a core of today. A
+    // step is ten thousand backtracking moves, 0.1 to 0.5 ms of a core by pattern; counted in
+    // steps, a search ends with the same answer on any machine, however loaded.
+    static constexpr std::int32_t kSearchSteps = 256;
+    // The steps a search of a pattern that runs away (`runsAway`) may take: it decides the
+    // titles it answers within ten thousand moves, and one it runs away on costs no more, so a
+    // history of distinct titles is searched at the pace of a quick pattern.
+    static constexpr std::int32_t kRunawaySteps = 1;
     // How much of a subject (UTF-16 units) a pattern with back-references searches.
     static constexpr int kBackReferenceSubject = 256;
     // The longest pattern compiled, in characters. Compiling costs up to about a millisecond a
@@ -52,10 +61,10 @@ public:
 
     // Whether some subject made to be hard for backtracking (a long run of one character, of
     // a letter the pattern names, ending in a character that fails the match) makes a search
-    // run out of its budget. Takes up to a fraction of a second: not for the GUI thread.
-    // `abandoned` is asked between subjects; once it says yes, the answer is false.
-    bool runsAway(const std::function<bool()>& abandoned = {},
-                  const SearchClock& clock = SearchClock::system()) const;
+    // run out of kSearchSteps. The same answer on any machine; takes up to a fraction of a
+    // second: not for the GUI thread. `abandoned` is asked between subjects; once it says yes,
+    // the answer is false.
+    bool runsAway(const std::function<bool()>& abandoned = {}) const;
 
     // Whether the expression matches anywhere in the text; `stopped` when the search ran out
     // of time or memory.

@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace kelto {
@@ -55,24 +56,32 @@ SearchDeadline::SearchDeadline(SearchBudget budget, const SearchClock& clock)
 
 SearchDeadline::SearchDeadline(SearchBudget budget, const SearchClock& clock, TimePoint started)
     : clock_(&clock), budget_(budget), started_(started) {
+    if (budget.work == SearchBudget::kUntimed) {
+        startWork_ = {};
+        nextWorkCheck_ = TimePoint::max();
+        return;
+    }
     const SearchClock::Reading reading = clock.recentWork(started);
     startWork_ = reading.work;
     nextWorkCheck_ = reading.at + budget.work;
 }
 
 SearchDeadline::Spent SearchDeadline::spent() const {
-    if (spent_ != Spent::nothing) return spent_;
+    if (spent_ != Spent::nothing || untimed()) return spent_;
     const TimePoint now = clock_->now();
     if (now >= nextWorkCheck_) {
         const nanoseconds left = budget_.work - (clock_->threadTime() - startWork_);
         if (left <= nanoseconds::zero()) return spent_ = Spent::work;
         nextWorkCheck_ = now + left;
     }
-    if (now - started_ >= budget_.wait) spent_ = Spent::wait;
+    if (budget_.wait != SearchBudget::kUntimed && now - started_ >= budget_.wait) {
+        spent_ = Spent::wait;
+    }
     return spent_;
 }
 
 SearchDeadline::Spent SearchDeadline::spent(std::int32_t steps) const {
+    steps_ = std::max(steps_, steps);
     if (spent_ == Spent::nothing && budget_.steps > 0 && steps >= budget_.steps) {
         spent_ = Spent::steps;
     }

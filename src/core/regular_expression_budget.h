@@ -39,6 +39,9 @@ private:
 // What searches may take: `work` of the thread's CPU time and `wait` of wall time, and where
 // `steps` is not zero, that many of the engine's steps.
 struct SearchBudget {
+    // No bound of time.
+    static constexpr std::chrono::nanoseconds kUntimed = std::chrono::nanoseconds::max();
+
     // The wall clock allows this many times the work. Beside twice as many busy threads as
     // cores, on a machine already loaded, a thread was seen to get a fiftieth of a core: it
     // still does all of its work, and a runaway pattern on a thread starved further still gives
@@ -53,6 +56,10 @@ struct SearchBudget {
 
     static constexpr SearchBudget of(std::chrono::nanoseconds work) {
         return {work, work * kWaitFactor};
+    }
+    // Only the engine's steps, whatever the clocks say: the same answer on any machine.
+    static constexpr SearchBudget ofSteps(std::int32_t steps) {
+        return {kUntimed, kUntimed, steps};
     }
     bool operator==(const SearchBudget&) const = default;
 };
@@ -75,9 +82,16 @@ public:
     Spent spent(std::int32_t steps) const;
     bool passed(std::int32_t steps) const { return spent(steps) != Spent::nothing; }
     const SearchBudget& budget() const { return budget_; }
+    // The most steps the engine said it had taken: none for a search that ends within its
+    // first ten thousand backtracking moves.
+    std::int32_t steps() const { return steps_; }
 
 private:
     using TimePoint = SearchClock::TimePoint;
+
+    bool untimed() const {
+        return budget_.work == SearchBudget::kUntimed && budget_.wait == SearchBudget::kUntimed;
+    }
 
     const SearchClock* clock_;
     SearchBudget budget_;
@@ -88,6 +102,7 @@ private:
     // Before this the work cannot be spent: a thread works no longer than the wall clock runs.
     mutable TimePoint nextWorkCheck_;
     mutable Spent spent_ = Spent::nothing;
+    mutable std::int32_t steps_ = 0;
 };
 
 }  // namespace kelto

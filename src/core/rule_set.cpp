@@ -216,58 +216,19 @@ enum class Truth { no, yes, unknown };
 
 Truth truth(bool value) { return value ? Truth::yes : Truth::no; }
 
-// What a scan does with a pattern that runs out of time.
+// How a match bounds its searches, and what it does with a pattern that runs out.
 enum class ScanKind {
-    // Its answers are shown, not stored: the first search that runs out sets the pattern aside
-    // for the rest of it.
+    // Live matching (a save, the recorder): steps, CPU time and the subject's guard.
+    live,
+    // Its answers are shown, not stored: as live, and the first search that runs out sets the
+    // pattern aside for the rest of it.
     preview,
-    // Its answers are stored: the pattern is searched on every subject, with `walkSteps`.
+    // Its answers are stored: steps only.
     walk,
 };
 
-// About as many steps as a whole search's work (kSearchBudget) on a core of today.
-constexpr std::int32_t kWholeSearchSteps = 256;
-// The most a share of a walk's time may take: a few milliseconds, well inside a whole search's
-// work, so that a share runs out by its steps and never by the clock.
-constexpr std::int32_t kLargestShare = 64;
-// A walk's searches of a pattern that may run out of a whole search's work before it is given
-// shares.
-constexpr int kWholeRunOuts = 3;
-
-// The steps a walk's next search of a pattern may take (0: a whole search's work). After its
-// first runaways, the searches that ran out share a step for each of its searches in the walk:
-// beside one runaway subject in thirty, every subject gets some thirty steps (titles a whole
-// search decides mostly take under ten); where nearly every subject runs away, each gets one,
-// and the walk keeps its pace; where fewer than one in 256 do, a whole search again. Counted in
-// steps, a subject's share never depends on the load of the machine.
-std::int32_t walkSteps(const Slot& scan) {
-    if (scan.ranOut < kWholeRunOuts) return 0;
-    const std::int64_t share =
-        (kLargestShare + std::int64_t{scan.searches}) / (std::int64_t{scan.ranOut} + 1);
-    if (share >= kWholeSearchSteps) return 0;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(share, 1, kLargestShare));
-}
-
-// The texts a walk remembers for a pattern (PatternScan::ranOutOfSteps): some 5 MB at most.
-constexpr std::size_t kShortTexts = std::size_t{1} << 17;
-
-std::size_t textKey(std::string_view text) { return std::hash<std::string_view>{}(text); }
-
-// Whether a search of the text within `steps` is known to run out.
-bool ranOutBefore(const Slot& scan, std::string_view text, std::int32_t steps) {
-    if (steps == 0 || scan.ranOutOfSteps.empty()) return false;
-    auto found = scan.ranOutOfSteps.find(textKey(text));
-    return found != scan.ranOutOfSteps.end() && found->second >= steps;
-}
-
-void rememberRanOut(Slot& scan, std::string_view text, std::int32_t steps) {
-    const std::size_t key = textKey(text);
-    if (auto found = scan.ranOutOfSteps.find(key); found != scan.ranOutOfSteps.end()) {
-        found->second = std::max(found->second, steps);
-    } else if (scan.ranOutOfSteps.size() < kShortTexts) {
-        scan.ranOutOfSteps.emplace(key, steps);
-    }
-}
+// The texts a walk remembers for a pattern (PatternScan::answers): some 10 MB at most.
+constexpr std::size_t kRememberedTexts = std::size_t{1} << 17;
 
 // One subject's match: its keys, its guard and, for a rule set, where a slow pattern is told.
 struct Matching {
@@ -275,13 +236,12 @@ struct Matching {
     const SearchClock& clock;
     RuleSet::Reports* reports = nullptr;
     const std::string* ruleID = nullptr;
-    // What a scan does with a pattern that runs out of time.
-    ScanKind scan = ScanKind::walk;
+    ScanKind scan = ScanKind::live;
     // The guard passed: no pattern is searched any more.
     bool cutOff = false;
 
     explicit Matching(const RuleSubject& subject, const SearchClock& clock = SearchClock::system(),
-                      RuleSet::Reports* reports = nullptr, ScanKind scan = ScanKind::walk)
+                      RuleSet::Reports* reports = nullptr, ScanKind scan = ScanKind::live)
         : keys(subject), clock(clock), reports(reports), scan(scan) {}
     // Started by the subject's first pattern: the other tests cost next to nothing.
     SearchClock::TimePoint guardEnd(SearchClock::TimePoint now) {
@@ -296,10 +256,67 @@ private:
     std::optional<SearchClock::TimePoint> guardEnd_;
 };
 
+Truth truth(RegularExpression::Outcome outcome) {
+    switch (outcome) {
+        case RegularExpression::Outcome::match: return Truth::yes;
+        case RegularExpression::Outcome::noMatch: return Truth::no;
+        case RegularExpression::Outcome::stopped: break;
+    }
+    return Truth::unknown;
+}
+
+constexpr std::string_view kOutOfSteps =
+    "could not be decided on a segment in its steps: such a segment keeps the project it had, "
+    "and a new one gets none";
+
+// Searches with `search(steps)`, which makes the deadline: first with the steps the pattern is
+// known to get, and where the fewer ran out before the pattern is known, again with a whole
+// search's, unless it runs away.
+template <class Search>
+RegularExpression::Outcome withPatternSteps(const RulePattern& pattern,
+                                            std::optional<SearchDeadline>& deadline,
+                                            Search search) {
+    for (std::int32_t steps = pattern.searchSteps(false);;) {
+        const auto outcome = search(steps);
+        if (outcome != RegularExpression::Outcome::stopped || !deadline ||
+            deadline->spent() != SearchDeadline::Spent::steps) {
+            return outcome;
+        }
+        const std::int32_t known = pattern.searchSteps(true);
+        if (known == steps) return outcome;
+        steps = known;
+    }
+}
+
+// A walk's search: the engine's steps alone bound it, so the answer is the subject's and the
+// pattern's only.
+Truth walked(const RulePattern& pattern, const RegularExpression& expression,
+             std::string_view value, Matching& m, Slot& slot) {
+    if (auto known = slot.answers.find(value); known != slot.answers.end()) {
+        return truth(known->second);
+    }
+    if (!slot.searcher) slot.searcher = std::make_unique<Searcher>(expression);
+    std::optional<SearchDeadline> deadline;
+    const auto outcome = withPatternSteps(pattern, deadline, [&](std::int32_t steps) {
+        deadline.emplace(SearchBudget::ofSteps(steps));
+        return slot.searcher->search(value, *deadline);
+    });
+    if (deadline->steps() > 0 && slot.answers.size() < kRememberedTexts) {
+        slot.answers.emplace(value, outcome);
+    }
+    if (deadline->spent() == SearchDeadline::Spent::steps) m.tell(pattern, kOutOfSteps);
+    return truth(outcome);
+}
+
 // `slot` is a scan's for this pattern, or null.
 Truth searched(const RulePattern& pattern, std::string_view value, Matching& m, Slot* slot) {
     // Never tried, so undecided: negated, it must not hold for every subject.
     if (pattern.isTooLong() || m.cutOff || (slot && slot->setAside)) return Truth::unknown;
+    if (m.scan == ScanKind::walk && slot) {
+        const RegularExpression* expression = pattern.expression();
+        if (!expression) return Truth::no;
+        return walked(pattern, *expression, value, m, *slot);
+    }
     if (pattern.isSetAside(value)) return Truth::unknown;
     const SearchClock::TimePoint started = m.clock.now();
     const SearchClock::TimePoint guardEnd = m.guardEnd(started);
@@ -313,55 +330,40 @@ Truth searched(const RulePattern& pattern, std::string_view value, Matching& m, 
         return Truth::unknown;
     };
     if (started >= guardEnd) return cutOff();
-    const bool compiled = pattern.isCompiled();
     const RegularExpression* expression = pattern.expression();
     if (!expression) return Truth::no;
-    // Searched from here: a first use's compile is not the search's work.
-    const SearchClock::TimePoint searching = compiled ? started : m.clock.now();
-    if (searching >= guardEnd) return cutOff();
-    SearchBudget budget = SearchBudget::of(RegularExpression::kSearchBudget);
-    if (slot && m.scan == ScanKind::walk) budget.steps = walkSteps(*slot);
-    const bool guarded = guardEnd - searching < budget.wait;
-    if (guarded) budget.wait = guardEnd - searching;
-    const SearchDeadline deadline(budget, m.clock, searching);
-    RegularExpression::Outcome outcome;
-    if (slot) {
-        if (!slot->searcher) slot->searcher = std::make_unique<Searcher>(*expression);
-        ++slot->searches;
-        if (ranOutBefore(*slot, value, budget.steps)) {
-            ++slot->ranOut;
-            return Truth::unknown;
+    if (slot && !slot->searcher) slot->searcher = std::make_unique<Searcher>(*expression);
+    bool guarded = false;
+    std::optional<SearchDeadline> deadline;
+    const auto outcome = withPatternSteps(pattern, deadline, [&](std::int32_t steps) {
+        // Searched from here: a first use's compile is not the search's work, nor finding out
+        // whether the pattern runs away.
+        const SearchClock::TimePoint searching = m.clock.now();
+        if (searching >= guardEnd) {
+            deadline.reset();
+            return RegularExpression::Outcome::stopped;
         }
-        outcome = slot->searcher->search(value, deadline);
-    } else {
-        outcome = expression->search(value, deadline);
-    }
-    switch (outcome) {
-        case RegularExpression::Outcome::match: return Truth::yes;
-        case RegularExpression::Outcome::noMatch: return Truth::no;
-        case RegularExpression::Outcome::stopped: break;
-    }
-    // Out of its own time: a runaway on this text, not searched on it again. Out of the walk's
-    // share of steps, a whole search might still decide it. Out of wall time, the thread was
-    // starved, which says nothing of the pattern; out of memory, it ended quickly.
-    switch (deadline.spent()) {
+        SearchBudget budget = SearchBudget::of(RegularExpression::kSearchBudget);
+        budget.steps = steps;
+        guarded = guardEnd - searching < budget.wait;
+        if (guarded) budget.wait = guardEnd - searching;
+        deadline.emplace(budget, m.clock, searching);
+        return slot ? slot->searcher->search(value, *deadline) : expression->search(value, *deadline);
+    });
+    if (!deadline) return cutOff();
+    if (outcome != RegularExpression::Outcome::stopped) return truth(outcome);
+    // Out of its steps or its own time: a runaway on this text, not searched on it again. Out
+    // of wall time, the thread was starved, which says nothing of the pattern; out of memory,
+    // it ended quickly.
+    switch (deadline->spent()) {
         case SearchDeadline::Spent::steps:
-            if (!slot) break;
-            ++slot->ranOut;
-            rememberRanOut(*slot, value, budget.steps);
-            m.tell(pattern,
-                   "ran out of time on many segments of one pass over recorded activity: there "
-                   "it is given less time on each, and a segment it cannot decide in that time "
-                   "keeps the project it had");
-            break;
         case SearchDeadline::Spent::work:
             pattern.setAside(value);
-            m.tell(pattern,
-                   "ran out of time on a segment: such a segment keeps the project it "
-                   "had, and a new one gets none");
-            if (!slot) break;
-            ++slot->ranOut;
-            if (m.scan == ScanKind::preview) slot->setAside = true;
+            m.tell(pattern, deadline->spent() == SearchDeadline::Spent::steps
+                                ? kOutOfSteps
+                                : "ran out of time on a segment: such a segment keeps the "
+                                  "project it had, and a new one gets none");
+            if (slot && m.scan == ScanKind::preview) slot->setAside = true;
             break;
         case SearchDeadline::Spent::wait:
             if (guarded) return cutOff();
@@ -546,8 +548,8 @@ ProjectAssignment RuleSet::assignment(const ActivitySegment& segment,
     return possible ? held : ProjectAssignment{};
 }
 
-RuleSet::Walker::Walker(const RuleSet& rules, const SearchClock& clock)
-    : rules_(rules), clock_(clock) {
+RuleSet::Walker::Walker(const RuleSet& rules)
+    : rules_(rules), undecided_(rules.rules_.size(), 0) {
     scans_.reserve(rules.rules_.size());
     for (const CompiledRule& rule : rules.rules_) scans_.emplace_back(rule.conditions.size());
 }
@@ -555,13 +557,25 @@ RuleSet::Walker::Walker(const RuleSet& rules, const SearchClock& clock)
 RuleSet::Walker::~Walker() = default;
 
 RuleSet::Decision RuleSet::Walker::decide(const RuleSubject& subject) {
-    Matching m(subject, clock_, rules_.reports_.get(), ScanKind::walk);
+    Matching m(subject, SearchClock::system(), rules_.reports_.get(), ScanKind::walk);
     return decideRules(rules_.rules_, m, scans_);
 }
 
 ProjectAssignment RuleSet::Walker::projectAssignment(const ActivitySegment& segment) {
     if (auto manual = rules_.manualAssignment(segment)) return *manual;
-    return rules_.assignment(segment, decide(RuleSubject::from(segment)));
+    const Decision decision = decide(RuleSubject::from(segment));
+    if (decision.undecidedAt) ++undecided_[*decision.undecidedAt];
+    return rules_.assignment(segment, decision);
+}
+
+std::vector<RuleSet::Undecided> RuleSet::Walker::undecided() const {
+    std::vector<Undecided> out;
+    for (std::size_t i = 0; i < undecided_.size(); ++i) {
+        if (undecided_[i] > 0) {
+            out.push_back({rules_.rules_[i].id, rules_.rules_[i].projectID, undecided_[i]});
+        }
+    }
+    return out;
 }
 
 bool RuleSet::matches(const ProjectRule& rule, const std::vector<RuleCondition>& conditions,

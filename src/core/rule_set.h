@@ -39,14 +39,19 @@ struct ProjectAssignment {
 // copies, which share the compiled patterns) may be matched from any number of threads at once.
 //
 // Matching is bounded per pattern and per subject. Each search of a pattern may take
-// `RegularExpression::kSearchBudget` of the thread's CPU time (its compile, at its first use, is
-// bounded by the pattern's length and charged to no search); a text on which it runs out is set
-// aside (see RulePattern) and not searched again. All of a subject's matching, compiles included,
-// ends within `kSubjectGuard` of wall time however starved the thread: patterns not searched by
-// then are undecided. A pattern that cannot be searched to the end or is too long to be tried
-// leaves its condition undecided, and a rule whose conditions cannot decide it is undecided,
-// negated or not: its author's intent is unknown for that subject. A pattern that does not
-// compile is decided: it never finds anything.
+// `RegularExpression::kSearchSteps` of the engine's steps, or `kRunawaySteps` for a pattern
+// that runs away on subjects made to be hard (see RulePattern::searchSteps); live matching
+// also gives it no more than `kSearchBudget` of the thread's CPU time (its compile, at its first
+// use, is charged to no search). A text on which it runs out is set aside (see RulePattern) and
+// not searched again. All of a subject's live matching, compiles included, ends within
+// `kSubjectGuard` of wall time however starved the thread: patterns not searched by then are
+// undecided. A walk over recorded activity (Walker) counts steps only: its answer depends on the
+// rules and the subject alone, and it decides every subject live matching decides.
+//
+// A pattern that cannot be searched to the end or is too long to be tried leaves its condition
+// undecided, and a rule whose conditions cannot decide it is undecided, negated or not: its
+// author's intent is unknown for that subject. A pattern that does not compile is decided: it
+// never finds anything.
 //
 // An undecided rule leaves the subject undecided, whatever the rules after it say: the rule
 // might have matched, and it comes first. Those rules are not tried.
@@ -114,46 +119,62 @@ public:
     // no project: a slow pattern never moves a segment to another rule.
     ProjectAssignment projectAssignment(const ActivitySegment& segment) const;
 
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+
     // One condition's pattern in a scan of many subjects from one thread.
     struct PatternScan {
         // Made at the pattern's first search.
         std::unique_ptr<RegularExpression::Searcher> searcher;
-        // Its searches in this scan, and how many of them ran out of time.
-        int searches = 0;
-        int ranOut = 0;
         // A preview's: not searched for the rest of the scan, undecided on every subject.
         bool setAside = false;
-        // A walk's: the texts that ran out of a share of steps, by hash, each with the largest
-        // such share. The engine takes the same steps on the same text, so a text is not
-        // searched again within a share no larger: it would run out again.
-        std::unordered_map<std::size_t, std::int32_t> ranOutOfSteps;
+        // A walk's: the answers of the texts whose search took a step or more (`stopped`: it
+        // ran out of them), so that a history's repeated titles are searched once.
+        std::unordered_map<std::string, RegularExpression::Outcome, TextHash, std::equal_to<>>
+            answers;
+    };
+
+    // The segments a walk left undecided at one rule, which kept what the rules could still give
+    // them.
+    struct Undecided {
+        std::string ruleID;
+        std::string projectID;
+        int segments = 0;
+        bool operator==(const Undecided&) const = default;
     };
 
     // The rules matched against many subjects in a row from one thread, whose answers are stored
     // (a walk over recorded activity); the set must outlive it. Each pattern's matcher is kept
-    // from one subject to the next. A pattern is searched on every subject that reaches it; once
-    // it has run out of time on three, each of its searches gets a share of the engine's steps
-    // (some thirty where one subject in thirty runs away, one where nearly all do) instead of a
-    // whole search's time, so that a history of distinct titles costs about a step a title.
-    // A subject it answers within its share is decided; one on which it runs out is undecided
-    // (and is not set aside: live matching, and other walks, still search it whole).
+    // from one subject to the next. Its searches are bounded by the engine's steps alone, the
+    // same for every subject: the answer for a subject never depends on the machine's load nor
+    // on the subjects before it, and a subject live matching decides is decided here too. A
+    // subject on which a pattern runs out of steps is undecided (and is not set aside: live
+    // matching decides no more of it).
     class Walker {
     public:
-        explicit Walker(const RuleSet& rules, const SearchClock& clock = SearchClock::system());
+        explicit Walker(const RuleSet& rules);
         ~Walker();
         Walker(const Walker&) = delete;
         Walker& operator=(const Walker&) = delete;
 
         const RuleSet& rules() const { return rules_; }
-        // As the set's own, but with the walk's shares of time.
+        // As the set's own, but counted in steps only.
         Decision decide(const RuleSubject& subject);
         ProjectAssignment projectAssignment(const ActivitySegment& segment);
+        // The rules at which its `projectAssignment` left segments undecided, in evaluation
+        // order.
+        std::vector<Undecided> undecided() const;
 
     private:
         const RuleSet& rules_;
-        const SearchClock& clock_;
         // One per condition of each rule.
         std::vector<std::vector<PatternScan>> scans_;
+        // Segments left undecided, per rule.
+        std::vector<int> undecided_;
     };
 
     // Whether one rule with these conditions matches, outside any rule set (rule previews).

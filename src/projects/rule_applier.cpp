@@ -327,7 +327,7 @@ public:
     Walk(const Walk&) = delete;
     Walk& operator=(const Walk&) = delete;
 
-    int run(Position position) {
+    Outcome run(Position position) {
         {
             std::scoped_lock serial(database_.attributionMutex());
             position = takeOver(database_, self_, position);
@@ -382,7 +382,7 @@ public:
                 written = commit(chunk, next, rules, &total);
             } while (written && done < page.changes.size());
             if (!written) continue;
-            if (last) return total;
+            if (last) return {total, walker->undecided()};
             cursor = *page.last;
             {
                 std::scoped_lock serial(database_.attributionMutex());
@@ -393,7 +393,7 @@ public:
             }
             if (afterBatch_) afterBatch_();
         }
-        return total;
+        return {total, walker ? walker->undecided() : std::vector<RuleSet::Undecided>{}};
     }
 
 private:
@@ -550,6 +550,11 @@ Batch applyBatch(AppDatabase& database, const RuleSet& rules, const Cursor& curs
 
 int reapply(AppDatabase& database, std::optional<Date> since, int batchSize,
             const std::function<void()>& afterBatch, const WritePace& pace) {
+    return reapplyTelling(database, since, batchSize, afterBatch, pace).changed;
+}
+
+Outcome reapplyTelling(AppDatabase& database, std::optional<Date> since, int batchSize,
+                       const std::function<void()>& afterBatch, const WritePace& pace) {
     const Cursor start{since ? secondsSince1970(*since) : std::numeric_limits<double>::lowest(), ""};
     return Walk(database, batchSize, afterBatch, pace).run({start, start});
 }
@@ -568,7 +573,7 @@ int resume(AppDatabase& database, int batchSize, const WritePace& pace) {
         });
         return 0;
     }
-    return Walk(database, batchSize, {}, pace).run(*position);
+    return Walk(database, batchSize, {}, pace).run(*position).changed;
 }
 
 }  // namespace kelto::RuleApplier

@@ -15,9 +15,8 @@
 // Re-attributes recorded activity to projects with compiled rules. Only `project_id` and
 // `rule_id` are rewritten, outside the sync bookkeeping, and only where they change: a segment
 // the rules cannot decide (a pattern ran out of time on it) keeps them while the rules could
-// still give them (see RuleSet::projectAssignment). A pattern that runs out of time on many
-// segments of a walk or a re-attribution gets less time on each for the rest of it, and leaves
-// only those it cannot answer in that time so (see RuleSet::Walker). The daily rollups of the
+// still give them (see RuleSet::projectAssignment); a walk or a re-attribution decides a segment
+// by the rules and the segment alone (see RuleSet::Walker). The daily rollups of the
 // days whose project changed are rebuilt in the same transaction, except by the walk
 // (`reapply`), which rebuilds a day's shortly after it has passed it.
 namespace kelto::RuleApplier {
@@ -108,6 +107,20 @@ Batch applyBatch(AppDatabase& database, const RuleSet& rules, const Cursor& curs
 // waiting for it are stored with the position), and at its end.
 int reapply(AppDatabase& database, std::optional<Date> since, int batchSize,
             const std::function<void()>& afterBatch = {}, const WritePace& pace = kWritePace);
+
+// What a walk did.
+struct Outcome {
+    // Segments that changed project.
+    int changed = 0;
+    // The rules it could not decide on some segments, in evaluation order: those segments kept
+    // what the rules could still give them.
+    std::vector<RuleSet::Undecided> undecided;
+    bool operator==(const Outcome&) const = default;
+};
+// As `reapply`, with the rules it could not decide.
+Outcome reapplyTelling(AppDatabase& database, std::optional<Date> since, int batchSize,
+                       const std::function<void()>& afterBatch = {},
+                       const WritePace& pace = kWritePace);
 
 // The page size the walks of the program use.
 inline constexpr int kPageSize = 2000;

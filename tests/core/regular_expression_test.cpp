@@ -143,7 +143,7 @@ TEST(RegularExpression, RunawayPatternsAreFoundByHostileSubjects) {
 }
 
 // Time a thread spends waiting for a core is not the pattern's: on a loaded machine a quick
-// search answers as on a quiet one, and a quadratic pattern is not taken for a runaway.
+// search answers as on a quiet one.
 TEST(RegularExpression, WaitingForACoreIsNotChargedToThePattern) {
     struct Case {
         const char* pattern;
@@ -166,14 +166,6 @@ TEST(RegularExpression, WaitingForACoreIsNotChargedToThePattern) {
         const SearchDeadline again(SearchBudget::of(RegularExpression::kSearchBudget), clock);
         EXPECT_EQ(searcher.search(c.subject, again), Outcome::match) << c.pattern;
     }
-    // A thread that gets a twentieth of a core: the long subjects of a quadratic pattern take
-    // twenty times its work in wall time, a runaway's no less than its whole budget of work.
-    for (const char* quick : {".*report.*", "ticket-\\d+", "^draft$"}) {
-        const StarvedClock starved({.share = 20});
-        EXPECT_FALSE(RegularExpression::compile(quick, true)->runsAway({}, starved)) << quick;
-    }
-    const StarvedClock starved({.share = 20});
-    EXPECT_TRUE(RegularExpression::compile("(.+)+x", true)->runsAway({}, starved));
 }
 
 // A thread that gets no core at all for its search still gives up, by the wall clock, at a

@@ -406,84 +406,98 @@ TEST(RuleSetRegex, AnUndecidedSegmentKeepsWhatTheRulesCouldStillGive) {
     EXPECT_EQ(set.projectAssignment(decided), (ProjectAssignment{"A", "slow"}));
 }
 
-// A walk over many distinct titles on which a pattern runs away searches it whole on a few of
-// them, then on every title with a share of the steps of a whole search: a title it answers in
-// its share is decided, one it runs out on is undecided and keeps what the rules could still give
-// it, but is not set aside, so live matching and the next walk still search it whole. What the
-// rules before it decide, and rules whose other conditions decide without it, stay decided.
-TEST(RuleSetRegex, AWalkSearchesAPatternThatRunsAwayOnManyTitlesWithAShareOfItsTime) {
+// A walk decides a title by the rules and the title alone: the same after any number of titles
+// a pattern runs away on, beside busy cores as on a quiet machine, and as live matching does
+// wherever that decides. A quadratic pattern gets a whole search's steps on each title, so a long
+// title it answers in a few steps is decided among many it runs out on.
+TEST(RuleSetRegex, AWalksAnswerForATitleDependsOnTheRulesAndTheTitleOnly) {
+    RuleSet set({project("A"), project("B")}, {rule("slow", "A", 1), rule("plain", "B", 2)},
+                {condition("slow", RuleField::windowTitle, RuleOperator::matchesRegex,
+                           ".*report.*"),
+                 condition("plain", RuleField::windowTitle, RuleOperator::contains, "a")});
+    // Some 20 steps of the engine, and past a whole search's.
+    const std::string quick(600, 'a');
+    const auto runaway = [](int i) { return std::string(3000, 'a') + " " + std::to_string(i); };
+    const RuleSet::Decision undecided{.match = std::nullopt, .undecidedAt = 0};
+    const std::vector<std::string> titles{quick, "ab", "a report", quick + " 2"};
+    const auto fresh = [&](const std::string& title) {
+        return RuleSet::Walker(set).decide(titled(title));
+    };
+    ASSERT_EQ(fresh(quick), decided("B", "plain"));
+    ASSERT_EQ(fresh(runaway(0)), undecided);
+
+    RuleSet::Walker walker(set);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(walker.decide(titled(runaway(i))), undecided) << i;
+        for (const std::string& title : titles) {
+            EXPECT_EQ(walker.decide(titled(title)), fresh(title)) << i << " " << title.size();
+        }
+    }
+    testing::BusyThreads busy;
+    RuleSet::Walker loaded(set);
+    for (const std::string& title : titles) {
+        EXPECT_EQ(loaded.decide(titled(title)), fresh(title)) << title.size();
+        EXPECT_EQ(set.decide(titled(title)), fresh(title)) << title.size();
+    }
+}
+
+// A pattern that runs away on subjects made to be hard gets a few steps on each title, live and in
+// a walk alike: a short title is decided among many it runs away on, a longer one is undecided in
+// both and keeps what the rules could still give it. Rules before it, and a rule whose other
+// condition decides without it, still decide.
+TEST(RuleSetRegex, ARunawayPatternDecidesTheSameTitlesLiveAndInAWalk) {
     RuleSet set({project("A"), project("B"), project("C")},
                 {rule("first", "C", 0), rule("slow", "A", 1), rule("plain", "B", 2)},
                 {condition("first", RuleField::app, RuleOperator::equals, "com.c"),
                  condition("slow", RuleField::app, RuleOperator::equals, "com.a"),
                  condition("slow", RuleField::windowTitle, RuleOperator::matchesRegex, kRunaway),
                  condition("plain", RuleField::windowTitle, RuleOperator::contains, "a")});
-    const auto& pattern = set.rules().at(1).conditions.at(1).regex;
-    ASSERT_TRUE(pattern);
     const auto of = [](const char* app, std::string title) {
         return RuleSubject{.appID = app, .windowTitle = std::move(title)};
     };
-    StarvedClock clock({});
-    RuleSet::Walker walker(set, clock);
     const RuleSet::Decision undecided{.match = std::nullopt, .undecidedAt = 1};
-    const auto ranOut = pattern->timesSetAside();
-    // One title in thirty runs away.
-    for (int i = 0; i < 40; ++i) {
-        const std::string n = std::to_string(i);
-        EXPECT_EQ(walker.decide(of("com.a", kRunawayTitle + " " + n)), undecided) << i;
-        for (int j = 0; j < 29; ++j) {
-            EXPECT_EQ(walker.decide(of("com.a", "ab " + n)), decided("B", "plain")) << i;
-        }
-    }
-    // Counted, not timed: forty searches ran out of a whole search's time before.
-    EXPECT_EQ(pattern->timesSetAside() - ranOut, 3u);
-
-    // Without an "x", the pattern's steps grow some threefold with each character of a title: a
-    // whole search decides all of these.
-    const std::string costly = "a ticket 1234";
+    RuleSet::Walker walker(set);
     struct Case {
         std::string title;
         RuleSet::Decision expected;
     };
+    // Without an "x", the pattern's steps grow some threefold with each character of a title.
     const Case cases[] = {
         {"ax", decided("A", "slow")},
         {"ab", decided("B", "plain")},
-        {"a ticket 1", decided("B", "plain")},
-        {"a ticket 12", decided("B", "plain")},
-        {costly, undecided},
+        {"a tick 1", decided("B", "plain")},
+        {"a ticket 1234", undecided},
+        {kRunawayTitle, undecided},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(walker.decide(of("com.a", c.title)), c.expected) << c.title;
-    }
-    ActivitySegment held;
-    held.appID = "com.a";
-    for (const std::string& title : {kRunawayTitle + " 1", costly}) {
-        held.windowTitle = title;
-        for (const ProjectAssignment& had :
-             {ProjectAssignment{"A", "slow"}, ProjectAssignment{"B", "plain"}}) {
-            held.projectID = had.projectID;
-            held.ruleID = had.ruleID;
-            EXPECT_EQ(walker.projectAssignment(held), had) << *had.ruleID;
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_EQ(walker.decide(of("com.a", kRunawayTitle + " " + std::to_string(i))), undecided);
+        for (const auto& c : cases) {
+            EXPECT_EQ(walker.decide(of("com.a", c.title)), c.expected) << c.title;
         }
     }
-    EXPECT_EQ(walker.decide(of("com.c", "ax")), decided("C", "first"));
-    EXPECT_EQ(walker.decide(of("com.b", kRunawayTitle + " 0")), decided("B", "plain"));
+    for (const auto& c : cases) EXPECT_EQ(set.decide(of("com.a", c.title)), c.expected) << c.title;
 
-    EXPECT_FALSE(pattern->isSetAside(costly));
-    EXPECT_EQ(set.decide(of("com.a", costly), clock), decided("B", "plain"));
-    RuleSet::Walker next(set, clock);
-    EXPECT_EQ(next.decide(of("com.a", costly)), decided("B", "plain"));
-    EXPECT_EQ(pattern->timesSetAside() - ranOut, 3u);
+    ActivitySegment held;
+    held.appID = "com.a";
+    held.windowTitle = kRunawayTitle;
+    for (const ProjectAssignment& had :
+         {ProjectAssignment{"A", "slow"}, ProjectAssignment{"B", "plain"}}) {
+        held.projectID = had.projectID;
+        held.ruleID = had.ruleID;
+        EXPECT_EQ(walker.projectAssignment(held), had) << *had.ruleID;
+    }
+    EXPECT_EQ(walker.undecided(), (std::vector<RuleSet::Undecided>{{"slow", "A", 2}}));
+    EXPECT_EQ(walker.decide(of("com.c", "ax")), decided("C", "first"));
+    EXPECT_EQ(walker.decide(of("com.b", kRunawayTitle)), decided("B", "plain"));
 }
 
 // A pattern that runs away on a title here and there goes on deciding the others for the whole
-// walk: it is set aside only when more than one search of it in a thousand runs out of time.
+// walk.
 TEST(RuleSetRegex, AWalkKeepsSearchingAPatternThatRunsAwayOnFewTitles) {
     RuleSet set({project("A"), project("B")}, {rule("slow", "A", 1), rule("plain", "B", 2)},
                 {condition("slow", RuleField::windowTitle, RuleOperator::matchesRegex, kRunaway),
                  condition("plain", RuleField::windowTitle, RuleOperator::contains, "a")});
-    StarvedClock clock({});
-    RuleSet::Walker walker(set, clock);
+    RuleSet::Walker walker(set);
     for (int round = 0; round < 4; ++round) {
         EXPECT_TRUE(walker.decide(titled(kRunawayTitle + std::to_string(round))).undecided());
         int decidedRight = 0;
@@ -555,7 +569,7 @@ TEST(RuleSetRegex, RunawayRulesLeaveTheirSubjectsUndecidedAndCostOneSearch) {
         EXPECT_EQ(set.decide(titled(kRunawayTitle + " ticket-" + std::to_string(i)), clock),
                   (RuleSet::Decision{.match = std::nullopt, .undecidedAt = 0}))
             << i;
-        EXPECT_EQ(set.match(titled("x ticket-" + std::to_string(i)), clock),
+        EXPECT_EQ(set.match(titled("ticket-" + std::to_string(i)), clock),
                   (RuleMatch{"Q", "ticket"}))
             << i;
     }
@@ -564,7 +578,7 @@ TEST(RuleSetRegex, RunawayRulesLeaveTheirSubjectsUndecidedAndCostOneSearch) {
             set.rules().at(i).conditions.at(0).regex->isSetAside(kRunawayTitle + " ticket-0"))
             << i;
     }
-    EXPECT_EQ(log.occurrences("ran out of time"), 1);
+    EXPECT_EQ(log.occurrences("could not be decided"), 1);
 }
 
 // On a thread every look at whose wall clock finds another half second gone, a subject's

@@ -76,9 +76,9 @@ protected:
         ticket.value = "ticket";
         return store_.saveRule(rule, {ticket});
     }
-    // kTickets segments "q0"… of the titles "ticket 1000"…, which "(.+)+x" rejects in a few
-    // milliseconds, held as given; and before every twentieth one a segment "r0"… whose long
-    // title it runs away on, held in turn as `runaways` gives.
+    // kTickets segments "q0"… of the titles "ticket00" to "ticket99", which "(.+)+x" rejects
+    // within the few steps it gets on a title, held as given; and before every twentieth one a
+    // segment "r0"… whose long title it runs away on, held in turn as `runaways` gives.
     static constexpr int kTickets = 300;
     static constexpr int kEvery = 20;
     void addTicketsAmongRunaways(const ProjectAssignment& tickets,
@@ -98,7 +98,8 @@ protected:
                 add(id, std::string(5000, 'a') + " " + id,
                     runaways[(i / kEvery) % runaways.size()]);
             }
-            add("q" + std::to_string(i), "ticket " + std::to_string(1000 + i), tickets);
+            add("q" + std::to_string(i), "ticket" + std::to_string(100 + i % 100).substr(1),
+                tickets);
         }
         addSegments(segments);
     }
@@ -684,11 +685,9 @@ TEST_F(RuleApplierTest, ARunawayTitleKeepsItsProjectAndLeavesTheQuickTitlesAfter
     EXPECT_EQ(attribution("ax0"), (ProjectAssignment{b_.id, "rb"}));
 }
 
-// A history of distinct titles on which the first pattern runs away: a walk searches it whole on
-// a few of them and on the rest with a share of that time, which leaves them undecided, each
-// keeping what the rules could still give it. Rules before it, and a rule whose other condition
-// decides, still decide; the next walk and a deletion's re-attribution each search it whole a
-// few times again.
+// A history of distinct titles on which the first pattern runs away: a walk leaves them
+// undecided, each keeping what the rules could still give it, and sets none aside for live
+// matching. Rules before it, and a rule whose other condition decides, still decide.
 TEST_F(RuleApplierTest, AWalkPastARunawayPatternSearchesItAFewTimesAndKeepsWhatItCannotDecide) {
     const Project c = project("C");
     appRule(c.id, "com.c", 0, "rc");

@@ -44,7 +44,7 @@ ProjectDetailView::ProjectDetailView(const ProjectPaneInputs& inputs, QWidget* p
     breakdown_ = new ProjectDetailBreakdownView(inputs.workspace);
     // The screen's own callbacks, not the pane's: a re-apply may end after the pane is gone.
     rules_ = new ProjectRulesSection(*inputs.database, inputs.environment,
-                                     {.onBusy = inputs.onBusy, .onError = inputs.onError},
+                                     {.onBusy = inputs.onBusy, .onError = inputs.onError, .onNotice = inputs.onNotice},
                                      inputs.owner);
 
     auto* content = new QWidget;

@@ -36,6 +36,8 @@ struct ProjectPaneInputs {
     // Sets (a text) or clears (none) the screen's busy text; shows an error in its alert.
     std::function<void(const std::optional<std::string>&)> onBusy;
     std::function<void(const std::string&)> onError;
+    // Tells the end of a re-apply that left segments undecided.
+    std::function<void(const QString&)> onNotice;
     // Outlives the pane (the screen): work that must run to its end after the pane is gone,
     // re-applying rules, reports to it.
     QObject* owner = nullptr;

@@ -1,8 +1,15 @@
 #include "mainwindow/projects/project_rule_actions.h"
 
+#include <QStringList>
+
+#include <algorithm>
+
 #include "core/uuid_v7.h"
+#include "mainwindow/projects/rule_presentation.h"
+#include "projects/project_queries.h"
 #include "projects/project_store.h"
 #include "projects/rule_applier.h"
+#include "shell/kit/bidi_isolate.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/qt_text.h"
 #include "shell/kit/run_in_background.h"
@@ -19,6 +26,33 @@ constexpr double kDaySeconds = 86'400;
 std::optional<Date> reapplyStart(std::optional<int> days, Date now, const Calendar& calendar) {
     if (!days) return std::nullopt;
     return calendar.startOfDay(now) - (*days - 1) * kDaySeconds;
+}
+
+std::vector<UndecidedRule> undecidedRules(db::Connection& db,
+                                          const std::vector<RuleSet::Undecided>& undecided) {
+    std::vector<UndecidedRule> out;
+    const std::vector<Project> projects = ProjectQueries::liveProjects(db);
+    for (const auto& u : undecided) {
+        const auto project = std::ranges::find(projects, u.projectID, &Project::id);
+        if (project == projects.end()) continue;
+        ProjectRules rules = ProjectQueries::rules(db, u.projectID);
+        const auto rule = std::ranges::find(rules.rules, u.ruleID, &ProjectRule::id);
+        if (rule == rules.rules.end()) continue;
+        out.push_back({*rule, std::move(rules.conditions[u.ruleID]), project->name, u.segments});
+    }
+    return out;
+}
+
+QString undecidedNotice(const std::vector<UndecidedRule>& rules) {
+    QStringList said;
+    for (const auto& u : rules) {
+        said.push_back(kit::L(
+            "The rule \u201C%@\u201D of \u201C%@\u201D could not be decided on %lld segments: its pattern takes "
+            "too long on them. Those segments kept their projects.",
+            RulePresentation::summary(u.rule, u.conditions, {}, RulePresentation::Values::isolated),
+            kit::isolated(u.projectName, kit::kJoinedFieldLimit), u.segments));
+    }
+    return said.join(u"\n\n");
 }
 
 ProjectRuleActions::ProjectRuleActions(AppDatabase& database, Project project,
@@ -95,9 +129,15 @@ void ProjectRuleActions::reapply(std::optional<int> days) {
     AppDatabase* database = &database_;
     kit::runInBackground(
         receiver, environment_.threadPool(),
-        [database, since] { RuleApplier::reapply(*database, since, kReapplyBatch); },
-        [onBusy] {
+        [database, since] {
+            const auto outcome = RuleApplier::reapplyTelling(*database, since, kReapplyBatch);
+            if (outcome.undecided.empty()) return QString();
+            return undecidedNotice(database->pool().read(
+                [&](db::Connection& db) { return undecidedRules(db, outcome.undecided); }));
+        },
+        [onBusy, onNotice = callbacks_.onNotice](const QString& notice) {
             if (onBusy) onBusy(std::nullopt);
+            if (!notice.isEmpty() && onNotice) onNotice(notice);
         },
         kit::Failure{.message = "Could not apply the rules to past activity",
                      .handler = [onBusy, onError](const std::string& error) {

@@ -14,6 +14,8 @@
 #include "core/project.h"
 #include "core/project_rule.h"
 #include "core/rule_condition.h"
+#include "core/rule_set.h"
+#include "db/query.h"
 #include "shell/kit/environment.h"
 
 namespace kelto {
@@ -25,10 +27,27 @@ class AppDatabase;
 // midnight). None: all history.
 std::optional<Date> reapplyStart(std::optional<int> days, Date now, const Calendar& calendar);
 
+// A rule a re-apply could not decide on some segments, as the user reads it.
+struct UndecidedRule {
+    ProjectRule rule;
+    std::vector<RuleCondition> conditions;
+    std::string projectName;
+    int segments = 0;
+    bool operator==(const UndecidedRule&) const = default;
+};
+// Those of a re-apply's outcome, read in the caller's read; a rule or project gone since is
+// left out.
+std::vector<UndecidedRule> undecidedRules(db::Connection& db,
+                                          const std::vector<RuleSet::Undecided>& undecided);
+// What the end of a re-apply says of them: which rule, on how many segments, and that those
+// kept their projects. Empty for none.
+QString undecidedNotice(const std::vector<UndecidedRule>& rules);
+
 // What the rules section of a project's detail does: add, edit, switch and delete rules and
 // re-apply them to past activity. Store calls run on the pool; a failure goes to `onError`
 // with the store's message. A re-apply reports to `owner` (the projects screen), so it runs to
-// its end and clears the busy text even when the detail is gone.
+// its end and clears the busy text even when the detail is gone; where it left segments
+// undecided, its end also goes to `onNotice`.
 class ProjectRuleActions : public QObject {
     Q_OBJECT
 
@@ -36,6 +55,7 @@ public:
     struct Callbacks {
         std::function<void(const std::optional<std::string>&)> onBusy;
         std::function<void(const std::string&)> onError;
+        std::function<void(const QString&)> onNotice;
     };
 
     ProjectRuleActions(AppDatabase& database, Project project, kit::Environment environment,

@@ -132,6 +132,7 @@ ProjectPaneInputs ProjectsScreen::paneInputs(const Project& project) {
         model_.setBusyMessage(text ? std::optional(kit::qtext(*text)) : std::nullopt);
     };
     in.onError = [this](const std::string& text) { model_.showError(text); };
+    in.onNotice = [this](const QString& text) { model_.showNotice(text); };
     in.owner = this;
     return in;
 }
@@ -199,6 +200,10 @@ void ProjectsScreen::presentSheets() {
         alert_ = kit::DialogPresenter::alert(this, kit::L("Something Went Wrong"),
                                              kit::qtext(*s.errorMessage),
                                              [this] { model_.dismissError(); });
+    }
+    if (s.notice && !notice_) {
+        notice_ = kit::DialogPresenter::alert(this, kit::L("Some Activity Kept Its Project"),
+                                              *s.notice, [this] { model_.dismissNotice(); });
     }
 }
 

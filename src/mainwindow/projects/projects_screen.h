@@ -77,6 +77,7 @@ private:
     std::string sheetIdentity_;
     QPointer<QMessageBox> confirmation_;
     QPointer<QMessageBox> alert_;
+    QPointer<QMessageBox> notice_;
 };
 
 }  // namespace kelto

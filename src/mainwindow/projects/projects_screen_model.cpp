@@ -215,6 +215,18 @@ void ProjectsScreenModel::dismissError() {
     publish(std::move(next));
 }
 
+void ProjectsScreenModel::showNotice(const QString& text) {
+    State next = state_;
+    next.notice = text;
+    publish(std::move(next));
+}
+
+void ProjectsScreenModel::dismissNotice() {
+    State next = state_;
+    next.notice.reset();
+    publish(std::move(next));
+}
+
 void ProjectsScreenModel::publish(State s) {
     std::vector<Project> active;
     std::vector<Project> archived;

@@ -53,6 +53,8 @@ public:
         std::optional<QString> busyMessage;
         // Shown verbatim in the alert.
         std::optional<std::string> errorMessage;
+        // What a re-apply's end tells, in an alert of its own.
+        std::optional<QString> notice;
 
         // Derived: the trees of active and archived projects, with the period's seconds.
         std::vector<ProjectNode> activeTree;
@@ -109,6 +111,8 @@ public:
     void setBusyMessage(const std::optional<QString>& message);
     void showError(const std::string& message);
     void dismissError();
+    void showNotice(const QString& text);
+    void dismissNotice();
 
 signals:
     void changed();

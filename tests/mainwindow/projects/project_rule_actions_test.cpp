@@ -2,6 +2,8 @@
 
 #include "mainwindow/projects/project_rule_actions.h"
 
+#include "project_detail_fixture.h"
+
 namespace kelto {
 namespace {
 
@@ -23,6 +25,80 @@ TEST(ProjectRuleActions, ReapplyStartsInWholeDaysBackFromTodaysStart) {
     auto week = berlin.components(*reapplyStart(7, now, berlin));
     EXPECT_EQ(week.day, 26);
     EXPECT_EQ(week.hour, 23);
+}
+
+class ProjectRuleActionsTest : public testing::ProjectDetailFixture {
+protected:
+    // A rule of `project` with one window-title condition.
+    void titleRule(const Project& project, const std::string& id, double priority, RuleOperator op,
+                   const std::string& value) {
+        ProjectRule rule;
+        rule.id = id;
+        rule.projectID = project.id;
+        rule.priority = priority;
+        RuleCondition condition;
+        condition.id = id + ".c";
+        condition.field = RuleField::windowTitle;
+        condition.op = op;
+        condition.value = value;
+        store->saveRule(rule, {condition});
+    }
+};
+
+// A re-apply that could not decide a rule on some segments says, at its end, which rule, on how
+// many segments, and that those kept their projects; one that decided everything says nothing.
+TEST_F(ProjectRuleActionsTest, AReapplyThatLeftSegmentsUndecidedSaysSoAtItsEnd) {
+    const Project runaway = project("Runaway");
+    const Project kelto = project("Kelto");
+    titleRule(runaway, "slow", 1, RuleOperator::matchesRegex, "(.+)+x");
+    titleRule(kelto, "kelto", 2, RuleOperator::contains, "kelto");
+    std::vector<ActivitySegment> segments;
+    for (int i = 0; i < 3; ++i) {
+        auto s = segment("long" + std::to_string(i), "com.a", at(5, 14, 9 + i), 60, kelto.id);
+        s.ruleID = "kelto";
+        s.windowTitle = "notes on the next release of kelto " + std::to_string(i);
+        segments.push_back(s);
+    }
+    auto quick = segment("quick", "com.a", at(5, 14, 15), 60, std::nullopt);
+    quick.windowTitle = "kelto";
+    segments.push_back(quick);
+    add(segments);
+
+    std::vector<std::optional<std::string>> busy;
+    std::vector<QString> notices;
+    ProjectRuleActions actions(
+        *database, kelto, environment(),
+        {.onBusy = [&](const std::optional<std::string>& text) { busy.push_back(text); },
+         .onError = [](const std::string& error) { ADD_FAILURE() << error; },
+         .onNotice = [&](const QString& text) { notices.push_back(text); }},
+        nullptr);
+    const auto reapplied = [&] {
+        busy.clear();
+        actions.reapply(std::nullopt);
+        return QTest::qWaitFor([&] {
+            pool.settle();
+            return busy.size() == 2;
+        });
+    };
+    ASSERT_TRUE(reapplied());
+    EXPECT_EQ(busy.back(), std::nullopt);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].toStdString(),
+              QStringLiteral("The rule \u201CWindow title matches pattern \u2068(.+)+x\u2069\u201D of "
+                             "\u201C\u2068Runaway\u2069\u201D could not be decided on 3 segments: "
+                             "its pattern takes too long on them. Those segments kept their "
+                             "projects.").toStdString());
+    for (const char* id : {"long0", "long1", "long2", "quick"}) {
+        EXPECT_EQ(database->pool().read([&](db::Connection& c) {
+            return ProjectQueries::segmentProjectName(c, id);
+        }), "Kelto") << id;
+    }
+
+    store->deleteRule(*database->pool().read([](db::Connection& c) {
+        return db::fetchOne<ProjectRule>(c, "SELECT * FROM project_rule WHERE id = 'slow'");
+    }));
+    ASSERT_TRUE(reapplied());
+    EXPECT_EQ(notices.size(), 1u);
 }
 
 }  // namespace
