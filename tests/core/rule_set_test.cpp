@@ -415,8 +415,8 @@ TEST(RuleSetRegex, AWalksAnswerForATitleDependsOnTheRulesAndTheTitleOnly) {
                 {condition("slow", RuleField::windowTitle, RuleOperator::matchesRegex,
                            ".*report.*"),
                  condition("plain", RuleField::windowTitle, RuleOperator::contains, "a")});
-    // Some 20 steps of the engine, and past a whole search's.
-    const std::string quick(600, 'a');
+    // Some 50 steps of the engine, and past a whole search's.
+    const std::string quick(1000, 'a');
     const auto runaway = [](int i) { return std::string(3000, 'a') + " " + std::to_string(i); };
     const RuleSet::Decision undecided{.match = std::nullopt, .undecidedAt = 0};
     const std::vector<std::string> titles{quick, "ab", "a report", quick + " 2"};
