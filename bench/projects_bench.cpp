@@ -381,14 +381,17 @@ void BM_ReapplyDataset(benchmark::State& state) {
     }
     database.truncateWAL();
     const std::uint32_t ranOut = pattern ? pattern->timesSetAside() : 0;
-    int changed = 0;
+    RuleApplier::Outcome outcome;
     for (auto _ : state) {
         LongestWrite writes(database);
-        changed = RuleApplier::reapply(database, since, kBatchSize);
+        outcome = RuleApplier::reapplyTelling(database, since, kBatchSize);
         state.counters["longest_write_ms"] = writes.milliseconds();
     }
     state.counters["segments"] = static_cast<double>(segments);
-    state.counters["changed"] = changed;
+    state.counters["changed"] = outcome.changed;
+    int undecided = 0;
+    for (const auto& rule : outcome.undecided) undecided += rule.segments;
+    state.counters["undecided"] = undecided;
     if (pattern) state.counters["searches_out_of_time"] = pattern->timesSetAside() - ranOut;
     state.counters["segments_per_s"] = benchmark::Counter(
         static_cast<double>(segments), benchmark::Counter::kIsIterationInvariantRate);

@@ -266,8 +266,8 @@ Truth truth(RegularExpression::Outcome outcome) {
 }
 
 constexpr std::string_view kOutOfSteps =
-    "could not be decided on a segment in its steps: such a segment keeps the project it had, "
-    "and a new one gets none";
+    "ran out of its steps on a segment: such a segment keeps the project it had, and a new one "
+    "gets none";
 
 // Searches with `search(steps)`, which makes the deadline: first with the steps the pattern is
 // known to get, and where the fewer ran out before the pattern is known, again with a whole

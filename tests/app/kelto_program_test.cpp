@@ -619,7 +619,7 @@ TEST(KeltoProgram, RunawayRulesNeverStallTheWindowNorTheQuit) {
     ASSERT_TRUE(kelto.recordedTheSwitching()) << kelto.output();
     EXPECT_LT(kelto.slowest(), 250ms) << "the window stalled while rules ran away";
     kelto.expectQuickQuit("30 runaway rules");
-    EXPECT_NE(kelto.output().find("ran out of time"), std::string::npos) << kelto.output();
+    EXPECT_NE(kelto.output().find("ran out of its steps"), std::string::npos) << kelto.output();
 }
 
 // The recorded history a load works through, written before the program starts: a copy of the
@@ -640,8 +640,8 @@ void writeHistory(const ProgramUnderLoad& kelto) {
 }
 
 // Rules re-applied to all history with a runaway rule first: the walk that quitting left
-// unfinished goes on from the program's start; the runaway pattern runs to its budget on a few
-// titles, is then set aside for the rest of the walk, and the walk ends.
+// unfinished goes on from the program's start; the runaway pattern gets its few steps on each
+// title, and the walk ends.
 TEST(KeltoProgram, ReapplyingAllHistoryWithARunawayRuleNeverStallsTheWindowNorTheQuit) {
     ProgramUnderLoad kelto;
     if (!kelto.problem().empty()) GTEST_SKIP() << kelto.problem();
@@ -669,8 +669,7 @@ TEST(KeltoProgram, ReapplyingAllHistoryWithARunawayRuleNeverStallsTheWindowNorTh
     EXPECT_LT(kelto.slowest(), 250ms) << "the window stalled while the rules were re-applied";
     EXPECT_TRUE(testing::waitUntil([&] { return !walkLeft(); })) << kelto.output();
     kelto.expectQuickQuit("re-applying a runaway rule");
-    EXPECT_NE(kelto.output().find("given less time on each"), std::string::npos)
-        << kelto.output();
+    EXPECT_NE(kelto.output().find("ran out of its steps"), std::string::npos) << kelto.output();
 }
 
 // A calendar with an event every second and no end, while the Timeline goes back and forth

@@ -578,7 +578,7 @@ TEST(RuleSetRegex, RunawayRulesLeaveTheirSubjectsUndecidedAndCostOneSearch) {
             set.rules().at(i).conditions.at(0).regex->isSetAside(kRunawayTitle + " ticket-0"))
             << i;
     }
-    EXPECT_EQ(log.occurrences("could not be decided"), 1);
+    EXPECT_EQ(log.occurrences("ran out of its steps"), 1);
 }
 
 // On a thread every look at whose wall clock finds another half second gone, a subject's

@@ -103,7 +103,7 @@ TEST(RuleCache, ReloadsKeepCompiledPatternsAndWhatWasLogged) {
         // Undecided: not for rule "r" after it.
         EXPECT_EQ(database->rules().current()->projectAssignment(long_), ProjectAssignment{});
     }
-    EXPECT_EQ(log.occurrences("The pattern of rule slow ran out of time"), 1) << log.text();
+    EXPECT_EQ(log.occurrences("The pattern of rule slow ran out of its steps"), 1) << log.text();
 }
 
 // Rows written by a newer version (texts this one does not know) must not stop the database
