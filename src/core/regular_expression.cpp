@@ -119,8 +119,10 @@ std::string_view sentence(UErrorCode status) {
 }  // namespace
 
 RegularExpression::RegularExpression(std::unique_ptr<icu::RegexPattern> pattern,
-                                     bool hasBackReferences)
-    : pattern_(std::move(pattern)), hasBackReferences_(hasBackReferences) {}
+                                     bool hasBackReferences, RequiredLiteral required)
+    : pattern_(std::move(pattern)),
+      hasBackReferences_(hasBackReferences),
+      required_(std::move(required)) {}
 
 RegularExpression::~RegularExpression() = default;
 
@@ -140,7 +142,8 @@ std::shared_ptr<const RegularExpression> RegularExpression::compile(std::string_
     Compiled compiled = compilePattern(unicode(pattern), caseInsensitive);
     if (!compiled.pattern) return nullptr;
     return std::shared_ptr<const RegularExpression>(
-        new RegularExpression(std::move(compiled.pattern), mentionsBackReference(pattern)));
+        new RegularExpression(std::move(compiled.pattern), mentionsBackReference(pattern),
+                              RequiredLiteral::of(pattern, caseInsensitive)));
 }
 
 std::optional<std::string> RegularExpression::compileError(std::string_view pattern,
@@ -181,6 +184,7 @@ RegularExpression::Searcher::~Searcher() = default;
 RegularExpression::Outcome RegularExpression::Searcher::search(std::string_view text,
                                                                const SearchDeadline& deadline) {
     State& s = *state_;
+    if (s.expression.required_.rulesOut(text)) return Outcome::noMatch;
     if (!s.matcher) s.matcher = boundedMatcher(*s.expression.pattern_, s.checks);
     if (!s.matcher) return Outcome::stopped;
     s.input = subject(text, s.expression.hasBackReferences_);
@@ -220,7 +224,7 @@ bool RegularExpression::runsAway(const std::function<bool()>& abandoned) const {
         if (abandoned && abandoned()) return false;
         // A control character at the end fails every pattern that must end in what the run
         // is made of, after it tried every way of splitting the run.
-        const std::string subject = std::string(kRun, c) + "\x01";
+        const std::string subject = required_.text() + std::string(kRun, c) + "\x01";
         const SearchDeadline deadline(SearchBudget::ofSteps(kSearchSteps));
         if (searcher.search(subject, deadline) == Outcome::stopped) return true;
     }
@@ -228,6 +232,7 @@ bool RegularExpression::runsAway(const std::function<bool()>& abandoned) const {
 }
 
 std::optional<std::string> RegularExpression::capture(std::string_view text, int group) const {
+    if (required_.rulesOut(text)) return std::nullopt;
     const icu::UnicodeString input = subject(text, hasBackReferences_);
     const SearchDeadline deadline(SearchBudget::of(kSearchBudget));
     Checks checks;

@@ -11,6 +11,7 @@
 #include <unicode/uversion.h>
 
 #include "core/regular_expression_budget.h"
+#include "core/required_literal.h"
 
 U_NAMESPACE_BEGIN
 class RegexMatcher;
@@ -37,10 +38,6 @@ public:
     // step is ten thousand backtracking moves, 0.1 to 0.5 ms of a core by pattern; counted in
     // steps, a search ends with the same answer on any machine, however loaded.
     static constexpr std::int32_t kSearchSteps = 256;
-    // The steps a search of a pattern that runs away (`runsAway`) may take: it decides the
-    // titles it answers within ten thousand moves, and one it runs away on costs no more, so a
-    // history of distinct titles is searched at the pace of a quick pattern.
-    static constexpr std::int32_t kRunawaySteps = 1;
     // How much of a subject (UTF-16 units) a pattern with back-references searches.
     static constexpr int kBackReferenceSubject = 256;
     // The longest pattern compiled, in characters. Compiling costs up to about a millisecond a
@@ -59,15 +56,17 @@ public:
     // it compiles.
     static std::optional<std::string> compileError(std::string_view pattern, bool caseInsensitive);
 
-    // Whether some subject made to be hard for backtracking (a long run of one character, of
-    // a letter the pattern names, ending in a character that fails the match) makes a search
+    // Whether some subject made to be hard for backtracking (the text the pattern requires,
+    // then a long run of one character, of a letter the pattern names, ending in a character
+    // that fails the match) makes a search
     // run out of kSearchSteps. The same answer on any machine; takes up to a fraction of a
     // second: not for the GUI thread. `abandoned` is asked between subjects; once it says yes,
     // the answer is false.
     bool runsAway(const std::function<bool()>& abandoned = {}) const;
 
     // Whether the expression matches anywhere in the text; `stopped` when the search ran out
-    // of time or memory.
+    // of time or memory. A text without what the pattern requires (`required`) is answered
+    // without a search.
     Outcome search(std::string_view text, const SearchDeadline& deadline) const;
     Outcome search(std::string_view text, std::chrono::nanoseconds work = kSearchBudget) const {
         return search(text, SearchDeadline(SearchBudget::of(work)));
@@ -101,14 +100,18 @@ public:
         std::unique_ptr<State> state_;
     };
 
+    const RequiredLiteral& required() const { return required_; }
+
     ~RegularExpression();
     RegularExpression(const RegularExpression&) = delete;
     RegularExpression& operator=(const RegularExpression&) = delete;
 
 private:
-    RegularExpression(std::unique_ptr<icu::RegexPattern> pattern, bool hasBackReferences);
+    RegularExpression(std::unique_ptr<icu::RegexPattern> pattern, bool hasBackReferences,
+                      RequiredLiteral required);
     std::unique_ptr<icu::RegexPattern> pattern_;
     bool hasBackReferences_;
+    RequiredLiteral required_;
 };
 
 }  // namespace kelto

@@ -22,18 +22,6 @@ const RegularExpression* RulePattern::expression() const {
     return expression_.get();
 }
 
-std::int32_t RulePattern::searchSteps(bool find) const {
-    if (const std::int32_t known = steps_.load(std::memory_order_acquire)) return known;
-    if (!find) return RegularExpression::kRunawaySteps;
-    std::call_once(tried_, [this] {
-        const RegularExpression* compiled = expression();
-        const bool runaway = compiled && compiled->runsAway();
-        steps_.store(runaway ? RegularExpression::kRunawaySteps : RegularExpression::kSearchSteps,
-                     std::memory_order_release);
-    });
-    return steps_.load(std::memory_order_acquire);
-}
-
 std::uint64_t RulePattern::keyOf(std::string_view subject) {
     return std::max<std::uint64_t>(std::hash<std::string_view>{}(subject), 1);
 }

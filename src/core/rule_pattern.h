@@ -39,12 +39,6 @@ public:
     // threads meanwhile wait for it.
     const RegularExpression* expression() const;
 
-    // The steps a search of it may take: RegularExpression::kRunawaySteps for a pattern that
-    // runs away (the rule editor calls it slow), kSearchSteps for any other. Without `find`, the
-    // fewer until that is known; with it, found out at the first such call, which searches made
-    // to be hard subjects for up to a fraction of a second.
-    std::int32_t searchSteps(bool find) const;
-
     // Whether a search of `subject` ran out of time.
     bool isSetAside(std::string_view subject) const;
     void setAside(std::string_view subject) const;
@@ -59,9 +53,6 @@ private:
     mutable std::once_flag once_;
     mutable std::shared_ptr<const RegularExpression> expression_;
     mutable std::atomic<bool> compiled_{false};
-    mutable std::once_flag tried_;
-    // 0 until tried, then the steps of a search.
-    mutable std::atomic<std::int32_t> steps_{0};
     // Hashes of the texts set aside (0: none), a ring; a collision at worst leaves a text
     // undecided.
     mutable std::array<std::atomic<std::uint64_t>, kSetAsideTexts> setAside_{};

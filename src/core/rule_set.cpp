@@ -269,25 +269,6 @@ constexpr std::string_view kOutOfSteps =
     "ran out of its steps on a segment: such a segment keeps the project it had, and a new one "
     "gets none";
 
-// Searches with `search(steps)`, which makes the deadline: first with the steps the pattern is
-// known to get, and where the fewer ran out before the pattern is known, again with a whole
-// search's, unless it runs away.
-template <class Search>
-RegularExpression::Outcome withPatternSteps(const RulePattern& pattern,
-                                            std::optional<SearchDeadline>& deadline,
-                                            Search search) {
-    for (std::int32_t steps = pattern.searchSteps(false);;) {
-        const auto outcome = search(steps);
-        if (outcome != RegularExpression::Outcome::stopped || !deadline ||
-            deadline->spent() != SearchDeadline::Spent::steps) {
-            return outcome;
-        }
-        const std::int32_t known = pattern.searchSteps(true);
-        if (known == steps) return outcome;
-        steps = known;
-    }
-}
-
 // A walk's search: the engine's steps alone bound it, so the answer is the subject's and the
 // pattern's only.
 Truth walked(const RulePattern& pattern, const RegularExpression& expression,
@@ -296,15 +277,12 @@ Truth walked(const RulePattern& pattern, const RegularExpression& expression,
         return truth(known->second);
     }
     if (!slot.searcher) slot.searcher = std::make_unique<Searcher>(expression);
-    std::optional<SearchDeadline> deadline;
-    const auto outcome = withPatternSteps(pattern, deadline, [&](std::int32_t steps) {
-        deadline.emplace(SearchBudget::ofSteps(steps));
-        return slot.searcher->search(value, *deadline);
-    });
-    if (deadline->steps() > 0 && slot.answers.size() < kRememberedTexts) {
+    const SearchDeadline deadline(SearchBudget::ofSteps(RegularExpression::kSearchSteps));
+    const auto outcome = slot.searcher->search(value, deadline);
+    if (deadline.steps() > 0 && slot.answers.size() < kRememberedTexts) {
         slot.answers.emplace(value, outcome);
     }
-    if (deadline->spent() == SearchDeadline::Spent::steps) m.tell(pattern, kOutOfSteps);
+    if (deadline.spent() == SearchDeadline::Spent::steps) m.tell(pattern, kOutOfSteps);
     return truth(outcome);
 }
 
@@ -330,36 +308,29 @@ Truth searched(const RulePattern& pattern, std::string_view value, Matching& m, 
         return Truth::unknown;
     };
     if (started >= guardEnd) return cutOff();
+    const bool compiled = pattern.isCompiled();
     const RegularExpression* expression = pattern.expression();
     if (!expression) return Truth::no;
+    // Searched from here: a first use's compile is not the search's work.
+    const SearchClock::TimePoint searching = compiled ? started : m.clock.now();
+    if (searching >= guardEnd) return cutOff();
+    SearchBudget budget = SearchBudget::of(RegularExpression::kSearchBudget);
+    budget.steps = RegularExpression::kSearchSteps;
+    const bool guarded = guardEnd - searching < budget.wait;
+    if (guarded) budget.wait = guardEnd - searching;
+    const SearchDeadline deadline(budget, m.clock, searching);
     if (slot && !slot->searcher) slot->searcher = std::make_unique<Searcher>(*expression);
-    bool guarded = false;
-    std::optional<SearchDeadline> deadline;
-    const auto outcome = withPatternSteps(pattern, deadline, [&](std::int32_t steps) {
-        // Searched from here: a first use's compile is not the search's work, nor finding out
-        // whether the pattern runs away.
-        const SearchClock::TimePoint searching = m.clock.now();
-        if (searching >= guardEnd) {
-            deadline.reset();
-            return RegularExpression::Outcome::stopped;
-        }
-        SearchBudget budget = SearchBudget::of(RegularExpression::kSearchBudget);
-        budget.steps = steps;
-        guarded = guardEnd - searching < budget.wait;
-        if (guarded) budget.wait = guardEnd - searching;
-        deadline.emplace(budget, m.clock, searching);
-        return slot ? slot->searcher->search(value, *deadline) : expression->search(value, *deadline);
-    });
-    if (!deadline) return cutOff();
+    const auto outcome =
+        slot ? slot->searcher->search(value, deadline) : expression->search(value, deadline);
     if (outcome != RegularExpression::Outcome::stopped) return truth(outcome);
     // Out of its steps or its own time: a runaway on this text, not searched on it again. Out
     // of wall time, the thread was starved, which says nothing of the pattern; out of memory,
     // it ended quickly.
-    switch (deadline->spent()) {
+    switch (deadline.spent()) {
         case SearchDeadline::Spent::steps:
         case SearchDeadline::Spent::work:
             pattern.setAside(value);
-            m.tell(pattern, deadline->spent() == SearchDeadline::Spent::steps
+            m.tell(pattern, deadline.spent() == SearchDeadline::Spent::steps
                                 ? kOutOfSteps
                                 : "ran out of time on a segment: such a segment keeps the "
                                   "project it had, and a new one gets none");

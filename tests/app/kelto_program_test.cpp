@@ -596,8 +596,9 @@ void addRule(ProjectStore& store, const std::string& projectID, const std::strin
     store.saveRule(rule, {condition});
 }
 
-// A pattern whose search runs away on any long text without an "x".
-const std::string kRunaway = "(.+)+x";
+// A pattern whose search runs away on any long text without an "x" (a set, so that no text is
+// ruled out before the search for lacking its "x").
+const std::string kRunaway = "(.+)+[x]";
 
 // Thirty such title rules are tried before the others at every save of the recorder.
 TEST(KeltoProgram, RunawayRulesNeverStallTheWindowNorTheQuit) {
@@ -619,7 +620,7 @@ TEST(KeltoProgram, RunawayRulesNeverStallTheWindowNorTheQuit) {
     ASSERT_TRUE(kelto.recordedTheSwitching()) << kelto.output();
     EXPECT_LT(kelto.slowest(), 250ms) << "the window stalled while rules ran away";
     kelto.expectQuickQuit("30 runaway rules");
-    EXPECT_NE(kelto.output().find("ran out of its steps"), std::string::npos) << kelto.output();
+    EXPECT_NE(kelto.output().find("ran out of"), std::string::npos) << kelto.output();
 }
 
 // The recorded history a load works through, written before the program starts: a copy of the
@@ -640,8 +641,8 @@ void writeHistory(const ProgramUnderLoad& kelto) {
 }
 
 // Rules re-applied to all history with a runaway rule first: the walk that quitting left
-// unfinished goes on from the program's start; the runaway pattern gets its few steps on each
-// title, and the walk ends.
+// unfinished goes on from the program's start; the runaway pattern gets a whole search's steps
+// on each title, and the walk ends.
 TEST(KeltoProgram, ReapplyingAllHistoryWithARunawayRuleNeverStallsTheWindowNorTheQuit) {
     ProgramUnderLoad kelto;
     if (!kelto.problem().empty()) GTEST_SKIP() << kelto.problem();

@@ -187,10 +187,9 @@ TEST(RegularExpression, AStepBudgetEndsASearchByTheEnginesOwnCount) {
     using Spent = SearchDeadline::Spent;
     auto expression = RegularExpression::compile("(.+)+x", true);
     ASSERT_TRUE(expression);
-    // Without an "x", its steps grow some threefold with each character: 3 for the first title,
-    // 58 for the second.
-    const std::string quick = "a ticket 1";
-    const std::string costly = "a ticket 1234";
+    // With its one "x" first, its steps grow some threefold with each character.
+    const std::string quick = "xa ticket 1";
+    const std::string costly = "xa ticket 1234";
     struct Case {
         std::string title;
         std::int32_t steps;

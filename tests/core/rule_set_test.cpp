@@ -337,8 +337,8 @@ RuleSet::Decision decided(std::string projectID, std::string ruleID) {
             .undecidedAt = std::nullopt};
 }
 
-// A title on which "(.+)+x" runs away: every search of it runs out of time.
-const std::string kRunawayTitle(5000, 'a');
+// A title on which "(.+)+x" runs away (its one "x" comes first): every search of it runs out.
+const std::string kRunawayTitle = "x" + std::string(5000, 'a');
 constexpr const char* kRunaway = "(.+)+x";
 
 // A search that runs out of time decides nothing, and that title is not searched again; every
@@ -412,14 +412,13 @@ TEST(RuleSetRegex, AnUndecidedSegmentKeepsWhatTheRulesCouldStillGive) {
 // title it answers in a few steps is decided among many it runs out on.
 TEST(RuleSetRegex, AWalksAnswerForATitleDependsOnTheRulesAndTheTitleOnly) {
     RuleSet set({project("A"), project("B")}, {rule("slow", "A", 1), rule("plain", "B", 2)},
-                {condition("slow", RuleField::windowTitle, RuleOperator::matchesRegex,
-                           ".*report.*"),
+                {condition("slow", RuleField::windowTitle, RuleOperator::matchesRegex, ".*[#].*"),
                  condition("plain", RuleField::windowTitle, RuleOperator::contains, "a")});
     // Some 50 steps of the engine, and past a whole search's.
     const std::string quick(1000, 'a');
     const auto runaway = [](int i) { return std::string(3000, 'a') + " " + std::to_string(i); };
     const RuleSet::Decision undecided{.match = std::nullopt, .undecidedAt = 0};
-    const std::vector<std::string> titles{quick, "ab", "a report", quick + " 2"};
+    const std::vector<std::string> titles{quick, "ab", "a #", quick + " 2"};
     const auto fresh = [&](const std::string& title) {
         return RuleSet::Walker(set).decide(titled(title));
     };
@@ -441,10 +440,10 @@ TEST(RuleSetRegex, AWalksAnswerForATitleDependsOnTheRulesAndTheTitleOnly) {
     }
 }
 
-// A pattern that runs away on subjects made to be hard gets a few steps on each title, live and in
-// a walk alike: a short title is decided among many it runs away on, a longer one is undecided in
-// both and keeps what the rules could still give it. Rules before it, and a rule whose other
-// condition decides without it, still decide.
+// A pattern that runs away gets a whole search's steps on each title, live and in a walk alike,
+// and a title without its "x" is answered without a search: short titles are decided among many
+// it runs away on, which are undecided in both and keep what the rules could still give them.
+// Rules before it, and a rule whose other condition decides without it, still decide.
 TEST(RuleSetRegex, ARunawayPatternDecidesTheSameTitlesLiveAndInAWalk) {
     RuleSet set({project("A"), project("B"), project("C")},
                 {rule("first", "C", 0), rule("slow", "A", 1), rule("plain", "B", 2)},
@@ -461,12 +460,15 @@ TEST(RuleSetRegex, ARunawayPatternDecidesTheSameTitlesLiveAndInAWalk) {
         std::string title;
         RuleSet::Decision expected;
     };
-    // Without an "x", the pattern's steps grow some threefold with each character of a title.
+    // With an "x" only at its start, the pattern's steps grow some threefold with each character
+    // of a title.
     const Case cases[] = {
+        {"xa ticket 12", decided("B", "plain")},
         {"ax", decided("A", "slow")},
         {"ab", decided("B", "plain")},
-        {"a tick 1", decided("B", "plain")},
-        {"a ticket 1234", undecided},
+        {"a ticket 1", decided("B", "plain")},
+        {"a ticket 12", decided("B", "plain")},
+        {"a ticket 1234", decided("B", "plain")},
         {kRunawayTitle, undecided},
     };
     for (int i = 0; i < 30; ++i) {
@@ -489,6 +491,28 @@ TEST(RuleSetRegex, ARunawayPatternDecidesTheSameTitlesLiveAndInAWalk) {
     EXPECT_EQ(walker.undecided(), (std::vector<RuleSet::Undecided>{{"slow", "A", 2}}));
     EXPECT_EQ(walker.decide(of("com.c", "ax")), decided("C", "first"));
     EXPECT_EQ(walker.decide(of("com.b", kRunawayTitle)), decided("B", "plain"));
+}
+
+// Behind a pattern that runs away, a history of distinct quick titles among titles it runs away
+// on (which a history repeats): a new rule after it takes every quick title.
+TEST(RuleSetRegex, AWalkBehindARunawayPatternDecidesEveryQuickTitle) {
+    RuleSet set({project("A"), project("B")}, {rule("slow", "A", 1), rule("ticket", "B", 2)},
+                {condition("slow", RuleField::windowTitle, RuleOperator::matchesRegex, kRunaway),
+                 condition("ticket", RuleField::windowTitle, RuleOperator::contains, "ticket")});
+    RuleSet::Walker walker(set);
+    int quick = 0;
+    int runaways = 0;
+    for (int i = 0; i < 20'600; ++i) {
+        if (i % 34 == 0 && i / 34 < 600) {
+            const std::string title =
+                "Xmas planning notes and budget review " + std::to_string(i % 20);
+            runaways += walker.decide(titled(title)).undecided();
+        } else {
+            quick += walker.decide(titled("ticket " + std::to_string(i))) == decided("B", "ticket");
+        }
+    }
+    EXPECT_EQ(runaways, 600);
+    EXPECT_EQ(quick, 20'000);
 }
 
 // A pattern that runs away on a title here and there goes on deciding the others for the whole
@@ -563,22 +587,24 @@ struct PatternRules {
 TEST(RuleSetRegex, RunawayRulesLeaveTheirSubjectsUndecidedAndCostOneSearch) {
     const RuleSet set =
         PatternRules([](int i) { return std::string(kRunaway) + std::to_string(i); }).set();
+    // The first pattern runs away on it.
+    const std::string runaway = "x0" + kRunawayTitle.substr(1);
     testing::LogCapture log("rules");
     StarvedClock clock({});
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(set.decide(titled(kRunawayTitle + " ticket-" + std::to_string(i)), clock),
+        EXPECT_EQ(set.decide(titled(runaway + " ticket-" + std::to_string(i)), clock),
                   (RuleSet::Decision{.match = std::nullopt, .undecidedAt = 0}))
             << i;
-        EXPECT_EQ(set.match(titled("ticket-" + std::to_string(i)), clock),
+        EXPECT_EQ(set.match(titled("x ticket-" + std::to_string(i)), clock),
                   (RuleMatch{"Q", "ticket"}))
             << i;
     }
     for (int i = 1; i < 30; ++i) {
         EXPECT_FALSE(
-            set.rules().at(i).conditions.at(0).regex->isSetAside(kRunawayTitle + " ticket-0"))
+            set.rules().at(i).conditions.at(0).regex->isSetAside(runaway + " ticket-0"))
             << i;
     }
-    EXPECT_EQ(log.occurrences("ran out of its steps"), 1);
+    EXPECT_EQ(log.occurrences("ran out of"), 1);
 }
 
 // On a thread every look at whose wall clock finds another half second gone, a subject's
@@ -629,7 +655,7 @@ TEST(RuleSetRegex, AnUndecidedPatternNeverMakesItsRuleMatch) {
     for (const auto& c : cases) {
         std::vector<RuleCondition> conditions{
             condition("r", F::windowTitle, O::matchesRegex, c.pattern, c.negate)};
-        if (c.holding) conditions.push_back(condition("r", F::windowTitle, O::startsWith, "aaa"));
+        if (c.holding) conditions.push_back(condition("r", F::windowTitle, O::startsWith, "xaa"));
         ProjectRule r = rule("r", "P", 0, 0, c.mode);
         RuleSet set({project("P")}, {r}, conditions);
         EXPECT_EQ(set.match(titled(kRunawayTitle + tooLong)).has_value(), c.expected) << c.name;

@@ -76,9 +76,9 @@ protected:
         ticket.value = "ticket";
         return store_.saveRule(rule, {ticket});
     }
-    // kTickets segments "q0"… of the titles "ticket00" to "ticket99", which "(.+)+x" rejects
-    // within the few steps it gets on a title, held as given; and before every twentieth one a
-    // segment "r0"… whose long title it runs away on, held in turn as `runaways` gives.
+    // kTickets segments "q0"… of the titles "ticket 1000"…, which "(.+)+x" rejects, held as
+    // given; and before every twentieth one a segment "r0"… whose long title it runs away on,
+    // held in turn as `runaways` gives.
     static constexpr int kTickets = 300;
     static constexpr int kEvery = 20;
     void addTicketsAmongRunaways(const ProjectAssignment& tickets,
@@ -95,11 +95,10 @@ protected:
         for (int i = 0; i < kTickets; ++i) {
             if (i % kEvery == 0) {
                 const std::string id = "r" + std::to_string(i / kEvery);
-                add(id, std::string(5000, 'a') + " " + id,
+                add(id, "x" + std::string(5000, 'a') + " " + id,
                     runaways[(i / kEvery) % runaways.size()]);
             }
-            add("q" + std::to_string(i), "ticket" + std::to_string(100 + i % 100).substr(1),
-                tickets);
+            add("q" + std::to_string(i), "ticket " + std::to_string(1000 + i), tickets);
         }
         addSegments(segments);
     }
@@ -657,7 +656,7 @@ TEST_F(RuleApplierTest, ARunawayTitleKeepsItsProjectAndLeavesTheQuickTitlesAfter
         return s;
     };
     const ProjectAssignment ruled{a_.id, "slow"};
-    const std::string runaway(5000, 'a');
+    const std::string runaway = "x" + std::string(5000, 'a');
     std::vector<ActivitySegment> segments{titled("runaway", kDay, runaway, ruled),
                                           titled("runaway-none", kDay + 60, runaway, {})};
     for (int i = 0; i < 5; ++i) {
@@ -707,7 +706,7 @@ TEST_F(RuleApplierTest, AWalkPastARunawayPatternSearchesItAFewTimesAndKeepsWhatI
     std::vector<ActivitySegment> segments;
     auto add = [&](const std::string& id, const std::string& app, const ProjectAssignment& was) {
         auto s = segment(id, app, kDay + static_cast<double>(segments.size()) * 60, 30);
-        s.windowTitle = std::string(5000, 'a') + " " + id;
+        s.windowTitle = "x" + std::string(5000, 'a') + " " + id;
         s.projectID = was.projectID;
         s.ruleID = was.ruleID;
         segments.push_back(std::move(s));

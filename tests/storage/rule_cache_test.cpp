@@ -97,13 +97,13 @@ TEST(RuleCache, ReloadsKeepCompiledPatternsAndWhatWasLogged) {
     });
     testing::LogCapture log("rules");
     ActivitySegment long_ = segment("s", "com.a", 0, 1);
-    long_.windowTitle = std::string(5000, 'a');
+    long_.windowTitle = "x" + std::string(5000, 'a');
     for (int save = 0; save < 3; ++save) {
         database->reloadRules();
         // Undecided: not for rule "r" after it.
         EXPECT_EQ(database->rules().current()->projectAssignment(long_), ProjectAssignment{});
     }
-    EXPECT_EQ(log.occurrences("The pattern of rule slow ran out of its steps"), 1) << log.text();
+    EXPECT_EQ(log.occurrences("The pattern of rule slow ran out of"), 1) << log.text();
 }
 
 // Rows written by a newer version (texts this one does not know) must not stop the database

@@ -271,7 +271,7 @@ TEST_F(RecorderTest, ASegmentTheRulesCannotDecideKeepsWhatItHadAndNeverTakesALow
         saveRuleForAppA(w);
     });
     database->reloadRules();
-    const std::string runaway(5000, 'a');
+    const std::string runaway = "x" + std::string(5000, 'a');
     auto titled = [&](const std::string& id, double start, double seconds,
                       const std::string& title) {
         auto s = segment(id, "com.a", start, seconds);
