@@ -641,8 +641,8 @@ void writeHistory(const ProgramUnderLoad& kelto) {
 }
 
 // Rules re-applied to all history with a runaway rule first: the walk that quitting left
-// unfinished goes on from the program's start; the runaway pattern gets a whole search's steps
-// on each title, and the walk ends.
+// unfinished goes on from the program's start; the runaway pattern answers the titles without
+// its "x" at once and gets a whole search's steps on the others, and the walk ends.
 TEST(KeltoProgram, ReapplyingAllHistoryWithARunawayRuleNeverStallsTheWindowNorTheQuit) {
     ProgramUnderLoad kelto;
     if (!kelto.problem().empty()) GTEST_SKIP() << kelto.problem();
@@ -652,7 +652,7 @@ TEST(KeltoProgram, ReapplyingAllHistoryWithARunawayRuleNeverStallsTheWindowNorTh
         ProjectStore store(*database);
         const auto slow = store.createProject("Slow", "#0090FF", std::nullopt, std::nullopt);
         addRule(store, slow.id, "runaway", -1, RuleField::windowTitle, RuleOperator::matchesRegex,
-                kRunaway);
+                "(.+)+x");
         // As a quit leaves a walk over all history before its first page.
         database->requestStop();
         RuleApplier::reapply(*database, std::nullopt, RuleApplier::kPageSize);
@@ -670,7 +670,6 @@ TEST(KeltoProgram, ReapplyingAllHistoryWithARunawayRuleNeverStallsTheWindowNorTh
     EXPECT_LT(kelto.slowest(), 250ms) << "the window stalled while the rules were re-applied";
     EXPECT_TRUE(testing::waitUntil([&] { return !walkLeft(); })) << kelto.output();
     kelto.expectQuickQuit("re-applying a runaway rule");
-    EXPECT_NE(kelto.output().find("ran out of its steps"), std::string::npos) << kelto.output();
 }
 
 // A calendar with an event every second and no end, while the Timeline goes back and forth

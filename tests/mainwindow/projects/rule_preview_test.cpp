@@ -85,7 +85,7 @@ TEST(RulePreview, APatternThatRunsAwayIsSetAsideAndNamed) {
     pattern.op = RuleOperator::matchesRegex;
     pattern.value = "(.+)+x";
     std::vector<PreviewSegment> segments{labelled(60, std::nullopt, "ax")};
-    segments.insert(segments.end(), 100, labelled(1, std::nullopt, std::string(5000, 'a')));
+    segments.insert(segments.end(), 100, labelled(1, std::nullopt, "x" + std::string(5000, 'a')));
     segments.push_back(labelled(60, std::nullopt, "bx"));
     const auto started = SearchClock::system().threadTime();
     auto preview = computeRulePreview(rule, {pattern}, segments, "p");
