@@ -237,10 +237,13 @@ BENCHMARK(BM_ReapplyNothingChanges)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 // --- behind a runaway pattern -------------------------------------------------------------
 
-// A rule of the pattern "(.+)+x" on window titles first, and a history of 600 distinct long titles
-// it runs away on among 20 000 segments of quick titles, "ticket 0" to "ticket 99"; then a new
-// rule for those titles, and the walk.
+// A rule of a runaway pattern on window titles first, and a history of 600 distinct long titles
+// among 20 000 segments of quick titles, "ticket 0" to "ticket 99"; then a new rule for those
+// titles, and the walk. With `flattens` 0, the pattern is "(.|.)+x" and the long titles hold
+// an "x": ICU runs away on each. With 1, it is "(.+)+x" and the titles hold none, which ran
+// away before the search was flattened and the literal checked.
 void BM_ReapplyBehindARunawayPattern(benchmark::State& state) {
+    const bool flattens = state.range(0) != 0;
     const fs::path folder =
         fs::temp_directory_path() / ("kelto-projects-bench-runaway-" + std::to_string(::getpid()));
     fs::create_directories(folder);
@@ -266,7 +269,7 @@ void BM_ReapplyBehindARunawayPattern(benchmark::State& state) {
             condition.value = value;
             store.saveRule(rule, {condition});
         };
-        addRule("runaway", 0, RuleOperator::matchesRegex, "(.+)+x");
+        addRule("runaway", 0, RuleOperator::matchesRegex, flattens ? "(.+)+x" : "(.|.)+x");
         const std::string& device = database.localDevice().id;
         std::vector<ActivitySegment> segments;
         const double start = 1704067200;
@@ -277,7 +280,9 @@ void BM_ReapplyBehindARunawayPattern(benchmark::State& state) {
             s.id = KeltoID::make(s.startedAt);
             s.appID = "com.vendor.browser";
             s.windowTitle = i % 34 == 0 && i / 34 < kRunaways
-                                ? "Quarterly planning notes and budget review " + std::to_string(i)
+                                ? (flattens ? "Quarterly" : "Xmas") +
+                                      std::string(" planning notes and budget review ") +
+                                      std::to_string(i)
                                 : "ticket " + std::to_string(i % 100);
             s.contextType = ContextType::title;
             s.contextValue = *s.windowTitle;
@@ -306,7 +311,13 @@ void BM_ReapplyBehindARunawayPattern(benchmark::State& state) {
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 }
-BENCHMARK(BM_ReapplyBehindARunawayPattern)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ReapplyBehindARunawayPattern)
+    ->ArgName("flattens")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // --- over a make_dataset file -------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf16.h>
 
+#include "core/nested_repeats.h"
 #include "core/text.h"
 
 namespace kelto {
@@ -119,8 +120,10 @@ std::string_view sentence(UErrorCode status) {
 }  // namespace
 
 RegularExpression::RegularExpression(std::unique_ptr<icu::RegexPattern> pattern,
+                                     std::unique_ptr<icu::RegexPattern> flat,
                                      bool hasBackReferences, RequiredLiteral required)
     : pattern_(std::move(pattern)),
+      flat_(std::move(flat)),
       hasBackReferences_(hasBackReferences),
       required_(std::move(required)) {}
 
@@ -141,8 +144,13 @@ std::shared_ptr<const RegularExpression> RegularExpression::compile(std::string_
     if (isTooLong(pattern)) return nullptr;
     Compiled compiled = compilePattern(unicode(pattern), caseInsensitive);
     if (!compiled.pattern) return nullptr;
+    std::unique_ptr<icu::RegexPattern> flat;
+    if (const std::string flattened = flattenNestedRepeats(pattern); flattened != pattern) {
+        flat = compilePattern(unicode(flattened), caseInsensitive).pattern;
+    }
     return std::shared_ptr<const RegularExpression>(
-        new RegularExpression(std::move(compiled.pattern), mentionsBackReference(pattern),
+        new RegularExpression(std::move(compiled.pattern), std::move(flat),
+                              mentionsBackReference(pattern),
                               RequiredLiteral::of(pattern, caseInsensitive)));
 }
 
@@ -185,7 +193,7 @@ RegularExpression::Outcome RegularExpression::Searcher::search(std::string_view 
                                                                const SearchDeadline& deadline) {
     State& s = *state_;
     if (s.expression.required_.rulesOut(text)) return Outcome::noMatch;
-    if (!s.matcher) s.matcher = boundedMatcher(*s.expression.pattern_, s.checks);
+    if (!s.matcher) s.matcher = boundedMatcher(s.expression.searched(), s.checks);
     if (!s.matcher) return Outcome::stopped;
     s.input = subject(text, s.expression.hasBackReferences_);
     s.matcher->reset(s.input);
@@ -209,7 +217,7 @@ bool RegularExpression::runsAway(const std::function<bool()>& abandoned) const {
     // Letters and digits the pattern names, for repetitions of literal text like "(x+x+)+y".
     const std::string said = [&] {
         std::string out;
-        pattern_->pattern().toUTF8String(out);
+        searched().pattern().toUTF8String(out);
         return out;
     }();
     constexpr std::size_t kMostNamed = 8;

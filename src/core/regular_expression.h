@@ -107,9 +107,15 @@ public:
     RegularExpression& operator=(const RegularExpression&) = delete;
 
 private:
-    RegularExpression(std::unique_ptr<icu::RegexPattern> pattern, bool hasBackReferences,
+    RegularExpression(std::unique_ptr<icu::RegexPattern> pattern,
+                      std::unique_ptr<icu::RegexPattern> flat, bool hasBackReferences,
                       RequiredLiteral required);
+    const icu::RegexPattern& searched() const { return flat_ ? *flat_ : *pattern_; }
+
     std::unique_ptr<icu::RegexPattern> pattern_;
+    // The pattern with nested repeats flattened, for yes/no searches; none when that is the
+    // pattern itself.
+    std::unique_ptr<icu::RegexPattern> flat_;
     bool hasBackReferences_;
     RequiredLiteral required_;
 };

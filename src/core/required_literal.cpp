@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/regex_set.h"
+
 namespace kelto {
 namespace {
 
@@ -140,30 +142,10 @@ private:
         return fail();
     }
 
-    // From "[" past its "]", sets within it included.
     Need set() {
-        auto open = [&] {
-            ++i_;
-            if (i_ < p_.size() && p_[i_] == '^') ++i_;
-            // Whether a "]" right after the opening is literal is left alone.
-            if (i_ < p_.size() && p_[i_] == ']') failed_ = true;
-        };
-        open();
-        int depth = 1;
-        while (more() && depth > 0) {
-            const char c = p_[i_];
-            if (c == '\\') {
-                if (i_ + 1 >= p_.size() || p_[i_ + 1] == 'Q' || p_[i_ + 1] == 'E') return fail();
-                i_ += 2;
-            } else if (c == '[') {
-                ++depth;
-                open();
-            } else {
-                if (c == ']') --depth;
-                ++i_;
-            }
-        }
-        if (failed_ || depth > 0) return fail();
+        const auto end = regexSetEnd(p_, i_);
+        if (!end) return fail();
+        i_ = *end;
         return {};
     }
 

@@ -250,7 +250,7 @@ constexpr auto kPatience = 120s;
 
 // The real program on a test display with two windows to switch between, in a home of its own
 // that samples every second, timing its GUI thread while something loads it. The titles are
-// long and hold no "x", so that a pattern like "(.+)+x" runs away on them.
+// long and hold no "x", so that a pattern like "(.|.)+[x]" runs away on them.
 class ProgramUnderLoad {
 public:
     ProgramUnderLoad() {
@@ -598,7 +598,7 @@ void addRule(ProjectStore& store, const std::string& projectID, const std::strin
 
 // A pattern whose search runs away on any long text without an "x" (a set, so that no text is
 // ruled out before the search for lacking its "x").
-const std::string kRunaway = "(.+)+[x]";
+const std::string kRunaway = "(.|.)+[x]";
 
 // Thirty such title rules are tried before the others at every save of the recorder.
 TEST(KeltoProgram, RunawayRulesNeverStallTheWindowNorTheQuit) {
@@ -640,9 +640,9 @@ void writeHistory(const ProgramUnderLoad& kelto) {
                    {.begin = calendar.adding(CalendarUnit::day, -21, end), .end = end});
 }
 
-// Rules re-applied to all history with a runaway rule first: the walk that quitting left
-// unfinished goes on from the program's start; the runaway pattern answers the titles without
-// its "x" at once and gets a whole search's steps on the others, and the walk ends.
+// Rules re-applied to all history with "(.+)+x" first: the walk that quitting left unfinished
+// goes on from the program's start; the pattern answers the titles without its "x" at once and
+// is searched as ".+x" on the others, and the walk ends.
 TEST(KeltoProgram, ReapplyingAllHistoryWithARunawayRuleNeverStallsTheWindowNorTheQuit) {
     ProgramUnderLoad kelto;
     if (!kelto.problem().empty()) GTEST_SKIP() << kelto.problem();

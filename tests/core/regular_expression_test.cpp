@@ -123,10 +123,12 @@ TEST(RegularExpression, RunawayPatternsAreFoundByHostileSubjects) {
         bool runsAway;
     };
     const Case cases[] = {
-        {"(.+)+x", true},
+        {"(.|.)+x", true},
         {"(a|aa)+$", true},
         {"(x+x+)+y", true},        // a run of the letter the pattern names
-        {"(\\d+)*[a-z]{2}$", true},
+        // Searched flattened (".+x", "\\d*[a-z]{2}$"): every split is no longer tried.
+        {"(.+)+x", false},
+        {"(\\d+)*[a-z]{2}$", false},
         {"(\\w+\\s?)+$", true},
         {"ticket-\\d+", false},
         {"^draft$", false},
@@ -139,7 +141,7 @@ TEST(RegularExpression, RunawayPatternsAreFoundByHostileSubjects) {
         EXPECT_EQ(expression->runsAway(), c.runsAway) << c.pattern;
     }
     // Given up when no longer wanted: no answer is a runaway.
-    EXPECT_FALSE(RegularExpression::compile("(.+)+x", true)->runsAway([] { return true; }));
+    EXPECT_FALSE(RegularExpression::compile("(.|.)+x", true)->runsAway([] { return true; }));
 }
 
 // Time a thread spends waiting for a core is not the pattern's: on a loaded machine a quick
@@ -185,11 +187,11 @@ TEST(RegularExpression, AStarvedSearchEndsByTheWallClock) {
 // and one that takes fewer answers.
 TEST(RegularExpression, AStepBudgetEndsASearchByTheEnginesOwnCount) {
     using Spent = SearchDeadline::Spent;
-    auto expression = RegularExpression::compile("(.+)+x", true);
+    auto expression = RegularExpression::compile("(.|.)+x", true);
     ASSERT_TRUE(expression);
-    // With its one "x" first, its steps grow some threefold with each character.
+    // With its one "x" first, its steps double with each character.
     const std::string quick = "xa ticket 1";
-    const std::string costly = "xa ticket 1234";
+    const std::string costly = "xa ticket 12345678";
     struct Case {
         std::string title;
         std::int32_t steps;

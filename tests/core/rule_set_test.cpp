@@ -337,9 +337,9 @@ RuleSet::Decision decided(std::string projectID, std::string ruleID) {
             .undecidedAt = std::nullopt};
 }
 
-// A title on which "(.+)+x" runs away (its one "x" comes first): every search of it runs out.
+// A title on which "(.|.)+x" runs away (its one "x" comes first): every search of it runs out.
 const std::string kRunawayTitle = "x" + std::string(5000, 'a');
-constexpr const char* kRunaway = "(.+)+x";
+constexpr const char* kRunaway = "(.|.)+x";
 
 // A search that runs out of time decides nothing, and that title is not searched again; every
 // other title is decided as it would have been without it.

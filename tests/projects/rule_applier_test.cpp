@@ -58,7 +58,7 @@ protected:
         pattern.id = "slow.c";
         pattern.field = RuleField::windowTitle;
         pattern.op = RuleOperator::matchesRegex;
-        pattern.value = "(.+)+x";
+        pattern.value = "(.|.)+x";
         conditions.push_back(pattern);
         store_.saveRule(slow, conditions);
     }
@@ -76,7 +76,7 @@ protected:
         ticket.value = "ticket";
         return store_.saveRule(rule, {ticket});
     }
-    // kTickets segments "q0"… of the titles "ticket 1000"…, which "(.+)+x" rejects, held as
+    // kTickets segments "q0"… of the titles "ticket 1000"…, which "(.|.)+x" rejects, held as
     // given; and before every twentieth one a segment "r0"… whose long title it runs away on,
     // held in turn as `runaways` gives.
     static constexpr int kTickets = 300;

@@ -92,7 +92,7 @@ TEST(RuleCache, ReloadsKeepCompiledPatternsAndWhatWasLogged) {
         condition.ruleID = "slow";
         condition.field = RuleField::windowTitle;
         condition.op = RuleOperator::matchesRegex;
-        condition.value = "(.+)+x";
+        condition.value = "(.|.)+x";
         w.save(condition);
     });
     testing::LogCapture log("rules");

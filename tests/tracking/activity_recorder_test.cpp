@@ -292,7 +292,7 @@ TEST_F(RecorderTest, ASegmentTheRulesCannotDecideKeepsWhatItHadAndNeverTakesALow
         pattern.ruleID = "slow";
         pattern.field = RuleField::windowTitle;
         pattern.op = RuleOperator::matchesRegex;
-        pattern.value = "(.+)+x";
+        pattern.value = "(.|.)+x";
         w.save(pattern);
     });
     database->reloadRules();

@@ -47,8 +47,8 @@ QString undecidedNotice(const std::vector<UndecidedRule>& rules) {
     QStringList said;
     for (const auto& u : rules) {
         said.push_back(kit::L(
-            "The rule \u201C%@\u201D of \u201C%@\u201D could not be decided on %lld segments: its pattern takes "
-            "too long on them. Those segments kept their projects.",
+            "The rule \u201C%@\u201D of \u201C%@\u201D could not be decided on %lld segments: its "
+            "pattern takes too long on them. Those segments kept their projects.",
             RulePresentation::summary(u.rule, u.conditions, {}, RulePresentation::Values::isolated),
             kit::isolated(u.projectName, kit::kJoinedFieldLimit), u.segments));
     }

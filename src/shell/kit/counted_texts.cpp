@@ -39,6 +39,11 @@ std::optional<std::string_view> countedPattern(std::string_view key) {
         {"Showing the most recent %lld matches. Narrow the search to see more.",
          "Showing the most recent {0, plural, one {match} other {# matches}}. Narrow the search "
          "to see more."},
+        {"The rule \u201C%@\u201D of \u201C%@\u201D could not be decided on %lld segments: its "
+         "pattern takes too long on them. Those segments kept their projects.",
+         "The rule \u201C{0}\u201D of \u201C{1}\u201D could not be decided on {2, plural, one {# "
+         "segment: its pattern takes too long on it. That segment kept its project} other {# "
+         "segments: its pattern takes too long on them. Those segments kept their projects}}."},
         {"Time per project, %lld periods",
          "Time per project, {0, plural, one {# period} other {# periods}}"},
     };

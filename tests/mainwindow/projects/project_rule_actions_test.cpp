@@ -50,7 +50,7 @@ protected:
 TEST_F(ProjectRuleActionsTest, AReapplyThatLeftSegmentsUndecidedSaysSoAtItsEnd) {
     const Project runaway = project("Runaway");
     const Project kelto = project("Kelto");
-    titleRule(runaway, "slow", 1, RuleOperator::matchesRegex, "(.+)+x");
+    titleRule(runaway, "slow", 1, RuleOperator::matchesRegex, "(.|.)+x");
     titleRule(kelto, "kelto", 2, RuleOperator::contains, "kelto");
     std::vector<ActivitySegment> segments;
     for (int i = 0; i < 3; ++i) {
@@ -84,7 +84,7 @@ TEST_F(ProjectRuleActionsTest, AReapplyThatLeftSegmentsUndecidedSaysSoAtItsEnd) 
     EXPECT_EQ(busy.back(), std::nullopt);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].toStdString(),
-              QStringLiteral("The rule \u201CWindow title matches pattern \u2068(.+)+x\u2069\u201D of "
+              QStringLiteral("The rule \u201CWindow title matches pattern \u2068(.|.)+x\u2069\u201D of "
                              "\u201C\u2068Runaway\u2069\u201D could not be decided on 3 segments: "
                              "its pattern takes too long on them. Those segments kept their "
                              "projects.").toStdString());

@@ -44,7 +44,7 @@ TEST(RuleDraft, ValidityTestsTheValueAsItWillBeStored) {
         {"pattern", {draft(" ^a.*b$ ", RuleOperator::matchesRegex)}, true},
         {"pattern too long", {draft(std::string(1001, 'a'), RuleOperator::matchesRegex)}, false},
         // Slow only on long titles: it may be saved, with its warning.
-        {"slow pattern", {draft("(.+)+x", RuleOperator::matchesRegex)}, true},
+        {"slow pattern", {draft("(.|.)+x", RuleOperator::matchesRegex)}, true},
     };
     for (const auto& c : cases) EXPECT_EQ(isValid(c.drafts, checked(c.drafts)), c.valid) << c.name;
 }

@@ -177,7 +177,7 @@ TEST_F(RuleEditorModelTest, PatternsAreCheckedOnThePool) {
     DraftCondition draft = m->state().drafts.front();
     draft.field = RuleField::windowTitle;
     draft.op = RuleOperator::matchesRegex;
-    draft.value = "(.+)+x";
+    draft.value = "(.|.)+x";
     m->setDraft(draft);
     QCoreApplication::processEvents();
     EXPECT_FALSE(m->patternsChecked());
@@ -189,7 +189,7 @@ TEST_F(RuleEditorModelTest, PatternsAreCheckedOnThePool) {
         return m->patternsChecked();
     }));
     EXPECT_EQ(m->state().patterns.at(id),
-              (PatternNote{"(.+)+x", {.error = std::nullopt, .slow = true}}));
+              (PatternNote{"(.|.)+x", {.error = std::nullopt, .slow = true}}));
     EXPECT_TRUE(m->state().valid);
 
     // While a newer pattern is checked the note of the older one stays, for the lines not to
@@ -197,7 +197,7 @@ TEST_F(RuleEditorModelTest, PatternsAreCheckedOnThePool) {
     pool_.hold();
     draft.value = std::string(1001, 'a');
     m->setDraft(draft);
-    EXPECT_EQ(m->state().patterns.at(id).pattern, "(.+)+x");
+    EXPECT_EQ(m->state().patterns.at(id).pattern, "(.|.)+x");
     EXPECT_FALSE(m->state().valid);
     pool_.release();
     ASSERT_TRUE(QTest::qWaitFor([&] {

@@ -83,14 +83,14 @@ TEST(RulePreview, APatternThatRunsAwayIsSetAsideAndNamed) {
     RuleCondition pattern;
     pattern.field = RuleField::windowTitle;
     pattern.op = RuleOperator::matchesRegex;
-    pattern.value = "(.+)+x";
+    pattern.value = "(.|.)+x";
     std::vector<PreviewSegment> segments{labelled(60, std::nullopt, "ax")};
     segments.insert(segments.end(), 100, labelled(1, std::nullopt, "x" + std::string(5000, 'a')));
     segments.push_back(labelled(60, std::nullopt, "bx"));
     const auto started = SearchClock::system().threadTime();
     auto preview = computeRulePreview(rule, {pattern}, segments, "p");
     EXPECT_EQ(preview.matchCount, 1);
-    EXPECT_EQ(preview.setAside, std::vector<std::string>{"(.+)+x"});
+    EXPECT_EQ(preview.setAside, std::vector<std::string>{"(.|.)+x"});
     // A hang guard on the thread's own time: a hundred whole searches take 3.5 s of it.
     EXPECT_LT(SearchClock::system().threadTime() - started, std::chrono::seconds(2));
     EXPECT_TRUE(computeRulePreview(rule, {appIs("com.a")}, segments, "p").setAside.empty());

@@ -114,8 +114,8 @@ TEST_F(RulesWidgetsTest, ConditionRowShowsAppsUnknownIdsPatternErrorsAndHomeFold
     row.setInputs(pattern, {}, true, &invalid);
     EXPECT_FALSE(row.errorLine()->isHidden());
     // A slow pattern has a line of its own; a pattern never checked has none.
-    pattern.value = "(.+)+x";
-    const PatternNote slow{"(.+)+x", {.error = std::nullopt, .slow = true}};
+    pattern.value = "(.|.)+x";
+    const PatternNote slow{"(.|.)+x", {.error = std::nullopt, .slow = true}};
     row.setInputs(pattern, {}, true, &slow);
     EXPECT_TRUE(row.errorLine()->isHidden());
     EXPECT_FALSE(row.slowLine()->isHidden());
@@ -200,7 +200,7 @@ TEST_F(RulesWidgetsTest, TheEditorSaysWhenAPatternIsTooSlowOrTooLong) {
     waitFor([&] { return sheet.saveButton()->isEnabled(); });
 
     row->valueField()->selectAll();
-    QTest::keyClicks(row->valueField(), "(.+)+x");
+    QTest::keyClicks(row->valueField(), "(.|.)+x");
     waitFor([&] { return sheet.model().patternsChecked(); });
     EXPECT_FALSE(row->slowLine()->isHidden());
     EXPECT_TRUE(row->errorLine()->isHidden());
