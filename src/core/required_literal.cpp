@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <optional>
 
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
 #include "core/regex_set.h"
 
 namespace kelto {
@@ -216,11 +219,22 @@ RequiredLiteral RequiredLiteral::of(std::string_view pattern, bool caseInsensiti
 }
 
 bool RequiredLiteral::rulesOutNonEmpty(std::string_view subject) const {
-    if (!std::all_of(subject.begin(), subject.end(), isAscii)) return false;
+    // A case-sensitive literal of ASCII is its own bytes in any UTF-8 subject.
     if (!caseInsensitive_) return subject.find(text_) == std::string_view::npos;
-    const auto found = std::search(subject.begin(), subject.end(), text_.begin(), text_.end(),
-                                   [](char s, char t) { return lowerAscii(s) == t; });
-    return found == subject.end();
+    if (std::all_of(subject.begin(), subject.end(), isAscii)) {
+        const auto found = std::search(subject.begin(), subject.end(), text_.begin(), text_.end(),
+                                       [](char s, char t) { return lowerAscii(s) == t; });
+        return found == subject.end();
+    }
+    // Folded as the engine folds when it ignores case (full folding, each character on its
+    // own): a stretch that matches the literal folds to it, so the folded subject holds it.
+    // U+212A KELVIN SIGN folds to "k", U+00DF to "ss".
+    std::string folded;
+    icu::UnicodeString::fromUTF8(
+        icu::StringPiece(subject.data(), static_cast<int32_t>(subject.size())))
+        .foldCase(U_FOLD_CASE_DEFAULT)
+        .toUTF8String(folded);
+    return folded.find(text_) == std::string::npos;
 }
 
 }  // namespace kelto

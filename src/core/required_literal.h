@@ -21,8 +21,9 @@ public:
     // ASCII, lower-cased for a case-insensitive pattern; empty when nothing is required.
     const std::string& text() const { return text_; }
 
-    // Whether `subject` certainly has no match. Only an all-ASCII subject is ever ruled out:
-    // case folding lets other characters match ASCII letters (U+212A KELVIN SIGN matches "k").
+    // Whether `subject` certainly has no match. Ignoring case, a subject with other characters
+    // than ASCII is searched folded, since some fold to ASCII letters (U+212A KELVIN SIGN
+    // matches "k").
     bool rulesOut(std::string_view subject) const {
         return !text_.empty() && rulesOutNonEmpty(subject);
     }

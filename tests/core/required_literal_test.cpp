@@ -61,11 +61,13 @@ TEST(RequiredLiteral, IsWhatEveryMatchContains) {
 // Never rules out a subject the engine matches, whatever its case and characters.
 TEST(RequiredLiteral, RulesOutOnlyWhatCannotMatch) {
     const char* patterns[] = {"(.+)+x", "foo(\\d+)+bar", "kelto", "k", "s", "ss", "ff",
-                              "ab+c", "a\\.b", "straße", "(?:Report)+ \\d{4}", "st"};
+                              "ab+c", "a\\.b", "straße", "(?:Report)+ \\d{4}", "st",
+                              "i", "j", "n", "fi"};
     const std::string subjects[] = {
         "", "x", "X", "ax", "ticket 12", "foo12bar", "FOO1BAR", "foo bar", "Kelto", "KELTO",
         "\u212A", "a\u212Aelto", "\u017F", "\u00DF", "ss", "STRASSE", "stra\u00DFe", "\uFB00",
-        "\uFB06", "abbbc", "ABC", "a.b", "axb", "report 2024", "Report Report 2024"};
+        "\uFB06", "abbbc", "ABC", "a.b", "axb", "report 2024", "Report Report 2024",
+        "\u0130", "\u0131", "\u1E9E", "\u01F0", "\u0149", "\uFB01", "Kelto \u2014 x"};
     int ruledOut = 0;
     for (bool caseInsensitive : {true, false}) {
         for (const char* pattern : patterns) {
@@ -87,10 +89,24 @@ TEST(RequiredLiteral, RulesOutOnlyWhatCannotMatch) {
         }
     }
     EXPECT_GT(ruledOut, 100);
-    // Case folding makes these match ASCII letters: never ruled out.
-    for (const char* subject : {"ticket \u212A", "ticket \u017F"}) {
-        EXPECT_FALSE(RequiredLiteral::of("(.+)+k", true).rulesOut(subject)) << subject;
-        EXPECT_FALSE(RequiredLiteral::of("(.+)+s", true).rulesOut(subject)) << subject;
+    // A title with other characters is ruled out by its folding: by what folds to the literal's
+    // letters, not by the characters themselves.
+    struct Folded {
+        const char* pattern;
+        const char* subject;
+        bool ruledOut;
+    };
+    const Folded folded[] = {
+        {"(.+)+k", "tic \u212A", false},
+        {"(.+)+s", "tic \u017F", false},
+        {"(.+)+s", "tic \u212A", true},
+        {"(.|.)+forecast$", "Quarterly plan \u2014 Browser", true},
+        {"(.|.)+forecast$", "FORECAST \u2014 Browser", false},
+        {"strasse", "Stra\u00DFe \u2014 Mail", false},
+    };
+    for (const auto& c : folded) {
+        EXPECT_EQ(RequiredLiteral::of(c.pattern, true).rulesOut(c.subject), c.ruledOut)
+            << c.pattern << " " << c.subject;
     }
 }
 

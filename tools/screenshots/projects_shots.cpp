@@ -2,6 +2,7 @@
 // them archived, one active project under an archived one), a week of their time, unassigned
 // time and two suggested folders; and the project editor for a new project and for an edit.
 
+#include <QMessageBox>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -12,9 +13,12 @@
 #include "mainwindow/projects/project_editor_sheet.h"
 #include "mainwindow/projects/project_list_model.h"
 #include "mainwindow/projects/project_list_view.h"
+#include "mainwindow/projects/project_rule_actions.h"
 #include "mainwindow/projects/projects_screen.h"
 #include "platform/fake/fake_system_info.h"
 #include "projects/project_store.h"
+#include "shell/kit/dialog_presenter.h"
+#include "shell/kit/localization.h"
 #include "storage/rollups.h"
 #include "shot.h"
 
@@ -137,7 +141,33 @@ Shot editor(Context& c, bool edit) {
     return {std::move(sheet), {}, {}};
 }
 
+// The end of a re-apply that two rules could not decide on, one of them with a long pattern.
+Shot noticeShot() {
+    auto undecided = [](std::string id, std::string pattern, std::string project, int segments) {
+        ProjectRule rule;
+        rule.id = id;
+        RuleCondition condition;
+        condition.ruleID = id;
+        condition.field = RuleField::windowTitle;
+        condition.op = RuleOperator::matchesRegex;
+        condition.value = std::move(pattern);
+        return UndecidedRule{rule, {condition}, std::move(project), segments};
+    };
+    const QString notice = undecidedNotice(
+        {undecided("a", "(.|.)+forecast$", "Runaway", 246),
+         undecided("b", "^(\\w+\\s?)+ \\(quarterly planning, budget review and roadmap\\)$",
+                   "Client A \u2014 Quarterly Planning", 1)});
+    QMessageBox* box = kit::DialogPresenter::alert(nullptr, kit::L("Some Activity Kept Its Project"),
+                                                   notice, {});
+    // The shot owns it.
+    box->setAttribute(Qt::WA_DeleteOnClose, false);
+    return Shot{std::unique_ptr<QWidget>(box), {}, {}};
+}
+
 const Registrar list("projects-screen", [](Context& c) { return screen(c); });
+const Registrar notice("projects-reapply-undecided-notice", [](Context&) {
+    return noticeShot();
+});
 const Registrar newProject("projects-editor-new", [](Context& c) { return editor(c, false); });
 const Registrar editProject("projects-editor-edit", [](Context& c) { return editor(c, true); });
 
