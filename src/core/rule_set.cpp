@@ -227,8 +227,10 @@ enum class ScanKind {
     walk,
 };
 
-// The texts a walk remembers for a pattern (PatternScan::answers): some 10 MB at most.
+// What a walk remembers for a pattern (PatternScan::answers): a title may hold 8 KB, so the
+// texts are bounded by their bytes as well as their count.
 constexpr std::size_t kRememberedTexts = std::size_t{1} << 17;
+constexpr std::size_t kRememberedBytes = std::size_t{16} << 20;
 
 // One subject's match: its keys, its guard and, for a rule set, where a slow pattern is told.
 struct Matching {
@@ -279,8 +281,10 @@ Truth walked(const RulePattern& pattern, const RegularExpression& expression,
     if (!slot.searcher) slot.searcher = std::make_unique<Searcher>(expression);
     const SearchDeadline deadline(SearchBudget::ofSteps(RegularExpression::kSearchSteps));
     const auto outcome = slot.searcher->search(value, deadline);
-    if (deadline.steps() > 0 && slot.answers.size() < kRememberedTexts) {
+    if (deadline.steps() > 0 && slot.answers.size() < kRememberedTexts &&
+        slot.answeredBytes + value.size() <= kRememberedBytes) {
         slot.answers.emplace(value, outcome);
+        slot.answeredBytes += value.size();
     }
     if (deadline.spent() == SearchDeadline::Spent::steps) m.tell(pattern, kOutOfSteps);
     return truth(outcome);

@@ -135,6 +135,8 @@ public:
         // ran out of them), so that a history's repeated titles are searched once.
         std::unordered_map<std::string, RegularExpression::Outcome, TextHash, std::equal_to<>>
             answers;
+        // The bytes of the texts in `answers`.
+        std::size_t answeredBytes = 0;
     };
 
     // The segments a walk left undecided at one rule, which kept what the rules could still give
