@@ -97,7 +97,7 @@ Project ProjectStore::createProject(const std::string& name, const std::string& 
     return stored;
 }
 
-void ProjectStore::updateProject(const Project& project) {
+std::vector<RuleSet::Undecided> ProjectStore::updateProject(const Project& project) {
     std::unique_lock serial(database_.attributionMutex());
     auto old = database_.write([&](SyncWriter& writer) {
         auto stored =
@@ -115,7 +115,8 @@ void ProjectStore::updateProject(const Project& project) {
     });
     database_.reloadRules();
     serial.unlock();
-    if (changesRules(old, project)) RuleApplier::reapply(database_, std::nullopt, kBatchSize);
+    if (!changesRules(old, project)) return {};
+    return RuleApplier::reapplyTelling(database_, std::nullopt, kBatchSize).undecided;
 }
 
 bool ProjectStore::changesRules(const std::optional<Project>& old, const Project& updated) {

@@ -37,8 +37,8 @@ public:
     // Stores every field as given. Archiving, unarchiving or moving to another parent re-applies
     // the rules to all activity, so this may take long: call it off the GUI thread. Throws
     // std::invalid_argument, storing nothing, when the new parent is the project itself or one
-    // of its sub-projects.
-    void updateProject(const Project& project);
+    // of its sub-projects. Returns the rules such a re-apply could not decide on some segments.
+    std::vector<RuleSet::Undecided> updateProject(const Project& project);
     // Whether the edit changes which rules are active: a new project, or a change of `archived`
     // or of `parentID`.
     static bool changesRules(const std::optional<Project>& old, const Project& updated);

@@ -67,7 +67,7 @@ std::vector<ProjectSuggestion> suggestions(db::Connection& db, Date now, int lim
     return out;
 }
 
-Project accept(const ProjectSuggestion& suggestion, ProjectStore& store) {
+Accepted accept(const ProjectSuggestion& suggestion, ProjectStore& store) {
     AppDatabase& database = store.database();
     auto colors = database.pool().read([](db::Connection& db) {
         return db::fetchAll<std::string>(db, "SELECT color_hex FROM project WHERE deleted = 0");
@@ -93,8 +93,8 @@ Project accept(const ProjectSuggestion& suggestion, ProjectStore& store) {
     condition.createdAt = now;
     store.saveRule(rule, {condition});
 
-    RuleApplier::reapply(database, std::nullopt, kBatchSize);
-    return project;
+    auto outcome = RuleApplier::reapplyTelling(database, std::nullopt, kBatchSize);
+    return {std::move(project), std::move(outcome.undecided)};
 }
 
 void dismiss(const ProjectSuggestion& suggestion, AppDatabase& database) {

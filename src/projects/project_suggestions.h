@@ -6,6 +6,7 @@
 
 #include "core/date.h"
 #include "core/project.h"
+#include "core/rule_set.h"
 #include "db/query.h"
 #include "projects/project_store.h"
 #include "storage/app_database.h"
@@ -40,11 +41,17 @@ inline constexpr std::string_view dismissedKey = "projects.dismissedSuggestions"
 // Runs inside the caller's read.
 std::vector<ProjectSuggestion> suggestions(db::Connection& db, Date now, int limit);
 
+struct Accepted {
+    Project project;
+    // The rules the re-apply could not decide on some segments (RuleApplier::reapplyTelling).
+    std::vector<RuleSet::Undecided> undecided;
+};
+
 // Creates a top-level project named after the folder, with the least used palette colour and
 // one rule "path is under the root" after every other rule, then re-applies the rules to all
 // activity. Blocks until done: call it off the GUI thread. Stops at the first failing step and
 // throws its error; the steps before it stay.
-Project accept(const ProjectSuggestion& suggestion, ProjectStore& store);
+Accepted accept(const ProjectSuggestion& suggestion, ProjectStore& store);
 
 // Adds the root to the dismissed list, in one plain write.
 void dismiss(const ProjectSuggestion& suggestion, AppDatabase& database);

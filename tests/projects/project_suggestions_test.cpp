@@ -119,7 +119,7 @@ TEST_F(ProjectSuggestionsTest, AcceptingCreatesAProjectWithOneRuleAndMovesTheFol
     auto candidates = suggestions();
     ASSERT_EQ(candidates.front().root, "~/Code/app");
 
-    Project created = ProjectSuggestions::accept(candidates.front(), store_);
+    Project created = ProjectSuggestions::accept(candidates.front(), store_).project;
     EXPECT_EQ(created.name, "app");
     EXPECT_EQ(created.parentID, std::nullopt);
     EXPECT_EQ(created.colorHex, "#E85D04");

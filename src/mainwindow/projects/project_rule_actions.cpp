@@ -55,6 +55,12 @@ QString undecidedNotice(const std::vector<UndecidedRule>& rules) {
     return said.join(u"\n\n");
 }
 
+QString undecidedNotice(AppDatabase& database, const std::vector<RuleSet::Undecided>& undecided) {
+    if (undecided.empty()) return {};
+    return undecidedNotice(database.pool().read(
+        [&](db::Connection& db) { return undecidedRules(db, undecided); }));
+}
+
 ProjectRuleActions::ProjectRuleActions(AppDatabase& database, Project project,
                                        kit::Environment environment, Callbacks callbacks,
                                        QObject* owner, QObject* parent)
@@ -131,9 +137,7 @@ void ProjectRuleActions::reapply(std::optional<int> days) {
         receiver, environment_.threadPool(),
         [database, since] {
             const auto outcome = RuleApplier::reapplyTelling(*database, since, kReapplyBatch);
-            if (outcome.undecided.empty()) return QString();
-            return undecidedNotice(database->pool().read(
-                [&](db::Connection& db) { return undecidedRules(db, outcome.undecided); }));
+            return undecidedNotice(*database, outcome.undecided);
         },
         [onBusy, onNotice = callbacks_.onNotice](const QString& notice) {
             if (onBusy) onBusy(std::nullopt);

@@ -42,6 +42,8 @@ std::vector<UndecidedRule> undecidedRules(db::Connection& db,
 // What the end of a re-apply says of them: which rule, on how many segments, and that those
 // kept their projects. Empty for none.
 QString undecidedNotice(const std::vector<UndecidedRule>& rules);
+// The same for a re-apply's outcome, read on the calling thread: not for the GUI thread.
+QString undecidedNotice(AppDatabase& database, const std::vector<RuleSet::Undecided>& undecided);
 
 // What the rules section of a project's detail does: add, edit, switch and delete rules and
 // re-apply them to past activity. Store calls run on the pool; a failure goes to `onError`

@@ -4,6 +4,7 @@
 
 #include "core/log.h"
 #include "db/observation.h"
+#include "mainwindow/projects/project_rule_actions.h"
 #include "projects/project_store.h"
 #include "shell/kit/bidi_isolate.h"
 #include "shell/kit/gui_executor.h"
@@ -135,8 +136,13 @@ void ProjectsScreenModel::save(Project project, Project old) {
     auto finish = [this] { setBusyMessage(std::nullopt); };
     kit::runInBackground(
         this, environment_.threadPool(),
-        [database = &database_, project] { ProjectStore(*database).updateProject(project); },
-        finish,
+        [database = &database_, project] {
+            return undecidedNotice(*database, ProjectStore(*database).updateProject(project));
+        },
+        [this, finish](const QString& notice) {
+            finish();
+            if (!notice.isEmpty()) showNotice(notice);
+        },
         {.message = "Could not save a project",
          .category = "database",
          .handler = [this, finish](const std::string& error) {
@@ -176,11 +182,14 @@ void ProjectsScreenModel::accept(ProjectSuggestion suggestion) {
         this, environment_.threadPool(),
         [database = &database_, suggestion] {
             ProjectStore store(*database);
-            return ProjectSuggestions::accept(suggestion, store);
+            auto accepted = ProjectSuggestions::accept(suggestion, store);
+            return std::pair(std::move(accepted.project),
+                             undecidedNotice(*database, accepted.undecided));
         },
-        [this](Project created) {
-            select(created.id);
+        [this](const std::pair<Project, QString>& created) {
+            select(created.first.id);
             setBusyMessage(std::nullopt);
+            if (!created.second.isEmpty()) showNotice(created.second);
         },
         {.message = "Could not create the suggested project",
          .category = "database",

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "mainwindow/projects/projects_screen_fixture.h"
+#include "projects/project_store.h"
 #include "support/log_capture.h"
 
 namespace kelto {
@@ -228,6 +229,48 @@ TEST_F(ProjectsScreenModelTest, CancellingTheConfirmationDeletesNothing) {
     model.confirmDelete();  // a late answer of the closed dialog
     settle();
     EXPECT_TRUE(storedProject("a"));
+}
+
+// Accepting a suggestion and archiving a project re-apply the rules to all activity, as a rule's
+// edit does: where a runaway rule first left a segment undecided, each ends with the notice.
+TEST_F(ProjectsScreenModelTest, AReapplyThatLeftASegmentUndecidedEndsWithANotice) {
+    const std::pair<const char*, std::function<void(ProjectsScreenModel&)>> cases[] = {
+        {"accept", [](auto& m) { m.accept(m.state().data.suggestions.front()); }},
+        {"archive", [](auto& m) { m.toggleArchived(m.state().data.projects.at(1)); }},
+    };
+    for (const auto& [name, act] : cases) {
+        SCOPED_TRACE(name);
+        TearDown();
+        SetUp();
+        addProject("slow", "Slow");
+        addProject("b", "Beta");
+        ProjectRule rule;
+        rule.id = "runaway";
+        rule.projectID = "slow";
+        rule.priority = -1;
+        RuleCondition pattern;
+        pattern.id = "runaway.c";
+        pattern.field = RuleField::windowTitle;
+        pattern.op = RuleOperator::matchesRegex;
+        pattern.value = "(.|.)+x";
+        ProjectStore(*database).saveRule(rule, {pattern});
+        work("u1", 1, 1000, "~/Code/site");
+        work("u2", 2, 1000, "~/Code/site");
+        work("long", 3, 60);
+        database->writer().write([](db::Connection& c) {
+            db::execute(c, "UPDATE activity_segment SET window_title = ? WHERE id = 'long'",
+                        "x" + std::string(5000, 'a'));
+        });
+        auto& model = start();
+        settle();
+        act(model);
+        settle();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().notice.has_value(); }, 10000));
+        EXPECT_NE(model.state().notice->indexOf(QStringLiteral(
+                      "\u201C\u2068Slow\u2069\u201D could not be decided on 1 segment:")),
+                  -1)
+            << model.state().notice->toStdString();
+    }
 }
 
 TEST_F(ProjectsScreenModelTest, ACompletionAfterTheScreenIsGoneDoesNothing) {
