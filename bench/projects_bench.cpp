@@ -1,8 +1,10 @@
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -237,6 +239,18 @@ BENCHMARK(BM_ReapplyNothingChanges)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 // --- behind a runaway pattern -------------------------------------------------------------
 
+// The CPU time of the calling thread that `work` takes, in milliseconds.
+double threadMilliseconds(const std::function<void()>& work) {
+    const auto cpu = [] {
+        timespec spent{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+        return static_cast<double>(spent.tv_sec) * 1e3 + static_cast<double>(spent.tv_nsec) / 1e6;
+    };
+    const double before = cpu();
+    work();
+    return cpu() - before;
+}
+
 // A rule of a runaway pattern on window titles first, and a history of 600 distinct long titles
 // among 20 000 segments of quick titles, "ticket 0" to "ticket 99"; then a new rule for those
 // titles, and the walk. With `flattens` 0, the pattern is "(.|.)+x" and the long titles hold
@@ -298,6 +312,9 @@ void BM_ReapplyBehindARunawayPattern(benchmark::State& state) {
         addRule("ticket", 1, RuleOperator::contains, "ticket");
         database.truncateWAL();
         for (auto _ : state) changed = RuleApplier::reapply(database, std::nullopt, kBatchSize);
+        // What the same re-apply costs once more, in the same run.
+        state.counters["again_cpu_ms"] = threadMilliseconds(
+            [&] { RuleApplier::reapply(database, std::nullopt, kBatchSize); });
         state.counters["segments"] = kQuick + kRunaways;
         state.counters["changed"] = changed;
         state.counters["quick_with_project"] = database.pool().read([](db::Connection& db) {
@@ -349,11 +366,13 @@ private:
 };
 
 // The walk over the dataset's activity since `days` days before its last start (0: all of it),
-// with or without a rule of the pattern "(.+)+x" on window titles ahead of the dataset's own
-// rules: the pattern runs away on every title longer than some twenty characters without an
-// "x", which is most of them.
+// with or without a rule of a runaway pattern on window titles ahead of the dataset's own rules:
+// with `runaway` 1, "(.+)+x", which ran away on every title longer than some twenty characters
+// without an "x" (most of them) before its search was flattened; with 2, "(.|.)+x", which runs
+// away on every long title with an "x" short of its end.
 void BM_ReapplyDataset(benchmark::State& state) {
     const bool runaway = state.range(0) != 0;
+    const bool flattens = state.range(0) == 1;
     const int days = static_cast<int>(state.range(1));
     DatasetCopy copy;
     AppDatabase& database = copy.database();
@@ -386,7 +405,7 @@ void BM_ReapplyDataset(benchmark::State& state) {
         condition.id = "runaway.c";
         condition.field = RuleField::windowTitle;
         condition.op = RuleOperator::matchesRegex;
-        condition.value = "(.+)+x";
+        condition.value = flattens ? "(.+)+x" : "(.|.)+x";
         store.saveRule(rule, {condition});
         pattern = database.rules().current()->rules().at(0).conditions.at(0).regex;
     }
@@ -398,6 +417,8 @@ void BM_ReapplyDataset(benchmark::State& state) {
         outcome = RuleApplier::reapplyTelling(database, since, kBatchSize);
         state.counters["longest_write_ms"] = writes.milliseconds();
     }
+    state.counters["again_cpu_ms"] =
+        threadMilliseconds([&] { RuleApplier::reapplyTelling(database, since, kBatchSize); });
     state.counters["segments"] = static_cast<double>(segments);
     state.counters["changed"] = outcome.changed;
     int undecided = 0;
@@ -411,8 +432,8 @@ void BM_ReapplyDataset(benchmark::State& state) {
 }  // namespace
 }  // namespace kelto
 
-// Those over a make_dataset file run only with "--dataset=PATH": without and with the runaway
-// rule over all of the file, and with it over its last three days.
+// Those over a make_dataset file run only with "--dataset=PATH": without and with each runaway
+// rule over all of the file, and with the first over its last three days.
 int main(int argc, char** argv) {
     std::vector<char*> rest = kelto::bench::takeDataset(argc, argv, kelto::datasetPath);
     if (!kelto::datasetPath.empty()) {
@@ -421,6 +442,7 @@ int main(int argc, char** argv) {
             ->Args({0, 0})
             ->Args({1, 0})
             ->Args({1, 3})
+            ->Args({2, 0})
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(1);

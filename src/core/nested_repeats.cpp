@@ -32,7 +32,7 @@ std::optional<std::size_t> escapeEnd(std::string_view p, std::size_t i) {
     if ((c == 'p' || c == 'P' || c == 'x' || c == 'N') && i + 2 < p.size() && p[i + 2] == '{') {
         return braceEnd(p, i + 2);
     }
-    return i + 2;
+    return regexEscapeEnd(p, i);
 }
 
 // Past the single-character atom at `i`: a literal, ".", a class escape, a property or a set.

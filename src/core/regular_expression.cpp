@@ -1,11 +1,13 @@
 #include "core/regular_expression.h"
 
 #include <fmt/format.h>
+#include <vector>
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 #include <unicode/utf16.h>
 
 #include "core/nested_repeats.h"
+#include "core/regex_set.h"
 #include "core/text.h"
 
 namespace kelto {
@@ -29,21 +31,69 @@ Compiled compilePattern(const icu::UnicodeString& pattern, bool caseInsensitive)
     return out;
 }
 
-// "\1" to "\9" and "\k<name>" outside quoted text. Escapes inside sets count too: taking a
-// pattern for one with back-references only shortens its subject.
-bool mentionsBackReference(std::string_view pattern) {
-    bool quoted = false;
-    for (std::size_t i = 0; i + 1 < pattern.size(); ++i) {
-        if (pattern[i] != '\\') continue;
-        char next = pattern[i + 1];
-        if (quoted) {
-            quoted = next != 'E';
-        } else if (next == 'Q') {
-            quoted = true;
-        } else if ((next >= '1' && next <= '9') || next == 'k') {
-            return true;
+// Free spacing after a group's flags ("x-i" of "(?x-i)"), from `spaced` before them.
+bool spacedAfterFlags(std::string_view flags, bool spaced) {
+    const std::size_t minus = flags.find('-');
+    if (flags.substr(0, minus).find('x') != std::string_view::npos) spaced = true;
+    if (minus != std::string_view::npos && flags.substr(minus).find('x') != std::string_view::npos) {
+        spaced = false;
+    }
+    return spaced;
+}
+
+// "\1" to "\9" and "\k<name>", read as ICU reads the pattern: not in quoted text, a comment
+// ("(?#…)", or "#" to the line's end where free spacing is on), nor as the letter of "\c".
+// Escapes inside sets count too: taking a pattern for one with back-references costs only
+// answers on long subjects, never a wrong one.
+bool mentionsBackReference(std::string_view p) {
+    // Free spacing of each open group, and of the current one last.
+    std::vector<bool> spacing{false};
+    std::size_t i = 0;
+    while (i < p.size()) {
+        const char c = p[i];
+        if (c == '\\' && i + 1 < p.size()) {
+            const char next = p[i + 1];
+            if ((next >= '1' && next <= '9') || next == 'k') return true;
+            if (next == 'Q') {
+                const std::size_t quoteEnd = p.find("\\E", i + 2);
+                if (quoteEnd == std::string_view::npos) return false;
+                i = quoteEnd + 2;
+                continue;
+            }
+            i = regexEscapeEnd(p, i);
+        } else if (c == '[') {
+            // A set holds no comment and no group; one this reading does not follow is read on
+            // character by character.
+            i = regexSetEnd(p, i).value_or(i + 1);
+        } else if (p.substr(i, 3) == "(?#") {
+            const std::size_t close = p.find(')', i);
+            if (close == std::string_view::npos) return false;
+            i = close + 1;
+        } else if (c == '(') {
+            // "(?x)" sets the rest of the group it stands in, "(?x:" a group of its own.
+            const std::size_t flagsEnd = p.find_first_not_of("imswx-", i + 2);
+            const bool flagged = p.substr(i, 2) == "(?" && flagsEnd != std::string_view::npos &&
+                                 (p[flagsEnd] == ')' || p[flagsEnd] == ':');
+            const bool spaced =
+                flagged ? spacedAfterFlags(p.substr(i + 2, flagsEnd - i - 2), spacing.back())
+                        : spacing.back();
+            if (flagged && p[flagsEnd] == ')') {
+                spacing.back() = spaced;
+                i = flagsEnd + 1;
+                continue;
+            }
+            spacing.push_back(spaced);
+            ++i;
+        } else if (c == ')') {
+            if (spacing.size() > 1) spacing.pop_back();
+            ++i;
+        } else if (c == '#' && spacing.back()) {
+            const std::size_t lineEnd = p.find_first_of("\n\r", i);
+            if (lineEnd == std::string_view::npos) return false;
+            i = lineEnd + 1;
+        } else {
+            ++i;
         }
-        ++i;
     }
     return false;
 }
@@ -84,16 +134,28 @@ std::unique_ptr<icu::RegexMatcher> boundedMatcher(const icu::RegexPattern& patte
     return matcher;
 }
 
-// The subject a pattern searches: all of it, or its start for a pattern with back-references
-// (never splitting a surrogate pair).
-icu::UnicodeString subject(std::string_view text, bool hasBackReferences) {
-    icu::UnicodeString input = unicode(text);
-    if (hasBackReferences && input.length() > RegularExpression::kBackReferenceSubject) {
+// Searches `input` with a matcher that asks its checks. A pattern with back-references
+// compares up to a whole group within one of the engine's steps, so on a long subject it
+// searches only its start: there a match is the whole subject's where the engine never looked
+// at the cut (the end of the start is not taken for the subject's end), and anything else
+// cannot be settled: `stopped`.
+RegularExpression::Outcome searchIn(icu::RegexMatcher& matcher, const icu::UnicodeString& input,
+                                bool hasBackReferences) {
+    using Outcome = RegularExpression::Outcome;
+    UErrorCode status = U_ZERO_ERROR;
+    matcher.reset(input);
+    const bool cut =
+        hasBackReferences && input.length() > RegularExpression::kBackReferenceSubject;
+    if (cut) {
         int32_t end = RegularExpression::kBackReferenceSubject;
         if (U16_IS_LEAD(input.charAt(end - 1))) --end;
-        input.truncate(end);
+        matcher.useAnchoringBounds(false);
+        matcher.region(0, end, status);
     }
-    return input;
+    const bool found = matcher.find(status);
+    if (U_FAILURE(status)) return Outcome::stopped;
+    if (cut && (!found || matcher.hitEnd())) return Outcome::stopped;
+    return found ? Outcome::match : Outcome::noMatch;
 }
 
 std::string_view sentence(UErrorCode status) {
@@ -195,13 +257,9 @@ RegularExpression::Outcome RegularExpression::Searcher::search(std::string_view 
     if (s.expression.required_.rulesOut(text)) return Outcome::noMatch;
     if (!s.matcher) s.matcher = boundedMatcher(s.expression.searched(), s.checks);
     if (!s.matcher) return Outcome::stopped;
-    s.input = subject(text, s.expression.hasBackReferences_);
-    s.matcher->reset(s.input);
+    s.input = unicode(text);
     s.checks.start(deadline);
-    UErrorCode status = U_ZERO_ERROR;
-    bool found = s.matcher->find(status);
-    if (U_FAILURE(status)) return Outcome::stopped;
-    return found ? Outcome::match : Outcome::noMatch;
+    return searchIn(*s.matcher, s.input, s.expression.hasBackReferences_);
 }
 
 RegularExpression::Outcome RegularExpression::search(std::string_view text,
@@ -234,22 +292,23 @@ bool RegularExpression::runsAway(const std::function<bool()>& abandoned) const {
         // is made of, after it tried every way of splitting the run.
         const std::string subject = required_.text() + std::string(kRun, c) + "\x01";
         const SearchDeadline deadline(SearchBudget::ofSteps(kSearchSteps));
-        if (searcher.search(subject, deadline) == Outcome::stopped) return true;
+        searcher.search(subject, deadline);
+        // Not a long subject that a pattern with back-references cannot settle.
+        if (deadline.spent() == SearchDeadline::Spent::steps) return true;
     }
     return false;
 }
 
 std::optional<std::string> RegularExpression::capture(std::string_view text, int group) const {
     if (required_.rulesOut(text)) return std::nullopt;
-    const icu::UnicodeString input = subject(text, hasBackReferences_);
+    const icu::UnicodeString input = unicode(text);
     const SearchDeadline deadline(SearchBudget::of(kSearchBudget));
     Checks checks;
     checks.start(deadline);
     auto matcher = boundedMatcher(*pattern_, checks);
     if (!matcher) return std::nullopt;
-    matcher->reset(input);
+    if (searchIn(*matcher, input, hasBackReferences_) != Outcome::match) return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
-    if (!matcher->find(status) || U_FAILURE(status)) return std::nullopt;
     if (matcher->start(group, status) < 0 || U_FAILURE(status)) return std::nullopt;
     icu::UnicodeString captured = matcher->group(group, status);
     if (U_FAILURE(status)) return std::nullopt;

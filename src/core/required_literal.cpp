@@ -136,6 +136,11 @@ private:
     Need escape() {
         if (i_ + 1 >= p_.size()) return fail();
         const char c = p_[i_ + 1];
+        // One control character, whatever follows the "c".
+        if (c == 'c') {
+            i_ = regexEscapeEnd(p_, i_);
+            return {};
+        }
         i_ += 2;
         if (isPunctuation(c)) return {std::string(1, c), std::string(1, c)};
         // Classes, anchors and single control characters.

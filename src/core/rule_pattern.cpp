@@ -43,4 +43,36 @@ void RulePattern::setAside(std::string_view subject) const {
     setAside_[slot % kSetAsideTexts].store(keyOf(subject), std::memory_order_relaxed);
 }
 
+std::int32_t RulePattern::walkSteps() const {
+    std::call_once(walkStepsOnce_, [this] {
+        const RegularExpression* compiled = expression();
+        if (compiled && compiled->runsAway()) walkSteps_ = kSlowWalkSteps;
+    });
+    return walkSteps_;
+}
+
+bool RulePattern::isUndecidable(std::string_view text) const {
+    if (undecidableCount_.load(std::memory_order_acquire) == 0) return false;
+    const std::uint64_t key = textKey(text);
+    std::scoped_lock lock(undecidableMutex_);
+    return undecidable_.contains(key);
+}
+
+bool RulePattern::rememberUndecidable(std::uint64_t key) const {
+    std::scoped_lock lock(undecidableMutex_);
+    if (undecidable_.size() >= kUndecidableTexts || !undecidable_.insert(key).second) return false;
+    undecidableCount_.store(undecidable_.size(), std::memory_order_release);
+    return true;
+}
+
+std::uint64_t RulePattern::textKey(std::string_view text) {
+    // FNV-1a: std::hash may differ from one build to the next.
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
 }  // namespace kelto

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "core/regular_expression.h"
 
@@ -45,6 +46,24 @@ public:
     // How many searches of it ran out of time, in every thread.
     std::uint32_t timesSetAside() const { return setAsideCount_.load(std::memory_order_relaxed); }
 
+    // The steps a walk over recorded activity gives each search of it: `kSlowWalkSteps` for a
+    // pattern the rule editor calls too slow (RegularExpression::runsAway), each of whose runaway
+    // searches would cost many times a whole search of a quick pattern, and
+    // `RegularExpression::kSearchSteps` for any other. Counted in steps, so the same on any
+    // machine; worked out at the first call, which may take a fraction of a second.
+    static constexpr std::int32_t kSlowWalkSteps = 16;
+    std::int32_t walkSteps() const;
+
+    // Texts, by `textKey`, on which a walk's search ran out of `walkSteps()`: it would again, so
+    // later walks take them as undecided without a search. At most kUndecidableTexts.
+    static constexpr std::size_t kUndecidableTexts = std::size_t{1} << 17;
+    bool isUndecidable(std::string_view text) const;
+    // False when it was known already, or no more are kept.
+    bool rememberUndecidable(std::uint64_t key) const;
+    // A key of a text that stays the same from one run of the program to the next (stored with
+    // an unfinished walk).
+    static std::uint64_t textKey(std::string_view text);
+
 private:
     static std::uint64_t keyOf(std::string_view subject);
 
@@ -57,6 +76,12 @@ private:
     // undecided.
     mutable std::array<std::atomic<std::uint64_t>, kSetAsideTexts> setAside_{};
     mutable std::atomic<std::uint32_t> setAsideCount_{0};
+    mutable std::once_flag walkStepsOnce_;
+    mutable std::int32_t walkSteps_ = RegularExpression::kSearchSteps;
+    mutable std::mutex undecidableMutex_;
+    mutable std::unordered_set<std::uint64_t> undecidable_;
+    // The size of `undecidable_`: most patterns have none, and ask without the lock.
+    mutable std::atomic<std::size_t> undecidableCount_{0};
 };
 
 }  // namespace kelto

@@ -13,6 +13,7 @@
 #include <span>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 
 #include "core/home_directory.h"
 #include "core/log.h"
@@ -270,6 +271,11 @@ Truth truth(RegularExpression::Outcome outcome) {
 constexpr std::string_view kOutOfSteps =
     "ran out of its steps on a segment: such a segment keeps the project it had, and a new one "
     "gets none";
+// A search that ended without an answer for another reason: a pattern with back-references
+// searches only the start of a long text, or the engine had no memory.
+constexpr std::string_view kUnsettled =
+    "could not be settled on a segment (a pattern with back-references searches only the start "
+    "of a long text): such a segment keeps the project it had, and a new one gets none";
 
 // A walk's search: the engine's steps alone bound it, so the answer is the subject's and the
 // pattern's only.
@@ -278,15 +284,22 @@ Truth walked(const RulePattern& pattern, const RegularExpression& expression,
     if (auto known = slot.answers.find(value); known != slot.answers.end()) {
         return truth(known->second);
     }
+    if (pattern.isUndecidable(value)) return Truth::unknown;
     if (!slot.searcher) slot.searcher = std::make_unique<Searcher>(expression);
-    const SearchDeadline deadline(SearchBudget::ofSteps(RegularExpression::kSearchSteps));
+    const SearchDeadline deadline(SearchBudget::ofSteps(pattern.walkSteps()));
     const auto outcome = slot.searcher->search(value, deadline);
     if (deadline.steps() > 0 && slot.answers.size() < kRememberedTexts &&
         slot.answeredBytes + value.size() <= kRememberedBytes) {
         slot.answers.emplace(value, outcome);
         slot.answeredBytes += value.size();
     }
-    if (deadline.spent() == SearchDeadline::Spent::steps) m.tell(pattern, kOutOfSteps);
+    if (deadline.spent() == SearchDeadline::Spent::steps) {
+        m.tell(pattern, kOutOfSteps);
+        const std::uint64_t key = RulePattern::textKey(value);
+        if (pattern.rememberUndecidable(key)) slot.undecidable.push_back(key);
+    } else if (outcome == RegularExpression::Outcome::stopped) {
+        m.tell(pattern, kUnsettled);
+    }
     return truth(outcome);
 }
 
@@ -343,7 +356,7 @@ Truth searched(const RulePattern& pattern, std::string_view value, Matching& m, 
         case SearchDeadline::Spent::wait:
             if (guarded) return cutOff();
             break;
-        case SearchDeadline::Spent::nothing: break;
+        case SearchDeadline::Spent::nothing: m.tell(pattern, kUnsettled); break;
     }
     return Truth::unknown;
 }
@@ -523,8 +536,8 @@ ProjectAssignment RuleSet::assignment(const ActivitySegment& segment,
     return possible ? held : ProjectAssignment{};
 }
 
-RuleSet::Walker::Walker(const RuleSet& rules)
-    : rules_(rules), undecided_(rules.rules_.size(), 0) {
+RuleSet::Walker::Walker(const RuleSet& rules, const SearchClock& clock)
+    : rules_(rules), clock_(clock), undecided_(rules.rules_.size(), 0) {
     scans_.reserve(rules.rules_.size());
     for (const CompiledRule& rule : rules.rules_) scans_.emplace_back(rule.conditions.size());
 }
@@ -532,7 +545,7 @@ RuleSet::Walker::Walker(const RuleSet& rules)
 RuleSet::Walker::~Walker() = default;
 
 RuleSet::Decision RuleSet::Walker::decide(const RuleSubject& subject) {
-    Matching m(subject, SearchClock::system(), rules_.reports_.get(), ScanKind::walk);
+    Matching m(subject, clock_, rules_.reports_.get(), ScanKind::walk);
     return decideRules(rules_.rules_, m, scans_);
 }
 
@@ -541,6 +554,32 @@ ProjectAssignment RuleSet::Walker::projectAssignment(const ActivitySegment& segm
     const Decision decision = decide(RuleSubject::from(segment));
     if (decision.undecidedAt) ++undecided_[*decision.undecidedAt];
     return rules_.assignment(segment, decision);
+}
+
+std::vector<RuleSet::UndecidableText> RuleSet::Walker::takeUndecidable() {
+    std::vector<UndecidableText> out;
+    for (std::size_t r = 0; r < scans_.size(); ++r) {
+        for (std::size_t c = 0; c < scans_[r].size(); ++c) {
+            for (const std::uint64_t key : std::exchange(scans_[r][c].undecidable, {})) {
+                out.push_back({rules_.rules_[r].conditions[c].regex->text(), key});
+            }
+        }
+    }
+    return out;
+}
+
+void RuleSet::Walker::rememberUndecidable(const std::vector<UndecidableText>& texts) {
+    std::unordered_map<std::string_view, const RulePattern*> patterns;
+    for (const CompiledRule& rule : rules_.rules_) {
+        for (const CompiledCondition& c : rule.conditions) {
+            if (c.regex) patterns.emplace(c.regex->text(), c.regex.get());
+        }
+    }
+    for (const UndecidableText& text : texts) {
+        if (auto found = patterns.find(text.pattern); found != patterns.end()) {
+            found->second->rememberUndecidable(text.key);
+        }
+    }
 }
 
 std::vector<RuleSet::Undecided> RuleSet::Walker::undecided() const {

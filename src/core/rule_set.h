@@ -45,7 +45,9 @@ struct ProjectAssignment {
 // not searched again. All of a subject's live matching, compiles included, ends within
 // `kSubjectGuard` of wall time however starved the thread: patterns not searched by then are
 // undecided. A walk over recorded activity (Walker) counts steps only: its answer depends on the
-// rules and the subject alone, and it decides every subject live matching decides.
+// rules and the subject alone. It decides every subject live matching decides, but for patterns
+// the rule editor calls too slow, which it gives fewer steps (RulePattern::walkSteps): a subject
+// it cannot decide keeps what live matching gave it.
 //
 // A pattern that cannot be searched to the end or is too long to be tried leaves its condition
 // undecided, and a rule whose conditions cannot decide it is undecided, negated or not: its
@@ -137,6 +139,16 @@ public:
             answers;
         // The bytes of the texts in `answers`.
         std::size_t answeredBytes = 0;
+        // A walk's: keys of the texts it newly found undecidable, not yet taken.
+        std::vector<std::uint64_t> undecidable;
+    };
+
+    // A text on which a walk's search of a pattern ran out of its steps, by its key
+    // (RulePattern::textKey).
+    struct UndecidableText {
+        std::string pattern;
+        std::uint64_t key = 0;
+        bool operator==(const UndecidableText&) const = default;
     };
 
     // The segments a walk left undecided at one rule, which kept what the rules could still give
@@ -151,13 +163,15 @@ public:
     // The rules matched against many subjects in a row from one thread, whose answers are stored
     // (a walk over recorded activity); the set must outlive it. Each pattern's matcher is kept
     // from one subject to the next. Its searches are bounded by the engine's steps alone, the
-    // same for every subject: the answer for a subject never depends on the machine's load nor
-    // on the subjects before it, and a subject live matching decides is decided here too. A
-    // subject on which a pattern runs out of steps is undecided (and is not set aside: live
-    // matching decides no more of it).
+    // same for every subject of a pattern (RulePattern::walkSteps): the answer for a subject
+    // never depends on the machine's load nor on the subjects before it. A subject on which a
+    // pattern runs out of steps is undecided, and the pattern remembers it: no later walk
+    // searches it again.
     class Walker {
     public:
-        explicit Walker(const RuleSet& rules);
+        // `clock` is what its matching is given; a walk's searches never read it, so that no
+        // clock moves an answer.
+        explicit Walker(const RuleSet& rules, const SearchClock& clock = SearchClock::system());
         ~Walker();
         Walker(const Walker&) = delete;
         Walker& operator=(const Walker&) = delete;
@@ -169,9 +183,15 @@ public:
         // The rules at which its `projectAssignment` left segments undecided, in evaluation
         // order.
         std::vector<Undecided> undecided() const;
+        // The texts it found undecidable since the last call, for an unfinished walk to keep.
+        std::vector<UndecidableText> takeUndecidable();
+        // Takes those a walk before found, for the patterns of these rules (others are
+        // ignored): they are not searched again.
+        void rememberUndecidable(const std::vector<UndecidableText>& texts);
 
     private:
         const RuleSet& rules_;
+        const SearchClock& clock_;
         // One per condition of each rule.
         std::vector<std::vector<PatternScan>> scans_;
         // Segments left undecided, per rule.

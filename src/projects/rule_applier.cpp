@@ -1,7 +1,9 @@
 #include "projects/rule_applier.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -271,6 +273,37 @@ private:
     std::optional<std::vector<std::string>> stored_;
 };
 
+// --- the texts a pattern could not decide ------------------------------------------------
+
+// Those an unfinished walk found: a walk that takes it over does not search them again.
+std::vector<RuleSet::UndecidableText> storedUndecidable(db::Connection& db) {
+    std::vector<RuleSet::UndecidableText> out;
+    auto st = db::prepare(db, "SELECT pattern, text_key FROM rule_walk_undecidable");
+    while (st.executeStep()) {
+        const SQLite::Column key = st.getColumn(1);
+        if (!key.isInteger()) continue;
+        out.push_back({db::columnText(st, "pattern"), std::bit_cast<std::uint64_t>(key.getInt64())});
+    }
+    return out;
+}
+
+// In the caller's write: keeps them with the walk's position, or, with none, forgets them all.
+void storeUndecidable(std::span<const RuleSet::UndecidableText> texts, bool walkGoesOn,
+                      db::Connection& db) {
+    if (!walkGoesOn) {
+        db.exec("DELETE FROM rule_walk_undecidable");
+        return;
+    }
+    if (texts.empty()) return;
+    SQLite::Statement insert(db, "INSERT OR IGNORE INTO rule_walk_undecidable VALUES (?, ?)");
+    for (const auto& text : texts) {
+        insert.reset();
+        db::bindValue(insert, 1, db::argument(text.pattern));
+        db::bindValue(insert, 2, db::argument(std::bit_cast<std::int64_t>(text.key)));
+        insert.exec();
+    }
+}
+
 // --- the running walks --------------------------------------------------------------------
 
 // The walk under way on a database. Its fields change under the database's attribution mutex.
@@ -361,9 +394,11 @@ public:
                 walker.reset();
                 rules = std::move(current);
                 walker.emplace(*rules);
+                walker->rememberUndecidable(database_.pool().read(storedUndecidable));
             }
             auto page =
                 readPage(database_, *walker, cursor, batchSize_, [this] { return stopped(); });
+            std::ranges::move(walker->takeUndecidable(), std::back_inserter(undecidable_));
             if (stopped()) break;
             const bool last = !page.last || page.count != batchSize_;
             bool written = true;
@@ -372,8 +407,12 @@ public:
                 auto chunk = chunkAt(page.changes, done, paced_.amount());
                 done += chunk.size();
                 const bool pageDone = done == page.changes.size();
-                // A page with nothing to write still rebuilds the days it took the walk past.
-                if (chunk.empty() && !last && !pending_.due(page.last->startedAt)) break;
+                // A page with nothing to write still rebuilds the days it took the walk past,
+                // and keeps the titles it could not decide with its position.
+                if (chunk.empty() && !last && !pending_.due(page.last->startedAt) &&
+                    undecidable_.empty()) {
+                    break;
+                }
                 // The last write of the walk clears its position.
                 std::optional<Position> next;
                 if (!(pageDone && last)) {
@@ -417,10 +456,12 @@ private:
                 pending.add(days);
                 pending.store(db);
                 storePosition(position, db);
+                storeUndecidable(undecidable_, position.has_value(), db);
                 return n;
             });
         });
         pending_ = std::move(pending);
+        undecidable_.clear();
         // In a write of its own, so that the paced writes' time is their rows'. The walk's last
         // write leaves no day behind.
         const auto at = position && !allOwed ? std::optional(position->cursor.startedAt)
@@ -450,6 +491,8 @@ private:
     PacedWrites paced_;
     // Only what has committed.
     PendingTotals pending_;
+    // Texts the walker found undecidable that no write has stored yet.
+    std::vector<RuleSet::UndecidableText> undecidable_;
 };
 
 }  // namespace

@@ -41,6 +41,10 @@ TEST(NestedRepeats, FlattensAGroupOfOneRepeatedCharacter) {
         {"(?x)(.+)+ x", "(?x)(.+)+ x"},
         {"(?#(.+)+)x", "(?#(.+)+)x"},
         {"(\\p{L+)+", "(\\p{L+)+"},
+        // "\\c" takes the character after it, "]", "[" and "\\" too: these are one set each.
+        {"[\\c](a+)+]", "[\\c](a+)+]"},
+        {"x(?:[\\c\\\\[a]]*)*y", "x(?:[\\c\\\\[a]]*)*y"},
+        {"\\c\\(a+)+x", "\\c\\a+x"},
     };
     for (const auto& c : cases) EXPECT_EQ(flattenNestedRepeats(c.pattern), c.flat) << c.pattern;
 }

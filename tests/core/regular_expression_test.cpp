@@ -53,16 +53,31 @@ TEST(RegularExpression, OrdinarySearchesAnswerWithinTheBudget) {
         Outcome expected;
     };
     const std::string longTitle = std::string(50000, 'z') + " ticket-42";
+    std::string longPairs;
+    for (int i = 0; i < 128; ++i) longPairs += "ab";
+    longPairs += "cc";
     const Case cases[] = {
         {"ticket-\\d+$", longTitle, Outcome::match},
         {"ticket-\\d+x", longTitle, Outcome::noMatch},
         {"(ab)\\1", "xx abab", Outcome::match},
         {"(a+)+$", "aaaa", Outcome::match},
-        // A pattern with back-references searches only the start of a long subject.
+        // A pattern with back-references searches only the start of a long subject: what is
+        // found there, without looking at where it was cut, is found, and nothing else is
+        // settled.
         {"(ab)\\1", std::string(RegularExpression::kBackReferenceSubject, 'x') + "abab",
-         Outcome::noMatch},
+         Outcome::stopped},
+        {"(ab)\\1", "abab" + std::string(RegularExpression::kBackReferenceSubject, 'x'),
+         Outcome::match},
+        {"(x)\\1(?!y)", std::string(254, 'q') + "xxy", Outcome::stopped},
+        {"(.)\\1$", std::string(254, 'y') + "zzq", Outcome::stopped},
+        {"^(?!.*(\\w)\\1).*$", longPairs, Outcome::stopped},
+        {"\\b(\\w+)\\s+\\1\\b", std::string(265, 'z') + " the the", Outcome::stopped},
+        // Not back-references: in quoted text, a comment, or the letter of "\\c".
         {"\\Q\\1\\E(ab)", std::string(RegularExpression::kBackReferenceSubject, 'x') + "\\1ab",
          Outcome::match},
+        {"x(?#\\1)$", std::string(300, 'y') + "x", Outcome::match},
+        {"(?x)(a) x $ # \\1", std::string(300, 'y') + "ax", Outcome::match},
+        {"(a)\\c\\1$", std::string(300, 'y') + "a\x1c" "1", Outcome::match},
     };
     // ThreadSanitizer's instrumentation makes the search's own checks many times slower.
 #ifdef KELTO_THREAD_SANITIZER

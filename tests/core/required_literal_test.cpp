@@ -51,6 +51,9 @@ TEST(RequiredLiteral, IsWhatEveryMatchContains) {
         {"\\N{LATIN SMALL LETTER A}", ""},
         {"\\0101", ""},
         {"[]x]", ""},
+        {"[\\c]x[\\c[y]]", ""},
+        {"[\\c]kelto[\\c[ ]]", ""},
+        {"\\c]kelto", "kelto"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RequiredLiteral::of(c.pattern, true).text(), c.required) << c.pattern;

@@ -493,6 +493,70 @@ TEST(RuleSetRegex, ARunawayPatternDecidesTheSameTitlesLiveAndInAWalk) {
     EXPECT_EQ(walker.decide(of("com.b", kRunawayTitle)), decided("B", "plain"));
 }
 
+// A walk's search is bounded by the engine's steps alone: a title that needs nearly all of them is
+// decided though every clock says the search's time is long spent.
+TEST(RuleSetRegex, AWalkDecidesATitleNeedingNearlyAllItsStepsWhateverTheClockSays) {
+    constexpr const char* kQuadratic = ".*[#].*";
+    const std::string title(2100, 'a');
+    {
+        const auto expression = RegularExpression::compile(kQuadratic, true);
+        const SearchDeadline deadline(SearchBudget::ofSteps(RegularExpression::kSearchSteps));
+        ASSERT_EQ(expression->search(title, deadline), RegularExpression::Outcome::noMatch);
+        ASSERT_GT(deadline.steps(), RegularExpression::kSearchSteps * 3 / 4);
+    }
+    RuleSet set({project("A"), project("B")}, {rule("slow", "A", 1), rule("plain", "B", 2)},
+                {condition("slow", RuleField::windowTitle, RuleOperator::matchesRegex, kQuadratic),
+                 condition("plain", RuleField::windowTitle, RuleOperator::contains, "a")});
+    StarvedClock spent({.share = 1000, .waitedPerLook = 10s});
+    spent.skip(1h);
+    RuleSet::Walker walker(set, spent);
+    EXPECT_EQ(walker.decide(titled(title)), decided("B", "plain"));
+}
+
+// A pattern the rule editor calls too slow gets fewer steps in a walk, whose searches that run
+// out cost many times a quick pattern's. A title it cannot decide in them is remembered with the
+// pattern: no later walk searches it again, nor one that takes over what an earlier run found.
+TEST(RuleSetRegex, AWalkGivesATooSlowPatternFewerStepsAndSearchesNoUndecidableTitleTwice) {
+    const auto rules = [] {
+        return std::make_unique<RuleSet>(
+            std::vector<Project>{project("A"), project("B")},
+            std::vector<ProjectRule>{rule("slow", "A", 1), rule("plain", "B", 2)},
+            std::vector<RuleCondition>{
+                condition("slow", RuleField::windowTitle, RuleOperator::matchesRegex, kRunaway),
+                condition("plain", RuleField::windowTitle, RuleOperator::contains, "a")});
+    };
+    const auto set = rules();
+    EXPECT_EQ(set->rules()[0].conditions[0].regex->walkSteps(), RulePattern::kSlowWalkSteps);
+    EXPECT_EQ(RulePattern(".*[#].*").walkSteps(), RegularExpression::kSearchSteps);
+
+    // Each character after the "x" doubles the steps: some 6, then some 50.
+    const std::string quick = "xa ticket 111";
+    const std::string costly = "xa ticket 111111";
+    const RuleSet::Decision undecided{.match = std::nullopt, .undecidedAt = 0};
+    RuleSet::Walker first(*set);
+    EXPECT_EQ(first.decide(titled(quick)), decided("B", "plain"));
+    EXPECT_EQ(first.decide(titled(costly)), undecided);
+    const auto found = first.takeUndecidable();
+    EXPECT_EQ(found, (std::vector<RuleSet::UndecidableText>{
+                         {kRunaway, RulePattern::textKey(costly)}}));
+    EXPECT_TRUE(first.takeUndecidable().empty());
+
+    // A second walk over the same rules, and one of a later run that takes over what was found.
+    RuleSet::Walker second(*set);
+    EXPECT_EQ(second.decide(titled(costly)), undecided);
+    EXPECT_TRUE(second.takeUndecidable().empty());
+    const auto later = rules();
+    RuleSet::Walker takenOver(*later);
+    takenOver.rememberUndecidable(found);
+    EXPECT_EQ(takenOver.decide(titled(costly)), undecided);
+    EXPECT_EQ(takenOver.decide(titled(quick)), decided("B", "plain"));
+    EXPECT_TRUE(takenOver.takeUndecidable().empty());
+    const auto unaware = rules();
+    RuleSet::Walker searchesAgain(*unaware);
+    EXPECT_EQ(searchesAgain.decide(titled(costly)), undecided);
+    EXPECT_EQ(searchesAgain.takeUndecidable(), found);
+}
+
 // Behind a pattern that runs away, a history of distinct quick titles among titles it runs away
 // on (which a history repeats): a new rule after it takes every quick title.
 TEST(RuleSetRegex, AWalkBehindARunawayPatternDecidesEveryQuickTitle) {

@@ -437,6 +437,50 @@ private:
     std::function<void(std::string_view)> onStatement_;
 };
 
+// The titles a walk's pattern could not decide are stored with its position: the walk that
+// resumes at the next start does not search them again, and once it ends they are gone.
+TEST(RuleApplierWalk, AResumedWalkDoesNotSearchAgainWhatItCouldNotDecide) {
+    testing::TemporaryFolder folder;
+    const auto file = folder.path() / "kelto.sqlite";
+    const auto stored = [](AppDatabase& database) {
+        return testing::readOne<std::int64_t>(database,
+                                              "SELECT COUNT(*) FROM rule_walk_undecidable");
+    };
+    {
+        auto database = openAt(file);
+        ProjectStore store(*database);
+        const auto project = store.createProject("A", "#0090FF", std::nullopt, std::nullopt);
+        ProjectRule slow;
+        slow.id = "slow";
+        slow.projectID = project.id;
+        RuleCondition pattern;
+        pattern.id = "slow.c";
+        pattern.field = RuleField::windowTitle;
+        pattern.op = RuleOperator::matchesRegex;
+        pattern.value = "(.|.)+x";
+        store.saveRule(slow, {pattern});
+        database->writer().write([&](db::Connection& c) {
+            for (int i = 0; i < 9; ++i) {
+                // Distinct titles with an "x" first, on which the pattern runs away.
+                auto s = segment("s" + std::to_string(i), "com.a", aMinuteApart(i), 30);
+                s.windowTitle = "x" + std::string(40, 'a') + std::to_string(i);
+                db::insert(c, s);
+            }
+        });
+        RuleApplier::reapply(*database, std::nullopt, 3, [&] { database->requestStop(); });
+        EXPECT_EQ(stored(*database), 3);
+    }
+    auto database = openAt(file);
+    int inserted = 0;
+    WriterStatements counter(*database, [&](std::string_view sql) {
+        if (sql.starts_with("INSERT OR IGNORE INTO rule_walk_undecidable")) ++inserted;
+    });
+    EXPECT_EQ(RuleApplier::resume(*database, 3), 0);
+    EXPECT_EQ(inserted, 6);
+    EXPECT_EQ(stored(*database), 0);
+    EXPECT_EQ(unassigned(*database), 9);
+}
+
 // A walk stopped between two writes of one page, by quitting or a crash, is continued from the
 // last row its stored position covers: every segment ends up re-applied, each once.
 TEST(RuleApplierWalk, AWalkCutInsideAPageContinuesAfterARestart) {

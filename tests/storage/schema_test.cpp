@@ -76,7 +76,8 @@ TEST(Schema, TheBackfillFillsRollupsOfAVersionOneDatabaseAndRunsOnlyOnce) {
     pool->read([](db::Connection& db) {
         EXPECT_EQ(db::Migrator::appliedIdentifiers(db),
                   (std::vector<std::string>{"v1", "v2-backfill-rollups", "v3-segment-interval-index",
-                                            "v4-activity-search-index", "v5-activity-search-tails"}));
+                                            "v4-activity-search-index", "v5-activity-search-tails",
+                                            "v6-rule-walk-undecidable"}));
     });
 }
 
@@ -96,7 +97,8 @@ TEST(Schema, TheBackfillSkipsAndLogsASegmentWithoutADay) {
                   std::vector<std::string>{"1970-01-02 com.a 90.0"});
         EXPECT_EQ(db::Migrator::appliedIdentifiers(db),
                   (std::vector<std::string>{"v1", "v2-backfill-rollups", "v3-segment-interval-index",
-                                            "v4-activity-search-index", "v5-activity-search-tails"}));
+                                            "v4-activity-search-index", "v5-activity-search-tails",
+                                            "v6-rule-walk-undecidable"}));
     });
     EXPECT_EQ(log.occurrences("far"), 1);
 }
