@@ -8,6 +8,7 @@
 namespace kelto::platform {
 namespace {
 
+// Host names are ASCII; the locale has no say.
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [](char x, char y) {
         auto lower = [](char c) {
