@@ -135,6 +135,7 @@ void MenuBarView::build() {
     // The quit keys work while the popover has the focus.
     addAction(program.quit());
     add(PopoverItem::quit, quit);
+    // The rows draw their focus as the style does, which may be faintly or not at all.
     new kit::FocusRing(this);
 }
 
