@@ -21,6 +21,7 @@
 #include "shell/window_frame.h"
 #include "shell/window_placement.h"
 #include "shell/kit/content_unavailable.h"
+#include "shell/kit/enter_presses.h"
 #include "shell/kit/focus_ring.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
@@ -326,16 +327,7 @@ bool MainWindowView::focusNextPrevChild(bool next) {
 }
 
 void MainWindowView::keyPressEvent(QKeyEvent* event) {
-    // Enter acts on the focused button as Space does.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        if (auto* button = qobject_cast<QAbstractButton*>(focusWidget());
-            button && button->isEnabled()) {
-            button->click();
-            return;
-        }
-    }
-    QMainWindow::keyPressEvent(event);
+    if (!kit::enterPressesFocusedButton(this, event)) QMainWindow::keyPressEvent(event);
 }
 
 void MainWindowView::restoreFrame() {

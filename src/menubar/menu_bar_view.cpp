@@ -18,6 +18,8 @@
 #include "shell/app_state.h"
 #include "shell/kit/divider.h"
 #include "shell/kit/elided_label.h"
+#include "shell/kit/enter_presses.h"
+#include "shell/kit/focus_ring.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/plain_text.h"
 #include "shell/kit/symbol_sentence.h"
@@ -133,6 +135,8 @@ void MenuBarView::build() {
     // The quit keys work while the popover has the focus.
     addAction(program.quit());
     add(PopoverItem::quit, quit);
+    // The rows draw their focus as the style does, which may be faintly or not at all.
+    new kit::FocusRing(this);
 }
 
 QWidget* MenuBarView::accessibilityPrompt() {
@@ -179,6 +183,10 @@ void MenuBarView::showEvent(QShowEvent* event) {
 void MenuBarView::hideEvent(QHideEvent* event) {
     model_.setShown(false);
     QWidget::hideEvent(event);
+}
+
+void MenuBarView::keyPressEvent(QKeyEvent* event) {
+    if (!kit::enterPressesFocusedButton(this, event)) QWidget::keyPressEvent(event);
 }
 
 void MenuBarView::render() {

@@ -29,7 +29,7 @@ class SymbolSentence;
 // permission prompt, today's summary and the next event; then pausing, the windows, the update
 // check and quitting. A column 300 pixels wide that renders its PopoverModel; the tray shows it
 // as (or inside) a Qt::Popup, which it hides when a row opens a window. Its clocks and reads
-// run only while it is shown.
+// run only while it is shown. Return and Enter press the focused row or button, as Space does.
 class MenuBarView : public QWidget {
     Q_OBJECT
 public:
@@ -61,6 +61,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void build();

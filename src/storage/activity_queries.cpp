@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "db/row.h"
 #include "storage/counted_ends.h"
+#include "storage/rollups.h"
 #include "storage/segment_overlap.h"
 
 namespace kelto::ActivityQueries {
@@ -30,17 +31,24 @@ db::NamedArguments overlapping(db::NamedArguments arguments, const db::NamedArgu
 
 std::vector<AppUsage> appUsage(db::Connection& db, const DateInterval& interval,
                                const std::optional<std::string>& excludingSegment) {
+    // A stored end past the segment's day (a clock far ahead) counts on no later day, not even
+    // as an app without time. Short segments keep their stored end without a date conversion,
+    // as the segments read one by one do (CountedEnds).
+    static const std::string end = Rollups::countedEnd(Rollups::Placed::always);
     auto st = db::prepare(db,
                           "SELECT s.app_id AS app_id,\n"
                           "       COALESCE(a.name, s.app_id) AS name,\n"
                           "       SUM(" +
-                              SegmentOverlap::secondsInInterval +
+                              SegmentOverlap::clippedSeconds(":start", ":end", end) +
                               ") AS seconds\n"
                               "FROM activity_segment s\n"
                               "LEFT JOIN app a ON a.id = s.app_id\n"
                               "WHERE " +
                               std::string(SegmentOverlap::condition) +
                               "\n"
+                              "  AND " +
+                              end +
+                              " > :start\n"
                               "  AND (:excluded IS NULL OR s.id != :excluded)\n"
                               "GROUP BY s.app_id\n"
                               "ORDER BY seconds DESC, name",

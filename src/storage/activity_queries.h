@@ -28,8 +28,8 @@ namespace kelto::ActivityQueries {
 // Seconds per day key.
 using DayTotals = std::map<std::string, double>;
 
-// Seconds per app in the interval, most first, then by name; `excludingSegment` is left out
-// (the open segment that the caller adds itself).
+// Seconds per app in the interval, each segment ended where the day totals end it, most first,
+// then by name; `excludingSegment` is left out (the open segment that the caller adds itself).
 std::vector<AppUsage> appUsage(db::Connection& db, const DateInterval& interval,
                                const std::optional<std::string>& excludingSegment);
 // Rollup seconds per app over the days; apps whose sum is not positive are left out.

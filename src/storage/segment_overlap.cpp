@@ -8,8 +8,8 @@
 
 namespace kelto::SegmentOverlap {
 
-std::string clippedSeconds(std::string_view from, std::string_view to) {
-    return "MAX(0, MIN(s.ended_at, " + std::string(to) + ") - MAX(s.started_at, " +
+std::string clippedSeconds(std::string_view from, std::string_view to, std::string_view end) {
+    return "MAX(0, MIN(" + std::string(end) + ", " + std::string(to) + ") - MAX(s.started_at, " +
            std::string(from) + "))";
 }
 

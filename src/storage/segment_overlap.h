@@ -22,13 +22,11 @@ inline constexpr std::string_view condition =
     "  AND s.started_at < :end\n"
     "  AND s.started_at > :earliest";
 
-// The seconds of the segment "s" from `from` to `to` (SQL expressions), never negative: a
-// stored end far in the future or before the start counts only what lies between them.
-std::string clippedSeconds(std::string_view from, std::string_view to);
-
-// The seconds of the segment "s" inside [:start, :end), whatever the clock says: after it steps
-// back, work stored before the step still counts, as in the daily totals.
-inline const std::string secondsInInterval = clippedSeconds(":start", ":end");
+// The seconds of the segment "s" from `from` to `to`, taken as ending at `end` (SQL
+// expressions), never negative: an end far in the future or before the start counts only what
+// lies between them.
+std::string clippedSeconds(std::string_view from, std::string_view to,
+                           std::string_view end = "s.ended_at");
 
 // :start, :end and :earliest of the interval, in seconds since 1970.
 db::NamedArguments arguments(const DateInterval& interval);

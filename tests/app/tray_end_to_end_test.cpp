@@ -217,6 +217,30 @@ TEST_F(TrayProgram, LivesInTheTrayOpensItsWindowsHandsOverASecondStartAndSavesOn
     EXPECT_LE(saved->end, secondsNow());
 }
 
+// The popover driven by the keyboard alone: Backtab from its bottom row up to "Open Kelto",
+// then Return, which opens the main window and closes the popover.
+class TrayKeyboard : public TrayProgram {
+protected:
+    std::string settings() const override { return "onboarding.completed=true\n"; }
+};
+
+TEST_F(TrayKeyboard, ReturnPressesThePopoversRowReachedWithTheKeyboard) {
+    const auto log = root_ / "kelto.log";
+    testing::ChildProgram kelto({KELTO_PROGRAM}, environment_, log.string());
+    ASSERT_TRUE(kelto.started());
+    std::optional<DesktopFixture::Geometry> icon;
+    ASSERT_TRUE(waitUntil([&] { return (icon = trayIcon()).has_value(); }))
+        << testing::fileContents(log);
+    ASSERT_TRUE(desktop_->click(icon->x + icon->width / 2, icon->y + icon->height / 2));
+    ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }));
+    // "Quit Kelto", "Settings…", "Open Kelto".
+    ASSERT_TRUE(keys({"shift+Tab", "shift+Tab", "shift+Tab", "Return"}));
+    EXPECT_TRUE(waitUntil([&] { return window("Timeline").has_value(); }))
+        << testing::fileContents(log);
+    EXPECT_TRUE(waitUntil([&] { return !popover(); }));
+    EXPECT_EQ(kelto.terminate(), 0) << testing::fileContents(log);
+}
+
 struct FileManagerRow {
     std::string context;
     std::string value;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 
 #include "menu_bar_fixture.h"
 #include "menubar/menu_bar_title.h"
@@ -11,6 +14,7 @@
 #include "menubar/pause_menu_view.h"
 #include "projects/project_fixture.h"
 #include "shell/kit/elided_label.h"
+#include "shell/kit/focus_ring.h"
 #include "shell/window_router.h"
 
 namespace kelto {
@@ -85,6 +89,71 @@ protected:
             if (row->title() == title && row->isVisibleTo(view.get())) return row;
         }
         return nullptr;
+    }
+
+    // Shown as the active window, which takes the keys as the tray's popup does.
+    void showActive() {
+        show();
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    }
+    // Every control the popover shows, top to bottom.
+    std::vector<QWidget*> controls() const {
+        std::vector<QWidget*> out;
+        for (auto* button : view->findChildren<QAbstractButton*>()) {
+            if (button->isVisibleTo(view.get())) out.push_back(button);
+        }
+        std::stable_sort(out.begin(), out.end(), [&](QWidget* a, QWidget* b) {
+            return a->mapTo(view.get(), QPoint()).y() < b->mapTo(view.get(), QPoint()).y();
+        });
+        return out;
+    }
+    // Presses Tab until the focus comes back round, checking at each stop that the ring shows
+    // around the focused control; the controls reached, from the topmost.
+    std::vector<QWidget*> walk() {
+        auto* ring = view->findChild<kit::FocusRing*>();
+        EXPECT_NE(ring, nullptr);
+        std::vector<QWidget*> reached;
+        for (int i = 0; i < 50; ++i) {
+            QWidget* from = QApplication::focusWidget();
+            QTest::keyClick(from ? from : view.get(), Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            if (!focused) {
+                ADD_FAILURE() << "Tab left nothing focused";
+                break;
+            }
+            if (ring) EXPECT_EQ(ring->target(), focused) << focused->accessibleName().toStdString();
+            if (!reached.empty() && focused == reached.front()) break;
+            reached.push_back(focused);
+        }
+        const auto top = controls();
+        const auto first =
+            std::find(reached.begin(), reached.end(), top.empty() ? nullptr : top.front());
+        std::rotate(reached.begin(), first == reached.end() ? reached.begin() : first,
+                    reached.end());
+        return reached;
+    }
+    // Presses Tab until `target` has the focus; whether it came.
+    bool tabTo(const QWidget* target) {
+        for (int i = 0; i < 50 && QApplication::focusWidget() != target; ++i) {
+            QWidget* from = QApplication::focusWidget();
+            QTest::keyClick(from ? from : view.get(), Qt::Key_Tab);
+        }
+        return QApplication::focusWidget() == target;
+    }
+    // Presses a key on the focused control and releases it as the keyboard does.
+    static void keyClick(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    }
+    // Holds the key down long enough for the keyboard to repeat it twice.
+    static void keyHeld(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::simulateEvent(focused, true, key, modifiers, {}, false);
+        for (int repeat = 0; repeat < 2; ++repeat) {
+            QTest::simulateEvent(focused, false, key, modifiers, {}, true);
+            QTest::simulateEvent(focused, true, key, modifiers, {}, true);
+        }
+        QTest::simulateEvent(focused, false, key, modifiers, {}, false);
     }
 
     std::vector<std::unique_ptr<QWidget>> windows;
@@ -330,6 +399,65 @@ TEST_F(MenuBarViewTest, QuitKeysEndTheProgram) {
     EXPECT_EQ(quits, 1);
     rowTitled("Quit Kelto")->click();
     EXPECT_EQ(quits, 2);
+}
+
+struct KeyCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+const KeyCase kActivatingKeys[] = {
+    {"Space", Qt::Key_Space, Qt::NoModifier},
+    {"Return", Qt::Key_Return, Qt::NoModifier},
+    {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier},
+};
+
+TEST_F(MenuBarViewTest, ReturnAndEnterPressTheFocusedRowOnceAsSpaceDoes) {
+    showActive();
+    MenuRow* quit = rowTitled("Quit Kelto");
+    ASSERT_NE(quit, nullptr);
+    ASSERT_TRUE(tabTo(quit));
+    for (const KeyCase& c : kActivatingKeys) {
+        SCOPED_TRACE(c.name);
+        const int before = quits;
+        keyClick(c.key, c.modifiers);
+        EXPECT_EQ(quits, before + 1);
+        keyHeld(c.key, c.modifiers);
+        EXPECT_EQ(quits, before + 2);
+        EXPECT_EQ(QApplication::focusWidget(), quit);
+    }
+}
+
+// The pause choices, a notice's button and a permission prompt's button are on the way too.
+TEST_F(MenuBarViewTest, TabReachesEveryControlInOrderWithItsFocusShownAndEnterPressesIt) {
+    workHoursOnTuesday(0, 60);
+    trust->setTrusted(false);
+    makePermissions();
+    permissions->refresh();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return permissions->state().accessibilityTrusted == false; }, 10000));
+    passAt(0);
+    showActive();
+    ASSERT_NE(buttonTitled("Track Anyway for 1 Hour"), nullptr);
+    ASSERT_NE(buttonTitled("Allow Access…"), nullptr);
+    EXPECT_EQ(walk(), controls());
+
+    auto* pause = view->findChild<PauseMenuView*>();
+    ASSERT_TRUE(tabTo(pause->header()));
+    keyClick(Qt::Key_Return, Qt::NoModifier);
+    ASSERT_TRUE(pause->choiceRows().front()->isVisibleTo(view.get()));
+    const std::vector<QWidget*> expanded = walk();
+    EXPECT_EQ(expanded, controls());
+    for (MenuRow* choice : pause->choiceRows()) {
+        EXPECT_NE(std::find(expanded.begin(), expanded.end(), choice), expanded.end())
+            << choice->title().toStdString();
+    }
+
+    ASSERT_TRUE(tabTo(buttonTitled("Track Anyway for 1 Hour")));
+    keyClick(Qt::Key_Enter, Qt::KeypadModifier);
+    settleView();
+    EXPECT_EQ(engine->trackAnywayUntil(), kBase + 3600);
 }
 
 }  // namespace

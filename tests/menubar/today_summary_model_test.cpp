@@ -8,11 +8,14 @@
 #include "menubar/today_figures.h"
 #include "menubar/today_summary_model.h"
 #include "projects/project_fixture.h"
+#include "storage/rollups.h"
 
 namespace kelto {
 namespace {
 
 using testing::kBase;
+using testing::kUTC;
+using testing::segment;
 
 std::vector<std::pair<std::string, double>> rows(const TodaySummaryModel::State& state) {
     std::vector<std::pair<std::string, double>> out;
@@ -67,6 +70,47 @@ TEST_F(TodaySummaryTest, AfterTheClockStepsBackEveryScreenShowsTheSameTotal) {
     EXPECT_EQ(summary->state().totalSeconds, total);
     ASSERT_TRUE(title.text());
     EXPECT_EQ(title.text()->toStdString(), todayTotalTitle(total));
+}
+
+// A segment stored with its end a year ahead (the clock far ahead when it was recorded) counts
+// only on the day it started: in the popover and the tray title as in the main window's day
+// totals, on that day, the next and a month on.
+TEST_F(TodaySummaryTest, AStoredEndAheadOfTheClockCountsOnlyOnItsOwnDay) {
+    const Date midnight = kUTC.startOfDay(kBase);
+    store({segment("ahead", "app.ahead", secondsSince1970(midnight) - 7200, 365 * 86400.0),
+           earlier("fine", "app.fine", 1800)});
+    database->pool().write([](db::Connection& c) { Rollups::rebuildAll(c); });
+    defaults.set("menuBar.format", std::string("todayTotal"));
+    MenuBarTitle title(*database, *engine, defaults, modelClock());
+    title.start();
+    summary->setActive(true);
+
+    struct Case {
+        Date clock;
+        std::vector<std::pair<std::string, double>> rows;
+    };
+    const std::vector<Case> cases = {
+        {midnight - 1800, {{"app.ahead", 7200}}},
+        {kBase, {{"app.fine", 1800}}},
+        {kBase + 30 * 86400.0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(secondsSince1970(c.clock));
+        clock = c.clock;
+        summary->reload();
+        title.refresh();
+        AppsScreenModel mainWindow(*database, modelClock());
+        mainWindow.setSelection({Period::day, clock});
+        settleReads();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindow.state().data.isLoaded; }, 10000));
+
+        const double total = c.rows.empty() ? 0 : c.rows[0].second;
+        EXPECT_EQ(mainWindow.state().totalSeconds, total);
+        EXPECT_EQ(rows(summary->state()), c.rows);
+        EXPECT_EQ(summary->state().totalSeconds, total);
+        EXPECT_EQ(title.text() ? std::optional(title.text()->toStdString()) : std::nullopt,
+                  todayTotalTitle(total));
+    }
 }
 
 TEST_F(TodaySummaryTest, TheOpenActivityCountsUpEverySecondWithoutAQuery) {

@@ -11,6 +11,7 @@
 
 #include <X11/extensions/scrnsaver.h>
 
+#include "platform/linux/process_facts.h"
 #include "platform/linux/x11_accessibility.h"
 #include "platform/linux/x11_display.h"
 #include "platform/linux/x11_idle_clock.h"
@@ -34,6 +35,9 @@ std::optional<std::string> titleOf(const Accessibility& accessibility, std::int3
     return std::get<std::string>(title->data);
 }
 
+// The host name this machine's windows give in the tests; the real one is never asked.
+constexpr const char* kThisMachine = "workstation";
+
 class X11Test : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -42,7 +46,7 @@ protected:
         if (server_->display().empty()) GTEST_SKIP() << server_->problem();
         desktop_ = std::make_unique<X11TestDesktop>(server_->display());
         ASSERT_TRUE(desktop_->isOpen());
-        display_ = X11Display::open(server_->display());
+        display_ = X11Display::open(server_->display(), kThisMachine);
         ASSERT_TRUE(display_);
         std::ofstream(apps_.filePath("org.example.Notes.desktop").toStdString())
             << "[Desktop Entry]\nType=Application\nName=Notes\nStartupWMClass=notes-app\n";
@@ -53,7 +57,7 @@ protected:
     // A workspace starting on the desktop as it is, as the program does at each start.
     void startWorkspace() {
         workspace_.reset();
-        events_ = X11Display::open(server_->display());
+        events_ = X11Display::open(server_->display(), kThisMachine);
         ASSERT_TRUE(events_);
         workspace_ = std::make_unique<X11Workspace>(
             display_, events_,
@@ -230,6 +234,64 @@ TEST_F(X11Test, AProgramsDialogsAndOtherWindowsCountToTheProgram) {
     EXPECT_EQ(workspace_->runningApplications(),
               (std::vector<RunningApplication>{
                   editor, {otherProcess, "Editor", "Editor"}, {pid, "Loop", "Loop"}}));
+}
+
+// A window forwarded from another host names a process of that host by its number: it counts by
+// its class or desktop file, as a window that names no process does, is not the focused window
+// of the process here with that number, and teaches nothing about that process.
+TEST_F(X11Test, AnotherMachinesWindowCountsByItsClassNotByAProcessHere) {
+    const std::int32_t pid = getpid();
+    const std::int32_t otherProcess = getppid();
+    // A window of this test's process counts to this desktop file, by the process's program.
+    std::ofstream(apps_.filePath("org.example.Tests.desktop").toStdString())
+        << "[Desktop Entry]\nType=Application\nName=Tests\nExec=" << programName(pid).value()
+        << "\n";
+    ASSERT_NO_FATAL_FAILURE(startWorkspace());
+    struct Case {
+        const char* what;
+        std::pair<std::string, std::string> wmClass;
+        std::optional<std::string> gtkApplicationID;
+        std::int32_t pid;
+        std::optional<std::string> clientMachine;
+        RunningApplication app;
+    } cases[] = {
+        {"another machine's window",
+         {"remote", "Remote"},
+         {},
+         pid,
+         "buildbox",
+         {0, "Remote", "Remote"}},
+        {"this machine's window by its full name",
+         {"local", "Local"},
+         {},
+         pid,
+         "Workstation.example.org",
+         {pid, "org.example.Tests", "Tests"}},
+        {"another machine's window that names its application",
+         {"viewer", "Viewer"},
+         "org.example.Viewer",
+         otherProcess,
+         "buildbox",
+         {0, "org.example.Viewer", "Viewer"}},
+        // Had the window before been taken for this process's, this one would count to its
+        // application.
+        {"this machine's window of the same class and number",
+         {"viewer", "Viewer"},
+         {},
+         otherProcess,
+         {},
+         {otherProcess, "Viewer", "Viewer"}},
+    };
+    for (const auto& c : cases) {
+        X11TestDesktop::WindowSetup setup{c.what, c.wmClass, c.gtkApplicationID, c.pid};
+        setup.clientMachine = c.clientMachine;
+        activate(desktop_->create(setup));
+        EXPECT_EQ(workspace_->frontmostApplication(), c.app) << c.what;
+        EXPECT_EQ(titleOf(*accessibility_, c.app.pid), c.what) << c.what;
+        if (c.app.pid == 0) {
+            EXPECT_EQ(titleOf(*accessibility_, c.pid), std::nullopt) << c.what;
+        }
+    }
 }
 
 // The front window comes from the switches the workspace follows: a switch the server has made

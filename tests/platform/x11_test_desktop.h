@@ -41,6 +41,8 @@ public:
         std::optional<long> pid;
         // Set WM_NAME with this type ("STRING", "COMPOUND_TEXT") instead of _NET_WM_NAME.
         const char* wmNameType;
+        // WM_CLIENT_MACHINE, the host the program runs on; absent leaves it unset.
+        std::optional<std::string> clientMachine;
         // Shown at once, as applications show their windows; else made withdrawn.
         bool mapped = true;
     };
@@ -59,6 +61,7 @@ public:
         if (setup.gtkApplicationID) {
             setText(w, "_GTK_APPLICATION_ID", atom("UTF8_STRING"), *setup.gtkApplicationID);
         }
+        if (setup.clientMachine) setText(w, "WM_CLIENT_MACHINE", XA_STRING, *setup.clientMachine);
         long pid = setup.pid.value_or(getpid());
         if (pid != 0) {
             XChangeProperty(display_, w, atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,

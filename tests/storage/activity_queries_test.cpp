@@ -61,6 +61,32 @@ TEST_F(ActivityQueriesTest, UsageOfAnIntervalCountsOnlyTheOverlap) {
     EXPECT_TRUE(usage(interval(ten + kHour, ten)).empty());
 }
 
+// A segment stored with its end a year ahead (the clock far ahead when it was recorded) counts
+// on no day past its own: an interval's usage agrees with the day totals on every day.
+TEST_F(ActivityQueriesTest, UsageOfAnIntervalCountsAStoredEndAheadOnlyOnItsOwnDay) {
+    database.insert({segment("ahead", "com.a", kMarch10 - 2 * kHour, 365 * kDay),  // from 22:00
+                     segment("fine", "com.b", kMarch10 + 9 * kHour, kHour)});
+    struct Case {
+        std::string day;
+        double start;
+        std::vector<AppUsage> usage;
+    };
+    const std::vector<Case> cases = {
+        {"2024-03-09", kMarch10 - kDay, {{"com.a", "com.a", 2 * kHour}}},
+        {"2024-03-10", kMarch10, {{"com.b", "com.b", kHour}}},
+        {"2024-03-11", kMarch10 + kDay, {}},
+        {"2024-06-18", kMarch10 + 100 * kDay, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.day);
+        EXPECT_EQ(usage(DayRange{c.day, c.day}), c.usage);
+        EXPECT_EQ(usage(interval(c.start, c.start + kDay)), c.usage);
+    }
+    // The segment left out is the one named, whatever its stored end.
+    EXPECT_TRUE(usage(interval(kMarch10 - kDay, kMarch10), "ahead").empty());
+    EXPECT_TRUE(usage(interval(kMarch10, kMarch10 + kDay), "fine").empty());
+}
+
 TEST_F(ActivityQueriesTest, EqualSecondsAreOrderedByNameInByteOrder) {
     database.insert(
         {segment("1", "com.lower", kMarch10, 60), segment("2", "com.upper", kMarch10, 60)});
@@ -171,14 +197,20 @@ TEST_F(ActivityQueriesTest, TheLowerStartBoundChangesNoResult) {
     }
     database.insert(segments);
 
+    // Usage ends each segment where the day totals end it.
+    const std::string countedEnd = Rollups::countedEnd();
     const std::string unboundedUsage =
         "SELECT s.app_id AS app_id,\n"
         "       COALESCE(a.name, s.app_id) AS name,\n"
-        "       SUM(MIN(s.ended_at, :end) - MAX(s.started_at, :start)) AS seconds\n"
+        "       SUM(MIN(" +
+        countedEnd +
+        ", :end) - MAX(s.started_at, :start)) AS seconds\n"
         "FROM activity_segment s\n"
         "LEFT JOIN app a ON a.id = s.app_id\n"
         "WHERE s.deleted = 0\n"
-        "  AND s.ended_at > :start\n"
+        "  AND " +
+        countedEnd +
+        " > :start\n"
         "  AND s.started_at < :end\n"
         "  AND (:excluded IS NULL OR s.id != :excluded)\n"
         "GROUP BY s.app_id\n"

@@ -355,6 +355,19 @@ TEST_F(DataMaintenanceTest, RemovedRecentSegmentsAreRemembered) {
     EXPECT_FALSE(deleted.contains("kept"));
 }
 
+// A step of several units remembers the open segments of each, not only of its last.
+TEST_F(DataMaintenanceTest, AStepOfSeveralUnitsRemembersTheOpenSegmentsOfEach) {
+    const double now = secondsSince1970(currentDate());
+    std::vector<ActivitySegment> segments{segment("open", "com.a", now - 7200, 7000)};
+    for (int i = 0; i < DataMaintenance::kRowsPerUnit; ++i) {
+        segments.push_back(segment("s" + std::to_string(i), "com.a", now - 3600 + i, 1));
+    }
+    save(segments);
+    EXPECT_EQ(DataMaintenance(*database, {}, endlessSteps()).deleteActivity(std::nullopt),
+              DataMaintenance::kRowsPerUnit + 1);
+    EXPECT_TRUE(database->deletedSegments().contains("open"));
+}
+
 TEST_F(DataMaintenanceTest, TombstonedRecentSegmentsAreRememberedToo) {
     const double now = secondsSince1970(currentDate());
     save({segment("open", "com.a", now - 120, 100)});
@@ -593,6 +606,44 @@ TEST_F(DataMaintenanceTest, AnErasureKeptAsTheProgramQuitIsFinishedByTheNextStar
         EXPECT_FALSE(std::filesystem::exists(kept));
     }
     EXPECT_TRUE(std::filesystem::exists(kept.string() + ".other-database"));
+}
+
+// Kept also with a sync server, whose next start makes tombstones of it; and kept without a
+// bound where the highest row cannot be read (as when another program holds the database even
+// from readers): its scope is then what the next start's first write finds.
+TEST_F(DataMaintenanceTest, AnErasureIsKeptForTheNextStartWithASyncServerOrNoBoundToRead) {
+    struct Case {
+        const char* name;
+        bool syncServer;
+        bool unreadable;
+    };
+    const auto kept = KeptErasures::besideDatabase(database.file());
+    for (const Case c :
+         {Case{"no bound to read", false, true}, Case{"a sync server", true, false}}) {
+        SCOPED_TRACE(c.name);
+        database.exec("DELETE FROM activity_segment");
+        if (c.syncServer) addSyncServer();
+        save({segment("asked about", "com.a", kMarch10, 60)});
+        auto& deleted = database->deletedSegments();
+        const auto held = deleted.held(std::nullopt);
+        const DataMaintenance::Erasure erasure{.interval = std::nullopt,
+                                               .days = std::nullopt,
+                                               .before = dateFromSecondsSince1970(kMarch10 + kDay),
+                                               .held = held,
+                                               .asked = deleted.erasing(std::nullopt, held)};
+        // The read fails as it does under such a lock.
+        if (c.unreadable) database.exec("ALTER TABLE activity_segment RENAME TO out_of_reach");
+        maintenance().keepForNextStart(erasure);
+        if (c.unreadable) database.exec("ALTER TABLE out_of_reach RENAME TO activity_segment");
+        const auto entries = KeptErasures::load(kept, database->localDevice().id);
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].job.lastRow.has_value(), !c.unreadable);
+
+        database.reopen();
+        EXPECT_EQ(maintenance().resumeUnfinished(), (DataMaintenance::Erased{1, true}));
+        EXPECT_EQ(database.count("SELECT COUNT(*) FROM activity_segment WHERE deleted = 0"), 0);
+        EXPECT_FALSE(std::filesystem::exists(kept));
+    }
 }
 
 // Everything stored when the user asked goes, whatever its times: ahead of the clock, at either

@@ -1,8 +1,10 @@
 // The tray's popover in the situations it is made for: a failed start-up, the accessibility
 // bus off, a pause, outside work hours, a meeting soon, an ordinary day with the pause choices
-// open. Each shot has a database of its own holding today's activity, so that pausing or work
-// hours never leak into another shot.
+// open, a row reached with Tab. Each shot has a database of its own holding today's activity,
+// so that pausing or work hours never leak into another shot.
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QThreadPool>
 #include <QVBoxLayout>
 
@@ -62,6 +64,8 @@ struct Situation {
     bool browserToRestart = false;
     // The activity's project, shown as the heading ("menuBar.format" = project).
     std::optional<std::string> project = std::nullopt;
+    // The row Tab stops at, from the top of the popover; none: no keyboard focus.
+    std::optional<QString> tabTo = std::nullopt;
 };
 
 // The popover with every service it reads, over a database of its own.
@@ -71,7 +75,8 @@ public:
         : now_(c.now),
           permissionsNow_(c.now),
           wantsRelaunchHint_(situation.relaunchHint),
-          wantsPauseChoices_(situation.pauseChoicesOpen) {
+          wantsPauseChoices_(situation.pauseChoicesOpen),
+          tabTo_(situation.tabTo) {
         kit::AppIcons::setSource(themeIcons({{"com.vendor.editor", "accessories-text-editor"},
                                              {"com.vendor.browser", "web-browser"},
                                              {"com.vendor.terminal", "utilities-terminal"},
@@ -156,6 +161,7 @@ public:
             view_->findChild<PauseMenuView*>()->header()->click();
             return false;
         }
+        if (tabTo_ && !tabbed()) return false;
         return engine_->status().kind != TrackingStatus::Kind::starting &&
                (!title_ || title_->text().has_value()) &&
                kit::backgroundPool().activeThreadCount() == 0 &&
@@ -163,6 +169,20 @@ public:
     }
 
 private:
+    // Presses Tab, as the user would, until the row asked for has the focus; whether it has.
+    bool tabbed() {
+        if (!isActiveWindow()) return false;
+        for (int step = 0; step < 40; ++step) {
+            auto* focused = qobject_cast<MenuRow*>(QApplication::focusWidget());
+            if (focused && focused->title() == *tabTo_) return true;
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget()
+                                                                : this,
+                                    &tab);
+        }
+        return false;
+    }
+
     kit::Environment clock(const Context& c) const {
         return {[this] { return now_; }, [calendar = c.calendar] { return calendar; }};
     }
@@ -250,6 +270,7 @@ private:
     Date permissionsNow_;
     bool wantsRelaunchHint_;
     bool wantsPauseChoices_;
+    std::optional<QString> tabTo_;
     Date engineNow_;
     QThreadPool fetches_;
     std::shared_ptr<platform::FakeAccessibility> accessibility_ =
@@ -298,6 +319,9 @@ const Registrar browserToRestart("menubar-popover-browser-to-restart", [](Contex
 });
 const Registrar longHeading("menubar-popover-long-project-heading", [](Context& c) {
     return popover(c, {.project = "Quarterly planning " + std::string(10000, 'x')});
+});
+const Registrar keyboardFocus("menubar-popover-keyboard-focus", [](Context& c) {
+    return popover(c, {.tabTo = QStringLiteral("Open Kelto")});
 });
 const Registrar normalDay("menubar-popover-tracking", [](Context& c) {
     return popover(c, {.pauseChoicesOpen = true});

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/client_machine.h"
 #include "platform/linux/window_application.h"
 
 struct _XDisplay;
@@ -17,13 +18,18 @@ namespace kelto::platform {
 // One connection to the X server. Every call takes the connection's lock, so threads may share
 // it. An X error (such as a window destroyed between two reads) makes that read give nothing;
 // after the connection is lost every read gives nothing. Neither ends the process.
+//
+// The process of a window is told only for windows of this machine: a window forwarded from
+// another host (its WM_CLIENT_MACHINE names that host) names a process there, which is no
+// process here, so it reads as a window that names none.
 class X11Display {
 public:
     using WindowID = unsigned long;
 
     // Connects to the display `name`, or to $DISPLAY when it is empty; null when no X server
-    // answers.
-    static std::shared_ptr<X11Display> open(const std::string& name = {});
+    // answers. `thisMachine` is the host name windows of this machine give.
+    static std::shared_ptr<X11Display> open(const std::string& name = {},
+                                            std::string thisMachine = thisMachineName());
     ~X11Display();
     X11Display(const X11Display&) = delete;
     X11Display& operator=(const X11Display&) = delete;
@@ -38,7 +44,7 @@ public:
     std::optional<WindowID> activeWindow();
     struct ActiveWindow {
         WindowID window;
-        // Its _NET_WM_PID; none when it names none.
+        // Its _NET_WM_PID; none when it names none or is another machine's.
         std::optional<std::int32_t> processID;
     };
     // The active window and its process, both as the server has them now. The process of the
@@ -53,7 +59,7 @@ public:
     // _NET_WM_NAME, else WM_NAME; very long titles are cut.
     std::optional<std::string> title(WindowID window);
     struct WindowDescription {
-        // _NET_WM_PID; none when it names none.
+        // _NET_WM_PID; none when it names none or is another machine's.
         std::optional<std::int32_t> processID;
         // The GTK application id and WM_CLASS (the program is left to the caller).
         WindowFacts facts;
@@ -103,18 +109,22 @@ private:
         long maxBytes;
     };
 
-    X11Display(_XDisplay* display, std::string name);
+    X11Display(_XDisplay* display, std::string name, std::string thisMachine);
     std::optional<Property> property(WindowID window, unsigned long atom, long maxBytes);
     // Several properties in one round trip: every ask is sent before the first answer is read.
     std::vector<std::optional<Property>> properties(const std::vector<PropertyAsk>& asks);
     std::optional<std::string> text(const std::optional<Property>& value);
     static std::optional<std::int32_t> processIDOf(const std::optional<Property>& value);
+    // The process of a window from its _NET_WM_PID and WM_CLIENT_MACHINE.
+    std::optional<std::int32_t> localProcessOf(const std::optional<Property>& pid,
+                                               const std::optional<Property>& machine);
     std::string fromCompoundText(const std::string& bytes, bool truncated);
     static void connectionLost(_XDisplay* display, void* self);
 
     std::mutex mutex_;
     _XDisplay* display_;
     std::string name_;
+    std::string thisMachine_;
     int fd_;
     WindowID root_;
     std::unique_ptr<Atoms> atoms_;

@@ -25,8 +25,9 @@ public:
                  QObject* parent = nullptr);
     ~X11Workspace() override;
 
-    // The application of the active window: its pid (0 when the window names none), its app id
-    // and name. The id is absent when the window says nothing about its application.
+    // The application of the active window: its pid (0 when the window names none or is another
+    // machine's), its app id and name. The id is absent when the window says nothing about its
+    // application.
     std::optional<RunningApplication> frontmostApplication() const override;
     // The applications of the windows the window manager lists.
     std::vector<RunningApplication> runningApplications() const override;

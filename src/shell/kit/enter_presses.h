@@ -1,0 +1,13 @@
+#pragma once
+
+class QKeyEvent;
+class QWidget;
+
+namespace kelto::kit {
+
+// Return and Enter (the keypad's too) act on the focused button within `within` as Space does:
+// one click per press, however long the key is held. Buttons leave these keys to their parents
+// outside dialogs, so `within` calls this from its keyPressEvent; true when the key was taken.
+bool enterPressesFocusedButton(QWidget* within, QKeyEvent* event);
+
+}  // namespace kelto::kit
