@@ -16,6 +16,8 @@ TEST(ClientMachineTest, AWindowIsThisMachinesWhenItNamesThisMachineOrNone) {
         // No name, or none known here: as it always was, the window's process is taken.
         {"", "workstation", true},
         {"buildbox", "", true},
+        {"localhost", "workstation", true},
+        {"LOCALHOST.localdomain", "workstation.example.org", true},
         {"WorkStation", "workstation", true},
         {"WORKSTATION.EXAMPLE.ORG", "workstation.example.org", true},
         // The short and the full name of one machine.

@@ -28,6 +28,11 @@ std::string thisMachineName() {
 
 bool isOfThisMachine(std::string_view clientMachine, std::string_view thisMachine) {
     if (clientMachine.empty() || thisMachine.empty()) return true;
+    // Some programs in containers or sandboxes of this machine write this.
+    if (sameIgnoringCase(clientMachine, "localhost") ||
+        sameIgnoringCase(clientMachine, "localhost.localdomain")) {
+        return true;
+    }
     const bool clientDotted = clientMachine.find('.') != std::string_view::npos;
     const bool thisDotted = thisMachine.find('.') != std::string_view::npos;
     // One side may give its short name where the other gives its full one; two full names in

@@ -13,7 +13,7 @@ std::string thisMachineName();
 // `thisMachine`, so that its _NET_WM_PID names a process here. Host names compare ignoring ASCII
 // case; a bare name ("host") and a dotted one ("host.example.org") are the same machine when the
 // bare one is the dotted one's first label; two dotted names must be equal. A window that names
-// no machine, or a machine whose own name is unknown, is taken as this one's.
+// no machine or "localhost", or a machine whose own name is unknown, is taken as this one's.
 bool isOfThisMachine(std::string_view clientMachine, std::string_view thisMachine);
 
 }  // namespace kelto::platform
