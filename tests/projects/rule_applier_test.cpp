@@ -355,20 +355,26 @@ std::unique_ptr<AppDatabase> openAt(const std::filesystem::path& file) {
                                          platform::FakeSystemInfo("Test Mac", "Model1,1"));
 }
 
-// A project with one rule on "com.a", and ten unassigned segments of that app starting at
-// `at(i)`: the walks below have ten segments to assign.
-void seedTenSegmentsForOneRule(AppDatabase& database, const std::function<double(int)>& at) {
+// Project "A" with one rule of one condition.
+void saveOneConditionRule(AppDatabase& database, const std::string& ruleID, RuleField field,
+                          RuleOperator op, const std::string& value) {
     ProjectStore store(database);
     auto project = store.createProject("A", "#0090FF", std::nullopt, std::nullopt);
     ProjectRule rule;
-    rule.id = "ra";
+    rule.id = ruleID;
     rule.projectID = project.id;
     RuleCondition condition;
-    condition.id = "c";
-    condition.field = RuleField::app;
-    condition.op = RuleOperator::equals;
-    condition.value = "com.a";
+    condition.id = ruleID + ".c";
+    condition.field = field;
+    condition.op = op;
+    condition.value = value;
     store.saveRule(rule, {condition});
+}
+
+// A project with one rule on "com.a", and ten unassigned segments of that app starting at
+// `at(i)`: the walks below have ten segments to assign.
+void seedTenSegmentsForOneRule(AppDatabase& database, const std::function<double(int)>& at) {
+    saveOneConditionRule(database, "ra", RuleField::app, RuleOperator::equals, "com.a");
     database.writer().write([&](db::Connection& c) {
         for (int i = 0; i < 10; ++i) {
             db::insert(c, segment("s" + std::to_string(i), "com.a", at(i), 30));
@@ -448,17 +454,8 @@ TEST(RuleApplierWalk, AResumedWalkDoesNotSearchAgainWhatItCouldNotDecide) {
     };
     {
         auto database = openAt(file);
-        ProjectStore store(*database);
-        const auto project = store.createProject("A", "#0090FF", std::nullopt, std::nullopt);
-        ProjectRule slow;
-        slow.id = "slow";
-        slow.projectID = project.id;
-        RuleCondition pattern;
-        pattern.id = "slow.c";
-        pattern.field = RuleField::windowTitle;
-        pattern.op = RuleOperator::matchesRegex;
-        pattern.value = "(.|.)+x";
-        store.saveRule(slow, {pattern});
+        saveOneConditionRule(*database, "slow", RuleField::windowTitle,
+                             RuleOperator::matchesRegex, "(.|.)+x");
         database->writer().write([&](db::Connection& c) {
             for (int i = 0; i < 9; ++i) {
                 // Distinct titles with an "x" first, on which the pattern runs away.
