@@ -21,8 +21,8 @@
 #include "mainwindow/timeline/timeline_lanes.h"
 #include "mainwindow/timeline/timeline_screen.h"
 #include "platform/fake/fake_workspace.h"
-#include "shell/kit/focus_ring.h"
 #include "shell/kit/segmented_control.h"
+#include "support/tab_round.h"
 
 namespace kelto {
 namespace {
@@ -58,32 +58,8 @@ protected:
         return *view;
     }
 
-    // Presses Tab until the focus comes back to where it was, checking at each stop that the
-    // ring shows around the focused control; the controls reached, in order.
-    std::vector<QWidget*> walk() {
-        auto* ring = view->findChild<kit::FocusRing*>();
-        EXPECT_NE(ring, nullptr);
-        std::vector<QWidget*> reached;
-        for (int i = 0; i < 200; ++i) {
-            QWidget* from = QApplication::focusWidget();
-            QTest::keyClick(from ? from : view.get(), Qt::Key_Tab);
-            QWidget* focused = QApplication::focusWidget();
-            if (!focused) {
-                ADD_FAILURE() << "Tab left nothing focused";
-                break;
-            }
-            if (ring) {
-                EXPECT_EQ(ring->target(), focused) << focused->metaObject()->className();
-            }
-            if (!reached.empty() && focused == reached.front()) break;
-            reached.push_back(focused);
-        }
-        // The walk began wherever the focus was: read it from the window's first control.
-        const auto first = std::find(reached.begin(), reached.end(), view->tabStops().value(0));
-        std::rotate(reached.begin(), first == reached.end() ? reached.begin() : first,
-                    reached.end());
-        return reached;
-    }
+    // The controls Tab reaches, each with the ring around it, from the window's first control.
+    std::vector<QWidget*> walk() { return testing::tabRound(*view, view->tabStops().value(0)); }
 
     static std::ptrdiff_t place(const std::vector<QWidget*>& reached, const QWidget* widget) {
         const auto at = std::find(reached.begin(), reached.end(), widget);

@@ -14,8 +14,8 @@
 #include "menubar/pause_menu_view.h"
 #include "projects/project_fixture.h"
 #include "shell/kit/elided_label.h"
-#include "shell/kit/focus_ring.h"
 #include "shell/window_router.h"
+#include "support/tab_round.h"
 
 namespace kelto {
 namespace {
@@ -108,30 +108,10 @@ protected:
         });
         return out;
     }
-    // Presses Tab until the focus comes back round, checking at each stop that the ring shows
-    // around the focused control; the controls reached, from the topmost.
+    // The controls Tab reaches, from the topmost, each with the ring around it.
     std::vector<QWidget*> walk() {
-        auto* ring = view->findChild<kit::FocusRing*>();
-        EXPECT_NE(ring, nullptr);
-        std::vector<QWidget*> reached;
-        for (int i = 0; i < 50; ++i) {
-            QWidget* from = QApplication::focusWidget();
-            QTest::keyClick(from ? from : view.get(), Qt::Key_Tab);
-            QWidget* focused = QApplication::focusWidget();
-            if (!focused) {
-                ADD_FAILURE() << "Tab left nothing focused";
-                break;
-            }
-            if (ring) EXPECT_EQ(ring->target(), focused) << focused->accessibleName().toStdString();
-            if (!reached.empty() && focused == reached.front()) break;
-            reached.push_back(focused);
-        }
         const auto top = controls();
-        const auto first =
-            std::find(reached.begin(), reached.end(), top.empty() ? nullptr : top.front());
-        std::rotate(reached.begin(), first == reached.end() ? reached.begin() : first,
-                    reached.end());
-        return reached;
+        return testing::tabRound(*view, top.empty() ? nullptr : top.front(), 50);
     }
     // Presses Tab until `target` has the focus; whether it came.
     bool tabTo(const QWidget* target) {
