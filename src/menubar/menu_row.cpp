@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOptionFocusRect>
 
 #include "shell/kit/symbols.h"
@@ -94,37 +95,51 @@ void MenuRow::paintEvent(QPaintEvent*) {
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
     }
 
+    // Laid out left to right, and mirrored when the layout runs right to left.
+    const Qt::LayoutDirection direction = layoutDirection();
+    const auto visual = [&](const QRect& logical) {
+        return QStyle::visualRect(direction, rect(), logical);
+    };
     QRect area = rect().adjusted(kHorizontalPadding, 0, -kHorizontalPadding, 0);
     if (!symbol_.empty()) {
         QRect iconRect(area.left(), area.center().y() - kIconSize / 2 + 1, kIconSize, kIconSize);
-        kit::symbolIcon(symbol_, textColor).paint(&painter, iconRect);
+        kit::symbolIcon(symbol_, textColor).paint(&painter, visual(iconRect));
         area.setLeft(iconRect.right() + 1 + kSpacing);
     }
     if (!trailing_.empty()) {
-        QRect chevron(area.right() - kTrailingSize + 1, area.center().y() - kTrailingSize / 2 + 1,
-                      kTrailingSize, kTrailingSize);
+        const QRect chevron = visual(QRect(area.right() - kTrailingSize + 1,
+                                           area.center().y() - kTrailingSize / 2 + 1,
+                                           kTrailingSize, kTrailingSize));
         painter.save();
         painter.translate(QRectF(chevron).center());
-        if (trailingTurned_) painter.rotate(90);
+        // Turned, it points down; else towards the end of the line.
+        if (trailingTurned_) {
+            painter.rotate(90);
+        } else if (direction == Qt::RightToLeft) {
+            painter.rotate(180);
+        }
         painter.translate(-QRectF(chevron).center());
         QColor secondary = highlighted ? textColor
                                        : palette().color(group, QPalette::PlaceholderText);
         kit::symbolIcon(trailing_, secondary).paint(&painter, chevron);
         painter.restore();
-        area.setRight(chevron.left() - kSpacing);
+        area.setRight(area.right() - kTrailingSize + 1 - kSpacing);
     }
     if (!trailingText_.isEmpty()) {
         painter.setPen(highlighted ? textColor : palette().color(group, QPalette::PlaceholderText));
         const int width = QFontMetrics(font()).horizontalAdvance(trailingText_);
         QRect textRect(area.right() - width + 1, area.top(), width, area.height());
-        painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine,
+        painter.drawText(visual(textRect), Qt::AlignVCenter | Qt::AlignHCenter | Qt::TextSingleLine,
                          trailingText_);
         area.setRight(textRect.left() - kSpacing);
     }
     painter.setPen(textColor);
     const QString shown =
         QFontMetrics(font()).elidedText(title_, Qt::ElideRight, std::max(area.width(), 0));
-    painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
+    painter.drawText(visual(area),
+                     QStyle::visualAlignment(direction, Qt::AlignLeft) | Qt::AlignVCenter |
+                         Qt::TextSingleLine,
+                     shown);
 }
 
 void MenuRow::enterEvent(QEnterEvent* event) {

@@ -1,5 +1,6 @@
 #include "menubar/pause_menu_view.h"
 
+#include <QEvent>
 #include <QVBoxLayout>
 
 #include "menubar/menu_row.h"
@@ -26,7 +27,6 @@ PauseMenuView::PauseMenuView(PauseMenuModel& model, QWidget* parent)
 
     list_ = new QWidget(this);
     auto* rows = new QVBoxLayout(list_);
-    rows->setContentsMargins(26, 0, 0, 0);
     rows->setSpacing(6);
     for (PauseChoice choice : kPauseChoices) {
         auto* row = new MenuRow(L(title(choice)), {}, list_);
@@ -35,9 +35,21 @@ PauseMenuView::PauseMenuView(PauseMenuModel& model, QWidget* parent)
         choices_.push_back(row);
     }
     column->addWidget(list_);
+    indentChoices();
 
     connect(&model_, &PauseMenuModel::changed, this, &PauseMenuView::render);
     render();
+}
+
+void PauseMenuView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LayoutDirectionChange) indentChoices();
+    QWidget::changeEvent(event);
+}
+
+void PauseMenuView::indentChoices() {
+    constexpr int kIndent = 26;
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    list_->layout()->setContentsMargins(rightToLeft ? 0 : kIndent, 0, rightToLeft ? kIndent : 0, 0);
 }
 
 void PauseMenuView::render() {

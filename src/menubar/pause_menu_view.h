@@ -20,8 +20,13 @@ public:
     MenuRow* resumeRow() const { return resume_; }
     const std::vector<MenuRow*>& choiceRows() const { return choices_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void render();
+    // The choices stand in from the side the rows begin on, which layouts do not mirror.
+    void indentChoices();
 
     PauseMenuModel& model_;
     MenuRow* resume_;
