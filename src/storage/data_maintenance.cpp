@@ -145,6 +145,11 @@ StepScope nextStarts(ErasureJob& job, std::string condition, int count, db::Conn
     return scope;
 }
 
+// In the caller's write: the keys of titles an unfinished walk over the rules could not decide
+// are taken from the titles, which an erasure may take: they go with it (the walk only searches
+// again what is left).
+void forgetUndecidedTitles(db::Connection& db) { db.exec("DELETE FROM rule_walk_undecidable"); }
+
 // The next step of the job, in the caller's write: the segments of its next `count` rows that
 // match the SQL condition, with their change-log rows and search entries; at the last step, the
 // totals of its days from what is left.
@@ -189,6 +194,7 @@ Step takeStep(const ErasureJob& job, const std::string& condition, int count, Da
         ActivitySegment::syncTableName, arguments);
     const auto highest = highestRow(db);
     ActivitySearchIndex::deleteSegments(db, scope, arguments);
+    forgetUndecidedTitles(db);
     if (const auto left = highestRow(db); left != highest) {
         lowerLastRow(next, left);
         ErasureJobs::lowerLastRows(left, db);
@@ -341,6 +347,7 @@ std::int64_t DataMaintenance::tombstoneSegments(std::optional<std::pair<double, 
                 deleted.push_back({segment.id, segment.startedAt});
             }
             Rollups::rebuild(days, w.db);
+            forgetUndecidedTitles(w.db);
             return deleted;
         });
         if (deleted.empty()) break;

@@ -172,6 +172,22 @@ TEST_F(DataMaintenanceTest, DeletingEverythingRemovesSegmentsTheirLogAndAllRollu
     EXPECT_EQ(database.walSize(), 0u);  // checkpointed and truncated
 }
 
+// What a walk over the rules keeps of titles it could not decide is derived from them: an
+// erasure takes it too, with or without a sync server.
+TEST_F(DataMaintenanceTest, AnErasureTakesTheKeysOfTitlesAWalkCouldNotDecide) {
+    for (const bool syncServer : {false, true}) {
+        SCOPED_TRACE(syncServer ? "a sync server" : "no sync server");
+        if (syncServer) addSyncServer();
+        save({segment("kept from", "com.a", kMarch10, 60)});
+        database.exec("INSERT INTO rule_walk_undecidable VALUES ('(.|.)+x', 42)");
+        maintenance().erase({.interval = std::nullopt,
+                             .days = std::nullopt,
+                             .before = dateFromSecondsSince1970(kMarch10 + kDay)});
+        EXPECT_EQ(database.count("SELECT COUNT(*) FROM activity_segment WHERE deleted = 0"), 0);
+        EXPECT_EQ(database.count("SELECT COUNT(*) FROM rule_walk_undecidable"), 0);
+    }
+}
+
 TEST_F(DataMaintenanceTest, DeletingAnIntervalTakesSegmentsThatStartedInIt) {
     const double start = kMarch10 + 10 * 3600;
     save({segment("before", "com.a", start - 600, 1200),  // runs into the interval: stays
