@@ -180,7 +180,17 @@ TEST_F(TrackingEndToEnd, TimeAwayNeverCounts) {
 
     SQLite::Database db(databasePath(), SQLite::OPEN_READONLY);
     auto rows = segments(db);
-    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows.size(), 1u) << [&] {
+        std::string said = "input at " + std::to_string(secondsSince1970(lastInput));
+        SQLite::Statement all(db,
+                              "SELECT app_id, started_at, ended_at, deleted FROM activity_segment");
+        while (all.executeStep()) {
+            said += "; " + all.getColumn(0).getString() + " " + all.getColumn(1).getString() +
+                    " to " + all.getColumn(2).getString() + " deleted " +
+                    all.getColumn(3).getString();
+        }
+        return said;
+    }();
     EXPECT_EQ(rows[0].appID, "org.example.Writer");
     const double ended =
         db.execAndGet("SELECT ended_at FROM activity_segment WHERE deleted = 0").getDouble();
