@@ -151,12 +151,17 @@ public:
         bool operator==(const UndecidableText&) const = default;
     };
 
-    // The segments a walk left undecided at one rule, which kept what the rules could still give
-    // them.
+    // The segments a walk left undecided at one rule.
     struct Undecided {
         std::string ruleID;
         std::string projectID;
         int segments = 0;
+        // Of `segments`, those that had a project no rule could still give them and were left
+        // with none; the others kept what they had.
+        int withoutProject = 0;
+        // Of `segments`, those whose text is too long for the pattern to search whole (a
+        // pattern with back-references); the others ran out of steps.
+        int tooLong = 0;
         bool operator==(const Undecided&) const = default;
     };
 
