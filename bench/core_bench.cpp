@@ -122,5 +122,48 @@ void BM_RegexRunawaySearch(benchmark::State& state) {
 }
 BENCHMARK(BM_RegexRunawaySearch)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 
+// A search with back-references over a title of `units` UTF-16 units, counted in the engine's
+// steps alone as a walk searches (`live` 0), or also given live matching's CPU time (1): the
+// ordinary patterns over distinct words, the worst known over a run of "a".
+void BM_BackReferenceSearch(benchmark::State& state) {
+    static const char* const patterns[] = {
+        "\\b(\\w+)\\s+\\1\\b",
+        "(['\"]).*?\\1",
+        "(.*)\\1[xz]",
+        "(.*)(.*)(.*)\\3\\2\\1[xz]",
+        "(?:(.*)\\1)*[yz]",
+    };
+    const int which = static_cast<int>(state.range(0));
+    const auto units = static_cast<std::size_t>(state.range(1));
+    const bool caseInsensitive = state.range(2) != 0;
+    SearchBudget budget = SearchBudget::ofSteps(RegularExpression::kSearchSteps);
+    if (state.range(3) != 0) {
+        budget = SearchBudget::of(RegularExpression::kSearchBudget);
+        budget.steps = RegularExpression::kSearchSteps;
+    }
+    std::string subject;
+    if (which < 2) {
+        for (int i = 0; subject.size() < units; ++i) subject += "w" + std::to_string(i) + " ";
+        subject.resize(units);
+    } else {
+        subject.assign(units, 'a');
+    }
+    auto expression = RegularExpression::compile(patterns[which], caseInsensitive);
+    RegularExpression::Searcher searcher(*expression);
+    state.SetLabel(patterns[which]);
+    std::int32_t steps = 0;
+    for (auto _ : state) {
+        const SearchDeadline deadline(budget);
+        benchmark::DoNotOptimize(searcher.search(subject, deadline));
+        steps = deadline.steps();
+    }
+    state.counters["steps"] = steps;
+}
+BENCHMARK(BM_BackReferenceSearch)
+    ->ArgNames({"pattern", "units", "ci", "live"})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {256, 1024, 2048}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+
 }  // namespace
 }  // namespace kelto

@@ -105,14 +105,33 @@ bool mentionsBackReference(std::string_view p) {
 struct Checks {
     static constexpr int kPositionsPerCheck = 64;
     const SearchDeadline* deadline = nullptr;
+    // The steps the search may take: the deadline's, or fewer (0: no bound of steps).
+    std::int32_t mostSteps = 0;
+    // The CPU time it may take: the deadline's, or less.
+    std::chrono::nanoseconds mostWork = SearchBudget::kUntimed;
     mutable int positions = 0;
 
     void start(const SearchDeadline& d) {
         deadline = &d;
+        mostSteps = d.budget().steps;
+        mostWork = SearchBudget::kUntimed;
         positions = 0;
     }
+    // As a pattern with back-references on `units` of subject: one step may compare the whole
+    // subject many times over, so the steps and the time shrink as it grows, and the budget
+    // plus the one step that overruns it stays what it is on a short title.
+    void forBackReferences(int units) {
+        const std::int32_t steps = RegularExpression::backReferenceSteps(units);
+        mostSteps = mostSteps > 0 ? std::min(mostSteps, steps) : steps;
+        const auto work = deadline->budget().work;
+        if (work != SearchBudget::kUntimed) {
+            mostWork = work * steps / RegularExpression::kSearchSteps;
+        }
+    }
     static UBool U_CALLCONV onSteps(const void* self, int32_t steps) {
-        return !static_cast<const Checks*>(self)->deadline->passed(steps);
+        const auto* checks = static_cast<const Checks*>(self);
+        return checks->deadline->spent(steps, checks->mostSteps, checks->mostWork) ==
+               SearchDeadline::Spent::nothing;
     }
     static UBool U_CALLCONV onPosition(const void* self, int64_t) {
         const auto* checks = static_cast<const Checks*>(self);
@@ -134,18 +153,19 @@ std::unique_ptr<icu::RegexMatcher> boundedMatcher(const icu::RegexPattern& patte
     return matcher;
 }
 
-// Searches `input` with a matcher that asks its checks. A pattern with back-references
-// compares up to a whole group within one of the engine's steps, so on a long subject it
-// searches only its start: there a match is the whole subject's where the engine never looked
-// at the cut (the end of the start is not taken for the subject's end), and anything else
-// cannot be settled: `stopped`.
+// Searches `input` with a matcher that asks `checks`, started for this search. A pattern with
+// back-references compares up to a whole group within one of the engine's steps, so it gets
+// fewer steps the longer its subject, and of a very long subject it searches only the start:
+// there a match is the whole subject's where the engine never looked at the cut (the end of the
+// start is not taken for the subject's end), and anything else cannot be settled: `stopped`.
 RegularExpression::Outcome searchIn(icu::RegexMatcher& matcher, const icu::UnicodeString& input,
-                                bool hasBackReferences) {
+                                    bool hasBackReferences, Checks& checks) {
     using Outcome = RegularExpression::Outcome;
     UErrorCode status = U_ZERO_ERROR;
     matcher.reset(input);
     const bool cut =
         hasBackReferences && input.length() > RegularExpression::kBackReferenceSubject;
+    if (hasBackReferences) checks.forBackReferences(input.length());
     if (cut) {
         int32_t end = RegularExpression::kBackReferenceSubject;
         if (U16_IS_LEAD(input.charAt(end - 1))) --end;
@@ -259,7 +279,7 @@ RegularExpression::Outcome RegularExpression::Searcher::search(std::string_view 
     if (!s.matcher) return Outcome::stopped;
     s.input = unicode(text);
     s.checks.start(deadline);
-    return searchIn(*s.matcher, s.input, s.expression.hasBackReferences_);
+    return searchIn(*s.matcher, s.input, s.expression.hasBackReferences_, s.checks);
 }
 
 RegularExpression::Outcome RegularExpression::search(std::string_view text,
@@ -285,15 +305,24 @@ bool RegularExpression::runsAway(const std::function<bool()>& abandoned) const {
         alphabet.push_back(c);
         if (++named == kMostNamed) break;
     }
+    // A pattern with back-references is tried on a title no longer than one it is given all
+    // kSearchSteps on: its steps on longer titles shrink with them, and how it fares on a long
+    // run of one character says nothing of ordinary long titles.
+    std::size_t run = kRun;
+    if (hasBackReferences_) {
+        constexpr std::size_t kShortTitle = kBackReferenceWork / kSearchSteps;
+        constexpr std::size_t kShortestRun = 32;
+        const std::size_t around = required_.text().size() + 1;
+        run = around + kShortestRun < kShortTitle ? kShortTitle - around : kShortestRun;
+    }
     Searcher searcher(*this);
     for (char c : alphabet) {
         if (abandoned && abandoned()) return false;
         // A control character at the end fails every pattern that must end in what the run
         // is made of, after it tried every way of splitting the run.
-        const std::string subject = required_.text() + std::string(kRun, c) + "\x01";
+        const std::string subject = required_.text() + std::string(run, c) + "\x01";
         const SearchDeadline deadline(SearchBudget::ofSteps(kSearchSteps));
         searcher.search(subject, deadline);
-        // Not a long subject that a pattern with back-references cannot settle.
         if (deadline.spent() == SearchDeadline::Spent::steps) return true;
     }
     return false;
@@ -307,7 +336,9 @@ std::optional<std::string> RegularExpression::capture(std::string_view text, int
     checks.start(deadline);
     auto matcher = boundedMatcher(*pattern_, checks);
     if (!matcher) return std::nullopt;
-    if (searchIn(*matcher, input, hasBackReferences_) != Outcome::match) return std::nullopt;
+    if (searchIn(*matcher, input, hasBackReferences_, checks) != Outcome::match) {
+        return std::nullopt;
+    }
     UErrorCode status = U_ZERO_ERROR;
     if (matcher->start(group, status) < 0 || U_FAILURE(status)) return std::nullopt;
     icu::UnicodeString captured = matcher->group(group, status);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -27,9 +28,9 @@ namespace kelto {
 // the recording path: every search ends within its budget, whatever the pattern and the text.
 // ICU's own time limit counts backtracking steps, and a back-reference compares up to the whole
 // subject within one step, so that limit does not hold: the search asks its deadline at every
-// step check and at every new start position, and a pattern with back-references searches only
-// the start of a long subject, which keeps the work between two checks small (some 10 ms at
-// worst, measured case-insensitive). Budget plus that stays under 50 ms of work.
+// step check and at every new start position, and a pattern with back-references is given the
+// fewer steps the longer its subject (kBackReferenceWork), which keeps its whole work what
+// kSearchSteps cost on a short title. Budget plus one step stays under 50 ms of work.
 class RegularExpression {
 public:
     // The searching thread's CPU time a search may take (see SearchBudget for the wall clock).
@@ -38,8 +39,16 @@ public:
     // step is ten thousand backtracking moves, 0.1 to 0.5 ms of a core by pattern; counted in
     // steps, a search ends with the same answer on any machine, however loaded.
     static constexpr std::int32_t kSearchSteps = 256;
-    // How much of a subject (UTF-16 units) a pattern with back-references searches.
-    static constexpr int kBackReferenceSubject = 256;
+    // A pattern with back-references may take this many steps times the UTF-16 units of its
+    // subject: kSearchSteps on a subject of 256 units or less, 32 on one of 2 048.
+    static constexpr std::int32_t kBackReferenceWork = kSearchSteps * 256;
+    // The longest subject (UTF-16 units) a pattern with back-references searches whole; of a
+    // longer one it searches this much, where a match counts only if it needs nothing after it.
+    static constexpr int kBackReferenceSubject = 2048;
+    // The steps a pattern with back-references may take on `units` of subject.
+    static constexpr std::int32_t backReferenceSteps(int units) {
+        return kBackReferenceWork / std::max(std::min(units, kBackReferenceSubject), 256);
+    }
     // The longest pattern compiled, in characters. Compiling costs up to about a millisecond a
     // character (a set with a Unicode property), and rules are compiled where segments are
     // saved; a longer pattern does not compile.
@@ -101,6 +110,8 @@ public:
     };
 
     const RequiredLiteral& required() const { return required_; }
+    // Whether its searches are bounded as a pattern with back-references (backReferenceSteps).
+    bool hasBackReferences() const { return hasBackReferences_; }
 
     ~RegularExpression();
     RegularExpression(const RegularExpression&) = delete;

@@ -80,10 +80,16 @@ SearchDeadline::Spent SearchDeadline::spent() const {
     return spent_;
 }
 
-SearchDeadline::Spent SearchDeadline::spent(std::int32_t steps) const {
+SearchDeadline::Spent SearchDeadline::spent(std::int32_t steps, std::int32_t most,
+                                            nanoseconds mostWork) const {
     steps_ = std::max(steps_, steps);
-    if (spent_ == Spent::nothing && budget_.steps > 0 && steps >= budget_.steps) {
+    if (spent_ == Spent::nothing && most > 0 && steps >= most) {
         spent_ = Spent::steps;
+    }
+    // Read at every step: a step of the searches given less work takes far longer than the read.
+    if (spent_ == Spent::nothing && mostWork < budget_.work &&
+        clock_->threadTime() - startWork_ >= mostWork) {
+        spent_ = Spent::work;
     }
     return spent();
 }

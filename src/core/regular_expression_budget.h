@@ -79,8 +79,12 @@ public:
     Spent spent() const;
     bool passed() const { return spent() != Spent::nothing; }
     // The same once the engine has taken `steps` steps of the search; the steps are spent first.
-    Spent spent(std::int32_t steps) const;
+    Spent spent(std::int32_t steps) const { return spent(steps, budget_.steps); }
     bool passed(std::int32_t steps) const { return spent(steps) != Spent::nothing; }
+    // The same where the search may take at most `most` steps (none: 0) and `mostWork` of the
+    // thread's CPU time, less than the budget's.
+    Spent spent(std::int32_t steps, std::int32_t most,
+                std::chrono::nanoseconds mostWork = SearchBudget::kUntimed) const;
     const SearchBudget& budget() const { return budget_; }
     // The most steps the engine said it had taken: none for a search that ends within its
     // first ten thousand backtracking moves.

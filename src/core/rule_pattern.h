@@ -53,6 +53,11 @@ public:
     // machine; worked out at the first call, which may take a fraction of a second.
     static constexpr std::int32_t kSlowWalkSteps = 16;
     std::int32_t walkSteps() const;
+    // The engine's steps walks have taken searching it, in every thread: what they spent on it.
+    std::uint64_t walkStepsTaken() const { return walkStepsTaken_.load(std::memory_order_relaxed); }
+    void addWalkSteps(std::int32_t steps) const {
+        if (steps > 0) walkStepsTaken_.fetch_add(static_cast<std::uint64_t>(steps), std::memory_order_relaxed);
+    }
 
     // Texts, by `textKey`, on which a walk's search ran out of `walkSteps()`: it would again, so
     // later walks take them as undecided without a search. At most kUndecidableTexts.
@@ -78,6 +83,7 @@ private:
     mutable std::atomic<std::uint32_t> setAsideCount_{0};
     mutable std::once_flag walkStepsOnce_;
     mutable std::int32_t walkSteps_ = RegularExpression::kSearchSteps;
+    mutable std::atomic<std::uint64_t> walkStepsTaken_{0};
     mutable std::mutex undecidableMutex_;
     mutable std::unordered_set<std::uint64_t> undecidable_;
     // The size of `undecidable_`: most patterns have none, and ask without the lock.

@@ -45,6 +45,7 @@ namespace {
 
 using Searcher = RegularExpression::Searcher;
 using Slot = RuleSet::PatternScan;
+using PatternScanAnswer = RuleSet::PatternScan::Answer;
 using Patterns = std::unordered_map<std::string, std::shared_ptr<const RulePattern>>;
 
 // Ascending order that stays a strict weak order for any double: NaN sorts after everything.
@@ -242,6 +243,9 @@ struct Matching {
     ScanKind scan = ScanKind::live;
     // The guard passed: no pattern is searched any more.
     bool cutOff = false;
+    // A walk's search left a condition undecided because its text is too long for the pattern
+    // to search whole.
+    bool tooLong = false;
 
     explicit Matching(const RuleSubject& subject, const SearchClock& clock = SearchClock::system(),
                       RuleSet::Reports* reports = nullptr, ScanKind scan = ScanKind::live)
@@ -282,22 +286,27 @@ constexpr std::string_view kUnsettled =
 Truth walked(const RulePattern& pattern, const RegularExpression& expression,
              std::string_view value, Matching& m, Slot& slot) {
     if (auto known = slot.answers.find(value); known != slot.answers.end()) {
-        return truth(known->second);
+        m.tooLong = m.tooLong || known->second.tooLong;
+        return truth(known->second.outcome);
     }
     if (pattern.isUndecidable(value)) return Truth::unknown;
     if (!slot.searcher) slot.searcher = std::make_unique<Searcher>(expression);
     const SearchDeadline deadline(SearchBudget::ofSteps(pattern.walkSteps()));
     const auto outcome = slot.searcher->search(value, deadline);
+    pattern.addWalkSteps(deadline.steps());
+    const bool outOfSteps = deadline.spent() == SearchDeadline::Spent::steps;
+    const bool tooLong = outcome == RegularExpression::Outcome::stopped && !outOfSteps;
     if (deadline.steps() > 0 && slot.answers.size() < kRememberedTexts &&
         slot.answeredBytes + value.size() <= kRememberedBytes) {
-        slot.answers.emplace(value, outcome);
+        slot.answers.emplace(value, PatternScanAnswer{outcome, tooLong});
         slot.answeredBytes += value.size();
     }
-    if (deadline.spent() == SearchDeadline::Spent::steps) {
+    if (outOfSteps) {
         m.tell(pattern, kOutOfSteps);
         const std::uint64_t key = RulePattern::textKey(value);
         if (pattern.rememberUndecidable(key)) slot.undecidable.push_back(key);
-    } else if (outcome == RegularExpression::Outcome::stopped) {
+    } else if (tooLong) {
+        m.tooLong = true;
         m.tell(pattern, kUnsettled);
     }
     return truth(outcome);
@@ -425,6 +434,7 @@ RuleSet::Decision decideRules(const std::vector<RuleSet::CompiledRule>& rules, M
     for (std::size_t i = 0; i < rules.size(); ++i) {
         const RuleSet::CompiledRule& rule = rules[i];
         m.ruleID = &rule.id;
+        m.tooLong = false;
         switch (ruleMatches(rule.matchMode, rule.conditions, m,
                             scans.empty() ? std::span<Slot>() : std::span<Slot>(scans[i]))) {
             case Truth::yes:
@@ -537,7 +547,7 @@ ProjectAssignment RuleSet::assignment(const ActivitySegment& segment,
 }
 
 RuleSet::Walker::Walker(const RuleSet& rules, const SearchClock& clock)
-    : rules_(rules), clock_(clock), undecided_(rules.rules_.size(), 0) {
+    : rules_(rules), clock_(clock), undecided_(rules.rules_.size()) {
     scans_.reserve(rules.rules_.size());
     for (const CompiledRule& rule : rules.rules_) scans_.emplace_back(rule.conditions.size());
 }
@@ -551,9 +561,17 @@ RuleSet::Decision RuleSet::Walker::decide(const RuleSubject& subject) {
 
 ProjectAssignment RuleSet::Walker::projectAssignment(const ActivitySegment& segment) {
     if (auto manual = rules_.manualAssignment(segment)) return *manual;
-    const Decision decision = decide(RuleSubject::from(segment));
-    if (decision.undecidedAt) ++undecided_[*decision.undecidedAt];
-    return rules_.assignment(segment, decision);
+    const RuleSubject subject = RuleSubject::from(segment);
+    Matching m(subject, clock_, rules_.reports_.get(), ScanKind::walk);
+    const Decision decision = decideRules(rules_.rules_, m, scans_);
+    ProjectAssignment assigned = rules_.assignment(segment, decision);
+    if (decision.undecidedAt) {
+        Undecided& at = undecided_[*decision.undecidedAt];
+        ++at.segments;
+        if (assigned != ProjectAssignment{segment.projectID, segment.ruleID}) ++at.withoutProject;
+        if (m.tooLong) ++at.tooLong;
+    }
+    return assigned;
 }
 
 std::vector<RuleSet::UndecidableText> RuleSet::Walker::takeUndecidable() {
@@ -585,9 +603,11 @@ void RuleSet::Walker::rememberUndecidable(const std::vector<UndecidableText>& te
 std::vector<RuleSet::Undecided> RuleSet::Walker::undecided() const {
     std::vector<Undecided> out;
     for (std::size_t i = 0; i < undecided_.size(); ++i) {
-        if (undecided_[i] > 0) {
-            out.push_back({rules_.rules_[i].id, rules_.rules_[i].projectID, undecided_[i]});
-        }
+        if (undecided_[i].segments == 0) continue;
+        Undecided at = undecided_[i];
+        at.ruleID = rules_.rules_[i].id;
+        at.projectID = rules_.rules_[i].projectID;
+        out.push_back(std::move(at));
     }
     return out;
 }
@@ -621,7 +641,9 @@ RuleSet::Scanner::~Scanner() = default;
 
 bool RuleSet::Scanner::matches(const RuleSubject& subject) {
     Matching m(subject, SearchClock::system(), nullptr, ScanKind::preview);
-    return ruleMatches(rule_.matchMode, rule_.conditions, m, scans_) == Truth::yes;
+    const Truth t = ruleMatches(rule_.matchMode, rule_.conditions, m, scans_);
+    if (t == Truth::unknown) ++undecided_;
+    return t == Truth::yes;
 }
 
 std::vector<std::string> RuleSet::Scanner::setAside() const {

@@ -133,10 +133,15 @@ public:
         std::unique_ptr<RegularExpression::Searcher> searcher;
         // A preview's: not searched for the rest of the scan, undecided on every subject.
         bool setAside = false;
-        // A walk's: the answers of the texts whose search took a step or more (`stopped`: it
-        // ran out of them), so that a history's repeated titles are searched once.
-        std::unordered_map<std::string, RegularExpression::Outcome, TextHash, std::equal_to<>>
-            answers;
+        // A walk's: the answers of the texts whose search took a step or more, so that a
+        // history's repeated titles are searched once.
+        struct Answer {
+            RegularExpression::Outcome outcome = RegularExpression::Outcome::noMatch;
+            // `stopped` where the text is too long for the pattern to search whole; else it ran
+            // out of steps.
+            bool tooLong = false;
+        };
+        std::unordered_map<std::string, Answer, TextHash, std::equal_to<>> answers;
         // The bytes of the texts in `answers`.
         std::size_t answeredBytes = 0;
         // A walk's: keys of the texts it newly found undecidable, not yet taken.
@@ -199,8 +204,8 @@ public:
         const SearchClock& clock_;
         // One per condition of each rule.
         std::vector<std::vector<PatternScan>> scans_;
-        // Segments left undecided, per rule.
-        std::vector<int> undecided_;
+        // Segments left undecided, per rule (ids left empty).
+        std::vector<Undecided> undecided_;
     };
 
     // Whether one rule with these conditions matches, outside any rule set (rule previews).
@@ -219,14 +224,18 @@ public:
         ~Scanner();
         Scanner(const Scanner&) = delete;
         Scanner& operator=(const Scanner&) = delete;
+        // False also where the rule could not be decided.
         bool matches(const RuleSubject& subject);
         // The patterns set aside so far, in the order of the conditions, each once.
         std::vector<std::string> setAside() const;
+        // How many subjects so far the rule could not decide.
+        int undecided() const { return undecided_; }
 
     private:
         const CompiledRule& rule_;
         // One per condition.
         std::vector<PatternScan> scans_;
+        int undecided_ = 0;
     };
     // Why a pattern does not compile (case-insensitive), or no value when it does.
     static std::optional<std::string> regexError(std::string_view pattern);

@@ -1,7 +1,6 @@
 #include "projects/rule_applier.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <iterator>
 #include <limits>
@@ -17,6 +16,7 @@
 #include "storage/background_writes.h"
 #include "storage/local_settings.h"
 #include "storage/rollups.h"
+#include "storage/undecidable_titles.h"
 #include "storage/undecodable_rows.h"
 
 namespace kelto::RuleApplier {
@@ -273,37 +273,6 @@ private:
     std::optional<std::vector<std::string>> stored_;
 };
 
-// --- the texts a pattern could not decide ------------------------------------------------
-
-// Those an unfinished walk found: a walk that takes it over does not search them again.
-std::vector<RuleSet::UndecidableText> storedUndecidable(db::Connection& db) {
-    std::vector<RuleSet::UndecidableText> out;
-    auto st = db::prepare(db, "SELECT pattern, text_key FROM rule_walk_undecidable");
-    while (st.executeStep()) {
-        const SQLite::Column key = st.getColumn(1);
-        if (!key.isInteger()) continue;
-        out.push_back({db::columnText(st, "pattern"), std::bit_cast<std::uint64_t>(key.getInt64())});
-    }
-    return out;
-}
-
-// In the caller's write: keeps them with the walk's position, or, with none, forgets them all.
-void storeUndecidable(std::span<const RuleSet::UndecidableText> texts, bool walkGoesOn,
-                      db::Connection& db) {
-    if (!walkGoesOn) {
-        db.exec("DELETE FROM rule_walk_undecidable");
-        return;
-    }
-    if (texts.empty()) return;
-    SQLite::Statement insert(db, "INSERT OR IGNORE INTO rule_walk_undecidable VALUES (?, ?)");
-    for (const auto& text : texts) {
-        insert.reset();
-        db::bindValue(insert, 1, db::argument(text.pattern));
-        db::bindValue(insert, 2, db::argument(std::bit_cast<std::int64_t>(text.key)));
-        insert.exec();
-    }
-}
-
 // --- the running walks --------------------------------------------------------------------
 
 // The walk under way on a database. Its fields change under the database's attribution mutex.
@@ -394,7 +363,7 @@ public:
                 walker.reset();
                 rules = std::move(current);
                 walker.emplace(*rules);
-                walker->rememberUndecidable(database_.pool().read(storedUndecidable));
+                walker->rememberUndecidable(database_.pool().read(UndecidableTitles::read));
             }
             auto page =
                 readPage(database_, *walker, cursor, batchSize_, [this] { return stopped(); });
@@ -456,7 +425,12 @@ private:
                 pending.add(days);
                 pending.store(db);
                 storePosition(position, db);
-                storeUndecidable(undecidable_, position.has_value(), db);
+                // What it could not decide is kept with its position, and goes with it.
+                if (position) {
+                    UndecidableTitles::add(undecidable_, db);
+                } else {
+                    UndecidableTitles::clear(db);
+                }
                 return n;
             });
         });

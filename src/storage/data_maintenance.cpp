@@ -14,6 +14,7 @@
 #include "storage/activity_search_index.h"
 #include "storage/background_writes.h"
 #include "storage/rollups.h"
+#include "storage/undecidable_titles.h"
 
 namespace kelto {
 namespace {
@@ -148,7 +149,7 @@ StepScope nextStarts(ErasureJob& job, std::string condition, int count, db::Conn
 // In the caller's write: the keys of titles an unfinished walk over the rules could not decide
 // are taken from the titles, which an erasure may take: they go with it (the walk only searches
 // again what is left).
-void forgetUndecidedTitles(db::Connection& db) { db.exec("DELETE FROM rule_walk_undecidable"); }
+void forgetUndecidedTitles(db::Connection& db) { UndecidableTitles::clear(db); }
 
 // The next step of the job, in the caller's write: the segments of its next `count` rows that
 // match the SQL condition, with their change-log rows and search entries; at the last step, the

@@ -4,6 +4,7 @@
 
 #include "storage/activity_search_index.h"
 #include "storage/rollups.h"
+#include "storage/undecidable_titles.h"
 
 namespace kelto::Schema {
 namespace {
@@ -172,18 +173,6 @@ void createSegmentIntervalIndex(db::Connection& db) {
                 {"started_at", "ended_at", "app_id", "project_id", "deleted"});
 }
 
-// The texts on which a pattern ran out of its steps in a walk over the rules that has not
-// finished, by key: the walk that takes it over does not search them again. Local, and emptied
-// when the walk ends.
-void createRuleWalkUndecidable(db::Connection& db) {
-    db.exec(
-        "CREATE TABLE \"rule_walk_undecidable\" (\n"
-        "  \"pattern\" TEXT NOT NULL,\n"
-        "  \"text_key\" INTEGER NOT NULL,\n"
-        "  PRIMARY KEY (\"pattern\", \"text_key\")\n"
-        ") WITHOUT ROWID");
-}
-
 }  // namespace
 
 void createInitialSchema(db::Connection& db) {
@@ -202,7 +191,7 @@ const db::Migrator& migrator() {
             .registerMigration("v3-segment-interval-index", createSegmentIntervalIndex)
             .registerMigration("v4-activity-search-index", ActivitySearchIndex::create)
             .registerMigration("v5-activity-search-tails", ActivitySearchIndex::createTails)
-            .registerMigration("v6-rule-walk-undecidable", createRuleWalkUndecidable);
+            .registerMigration("v6-rule-walk-undecidable", UndecidableTitles::create);
     return instance;
 }
 

@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelto {
 namespace {
@@ -32,6 +33,8 @@ public:
         groups_ = 0;
         backReference_ = false;
         std::string pattern = pick({"", "", "", "", "(?x)", "(?i)", "^"}) + sequence(0);
+        // What a match must be followed by, which a search cut short cannot see.
+        pattern += pick({"", "", "", "(?!y)", "(?!\\w)", "(?=\\S)", "\\b", "\\B", "$", "\\Z"});
         return {pattern, backReference_};
     }
 
@@ -104,22 +107,35 @@ private:
     bool backReference_ = false;
 };
 
-// Titles short and long: a long one runs past where a search with back-references is cut.
+// Titles short and long: a long one runs past where a search with back-references is cut, some
+// with what they hold right across the cut.
 class TitleMaker {
 public:
     explicit TitleMaker(std::uint32_t seed) : random_(seed) {}
 
     std::string next() {
         std::string out = piece(below(12));
-        if (below(2) == 0) {
-            const std::string filler = pick();
-            const int run = RegularExpression::kBackReferenceSubject - 16 + below(40);
-            std::string repeated;
-            for (int i = 0; i < run; ++i) repeated += filler;
-            out = below(2) == 0 ? repeated + out : out + repeated + piece(below(6));
+        switch (below(4)) {
+            case 0:
+            case 1: return out;
+            case 2: {
+                // Pieces across the cut, after filler of one unit a character.
+                const auto before = static_cast<std::size_t>(
+                    RegularExpression::kBackReferenceSubject - 1 - below(6));
+                return std::string(before, "abxyq1 "[below(7)]) + out + piece(below(3));
+            }
+            default: {
+                const std::string filler = pick();
+                const int run = RegularExpression::kBackReferenceSubject - 16 + below(40);
+                std::string repeated;
+                for (int i = 0; i < run; ++i) repeated += filler;
+                return below(2) == 0 ? repeated + out : out + repeated + piece(below(6));
+            }
         }
-        return out;
     }
+
+    // A few characters to follow something.
+    std::string tail() { return piece(1 + below(3)); }
 
 private:
     static constexpr std::array kPieces = {"a", "b", "x", "y", "q", "1", " ", "\u00E9", "\u00DF",
@@ -140,16 +156,34 @@ icu::UnicodeString unicode(std::string_view s) {
     return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
 }
 
+struct EngineAnswer {
+    bool found = false;
+    // Where the first match ends, in UTF-16 units.
+    std::int32_t end = 0;
+};
+
 // ICU's answer on the pattern as written over the whole title; none when it takes more than
 // `steps` of its steps.
-std::optional<bool> engineFinds(const icu::RegexPattern& pattern, const icu::UnicodeString& title,
-                                std::int32_t steps) {
+std::optional<EngineAnswer> engineFinds(const icu::RegexPattern& pattern,
+                                        const icu::UnicodeString& title, std::int32_t steps) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(title, status));
     matcher->setTimeLimit(steps, status);
     const bool found = matcher->find(status);
     if (U_FAILURE(status)) return std::nullopt;
-    return found;
+    return EngineAnswer{found, found ? matcher->end(status) : 0};
+}
+
+// The title's start to where a match of it ends, moved so that the match ends right at the cut
+// of a search with back-references, then `after`: what the search sees up to the cut matches,
+// and what follows may undo it.
+std::string acrossTheCut(const icu::UnicodeString& title, std::int32_t matchEnd,
+                         const std::string& after) {
+    std::string start;
+    title.tempSubString(0, matchEnd).toUTF8String(start);
+    return std::string(static_cast<std::size_t>(RegularExpression::kBackReferenceSubject - matchEnd),
+                       '-') +
+           start + after;
 }
 
 // Never a match ICU does not have, never a miss where ICU matches: undecided only where a
@@ -175,20 +209,26 @@ TEST(RegularExpressionEngine, AnswersAsIcuOnThePatternAsWritten) {
             ASSERT_EQ(ours != nullptr, U_SUCCESS(status)) << generated.pattern;
             if (!ours) continue;
             RegularExpression::Searcher searcher(*ours);
-            for (const std::string& title : someTitles) {
+            std::vector<std::string> tried(someTitles.begin(), someTitles.end());
+            for (std::size_t i = 0; i < tried.size(); ++i) {
+                const std::string title = tried[i];
                 const icu::UnicodeString subject = unicode(title);
                 // Titles the engine itself cannot settle quickly are left out: what a search
                 // does on them is the budget's tests' job.
                 const auto expected = engineFinds(*written, subject, kEngineSteps);
                 if (!expected) continue;
                 ++compared;
+                if (generated.backReference && i < kTitlesEach && expected->found &&
+                    expected->end < RegularExpression::kBackReferenceSubject) {
+                    tried.push_back(acrossTheCut(subject, expected->end, titles.tail()));
+                }
                 const SearchDeadline deadline(
                     SearchBudget::ofSteps(RegularExpression::kSearchSteps));
                 const Outcome answer = searcher.search(title, deadline);
                 const bool cut = generated.backReference &&
                                  subject.length() > RegularExpression::kBackReferenceSubject;
                 if (answer == Outcome::stopped && cut) continue;
-                EXPECT_EQ(answer, *expected ? Outcome::match : Outcome::noMatch)
+                EXPECT_EQ(answer, expected->found ? Outcome::match : Outcome::noMatch)
                     << "pattern " << generated.pattern << " case-insensitive " << caseInsensitive
                     << " title (" << subject.length() << " units) " << title;
             }

@@ -46,6 +46,13 @@ TEST(RegularExpression, RunawaySearchesAreCutOffByTheClock) {
     }
 }
 
+// Distinct words "w0 w1 …" to `units` characters.
+std::string words(std::size_t units) {
+    std::string out;
+    for (int i = 0; out.size() < units; ++i) out += "w" + std::to_string(i) + " ";
+    return out.substr(0, units);
+}
+
 TEST(RegularExpression, OrdinarySearchesAnswerWithinTheBudget) {
     struct Case {
         const char* pattern;
@@ -61,17 +68,25 @@ TEST(RegularExpression, OrdinarySearchesAnswerWithinTheBudget) {
         {"ticket-\\d+x", longTitle, Outcome::noMatch},
         {"(ab)\\1", "xx abab", Outcome::match},
         {"(a+)+$", "aaaa", Outcome::match},
-        // A pattern with back-references searches only the start of a long subject: what is
-        // found there, without looking at where it was cut, is found, and nothing else is
-        // settled.
+        // A pattern with back-references searches a title of up to kBackReferenceSubject units
+        // whole, as the engine does.
+        {"(x)\\1(?!y)", std::string(254, 'q') + "xxy", Outcome::noMatch},
+        {"(.)\\1$", std::string(254, 'y') + "zzq", Outcome::noMatch},
+        {"^(?!.*(\\w)\\1).*$", longPairs, Outcome::noMatch},
+        {"\\b(\\w+)\\s+\\1\\b", std::string(265, 'z') + " the the", Outcome::match},
+        {"\\b(\\w+)\\s+\\1\\b", words(2040) + " the the", Outcome::match},
+        {"\\b(\\w+)\\s+\\1\\b", words(2040), Outcome::noMatch},
+        {"(['\"]).*?\\1", words(1500) + " 'quoted' " + words(400), Outcome::match},
+        {"(?<w>\\w+) \\k<w>", words(1000), Outcome::noMatch},
+        {"(y+)\\1.*$", "yy" + std::string(2000, 'z'), Outcome::match},
+        // Of a longer title it searches the start: what is found there, without looking at
+        // where it was cut, is found, and nothing else is settled.
         {"(ab)\\1", std::string(RegularExpression::kBackReferenceSubject, 'x') + "abab",
          Outcome::stopped},
         {"(ab)\\1", "abab" + std::string(RegularExpression::kBackReferenceSubject, 'x'),
          Outcome::match},
-        {"(x)\\1(?!y)", std::string(254, 'q') + "xxy", Outcome::stopped},
-        {"(.)\\1$", std::string(254, 'y') + "zzq", Outcome::stopped},
-        {"^(?!.*(\\w)\\1).*$", longPairs, Outcome::stopped},
-        {"\\b(\\w+)\\s+\\1\\b", std::string(265, 'z') + " the the", Outcome::stopped},
+        {"(x)\\1(?!y)", std::string(2046, 'q') + "xxy", Outcome::stopped},
+        {"\\b(\\w+)\\s+\\1\\b", "the the " + words(3000), Outcome::match},
         // Not back-references: in quoted text, a comment, or the letter of "\\c".
         {"\\Q\\1\\E(ab)", std::string(RegularExpression::kBackReferenceSubject, 'x') + "\\1ab",
          Outcome::match},
@@ -149,6 +164,13 @@ TEST(RegularExpression, RunawayPatternsAreFoundByHostileSubjects) {
         {"^draft$", false},
         {".*report.*", false},
         {"(ab)\\1", false},
+        // Back-references users write: ordinary long titles are theirs to decide.
+        {"\\b(\\w+)\\s+\\1\\b", false},
+        {"(\\w)\\1", false},
+        {"(['\"]).*?\\1", false},
+        {"^(\\w+).*\\1$", false},
+        {"(?<w>\\w+) \\k<w>", false},
+        {"(.|.)+(x)\\2", true},
     };
     for (const auto& c : cases) {
         auto expression = RegularExpression::compile(c.pattern, true);
@@ -157,6 +179,28 @@ TEST(RegularExpression, RunawayPatternsAreFoundByHostileSubjects) {
     }
     // Given up when no longer wanted: no answer is a runaway.
     EXPECT_FALSE(RegularExpression::compile("(.|.)+x", true)->runsAway([] { return true; }));
+}
+
+// A back-reference compares a whole group within one of the engine's steps: the longer the
+// title, the fewer steps a search of such a pattern is given, so that its whole work stays what
+// a short title's costs; a title past the longest searched whole gets the fewest.
+TEST(RegularExpression, APatternWithBackReferencesGetsFewerStepsOnALongerTitle) {
+    for (const bool caseInsensitive : {false, true}) {
+        const auto expression = RegularExpression::compile("(.*)(.*)(.*)\\3\\2\\1[xz]",
+                                                          caseInsensitive);
+        ASSERT_TRUE(expression);
+        for (const int units : {256, 1024, 2048, 4096}) {
+            SCOPED_TRACE(units);
+            const SearchDeadline deadline(SearchBudget::ofSteps(RegularExpression::kSearchSteps));
+            EXPECT_EQ(expression->search(std::string(static_cast<std::size_t>(units), 'a'), deadline),
+                      Outcome::stopped);
+            EXPECT_EQ(deadline.spent(), SearchDeadline::Spent::steps);
+            EXPECT_EQ(deadline.steps(), RegularExpression::backReferenceSteps(units));
+        }
+    }
+    EXPECT_EQ(RegularExpression::backReferenceSteps(100), RegularExpression::kSearchSteps);
+    EXPECT_EQ(RegularExpression::backReferenceSteps(2048), 32);
+    EXPECT_EQ(RegularExpression::backReferenceSteps(4096), 32);
 }
 
 // Time a thread spends waiting for a core is not the pattern's: on a loaded machine a quick

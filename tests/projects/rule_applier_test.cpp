@@ -2,6 +2,7 @@
 
 #include "project_fixture.h"
 #include "projects/rule_applier.h"
+#include "support/outside_edit.h"
 
 #include <sqlite3.h>
 
@@ -46,6 +47,21 @@ protected:
         database_->writer().write([&](db::Connection& c) {
             db::execute(c, "UPDATE daily_rollup SET seconds = 999 WHERE day = ?", day);
         });
+    }
+
+    // Rule `id` of the project with one condition on the window title.
+    void titleRule(const std::string& projectID, const std::string& id, double priority,
+                   RuleOperator op, const std::string& value) {
+        ProjectRule rule;
+        rule.id = id;
+        rule.projectID = projectID;
+        rule.priority = priority;
+        RuleCondition condition;
+        condition.id = id + ".c";
+        condition.field = RuleField::windowTitle;
+        condition.op = op;
+        condition.value = value;
+        store_.saveRule(rule, {condition});
     }
 
     // Rule "slow" of A, first, whose title pattern runs away on a long title without an x.
@@ -443,8 +459,34 @@ private:
     std::function<void(std::string_view)> onStatement_;
 };
 
+// The steps walks have taken searching the first pattern of the database's rules.
+std::uint64_t patternSteps(AppDatabase& database) {
+    for (const auto& rule : database.rules().current()->rules()) {
+        for (const auto& condition : rule.conditions) {
+            if (condition.regex) return condition.regex->walkStepsTaken();
+        }
+    }
+    ADD_FAILURE() << "no pattern";
+    return 0;
+}
+
+// Nine segments whose titles "(.|.)+x" runs away on: three distinct ones first, then those
+// three again among three more.
+void seedRunawayTitlesThatRepeat(AppDatabase& database) {
+    saveOneConditionRule(database, "slow", RuleField::windowTitle, RuleOperator::matchesRegex,
+                         "(.|.)+x");
+    database.writer().write([&](db::Connection& c) {
+        for (int i = 0; i < 9; ++i) {
+            auto s = segment("s" + std::to_string(i), "com.a", aMinuteApart(i), 30);
+            s.windowTitle = "x" + std::string(40, 'a') + std::to_string(i < 3 ? i : (i - 3) % 6);
+            db::insert(c, s);
+        }
+    });
+}
+
 // The titles a walk's pattern could not decide are stored with its position: the walk that
-// resumes at the next start does not search them again, and once it ends they are gone.
+// resumes at the next start meets them again and does not search them, and once it ends they
+// are gone.
 TEST(RuleApplierWalk, AResumedWalkDoesNotSearchAgainWhatItCouldNotDecide) {
     testing::TemporaryFolder folder;
     const auto file = folder.path() / "kelto.sqlite";
@@ -454,18 +496,10 @@ TEST(RuleApplierWalk, AResumedWalkDoesNotSearchAgainWhatItCouldNotDecide) {
     };
     {
         auto database = openAt(file);
-        saveOneConditionRule(*database, "slow", RuleField::windowTitle,
-                             RuleOperator::matchesRegex, "(.|.)+x");
-        database->writer().write([&](db::Connection& c) {
-            for (int i = 0; i < 9; ++i) {
-                // Distinct titles with an "x" first, on which the pattern runs away.
-                auto s = segment("s" + std::to_string(i), "com.a", aMinuteApart(i), 30);
-                s.windowTitle = "x" + std::string(40, 'a') + std::to_string(i);
-                db::insert(c, s);
-            }
-        });
+        seedRunawayTitlesThatRepeat(*database);
         RuleApplier::reapply(*database, std::nullopt, 3, [&] { database->requestStop(); });
         EXPECT_EQ(stored(*database), 3);
+        EXPECT_EQ(patternSteps(*database), 3u * RulePattern::kSlowWalkSteps);
     }
     auto database = openAt(file);
     int inserted = 0;
@@ -473,9 +507,45 @@ TEST(RuleApplierWalk, AResumedWalkDoesNotSearchAgainWhatItCouldNotDecide) {
         if (sql.starts_with("INSERT OR IGNORE INTO rule_walk_undecidable")) ++inserted;
     });
     EXPECT_EQ(RuleApplier::resume(*database, 3), 0);
-    EXPECT_EQ(inserted, 6);
+    // Only the three titles it had not met.
+    EXPECT_EQ(patternSteps(*database), 3u * RulePattern::kSlowWalkSteps);
+    EXPECT_EQ(inserted, 3);
     EXPECT_EQ(stored(*database), 0);
     EXPECT_EQ(unassigned(*database), 9);
+}
+
+// That list is only a cache: missing or damaged (a hand-edited or broken file, where the
+// migration that made it stays recorded), it stops neither a walk nor the one that resumes it.
+TEST(RuleApplierWalk, AMissingOrDamagedListOfUndecidedTitlesStopsNoWalk) {
+    struct Case {
+        const char* damage;
+        // Before the next start: a missing list is made anew by the walk.
+        const char* again;
+    };
+    const Case cases[] = {
+        {"DROP TABLE rule_walk_undecidable", "DROP TABLE rule_walk_undecidable"},
+        {"DROP TABLE rule_walk_undecidable; CREATE VIEW rule_walk_undecidable AS SELECT 1 AS x",
+         ""},
+        {"DROP TABLE rule_walk_undecidable; CREATE TABLE rule_walk_undecidable (a, b, c)", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        testing::TemporaryFolder folder;
+        const auto file = folder.path() / "kelto.sqlite";
+        {
+            auto database = openAt(file);
+            seedRunawayTitlesThatRepeat(*database);
+            testing::editFromOutside(file, c.damage);
+            RuleApplier::reapply(*database, std::nullopt, 3, [&] { database->requestStop(); });
+        }
+        testing::editFromOutside(file, c.again);
+        auto database = openAt(file);
+        RuleApplier::resume(*database, 3);
+        EXPECT_EQ(testing::readOne<std::int64_t>(
+                      *database, "SELECT COUNT(*) FROM setting WHERE key = 'projects.ruleWalk'"),
+                  0);
+        EXPECT_EQ(unassigned(*database), 9);
+    }
 }
 
 // A walk stopped between two writes of one page, by quitting or a crash, is continued from the
@@ -732,16 +802,7 @@ TEST_F(RuleApplierTest, AWalkPastARunawayPatternSearchesItAFewTimesAndKeepsWhatI
     const Project c = project("C");
     appRule(c.id, "com.c", 0, "rc");
     saveRunawayRule({appCondition("slow.app", "com.a")});
-    ProjectRule plain;
-    plain.id = "rb";
-    plain.projectID = b_.id;
-    plain.priority = 2;
-    RuleCondition anyA;
-    anyA.id = "rb.c";
-    anyA.field = RuleField::windowTitle;
-    anyA.op = RuleOperator::contains;
-    anyA.value = "a";
-    store_.saveRule(plain, {anyA});
+    titleRule(b_.id, "rb", 2, RuleOperator::contains, "a");
 
     const ProjectAssignment held[] = {{a_.id, "slow"}, {b_.id, "rb"}, {}};
     std::vector<ActivitySegment> segments;
@@ -792,6 +853,67 @@ TEST_F(RuleApplierTest, AWalkPastARunawayPatternSearchesItAFewTimesAndKeepsWhatI
         EXPECT_EQ(attribution("a" + n), i % 3 == 0 ? held[0] : ProjectAssignment{}) << i;
         EXPECT_EQ(attribution("b" + n), ProjectAssignment{}) << i;
     }
+}
+
+// A walk remembers the titles a pattern called too slow could not decide: the next walk meets
+// them and searches none again. What it could not decide it counts apart: those that kept their
+// project, and those whose rule above it no longer holds, which are left with none.
+TEST_F(RuleApplierTest, AWalkSearchesNoKnownUndecidableTitleAgainAndCountsWhatItLeftWithout) {
+    titleRule(b_.id, "above", 0, RuleOperator::contains, "ticket");
+    saveRunawayRule({});
+    std::vector<ActivitySegment> segments;
+    constexpr int kTitles = 10;
+    for (int i = 0; i < 2 * kTitles; ++i) {
+        auto s = segment("r" + std::to_string(i), "com.a", kDay + i * 60, 30);
+        s.windowTitle = "x" + std::string(100, 'a') + std::to_string(i % kTitles);
+        // Half kept by the runaway rule itself, half by one above it that no longer holds.
+        s.projectID = i % 2 == 0 ? a_.id : b_.id;
+        s.ruleID = i % 2 == 0 ? "slow" : "above";
+        segments.push_back(std::move(s));
+    }
+    addSegments(segments);
+    const auto pattern = database_->rules().current()->rules().at(1).conditions.at(0).regex;
+    ASSERT_TRUE(pattern);
+
+    const auto first = RuleApplier::reapplyTelling(*database_, std::nullopt, 2000);
+    EXPECT_EQ(first.changed, kTitles);
+    EXPECT_EQ(first.undecided, (std::vector<RuleSet::Undecided>{{.ruleID = "slow",
+                                                                 .projectID = a_.id,
+                                                                 .segments = 2 * kTitles,
+                                                                 .withoutProject = kTitles,
+                                                                 .tooLong = 0}}));
+    EXPECT_EQ(pattern->walkStepsTaken(), std::uint64_t{kTitles} * RulePattern::kSlowWalkSteps);
+    const auto second = RuleApplier::reapplyTelling(*database_, std::nullopt, 2000);
+    EXPECT_EQ(second.undecided.at(0).segments, 2 * kTitles);
+    EXPECT_EQ(second.undecided.at(0).withoutProject, 0);
+    EXPECT_EQ(pattern->walkStepsTaken(), std::uint64_t{kTitles} * RulePattern::kSlowWalkSteps);
+}
+
+// A pattern with back-references searches a title of up to 2 048 units whole; of a longer one
+// only the start, and where nothing there settles it the walk counts it as too long.
+TEST_F(RuleApplierTest, AWalkTellsTitlesTooLongForABackReferenceApart) {
+    titleRule(a_.id, "twice", 1, RuleOperator::matchesRegex, "\\b(\\w+)\\s+\\1\\b");
+    std::string words;
+    for (int i = 0; words.size() < 3000; ++i) words += "w" + std::to_string(i) + " ";
+    const std::string within = words.substr(0, 1800) + " the the";
+    addSegments({[&] {
+                     auto s = segment("within", "com.a", kDay, 30);
+                     s.windowTitle = within;
+                     return s;
+                 }(),
+                 [&] {
+                     auto s = segment("past", "com.a", kDay + 60, 30);
+                     s.windowTitle = words + " the the";
+                     return s;
+                 }()});
+    const auto outcome = RuleApplier::reapplyTelling(*database_, std::nullopt, 2000);
+    EXPECT_EQ(attribution("within"), (ProjectAssignment{a_.id, "twice"}));
+    EXPECT_EQ(attribution("past"), ProjectAssignment{});
+    EXPECT_EQ(outcome.undecided, (std::vector<RuleSet::Undecided>{{.ruleID = "twice",
+                                                                   .projectID = a_.id,
+                                                                   .segments = 1,
+                                                                   .withoutProject = 0,
+                                                                   .tooLong = 1}}));
 }
 
 // Rule "slow" first, whose pattern runs away on some titles of a history, and "ticket" of B

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "support/outside_edit.h"
+
 #include <chrono>
 #include <climits>
 #include <condition_variable>
@@ -185,6 +187,41 @@ TEST_F(DataMaintenanceTest, AnErasureTakesTheKeysOfTitlesAWalkCouldNotDecide) {
                              .before = dateFromSecondsSince1970(kMarch10 + kDay)});
         EXPECT_EQ(database.count("SELECT COUNT(*) FROM activity_segment WHERE deleted = 0"), 0);
         EXPECT_EQ(database.count("SELECT COUNT(*) FROM rule_walk_undecidable"), 0);
+    }
+}
+
+// That list is only a cache: missing or damaged (a hand-edited or broken file, where the
+// migration that made it stays recorded), it never stops an erasure. Missing, it is made anew.
+TEST_F(DataMaintenanceTest, AMissingOrDamagedListOfUndecidedTitlesStopsNoErasure) {
+    struct Case {
+        const char* damage;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"DROP TABLE rule_walk_undecidable", "table"},
+        {"DROP TABLE rule_walk_undecidable; CREATE VIEW rule_walk_undecidable AS SELECT 1 AS x",
+         "view"},
+    };
+    for (const auto& c : cases) {
+        for (const bool all : {true, false}) {
+            SCOPED_TRACE(std::string(c.damage) + (all ? ", all" : ", before a day"));
+            save({segment("erased", "com.a", kMarch10, 60)});
+            testing::editFromOutside(database.file(), c.damage);
+            if (all) {
+                EXPECT_EQ(maintenance().deleteActivity(std::nullopt), 1);
+            } else {
+                maintenance().erase({.interval = std::nullopt,
+                                     .days = std::nullopt,
+                                     .before = dateFromSecondsSince1970(kMarch10 + kDay)});
+            }
+            EXPECT_EQ(database.count("SELECT COUNT(*) FROM activity_segment WHERE deleted = 0"), 0);
+            EXPECT_EQ(database.fetch<std::string>(
+                          "SELECT type FROM sqlite_master WHERE name = 'rule_walk_undecidable'"),
+                      std::vector<std::string>{c.after});
+            testing::editFromOutside(database.file(), "DROP " + std::string(c.after) +
+                                                          " rule_walk_undecidable; CREATE TABLE "
+                                                          "rule_walk_undecidable (x)");
+        }
     }
 }
 

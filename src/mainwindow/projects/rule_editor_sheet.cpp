@@ -53,6 +53,7 @@ RuleEditorSheet::RuleEditorSheet(AppDatabase& database, const Project& project,
       add_(new QPushButton(kit::symbolIcon("plus"), kit::L("Add Condition"), this)),
       mainLine_(kit::plainLabel({}, this)),
       elsewhere_(secondaryCaption(this)),
+      undecided_(secondaryCaption(this)),
       calendarNote_(secondaryCaption(this)),
       save_(nullptr) {
     setWindowTitle(kit::L("Rule"));
@@ -109,6 +110,8 @@ RuleEditorSheet::RuleEditorSheet(AppDatabase& database, const Project& project,
     previewColumn->addWidget(mainLine_);
     elsewhere_->setWordWrap(true);
     previewColumn->addWidget(elsewhere_);
+    undecided_->setWordWrap(true);
+    previewColumn->addWidget(undecided_);
     for (int i = 0; i < kExamples; ++i) {
         auto* example = new kit::ElidedLabel(Qt::ElideMiddle, preview);
         kit::setTextStyle(example, kit::TextStyle::caption);
@@ -203,6 +206,9 @@ void RuleEditorSheet::render() {
     auto elsewhere = state.preview ? RulePreviewText::elsewhereLine(*state.preview) : std::nullopt;
     elsewhere_->setVisible(elsewhere.has_value());
     kit::setPlainText(elsewhere_, elsewhere.value_or(QString()));
+    auto undecided = state.preview ? RulePreviewText::undecidedLine(*state.preview) : std::nullopt;
+    undecided_->setVisible(undecided.has_value());
+    kit::setPlainText(undecided_, undecided.value_or(QString()));
     for (std::size_t i = 0; i < examples_.size(); ++i) {
         const bool shown = state.preview && i < state.preview->examples.size();
         examples_[i]->setVisible(shown);

@@ -59,6 +59,7 @@ private:
     QPushButton* add_;
     QLabel* mainLine_;
     QLabel* elsewhere_;
+    QLabel* undecided_;
     std::vector<kit::ElidedLabel*> examples_;
     QLabel* calendarNote_;
     QPushButton* save_;

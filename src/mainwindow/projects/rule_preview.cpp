@@ -39,6 +39,7 @@ RulePreview computeRulePreview(const ProjectRule& rule, const std::vector<RuleCo
         secondsByLabel[label] += segment.seconds;
     }
     preview.setAside = scanner.setAside();
+    preview.undecided = scanner.undecided();
     std::vector<std::pair<std::string_view, double>> ranked(secondsByLabel.begin(),
                                                             secondsByLabel.end());
     // Equal totals keep the labels' byte order, so the examples do not shuffle between runs.
@@ -67,6 +68,13 @@ std::optional<QString> elsewhereLine(const RulePreview& preview) {
     return kit::L("%lld of these are currently in other projects. Rules higher in the order, and "
                   "manual assignments, still take precedence.",
                   preview.elsewhere);
+}
+
+std::optional<QString> undecidedLine(const RulePreview& preview) {
+    if (preview.undecided < 1) return std::nullopt;
+    return kit::L("Segments the rule could not decide: %lld (its pattern takes too long on them, "
+                  "or they are too long for it). They are not counted above.",
+                  preview.undecided);
 }
 
 std::optional<QString> calendarNote(const std::vector<DraftCondition>& drafts) {

@@ -25,6 +25,8 @@ struct RulePreview {
     // Patterns that ran out of time on a segment and were set aside for the rest of the run:
     // their conditions decided nothing there.
     std::vector<std::string> setAside;
+    // Segments the rule could not decide (not counted among the matches).
+    int undecided = 0;
 
     bool operator==(const RulePreview&) const = default;
 };
@@ -53,6 +55,8 @@ QString checking();
 QString mainLine(const RulePreview& preview);
 // None when no match is in another project.
 std::optional<QString> elsewhereLine(const RulePreview& preview);
+// None when the rule decided every segment.
+std::optional<QString> undecidedLine(const RulePreview& preview);
 // None unless some condition looks at the calendar event title.
 std::optional<QString> calendarNote(const std::vector<DraftCondition>& drafts);
 }  // namespace RulePreviewText

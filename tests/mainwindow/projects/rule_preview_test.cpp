@@ -91,9 +91,33 @@ TEST(RulePreview, APatternThatRunsAwayIsSetAsideAndNamed) {
     auto preview = computeRulePreview(rule, {pattern}, segments, "p");
     EXPECT_EQ(preview.matchCount, 1);
     EXPECT_EQ(preview.setAside, std::vector<std::string>{"(.|.)+x"});
+    EXPECT_EQ(preview.undecided, 101);
     // A hang guard on the thread's own time: a hundred whole searches take 3.5 s of it.
     EXPECT_LT(SearchClock::system().threadTime() - started, std::chrono::seconds(2));
     EXPECT_TRUE(computeRulePreview(rule, {appIs("com.a")}, segments, "p").setAside.empty());
+}
+
+// A title too long for a pattern with back-references to search whole, where its start does
+// not settle it: the preview says how many it could not decide, and decides the rest.
+TEST(RulePreview, SegmentsThePatternCouldNotDecideAreCountedAndSaid) {
+    ProjectRule rule;
+    RuleCondition pattern;
+    pattern.field = RuleField::windowTitle;
+    pattern.op = RuleOperator::matchesRegex;
+    pattern.value = "\\b(\\w+)\\s+\\1\\b";
+    std::string words;
+    for (int i = 0; words.size() < 3000; ++i) words += "w" + std::to_string(i) + " ";
+    const std::vector<PreviewSegment> segments{labelled(60, std::nullopt, words + "the the"),
+                                               labelled(60, std::nullopt, "the the " + words),
+                                               labelled(60, std::nullopt, words.substr(0, 1900) + "the the")};
+    const auto preview = computeRulePreview(rule, {pattern}, segments, "p");
+    EXPECT_EQ(preview.matchCount, 2);
+    EXPECT_EQ(preview.undecided, 1);
+    EXPECT_TRUE(preview.setAside.empty());
+    EXPECT_EQ(RulePreviewText::undecidedLine(preview),
+              "Segments the rule could not decide: 1 (its pattern takes too long on them, or they "
+              "are too long for it). They are not counted above.");
+    EXPECT_EQ(RulePreviewText::undecidedLine(RulePreview{}), std::nullopt);
 }
 
 TEST(RulePreview, ExamplesAreTheFiveLabelsWithMostTime) {
