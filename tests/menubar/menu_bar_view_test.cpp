@@ -447,6 +447,26 @@ TEST_F(MenuBarViewTest, ReturnAndEnterPressNoFocusThatTheRingDoesNotShow) {
     EXPECT_EQ(engine->trackAnywayUntil(), std::nullopt);
 }
 
+// The row that takes the place of the one pressed keeps the focus and shows it, rather than the
+// next control down.
+TEST_F(MenuBarViewTest, APauseOrResumeByKeyboardLeavesTheFocusOnTheRowInItsPlace) {
+    passAt(0);
+    showActive();
+    auto* pause = view->findChild<PauseMenuView*>();
+    ASSERT_TRUE(tabTo(pause->header()));
+    keyClick(Qt::Key_Return, Qt::NoModifier);
+    ASSERT_TRUE(tabTo(pause->choiceRows().front()));
+    keyClick(Qt::Key_Return, Qt::NoModifier);
+    settleView();
+    ASSERT_EQ(engine->pausedUntil(), kBase + 900);
+    EXPECT_TRUE(showsFocus(pause->resumeRow()));
+
+    keyClick(Qt::Key_Return, Qt::NoModifier);
+    settleView();
+    ASSERT_EQ(engine->pausedUntil(), std::nullopt);
+    EXPECT_TRUE(showsFocus(pause->header()));
+}
+
 // The pause choices, a notice's button and a permission prompt's button are on the way too.
 TEST_F(MenuBarViewTest, TabReachesEveryControlInOrderWithItsFocusShownAndEnterPressesIt) {
     workHoursOnTuesday(0, 60);
