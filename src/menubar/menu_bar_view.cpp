@@ -136,7 +136,7 @@ void MenuBarView::build() {
     addAction(program.quit());
     add(PopoverItem::quit, quit);
     // The rows draw their focus as the style does, which may be faintly or not at all.
-    new kit::FocusRing(this);
+    ring_ = new kit::FocusRing(this);
 }
 
 QWidget* MenuBarView::accessibilityPrompt() {
@@ -182,11 +182,16 @@ void MenuBarView::showEvent(QShowEvent* event) {
 
 void MenuBarView::hideEvent(QHideEvent* event) {
     model_.setShown(false);
+    // A popup gives its remembered focus back when it opens, without a ring: Return would
+    // press a row nobody sees as chosen.
+    if (QWidget* focused = window()->focusWidget(); focused && isAncestorOf(focused)) {
+        focused->clearFocus();
+    }
     QWidget::hideEvent(event);
 }
 
 void MenuBarView::keyPressEvent(QKeyEvent* event) {
-    if (!kit::enterPressesFocusedButton(this, event)) QWidget::keyPressEvent(event);
+    if (!kit::enterPressesFocusedButton(this, event, ring_)) QWidget::keyPressEvent(event);
 }
 
 void MenuBarView::render() {

@@ -21,6 +21,7 @@ class WindowRouter;
 
 namespace kit {
 class ElidedLabel;
+class FocusRing;
 class Preferences;
 class SymbolSentence;
 }  // namespace kit
@@ -29,7 +30,8 @@ class SymbolSentence;
 // permission prompt, today's summary and the next event; then pausing, the windows, the update
 // check and quitting. A column 300 pixels wide that renders its PopoverModel; the tray shows it
 // as (or inside) a Qt::Popup, which it hides when a row opens a window. Its clocks and reads
-// run only while it is shown. Return and Enter press the focused row or button, as Space does.
+// run only while it is shown. Return and Enter press the row or button the focus ring is
+// around; closed, it forgets its focus, so it opens again with none and Tab starts at the top.
 class MenuBarView : public QWidget {
     Q_OBJECT
 public:
@@ -81,6 +83,7 @@ private:
     kit::SymbolSentence* automationText_ = nullptr;
     QPushButton* automationButton_ = nullptr;
     AccessibilityRelaunchHint* relaunchHint_ = nullptr;
+    kit::FocusRing* ring_ = nullptr;
     std::unique_ptr<ProgramActions> ownActions_;
 };
 

@@ -54,11 +54,20 @@ void PauseMenuView::indentChoices() {
 
 void PauseMenuView::render() {
     const auto& state = model_.state();
-    resume_->setVisible(state.paused);
-    header_->setVisible(!state.paused);
+    MenuRow* shown = state.paused ? resume_ : header_;
+    QWidget* hidden = state.paused ? header_ : resume_;
+    shown->setVisible(true);
+    // A focused row that goes hands the focus to the row in its place (Qt would move it to the
+    // next control down). These rows take the focus from the keyboard only: it stays shown.
+    QWidget* focused = window()->focusWidget();
+    const bool listGoes = state.paused || !state.expanded;
+    if (focused && (focused == hidden || (listGoes && list_->isAncestorOf(focused)))) {
+        shown->setFocus(Qt::TabFocusReason);
+    }
+    hidden->setVisible(false);
     header_->setTrailingSymbol("chevron.right", state.expanded);
     header_->setAccessibleDescription(state.expanded ? L("Expanded") : L("Collapsed"));
-    list_->setVisible(!state.paused && state.expanded);
+    list_->setVisible(!listGoes);
 }
 
 }  // namespace kelto

@@ -14,6 +14,7 @@
 #include "menubar/pause_menu_view.h"
 #include "projects/project_fixture.h"
 #include "shell/kit/elided_label.h"
+#include "shell/kit/focus_ring.h"
 #include "shell/window_router.h"
 #include "support/tab_round.h"
 
@@ -113,13 +114,18 @@ protected:
         const auto top = controls();
         return testing::tabRound(*view, top.empty() ? nullptr : top.front(), 50);
     }
-    // Presses Tab until `target` has the focus; whether it came.
+    // Whether `target` has the focus with the ring around it.
+    bool showsFocus(const QWidget* target) const {
+        return QApplication::focusWidget() == target &&
+               view->findChild<kit::FocusRing*>()->target() == target;
+    }
+    // Presses Tab until `target` has the focus and shows it; whether it came.
     bool tabTo(const QWidget* target) {
-        for (int i = 0; i < 50 && QApplication::focusWidget() != target; ++i) {
+        for (int i = 0; i < 50 && !showsFocus(target); ++i) {
             QWidget* from = QApplication::focusWidget();
             QTest::keyClick(from ? from : view.get(), Qt::Key_Tab);
         }
-        return QApplication::focusWidget() == target;
+        return showsFocus(target);
     }
     // Presses a key on the focused control and releases it as the keyboard does.
     static void keyClick(Qt::Key key, Qt::KeyboardModifiers modifiers) {
@@ -407,6 +413,58 @@ TEST_F(MenuBarViewTest, ReturnAndEnterPressTheFocusedRowOnceAsSpaceDoes) {
         EXPECT_EQ(quits, before + 2);
         EXPECT_EQ(QApplication::focusWidget(), quit);
     }
+}
+
+// The window gives its first control the focus as it opens, and a click gives a button the focus,
+// both without the ring: Return and Enter press neither. Tab shows where they go.
+TEST_F(MenuBarViewTest, ReturnAndEnterPressNoFocusThatTheRingDoesNotShow) {
+    workHoursOnTuesday(0, 60);
+    passAt(0);
+    showActive();
+    QPushButton* button = buttonTitled("Track Anyway for 1 Hour");
+    ASSERT_NE(button, nullptr);
+    auto pressEnterKeys = [&] {
+        for (const KeyCase& c : kActivatingKeys) {
+            // Space presses a focused button whatever showed the focus, as everywhere.
+            if (c.key != Qt::Key_Space) keyClick(c.key, c.modifiers);
+        }
+        settleView();
+    };
+    ASSERT_EQ(QApplication::focusWidget(), button);
+    pressEnterKeys();
+    EXPECT_EQ(engine->trackAnywayUntil(), std::nullopt);
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    settleView();
+    ASSERT_EQ(engine->trackAnywayUntil(), kBase + 3600);
+    ASSERT_EQ(QApplication::focusWidget(), button);  // now "Stop"
+    pressEnterKeys();
+    EXPECT_EQ(engine->trackAnywayUntil(), kBase + 3600);
+
+    ASSERT_TRUE(tabTo(button));
+    keyClick(Qt::Key_Return, Qt::NoModifier);
+    settleView();
+    EXPECT_EQ(engine->trackAnywayUntil(), std::nullopt);
+}
+
+// The row that takes the place of the one pressed keeps the focus and shows it, rather than the
+// next control down.
+TEST_F(MenuBarViewTest, APauseOrResumeByKeyboardLeavesTheFocusOnTheRowInItsPlace) {
+    passAt(0);
+    showActive();
+    auto* pause = view->findChild<PauseMenuView*>();
+    ASSERT_TRUE(tabTo(pause->header()));
+    keyClick(Qt::Key_Return, Qt::NoModifier);
+    ASSERT_TRUE(tabTo(pause->choiceRows().front()));
+    keyClick(Qt::Key_Return, Qt::NoModifier);
+    settleView();
+    ASSERT_EQ(engine->pausedUntil(), kBase + 900);
+    EXPECT_TRUE(showsFocus(pause->resumeRow()));
+
+    keyClick(Qt::Key_Return, Qt::NoModifier);
+    settleView();
+    ASSERT_EQ(engine->pausedUntil(), std::nullopt);
+    EXPECT_TRUE(showsFocus(pause->header()));
 }
 
 // The pause choices, a notice's button and a permission prompt's button are on the way too.

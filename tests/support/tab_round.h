@@ -28,7 +28,9 @@ inline std::vector<QWidget*> tabRound(QWidget& window, const QWidget* first, int
             ADD_FAILURE() << "Tab left nothing focused";
             break;
         }
-        if (ring) EXPECT_EQ(ring->target(), focused) << focused->metaObject()->className();
+        if (ring) {
+            EXPECT_EQ(ring->target(), focused) << focused->metaObject()->className();
+        }
         if (!reached.empty() && focused == reached.front()) break;
         reached.push_back(focused);
     }
