@@ -39,7 +39,8 @@ struct ProjectAssignment {
 // copies, which share the compiled patterns) may be matched from any number of threads at once.
 //
 // Matching is bounded per pattern and per subject. Each search of a pattern may take
-// `RegularExpression::kSearchSteps` of the engine's steps, whatever the pattern; live matching
+// `RegularExpression::kSearchSteps` of the engine's steps (a pattern with back-references fewer
+// on a long subject); live matching
 // also gives it no more than `kSearchBudget` of the thread's CPU time (its compile, at its first
 // use, is charged to no search). A text on which it runs out is set aside (see RulePattern) and
 // not searched again. All of a subject's live matching, compiles included, ends within
