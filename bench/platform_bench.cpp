@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include "platform/linux/front_window.h"
@@ -62,6 +63,17 @@ void BM_FrontmostApplication(benchmark::State& state) {
 }
 BENCHMARK(BM_FrontmostApplication)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// A window named by this machine's name, as its programs name theirs: the name is compared at
+// each read of its process.
+unsigned long localWindow(kelto::testing::X11TestDesktop& desktop, const char* title,
+                          std::pair<std::string, std::string> wmClass) {
+    utsname names{};
+    uname(&names);
+    kelto::testing::X11TestDesktop::WindowSetup setup{title, std::move(wmClass)};
+    setup.clientMachine = names.nodename;
+    return desktop.create(setup);
+}
+
 // X11 on a private Xvfb: `switch:0` asks again and again with the same window in front (a
 // sample at rest); `switch:1` makes another window active before each ask, as a window manager
 // does (the ask after a switch).
@@ -74,8 +86,8 @@ void BM_X11FrontmostApplication(benchmark::State& state) {
     auto events = X11Display::open(server.display());
     X11Workspace workspace(display, events,
                            std::make_shared<const DesktopApplications>(std::vector{applications(500)}));
-    const unsigned long windows[] = {desktop.create({"Notes", {{"app250", "App250"}}}),
-                                     desktop.create({"Calc", {{"app7", "App7"}}})};
+    const unsigned long windows[] = {localWindow(desktop, "Notes", {"app250", "App250"}),
+                                     localWindow(desktop, "Calc", {"app7", "App7"})};
     desktop.activate(windows[0]);
     QCoreApplication::processEvents();
     int i = 0;
@@ -85,6 +97,19 @@ void BM_X11FrontmostApplication(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_X11FrontmostApplication)->ArgName("switch")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// What each sample asks of X11 for the front window's title and page: the active window and
+// its process, in one round trip while the same window stays in front.
+void BM_X11ActiveWindowWithProcess(benchmark::State& state) {
+    kelto::testing::XvfbServer server;
+    if (server.display().empty()) return state.SkipWithError(server.problem().c_str());
+    kelto::testing::X11TestDesktop desktop(server.display());
+    auto display = X11Display::open(server.display());
+    desktop.activate(localWindow(desktop, "Notes", {"app250", "App250"}));
+    if (!display->activeWindowWithProcess()) return state.SkipWithError("no active window");
+    for (auto _ : state) benchmark::DoNotOptimize(display->activeWindowWithProcess());
+}
+BENCHMARK(BM_X11ActiveWindowWithProcess)->Unit(benchmark::kMicrosecond);
 
 void BM_IdleTime(benchmark::State& state) {
     LastInputClock clock;

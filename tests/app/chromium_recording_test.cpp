@@ -123,11 +123,10 @@ protected:
     // Started as a user starts it: it joins the accessibility bus when the bus is on.
     // The first start is the browser; later ones hand their window to it and end.
     void chromium(const std::vector<std::string>& extra) {
-        const pid_t started =
-            desktop_
-                ->launch(testing::chromiumCommand((home_ / "profile").string(), extra), homes(),
-                         home_ / "chromium.log")
-                .pid();
+        auto command = machineOfTheProgram_;
+        auto browser = testing::chromiumCommand((home_ / "profile").string(), extra);
+        command.insert(command.end(), browser.begin(), browser.end());
+        const pid_t started = desktop_->launch(command, homes(), home_ / "chromium.log").pid();
         if (!browser_) browser_ = started;
     }
 
@@ -200,7 +199,7 @@ protected:
 
     // The program knows applications by the desktop files of the test's own data folders, so
     // that no file installed on the host changes what it records: the browser's is copied in.
-    void startKelto() {
+    void startKelto(std::vector<std::string> command = {KELTO_PROGRAM}) {
         const std::filesystem::path applications = home_ / "data" / "applications";
         std::filesystem::create_directories(applications);
         std::error_code ignored;
@@ -208,7 +207,7 @@ protected:
                                    applications / "chromium.desktop", ignored);
         auto env = homes();
         env.push_back("XDG_DATA_DIRS=" + (home_ / "no-data").string());
-        kelto_ = &desktop_->launch({KELTO_PROGRAM}, env, home_ / "kelto.log");
+        kelto_ = &desktop_->launch(command, env, home_ / "kelto.log");
         ASSERT_TRUE(kelto_->started());
     }
 
@@ -311,6 +310,9 @@ protected:
     std::map<Shown, std::optional<std::string>> windows_;
     std::vector<Dwell> dwells_;
     std::string database_;
+    // What starts the browser on the program's machine, when that is a host-name namespace of
+    // its own.
+    std::vector<std::string> machineOfTheProgram_;
 };
 
 double overlap(double a0, double a1, double b0, double b1) {
@@ -405,6 +407,69 @@ TEST_F(ChromiumRecording, WithTheAccessibilityBusNormalWindowsGiveTheirPagesAndI
     }
     EXPECT_TRUE(incognitoRecorded);
     EXPECT_TRUE(terminalRecorded);
+}
+
+// The machine is renamed while the program runs, in a host-name namespace of the program's own
+// (the host keeps its name), and the browser is started after that: its windows give the new
+// name, are this machine's still, and their pages are recorded.
+TEST_F(ChromiumRecording, AfterARenameTheBrowsersPagesAreStillRecorded) {
+    if (!testing::outputOf({"unshare", "--uts", "true"}, {}) || !testing::findProgram("nsenter")) {
+        GTEST_SKIP() << "renaming the machine in a namespace takes root, unshare and nsenter";
+    }
+    ASSERT_TRUE(switchBusOn());
+    terminalDesktop_ = std::make_unique<testing::X11TestDesktop>(desktop_->display());
+    ASSERT_TRUE(terminalDesktop_->isOpen());
+    windows_[Shown::terminal] =
+        std::to_string(terminalDesktop_->create({"me@box: ~/project", {{"xterm", "XTerm"}}}));
+    startKelto({"unshare", "--uts", "sh", "-c", "hostname kbox && exec \"$0\"", KELTO_PROGRAM});
+    // Recording, with the machine named as before the rename.
+    ASSERT_TRUE(waitForFirstSegment());
+    machineOfTheProgram_ = {"nsenter", "--target", std::to_string(kelto_->pid()), "--uts", "--"};
+    auto onTheMachine = [&](std::vector<std::string> command) {
+        command.insert(command.begin(), machineOfTheProgram_.begin(), machineOfTheProgram_.end());
+        return testing::outputOf(command, desktop_->environment());
+    };
+    ASSERT_TRUE(onTheMachine({"hostname", "kbox2"}));
+    ASSERT_EQ(onTheMachine({"hostname"}), "kbox2\n");
+
+    chromium({server_->url("/normal.html")});
+    ASSERT_TRUE(windows_[Shown::normal] = window("Normal page - Chromium"));
+    ASSERT_EQ(testing::outputOf({"xprop", "-id", *windows_[Shown::normal], "WM_CLIENT_MACHINE"},
+                                desktop_->environment()),
+              "WM_CLIENT_MACHINE(STRING) = \"kbox2\"\n");
+    ASSERT_TRUE(testing::waitUntil([&] {
+        return testing::outputOf({KELTO_ACCESSIBLE_NAMES, "Chromium"},
+                                 desktop_->environment(homes()))
+                   .value_or("")
+                   .find("Normal page - Chromium") != std::string::npos;
+    }));
+    // A read that gives nothing while cores are scarce may have run out of its time: the page is
+    // looked for in a stretch that had them.
+    for (int tries = 0; tries < 5 && (dwells_.empty() || dwells_.back().scarce); ++tries) {
+        show(Shown::terminal, 1s);
+        ASSERT_TRUE(browserLetGoOfTheKeyboard());
+        show(Shown::normal, 4s);
+    }
+    ASSERT_FALSE(dwells_.back().scarce) << "cores were scarce in every stretch";
+    const Dwell normal = dwells_.back();
+    // Saved once the switch has closed it.
+    show(Shown::terminal, 1s);
+    std::optional<Segment> shown;
+    ASSERT_TRUE(testing::waitUntil(
+        [&] {
+            for (const auto& row : segments()) {
+                if (row.appID == "chromium" &&
+                    overlap(row.start, row.end, normal.start, normal.end) > 1.0) {
+                    shown = row;
+                }
+            }
+            return shown.has_value();
+        },
+        60s));
+    killKelto();
+    EXPECT_EQ(shown->type, "url");
+    EXPECT_EQ(shown->value, server_->url("/normal.html"));
+    EXPECT_EQ(shown->title, "Normal page");
 }
 
 // With the bus off no window of the browser can be told private or not: all of them are

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 
 #include <X11/extensions/scrnsaver.h>
@@ -35,9 +36,6 @@ std::optional<std::string> titleOf(const Accessibility& accessibility, std::int3
     return std::get<std::string>(title->data);
 }
 
-// The host name this machine's windows give in the tests; the real one is never asked.
-constexpr const char* kThisMachine = "workstation";
-
 class X11Test : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -46,7 +44,7 @@ protected:
         if (server_->display().empty()) GTEST_SKIP() << server_->problem();
         desktop_ = std::make_unique<X11TestDesktop>(server_->display());
         ASSERT_TRUE(desktop_->isOpen());
-        display_ = X11Display::open(server_->display(), kThisMachine);
+        display_ = X11Display::open(server_->display(), thisMachine_);
         ASSERT_TRUE(display_);
         std::ofstream(apps_.filePath("org.example.Notes.desktop").toStdString())
             << "[Desktop Entry]\nType=Application\nName=Notes\nStartupWMClass=notes-app\n";
@@ -57,7 +55,7 @@ protected:
     // A workspace starting on the desktop as it is, as the program does at each start.
     void startWorkspace() {
         workspace_.reset();
-        events_ = X11Display::open(server_->display(), kThisMachine);
+        events_ = X11Display::open(server_->display(), thisMachine_);
         ASSERT_TRUE(events_);
         workspace_ = std::make_unique<X11Workspace>(
             display_, events_,
@@ -79,6 +77,10 @@ protected:
         return poll(&socket, 1, waitMs) == 1;
     }
 
+    // The host name this machine has in the tests, renamed at will; the real one is never asked.
+    std::atomic<const char*> hostName_{"workstation"};
+    std::shared_ptr<ThisMachine> thisMachine_ =
+        std::make_shared<ThisMachine>([this] { return std::string(hostName_.load()); });
     QTemporaryDir apps_;
     std::unique_ptr<testing::XvfbServer> server_;
     std::unique_ptr<X11TestDesktop> desktop_;
@@ -292,6 +294,49 @@ TEST_F(X11Test, AnotherMachinesWindowCountsByItsClassNotByAProcessHere) {
             EXPECT_EQ(titleOf(*accessibility_, c.pid), std::nullopt) << c.what;
         }
     }
+}
+
+// The machine is renamed while the program runs, to a full name: the windows opened after that
+// give the new name, those opened before keep the old one. Each names a process here, one
+// without a class too; only another host's window counts by its class.
+TEST_F(X11Test, AfterARenameThisMachinesWindowsStillNameTheirProcess) {
+    const std::int32_t pid = getpid();
+    std::ofstream(apps_.filePath("org.example.Tests.desktop").toStdString())
+        << "[Desktop Entry]\nType=Application\nName=Tests\nExec=" << programName(pid).value()
+        << "\n";
+    ASSERT_NO_FATAL_FAILURE(startWorkspace());
+    const RunningApplication tests{pid, "org.example.Tests", "Tests"};
+    X11TestDesktop::WindowSetup before{"opened before the rename", {{"editor", "Editor"}}};
+    before.clientMachine = "workstation";
+    const Window openedBefore = desktop_->create(before);
+    activate(openedBefore);
+    ASSERT_EQ(workspace_->frontmostApplication(), tests);
+
+    hostName_ = "workstation2.example.org";
+    struct Case {
+        const char* what;
+        std::optional<std::pair<std::string, std::string>> wmClass;
+        const char* clientMachine;
+        RunningApplication app;
+    } cases[] = {
+        {"a window of the new name", {{"local", "Local"}}, "workstation2", tests},
+        {"a window of the new full name, rooted",
+         {{"local", "Local"}},
+         "workstation2.example.org.",
+         tests},
+        {"a window of the new name without a class", {}, "workstation2.example.org", tests},
+        {"another machine's window", {{"remote", "Remote"}}, "buildbox", {0, "Remote", "Remote"}},
+    };
+    for (const auto& c : cases) {
+        X11TestDesktop::WindowSetup setup{c.what, c.wmClass};
+        setup.clientMachine = c.clientMachine;
+        activate(desktop_->create(setup));
+        EXPECT_EQ(workspace_->frontmostApplication(), c.app) << c.what;
+        EXPECT_EQ(titleOf(*accessibility_, c.app.pid), c.what) << c.what;
+    }
+    activate(openedBefore);
+    EXPECT_EQ(workspace_->frontmostApplication(), tests);
+    EXPECT_EQ(titleOf(*accessibility_, pid), "opened before the rename");
 }
 
 // The front window comes from the switches the workspace follows: a switch the server has made

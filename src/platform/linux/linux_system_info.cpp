@@ -3,13 +3,11 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 
-#include <unistd.h>
-
-#include <climits>
 #include <fstream>
 #include <iterator>
 
 #include "core/text.h"
+#include "platform/linux/client_machine.h"
 #include "platform/linux/mount_table.h"
 
 namespace kelto::platform {
@@ -38,9 +36,7 @@ bool LinuxSystemInfo::isOnLocalVolume(const std::string& path) const {
 
 std::optional<std::string> LinuxSystemInfo::computerName() const {
     if (auto pretty = prettyHostName()) return pretty;
-    char name[HOST_NAME_MAX + 1] = {};
-    if (gethostname(name, sizeof name - 1) != 0) return std::nullopt;
-    return nonBlank(name);
+    return nonBlank(currentHostName());
 }
 
 std::optional<std::string> LinuxSystemInfo::prettyHostName() const {

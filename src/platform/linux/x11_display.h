@@ -27,9 +27,10 @@ public:
     using WindowID = unsigned long;
 
     // Connects to the display `name`, or to $DISPLAY when it is empty; null when no X server
-    // answers. `thisMachine` is the host name windows of this machine give.
-    static std::shared_ptr<X11Display> open(const std::string& name = {},
-                                            std::string thisMachine = thisMachineName());
+    // answers. `thisMachine` tells the names windows of this machine give.
+    static std::shared_ptr<X11Display> open(
+        const std::string& name = {},
+        std::shared_ptr<ThisMachine> thisMachine = ThisMachine::shared());
     ~X11Display();
     X11Display(const X11Display&) = delete;
     X11Display& operator=(const X11Display&) = delete;
@@ -109,7 +110,7 @@ private:
         long maxBytes;
     };
 
-    X11Display(_XDisplay* display, std::string name, std::string thisMachine);
+    X11Display(_XDisplay* display, std::string name, std::shared_ptr<ThisMachine> thisMachine);
     std::optional<Property> property(WindowID window, unsigned long atom, long maxBytes);
     // Several properties in one round trip: every ask is sent before the first answer is read.
     std::vector<std::optional<Property>> properties(const std::vector<PropertyAsk>& asks);
@@ -124,7 +125,7 @@ private:
     std::mutex mutex_;
     _XDisplay* display_;
     std::string name_;
-    std::string thisMachine_;
+    std::shared_ptr<ThisMachine> thisMachine_;
     int fd_;
     WindowID root_;
     std::unique_ptr<Atoms> atoms_;
