@@ -22,6 +22,7 @@ const QSize kSmallWindow(760, 560);
 std::unique_ptr<MainWindowView> window(Context& c, MainWindowServices services) {
     services.preferences = &c.preferences;
     services.workspace = &c.workspace;
+    services.pastActivity = &c.pastActivity;
     return std::make_unique<MainWindowView>(std::move(services), c.environment());
 }
 

@@ -113,7 +113,7 @@ Fixture* fixture(Context& c, QObject* owner) {
 Shot screen(Context& c) {
     auto holder = std::make_unique<QObject>();
     Fixture* f = fixture(c, holder.get());
-    auto s = std::make_unique<ProjectsScreen>(*f->database, c.environment(),
+    auto s = std::make_unique<ProjectsScreen>(*f->database, c.pastActivity, c.environment(),
                                               PeriodSelection{Period::week, c.now});
     holder->setParent(s.get());
     holder.release();
