@@ -36,6 +36,8 @@ PastActivityStatus::~PastActivityStatus() { withdrawAlert(); }
 
 QMessageBox* PastActivityStatus::noticeAlert() const { return alert_; }
 
+QString PastActivityStatus::noticeTitle() { return kit::L("Some Activity Could Not Be Decided"); }
+
 bool PastActivityStatus::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_ && event->type() == QEvent::Show) render();
     if (watched == window_ && event->type() == QEvent::Hide) withdrawAlert();
@@ -47,8 +49,7 @@ void PastActivityStatus::render() {
     setVisible(state.updating());
     // An alert needs its window on screen: a notice waits for the window to show.
     if (state.notices.empty() || alert_ || !window_->isVisible()) return;
-    alert_ = kit::DialogPresenter::alert(window_, kit::L("Some Activity Could Not Be Decided"),
-                                         state.notices.front(), [this] {
+    alert_ = kit::DialogPresenter::alert(window_, noticeTitle(), state.notices.front(), [this] {
                                              // The next notice comes in an alert of its own.
                                              alert_ = nullptr;
                                              updates_.dismissNotice();

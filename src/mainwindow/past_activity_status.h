@@ -22,6 +22,8 @@ public:
 
     // The alert of the oldest notice while it is up.
     QMessageBox* noticeAlert() const;
+    // The title of that alert.
+    static QString noticeTitle();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

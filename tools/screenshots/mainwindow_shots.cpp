@@ -63,6 +63,18 @@ const bool sectionsRegistered = [] {
     return true;
 }();
 
+// Past activity being updated, at the sidebar's foot, over Reports; also in a small window.
+const bool updatingRegistered = [] {
+    for (const auto& [suffix, size] : {std::pair{"", kWindow}, {"-narrow", kSmallWindow}}) {
+        Registrar(std::string("mainwindow-updating-past-activity") + suffix,
+                  [size](Context& c) {
+                      c.pastActivity.begin();
+                      return sectionShot(c, SidebarItem::reports, Period::week, size);
+                  });
+    }
+    return true;
+}();
+
 const Registrar startupError("mainwindow-startup-error", [](Context& c) {
     return Shot{window(c, {"unable to open database file: /home/ada/.local/share/Kelto/"
                            "kelto.sqlite (<b>SQLITE_CANTOPEN</b>)",
