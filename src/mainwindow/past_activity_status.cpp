@@ -32,7 +32,10 @@ PastActivityStatus::PastActivityStatus(PastActivityUpdates& updates, QWidget* wi
     render();
 }
 
-PastActivityStatus::~PastActivityStatus() { withdrawAlert(); }
+PastActivityStatus::~PastActivityStatus() {
+    // The alert goes with the window, its notice kept for the next one.
+    if (alert_) alert_->disconnect();
+}
 
 QMessageBox* PastActivityStatus::noticeAlert() const { return alert_; }
 
@@ -40,7 +43,6 @@ QString PastActivityStatus::noticeTitle() { return kit::L("Some Activity Could N
 
 bool PastActivityStatus::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_ && event->type() == QEvent::Show) render();
-    if (watched == window_ && event->type() == QEvent::Hide) withdrawAlert();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -54,12 +56,6 @@ void PastActivityStatus::render() {
                                              alert_ = nullptr;
                                              updates_.dismissNotice();
                                          });
-}
-
-void PastActivityStatus::withdrawAlert() {
-    if (!alert_) return;
-    alert_->disconnect();
-    delete alert_;
 }
 
 }  // namespace kelto

@@ -30,8 +30,6 @@ protected:
 
 private:
     void render();
-    // Closes the alert without dismissing its notice.
-    void withdrawAlert();
 
     PastActivityUpdates& updates_;
     QWidget* window_;

@@ -268,6 +268,7 @@ TEST_F(MainWindowViewTest, AWalksNoticeShowsWhereverTheUserIsOrWhenTheWindowOpen
     EXPECT_EQ(view->pastActivityStatus()->noticeAlert()->windowTitle(),
               "Some Activity Could Not Be Decided");
     // Closed with the alert up: the notice waits for the next window.
+    view->close();
     view.reset();
     EXPECT_TRUE(alerts().empty());
     ASSERT_EQ(pastActivity.state().notices.size(), 1u);
