@@ -37,9 +37,13 @@ PastActivityStatus::~PastActivityStatus() {
     if (alert_) alert_->disconnect();
 }
 
-QMessageBox* PastActivityStatus::noticeAlert() const { return alert_; }
+QMessageBox* PastActivityStatus::noticeAlert() const {
+    return alert_;
+}
 
-QString PastActivityStatus::noticeTitle() { return kit::L("Some Activity Could Not Be Decided"); }
+QString PastActivityStatus::noticeTitle() {
+    return kit::L("Some Activity Could Not Be Decided");
+}
 
 bool PastActivityStatus::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_ && event->type() == QEvent::Show) render();
@@ -52,10 +56,10 @@ void PastActivityStatus::render() {
     // An alert needs its window on screen: a notice waits for the window to show.
     if (state.notices.empty() || alert_ || !window_->isVisible()) return;
     alert_ = kit::DialogPresenter::alert(window_, noticeTitle(), state.notices.front(), [this] {
-                                             // The next notice comes in an alert of its own.
-                                             alert_ = nullptr;
-                                             updates_.dismissNotice();
-                                         });
+        // The next notice comes in an alert of its own.
+        alert_ = nullptr;
+        updates_.dismissNotice();
+    });
 }
 
 }  // namespace kelto

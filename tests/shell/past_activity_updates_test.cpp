@@ -49,11 +49,20 @@ TEST_F(PastActivityUpdatesTest, AWalkCountsUntilItsEndWhoseNoticeOutlivesTheScre
     auto leaves = std::make_unique<QObject>();
     std::vector<int> values;
     pool.hold();
-    updates.run(stays.get(), pool, [] { return Walked<int>{1, QStringLiteral("First")}; },
-                [&](int value) { values.push_back(value); });
-    updates.run(leaves.get(), pool, [] { return Walked<int>{2, QStringLiteral("Second")}; },
-                [&](int value) { values.push_back(value); });
-    updates.run(nullptr, pool, [] { return Walked<>{}; }, [](std::monostate) {});
+    updates.run(
+        stays.get(), pool,
+        [] {
+            return Walked<int>{1, QStringLiteral("First")};
+        },
+        [&](int value) { values.push_back(value); });
+    updates.run(
+        leaves.get(), pool,
+        [] {
+            return Walked<int>{2, QStringLiteral("Second")};
+        },
+        [&](int value) { values.push_back(value); });
+    updates.run(
+        nullptr, pool, [] { return Walked<>{}; }, [](std::monostate) {});
     EXPECT_EQ(updates.state().running, 3);
     EXPECT_TRUE(updates.state().notices.empty());
     leaves.reset();
@@ -81,8 +90,8 @@ TEST_F(PastActivityUpdatesTest, AFailedWalkEndsAndReportsOnlyToAScreenStillThere
         std::vector<std::string> errors;
         pool.hold();
         updates.run(
-            screen.get(), pool,
-            []() -> Walked<> { throw std::runtime_error("disk full"); }, [](std::monostate) {},
+            screen.get(), pool, []() -> Walked<> { throw std::runtime_error("disk full"); },
+            [](std::monostate) {},
             {.message = "Could not apply the rules",
              .handler = [&](const std::string& error) { errors.push_back(error); }});
         EXPECT_TRUE(updates.state().updating());
@@ -90,8 +99,8 @@ TEST_F(PastActivityUpdatesTest, AFailedWalkEndsAndReportsOnlyToAScreenStillThere
         pool.release();
         waitUntilIdle();
         EXPECT_TRUE(updates.state().notices.empty());
-        EXPECT_EQ(errors, screenGone ? std::vector<std::string>{}
-                                     : std::vector<std::string>{"disk full"});
+        EXPECT_EQ(errors,
+                  screenGone ? std::vector<std::string>{} : std::vector<std::string>{"disk full"});
     }
 }
 
@@ -121,8 +130,8 @@ TEST_F(PastActivityUpdatesTest, AWalkResumedAtStartShowsWhileItRuns) {
         store.saveRule(rule, {condition});
         database->writer().write([](db::Connection& c) {
             for (int i = 0; i < 10; ++i) {
-                db::insert(c, testing::segment("s" + std::to_string(i), "com.a",
-                                               1704067200 + i * 60, 30));
+                db::insert(
+                    c, testing::segment("s" + std::to_string(i), "com.a", 1704067200 + i * 60, 30));
             }
             Rollups::rebuildAll(c);
         });

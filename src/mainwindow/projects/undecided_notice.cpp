@@ -19,19 +19,22 @@ QString why(const UndecidedRule& u) {
         RulePresentation::summary(u.rule, u.conditions, {}, RulePresentation::Values::isolated);
     const QString project = kit::isolated(u.projectName, kit::kJoinedFieldLimit);
     if (u.tooLong <= 0) {
-        return kit::L("The rule \u201C%@\u201D of \u201C%@\u201D could not be decided on %lld "
-                      "segments: its pattern takes too long on them.",
-                      rule, project, u.segments);
+        return kit::L(
+            "The rule \u201C%@\u201D of \u201C%@\u201D could not be decided on %lld "
+            "segments: its pattern takes too long on them.",
+            rule, project, u.segments);
     }
     if (u.tooLong >= u.segments) {
-        return kit::L("The rule \u201C%@\u201D of \u201C%@\u201D could not be decided on %lld "
-                      "segments: their text is too long for the pattern to search whole.",
-                      rule, project, u.segments);
+        return kit::L(
+            "The rule \u201C%@\u201D of \u201C%@\u201D could not be decided on %lld "
+            "segments: their text is too long for the pattern to search whole.",
+            rule, project, u.segments);
     }
-    return kit::L("The rule \u201C%@\u201D of \u201C%@\u201D could not be decided on %lld "
-                  "segments: its pattern takes too long on %lld of them, and %lld have a text "
-                  "too long for it to search whole.",
-                  rule, project, u.segments, u.segments - u.tooLong, u.tooLong);
+    return kit::L(
+        "The rule \u201C%@\u201D of \u201C%@\u201D could not be decided on %lld "
+        "segments: its pattern takes too long on %lld of them, and %lld have a text "
+        "too long for it to search whole.",
+        rule, project, u.segments, u.segments - u.tooLong, u.tooLong);
 }
 
 // What became of them.
@@ -40,13 +43,15 @@ QString outcome(const UndecidedRule& u) {
         return kit::L("Those %lld segments kept their projects.", u.segments);
     }
     if (u.withoutProject >= u.segments) {
-        return kit::L("Those %lld segments were left with no project: the rule that gave them "
-                      "theirs no longer applies to them.",
-                      u.segments);
+        return kit::L(
+            "Those %lld segments were left with no project: the rule that gave them "
+            "theirs no longer applies to them.",
+            u.segments);
     }
-    return kit::L("%lld of them kept their projects; %lld were left with no project, as the rule "
-                  "that gave them theirs no longer applies to them.",
-                  u.segments - u.withoutProject, u.withoutProject);
+    return kit::L(
+        "%lld of them kept their projects; %lld were left with no project, as the rule "
+        "that gave them theirs no longer applies to them.",
+        u.segments - u.withoutProject, u.withoutProject);
 }
 
 }  // namespace
@@ -75,8 +80,8 @@ QString undecidedNotice(const std::vector<UndecidedRule>& rules) {
 
 QString undecidedNotice(AppDatabase& database, const std::vector<RuleSet::Undecided>& undecided) {
     if (undecided.empty()) return {};
-    return undecidedNotice(database.pool().read(
-        [&](db::Connection& db) { return undecidedRules(db, undecided); }));
+    return undecidedNotice(
+        database.pool().read([&](db::Connection& db) { return undecidedRules(db, undecided); }));
 }
 
 }  // namespace kelto

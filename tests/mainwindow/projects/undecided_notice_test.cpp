@@ -20,8 +20,9 @@ UndecidedRule runaway(int segments, int withoutProject, int tooLong) {
 // (the pattern ran out of steps, the text is too long to search whole, or both), and how many
 // kept their projects and how many were left with none.
 TEST(UndecidedNotice, SaysWhyAndWhatBecameOfTheSegments) {
-    const std::string rule = "The rule \u201CWindow title matches pattern \u2068(.|.)+x\u2069\u201D "
-                             "of \u201C\u2068Runaway\u2069\u201D could not be decided on ";
+    const std::string rule =
+        "The rule \u201CWindow title matches pattern \u2068(.|.)+x\u2069\u201D "
+        "of \u201C\u2068Runaway\u2069\u201D could not be decided on ";
     struct Case {
         int segments;
         int withoutProject;
