@@ -19,7 +19,8 @@ constexpr int kSettleMs = 500;
 const Registrar switching("mainwindow-switch-sections-100", [](Run& run) {
     Context& c = run.context();
     auto* view = run.keep(std::make_unique<MainWindowView>(
-        MainWindowServices{std::nullopt, &c.database, nullptr, &c.preferences, &c.workspace},
+        MainWindowServices{std::nullopt, &c.database, nullptr, &c.preferences, &c.workspace,
+                           &c.pastActivity},
         c.environment()));
     plugInScreens(*view, c.preferences);
     view->resize(1100, 720);

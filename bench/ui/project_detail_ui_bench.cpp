@@ -64,6 +64,7 @@ const Registrar year("project-detail-busiest-year", [](Run& run) {
         inputs.project = busiest.project;
         inputs.allProjects = busiest.all;
         inputs.selection = {Period::year, c.now};
+        inputs.pastActivity = &c.pastActivity;
         auto* view = run.keep(std::make_unique<ProjectDetailView>(inputs));
         view->resize(760, 1000);
         view->show();

@@ -22,7 +22,8 @@ namespace {
 
 ProjectsScreen* screen(Run& run, AppDatabase& database, PeriodSelection selection) {
     auto* s = run.keep(
-        std::make_unique<ProjectsScreen>(database, run.context().environment(), selection));
+        std::make_unique<ProjectsScreen>(database, run.context().pastActivity,
+                                         run.context().environment(), selection));
     s->resize(1100, 720);
     s->show();
     return s;

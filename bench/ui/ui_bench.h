@@ -34,6 +34,7 @@
 #include "platform/fake/fake_workspace.h"
 #include "shell/kit/environment.h"
 #include "shell/kit/preferences.h"
+#include "shell/past_activity_updates.h"
 #include "storage/app_database.h"
 
 namespace kelto::uibench {
@@ -47,6 +48,7 @@ struct Context {
     platform::FakeUserDefaults& defaults;
     kit::Preferences& preferences;
     platform::FakeWorkspace workspace = {};
+    PastActivityUpdates pastActivity{nullptr};
 
     // The fixed clock and calendar, the background pool.
     kit::Environment environment() const {

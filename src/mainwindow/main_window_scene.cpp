@@ -28,9 +28,9 @@ void plugInScreens(MainWindowView& view, kit::Preferences& preferences) {
 void registerMainWindow(WindowRouter& router, const AppState& state,
                         kit::Preferences& preferences) {
     router.registerWindow(WindowRouter::main, [&state, &preferences]() -> QWidget* {
-        auto* view = new MainWindowView(
-            {state.startupError(), state.database(), state.calendar(), &preferences,
-             &state.workspace()});
+        auto* view = new MainWindowView({state.startupError(), state.database(),
+                                         state.calendar(), &preferences, &state.workspace(),
+                                         &state.pastActivity()});
         view->setAttribute(Qt::WA_DeleteOnClose);
         plugInScreens(*view, preferences);
         return view;

@@ -16,6 +16,7 @@
 
 #include <utility>
 
+#include "mainwindow/past_activity_status.h"
 #include "mainwindow/period_toolbar.h"
 #include "mainwindow/toolbar_slot.h"
 #include "shell/window_frame.h"
@@ -98,6 +99,10 @@ MainWindowView::MainWindowView(MainWindowServices services, kit::Environment env
     sidebarLayout->setContentsMargins(kSidebarInset, kSidebarInset, kSidebarInset, 0);
     sidebar_ = new QListWidget(sidebarColumn);
     sidebarLayout->addWidget(sidebar_);
+    if (services_.pastActivity) {
+        pastActivityStatus_ = new PastActivityStatus(*services_.pastActivity, this, sidebarColumn);
+        sidebarLayout->addWidget(pastActivityStatus_);
+    }
     details_ = new QStackedWidget(splitter);
     emptyPage_ = new QWidget(details_);
     details_->addWidget(emptyPage_);
@@ -243,7 +248,8 @@ void MainWindowView::showScreen(std::optional<SidebarItem> section) {
     screenToken_ = model_->searchFocusToken();
     const SectionScreenFactory* factory =
         section ? &factories_[static_cast<std::size_t>(*section)] : nullptr;
-    if (!factory || !*factory || !services_.preferences || !services_.workspace) {
+    if (!factory || !*factory || !services_.preferences || !services_.workspace ||
+        !services_.pastActivity) {
         details_->setCurrentWidget(emptyPage_);
         return;
     }
@@ -260,6 +266,7 @@ void MainWindowView::showScreen(std::optional<SidebarItem> section) {
         .showDay = [model](Date day) { if (model) model->showDay(day); },
         .openTimeline = [model](Date day) { if (model) model->openTimeline(day); },
         .toolbar = *screenItems_,
+        .pastActivity = *services_.pastActivity,
     };
     screen_ = (*factory)(inputs, details_);
     if (!screen_) {

@@ -25,6 +25,8 @@ namespace kelto {
 
 class AppDatabase;
 class CalendarService;
+class PastActivityStatus;
+class PastActivityUpdates;
 class PeriodToolbar;
 class ToolbarSlot;
 
@@ -47,11 +49,14 @@ struct MainWindowServices {
     kit::Preferences* preferences = nullptr;
     // Opens and reveals what the screens show; none builds no screen.
     platform::Workspace* workspace = nullptr;
+    // Re-applying the rules to past activity, shown in the sidebar's foot and alerts whatever
+    // the screen; none builds no screen.
+    PastActivityUpdates* pastActivity = nullptr;
 };
 
 // The main window: the six sections in a sidebar beside the detail area that holds the chosen
 // section's screen, and a toolbar with the period controls, the shown screen's own items, Search
-// and Export.
+// and Export. Past activity being updated shows at the sidebar's foot.
 //
 // Screens plug in per section through setScreenFactory() (see SectionScreen); a section
 // without a factory shows an empty detail area. The export sheet plugs in through
@@ -81,6 +86,8 @@ public:
     QWidget* detail() const;
     // Null without a start-up error.
     kit::ContentUnavailable* errorPage() const { return errorPage_; }
+    // Null without past activity updates.
+    PastActivityStatus* pastActivityStatus() const { return pastActivityStatus_; }
     SectionScreen* screen() const { return screen_; }
     // The open export sheet, or null.
     QDialog* exportSheet() const { return exportSheet_; }
@@ -135,6 +142,7 @@ private:
     std::int64_t screenToken_ = 0;
     QPointer<QDialog> exportSheet_;
     QTimer* frameSaver_ = nullptr;
+    PastActivityStatus* pastActivityStatus_ = nullptr;
 };
 
 }  // namespace kelto

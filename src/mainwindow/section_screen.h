@@ -14,6 +14,7 @@ namespace kelto {
 
 class AppDatabase;
 class CalendarService;
+class PastActivityUpdates;
 class ToolbarSlot;
 namespace kit {
 class Preferences;
@@ -44,6 +45,8 @@ struct SectionInputs {
     std::function<void(Date day)> openTimeline;
     // Where the screen adds its own toolbar items; emptied when the screen goes.
     ToolbarSlot& toolbar;
+    // Where re-applying the rules to past activity runs: the window shows it and its end.
+    PastActivityUpdates& pastActivity;
 };
 
 // The screen of one section. The window builds it through the section's factory when the

@@ -10,8 +10,8 @@
 #include "db/lock_waits.h"
 #include "platform/no_updater.h"
 #include "platform/user_defaults.h"
-#include "projects/rule_applier.h"
 #include "schedules/schedule_store.h"
+#include "shell/past_activity_updates.h"
 #include "storage/app_database.h"
 #include "storage/maintenance_scheduler.h"
 #include "tracking/context_provider_registry.h"
@@ -45,6 +45,7 @@ AppState::AppState(const Platform& platform)
       applications_(platform.applications) {
     const bool testing = isRunningTests();
     permissions_ = std::make_unique<PermissionsManager>(automation_, permissionSystem(platform));
+    pastActivity_ = std::make_unique<PastActivityUpdates>();
     updates_ = std::make_unique<UpdateManager>(
         !testing, platform.updater ? platform.updater : std::make_shared<platform::NoUpdater>(),
         platform.notifier);
@@ -119,7 +120,9 @@ AppState::AppState(const Platform& platform)
     maintenance_ = std::make_unique<MaintenanceScheduler>(
         *database_, [&defaults](std::string_view key) { return defaults.integerValue(key); },
         std::make_unique<BootTimeClock>(),
-        [database = database_.get()] { RuleApplier::resume(*database); });
+        [database = database_.get(), updates = pastActivity_.get()] {
+            updates->resume(*database);
+        });
     maintenance_->start();
 
     // Last of the services, so that the first sample finds every other one in place.

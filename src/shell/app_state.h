@@ -17,6 +17,7 @@ class AutomationAccess;
 class CalendarService;
 class MaintenanceScheduler;
 class MenuBarTitle;
+class PastActivityUpdates;
 class ProjectRootResolver;
 class TrackingEngine;
 
@@ -86,6 +87,9 @@ public:
     // so every such request goes through the one backend.
     platform::Workspace& workspace() const { return workspace_; }
     UpdateManager& updates() const { return *updates_; }
+    // Always present: the walks that apply the project rules to past activity, the one a quit
+    // left unfinished included, which the start continues.
+    PastActivityUpdates& pastActivity() const { return *pastActivity_; }
     // Absent after a database failure, like every service that needs the database (and, but
     // for the database, under the test harness).
     AppDatabase* database() const { return database_.get(); }
@@ -113,6 +117,9 @@ private:
     std::shared_ptr<AppleScriptRunner> scripts_;
     std::unique_ptr<PermissionsManager> permissions_;
     std::unique_ptr<UpdateManager> updates_;
+    // Before the database and the maintenance, which resumes a walk through it: it goes after
+    // them.
+    std::unique_ptr<PastActivityUpdates> pastActivity_;
     std::unique_ptr<AppDatabase> database_;
     // Used by the providers of the engine below.
     std::unique_ptr<ProjectRootResolver> roots_;

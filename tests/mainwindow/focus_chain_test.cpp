@@ -22,6 +22,7 @@
 #include "mainwindow/timeline/timeline_screen.h"
 #include "platform/fake/fake_workspace.h"
 #include "shell/kit/segmented_control.h"
+#include "shell/past_activity_updates.h"
 #include "support/tab_round.h"
 
 namespace kelto {
@@ -43,10 +44,12 @@ protected:
         ReportsScreenFixture::TearDown();
     }
 
+    PastActivityUpdates pastActivity;
+
     MainWindowView& open(SidebarItem section) {
         view = std::make_unique<MainWindowView>(
             MainWindowServices{std::nullopt, database.get(), calendarService.get(), &preferences,
-                               &workspace},
+                               &workspace, &pastActivity},
             environment());
         view->setScreenFactory(SidebarItem::today, ReportsScreen::factory());
         view->setScreenFactory(SidebarItem::timeline, TimelineScreen::factory());

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -19,6 +20,7 @@
 
 #include "mainwindow/date_popover.h"
 #include "mainwindow/main_window_view.h"
+#include "mainwindow/past_activity_status.h"
 #include "mainwindow/period_toolbar.h"
 #include "mainwindow/toolbar_slot.h"
 #include "platform/fake/fake_system_info.h"
@@ -26,7 +28,9 @@
 #include "platform/fake/fake_workspace.h"
 #include "shell/kit/content_unavailable.h"
 #include "shell/kit/preferences.h"
+#include "shell/kit/dialog_presenter.h"
 #include "shell/kit/segmented_control.h"
+#include "shell/past_activity_updates.h"
 #include "shell/ui_preferences.h"
 #include "storage/app_database.h"
 
@@ -74,6 +78,7 @@ protected:
     platform::FakeUserDefaults defaults;
     kit::Preferences preferences{defaults};
     platform::FakeWorkspace workspace;
+    PastActivityUpdates pastActivity;
     std::map<SidebarItem, int> builds;
 
     std::unique_ptr<MainWindowView> makeView(MainWindowServices services) {
@@ -89,7 +94,8 @@ protected:
         return view;
     }
     std::unique_ptr<MainWindowView> makeView() {
-        return makeView({std::nullopt, database.get(), nullptr, &preferences, &workspace});
+        return makeView(
+            {std::nullopt, database.get(), nullptr, &preferences, &workspace, &pastActivity});
     }
     static RecordingScreen* screenOf(const MainWindowView& view) {
         return dynamic_cast<RecordingScreen*>(view.screen());
@@ -111,9 +117,12 @@ TEST_F(MainWindowViewTest, AScreenGetsTheWindowsPreferencesWorkspaceAndEnvironme
     EXPECT_EQ(screen->environment.calendar().timeZoneId(), "Asia/Tokyo");
     EXPECT_EQ(screen->environment.now(), now);
 
-    // Without a workspace no screen is built.
-    auto bare = makeView({std::nullopt, database.get(), nullptr, &preferences, nullptr});
+    // Without a workspace, or without the past activity updates, no screen is built.
+    auto bare = makeView({std::nullopt, database.get(), nullptr, &preferences, nullptr,
+                          &pastActivity});
     EXPECT_FALSE(bare->screen());
+    auto unshown = makeView({std::nullopt, database.get(), nullptr, &preferences, &workspace});
+    EXPECT_FALSE(unshown->screen());
 }
 
 TEST_F(MainWindowViewTest, SidebarAndSectionFollowEachOther) {
@@ -211,6 +220,74 @@ TEST_F(MainWindowViewTest, ClockTextsCatchUpWhenTheWindowIsActivatedAfterMidnigh
     EXPECT_EQ(view->windowTitle(), "Day Summary");
     EXPECT_TRUE(view->periodToolbar().nextAction()->isEnabled());
     EXPECT_TRUE(view->periodToolbar().todayAction()->isEnabled());
+}
+
+// Past activity being updated shows at the sidebar's foot whatever the screen, from the walk's
+// start to its end.
+TEST_F(MainWindowViewTest, PastActivityBeingUpdatedShowsOnEveryScreen) {
+    auto view = makeView();
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    PastActivityStatus* status = view->pastActivityStatus();
+    ASSERT_NE(status, nullptr);
+    EXPECT_FALSE(status->isVisible());
+    pastActivity.begin();
+    for (SidebarItem section : allCases<SidebarItem>()) {
+        view->model().setSection(section);
+        EXPECT_TRUE(status->isVisible()) << title(section);
+    }
+    bool said = false;
+    for (QLabel* label : status->findChildren<QLabel*>()) {
+        said = said || label->text() == QString::fromUtf8("Updating past activity…");
+    }
+    EXPECT_TRUE(said);
+    pastActivity.end({});
+    EXPECT_FALSE(status->isVisible());
+}
+
+// What a walk's end tells shows over whichever screen is open, once the window shows: one that
+// ended while no window was open waits for the next, as does one whose alert went with a
+// closed window. It goes only once the user has dismissed it.
+TEST_F(MainWindowViewTest, AWalksNoticeShowsWhereverTheUserIsOrWhenTheWindowOpensNext) {
+    auto alerts = [] {
+        std::vector<std::string> out;
+        for (QMessageBox* box : kit::DialogPresenter::openDialogs()) {
+            out.push_back(box->informativeText().toStdString());
+        }
+        return out;
+    };
+    pastActivity.begin();
+    pastActivity.end(QStringLiteral("Ended while no window was open"));
+
+    auto view = makeView();
+    view->model().setSection(SidebarItem::reports);
+    EXPECT_TRUE(alerts().empty()) << "not over a window not yet shown";
+    view->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts().size() == 1; }));
+    EXPECT_EQ(alerts().front(), "Ended while no window was open");
+    EXPECT_EQ(view->pastActivityStatus()->noticeAlert()->windowTitle(),
+              "Some Activity Could Not Be Decided");
+    // Closed with the alert up: the notice waits for the next window.
+    view->close();
+    view.reset();
+    EXPECT_TRUE(alerts().empty());
+    ASSERT_EQ(pastActivity.state().notices.size(), 1u);
+
+    view = makeView();
+    view->model().setSection(SidebarItem::apps);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts().size() == 1; }));
+    pastActivity.begin();
+    pastActivity.end(QStringLiteral("Ended over Apps"));
+    // One alert at a time, oldest first.
+    EXPECT_EQ(alerts(), std::vector<std::string>{"Ended while no window was open"});
+    ASSERT_TRUE(kit::DialogPresenter::answer(true));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return alerts() == std::vector<std::string>{"Ended over Apps"};
+    }));
+    ASSERT_TRUE(kit::DialogPresenter::answer(true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts().empty(); }));
+    EXPECT_TRUE(pastActivity.state().notices.empty());
 }
 
 TEST_F(MainWindowViewTest, StartupErrorShowsTheErrorAsItIs) {

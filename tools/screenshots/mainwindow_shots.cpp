@@ -22,6 +22,7 @@ const QSize kSmallWindow(760, 560);
 std::unique_ptr<MainWindowView> window(Context& c, MainWindowServices services) {
     services.preferences = &c.preferences;
     services.workspace = &c.workspace;
+    services.pastActivity = &c.pastActivity;
     return std::make_unique<MainWindowView>(std::move(services), c.environment());
 }
 
@@ -58,6 +59,18 @@ const bool sectionsRegistered = [] {
                 return sectionShot(c, s.item, s.period, size);
             });
         }
+    }
+    return true;
+}();
+
+// Past activity being updated, at the sidebar's foot, over Reports; also in a small window.
+const bool updatingRegistered = [] {
+    for (const auto& [suffix, size] : {std::pair{"", kWindow}, {"-narrow", kSmallWindow}}) {
+        Registrar(std::string("mainwindow-updating-past-activity") + suffix,
+                  [size](Context& c) {
+                      c.pastActivity.begin();
+                      return sectionShot(c, SidebarItem::reports, Period::week, size);
+                  });
     }
     return true;
 }();

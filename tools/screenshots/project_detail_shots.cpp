@@ -111,6 +111,7 @@ Shot detail(Context& c, const Project& project, PeriodSelection selection, bool 
     inputs.project = shown;
     inputs.allProjects = std::move(all);
     inputs.selection = selection;
+    inputs.pastActivity = &c.pastActivity;
     auto view = std::make_unique<ProjectDetailView>(inputs);
     ProjectDetailView* v = view.get();
     Shot shot{std::move(view), {760, 1000}, {}};

@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "db/records.h"
+#include "mainwindow/past_activity_status.h"
 #include "mainwindow/projects/project_editor_sheet.h"
 #include "mainwindow/projects/project_list_model.h"
 #include "mainwindow/projects/project_list_view.h"
-#include "mainwindow/projects/project_rule_actions.h"
 #include "mainwindow/projects/projects_screen.h"
+#include "mainwindow/projects/undecided_notice.h"
 #include "platform/fake/fake_system_info.h"
 #include "projects/project_store.h"
 #include "shell/kit/dialog_presenter.h"
@@ -113,7 +114,7 @@ Fixture* fixture(Context& c, QObject* owner) {
 Shot screen(Context& c) {
     auto holder = std::make_unique<QObject>();
     Fixture* f = fixture(c, holder.get());
-    auto s = std::make_unique<ProjectsScreen>(*f->database, c.environment(),
+    auto s = std::make_unique<ProjectsScreen>(*f->database, c.pastActivity, c.environment(),
                                               PeriodSelection{Period::week, c.now});
     holder->setParent(s.get());
     holder.release();
@@ -141,9 +142,12 @@ Shot editor(Context& c, bool edit) {
     return {std::move(sheet), {}, {}};
 }
 
-// The end of a re-apply that two rules could not decide on, one of them with a long pattern.
+// The end of a re-apply that two rules could not decide on, one of them with a long pattern: of
+// the first's segments some were left with no project, all of the second's were too long to
+// search.
 Shot noticeShot() {
-    auto undecided = [](std::string id, std::string pattern, std::string project, int segments) {
+    auto undecided = [](std::string id, std::string pattern, std::string project, int segments,
+                        int withoutProject, int tooLong) {
         ProjectRule rule;
         rule.id = id;
         RuleCondition condition;
@@ -151,14 +155,15 @@ Shot noticeShot() {
         condition.field = RuleField::windowTitle;
         condition.op = RuleOperator::matchesRegex;
         condition.value = std::move(pattern);
-        return UndecidedRule{rule, {condition}, std::move(project), segments};
+        return UndecidedRule{rule,     {condition},    std::move(project),
+                             segments, withoutProject, tooLong};
     };
     const QString notice = undecidedNotice(
-        {undecided("a", "(.|.)+forecast$", "Runaway", 246),
+        {undecided("a", "(.|.)+forecast$", "Runaway", 246, 40, 0),
          undecided("b", "^(\\w+\\s?)+ \\(quarterly planning, budget review and roadmap\\)$",
-                   "Client A \u2014 Quarterly Planning", 1)});
-    QMessageBox* box = kit::DialogPresenter::alert(nullptr, kit::L("Some Activity Kept Its Project"),
-                                                   notice, {});
+                   "Client A \u2014 Quarterly Planning", 1, 0, 1)});
+    QMessageBox* box =
+        kit::DialogPresenter::alert(nullptr, PastActivityStatus::noticeTitle(), notice, {});
     // The shot owns it.
     box->setAttribute(Qt::WA_DeleteOnClose, false);
     return Shot{std::unique_ptr<QWidget>(box), {}, {}};

@@ -31,6 +31,7 @@
 #include "platform/fake/fake_workspace.h"
 #include "shell/kit/environment.h"
 #include "shell/kit/preferences.h"
+#include "shell/past_activity_updates.h"
 #include "storage/app_database.h"
 
 namespace kelto::shots {
@@ -46,6 +47,8 @@ struct Context {
     kit::Preferences& preferences;
     bool dark = false;
     platform::FakeWorkspace workspace = {};
+    // None running, no notice, unless the shot says otherwise.
+    PastActivityUpdates pastActivity{nullptr};
 
     // The fixed clock and calendar, the background pool.
     kit::Environment environment() const {

@@ -193,7 +193,8 @@ const Registrar spoofedTitle("timeline-inspector-right-to-left-override", [](Con
 // also at the window's smallest, a block selected in the open inspector.
 Shot timelineWindow(Context& c, bool minimumSize) {
     auto view = std::make_unique<MainWindowView>(
-        MainWindowServices{std::nullopt, &c.database, nullptr, &c.preferences, &c.workspace},
+        MainWindowServices{std::nullopt, &c.database, nullptr, &c.preferences, &c.workspace,
+                           &c.pastActivity},
         c.environment());
     view->setScreenFactory(SidebarItem::timeline, TimelineScreen::factory());
     view->model().setSection(SidebarItem::timeline);

@@ -43,9 +43,8 @@ ProjectDetailView::ProjectDetailView(const ProjectPaneInputs& inputs, QWidget* p
     subprojects_ = new ProjectDetailSubprojectsView;
     breakdown_ = new ProjectDetailBreakdownView(inputs.workspace);
     // The screen's own callbacks, not the pane's: a re-apply may end after the pane is gone.
-    rules_ = new ProjectRulesSection(*inputs.database, inputs.environment,
-                                     {.onBusy = inputs.onBusy, .onError = inputs.onError, .onNotice = inputs.onNotice},
-                                     inputs.owner);
+    rules_ = new ProjectRulesSection(*inputs.database, inputs.environment, *inputs.pastActivity,
+                                     inputs.onError, inputs.owner);
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);

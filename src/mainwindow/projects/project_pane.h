@@ -14,6 +14,7 @@
 namespace kelto {
 
 class AppDatabase;
+class PastActivityUpdates;
 namespace platform {
 class Workspace;
 }
@@ -33,13 +34,12 @@ struct ProjectPaneInputs {
     std::function<void()> onAddSubproject;
     std::function<void()> onToggleArchived;
     std::function<void()> onDelete;
-    // Sets (a text) or clears (none) the screen's busy text; shows an error in its alert.
-    std::function<void(const std::optional<std::string>&)> onBusy;
+    // Shows an error in the screen's alert.
     std::function<void(const std::string&)> onError;
-    // Tells the end of a re-apply that left segments undecided.
-    std::function<void(const QString&)> onNotice;
+    // Where re-applying rules runs, shown wherever the user is.
+    PastActivityUpdates* pastActivity = nullptr;
     // Outlives the pane (the screen): work that must run to its end after the pane is gone,
-    // re-applying rules, reports to it.
+    // re-applying rules, reports its failure to it.
     QObject* owner = nullptr;
 };
 

@@ -1,18 +1,11 @@
 #include "mainwindow/projects/project_rule_actions.h"
 
-#include <QStringList>
-
-#include <algorithm>
-
 #include "core/uuid_v7.h"
-#include "mainwindow/projects/rule_presentation.h"
-#include "projects/project_queries.h"
+#include "mainwindow/projects/undecided_notice.h"
 #include "projects/project_store.h"
 #include "projects/rule_applier.h"
-#include "shell/kit/bidi_isolate.h"
-#include "shell/kit/localization.h"
-#include "shell/kit/qt_text.h"
 #include "shell/kit/run_in_background.h"
+#include "shell/past_activity_updates.h"
 #include "storage/app_database.h"
 
 namespace kelto {
@@ -28,47 +21,16 @@ std::optional<Date> reapplyStart(std::optional<int> days, Date now, const Calend
     return calendar.startOfDay(now) - (*days - 1) * kDaySeconds;
 }
 
-std::vector<UndecidedRule> undecidedRules(db::Connection& db,
-                                          const std::vector<RuleSet::Undecided>& undecided) {
-    std::vector<UndecidedRule> out;
-    const std::vector<Project> projects = ProjectQueries::liveProjects(db);
-    for (const auto& u : undecided) {
-        const auto project = std::ranges::find(projects, u.projectID, &Project::id);
-        if (project == projects.end()) continue;
-        ProjectRules rules = ProjectQueries::rules(db, u.projectID);
-        const auto rule = std::ranges::find(rules.rules, u.ruleID, &ProjectRule::id);
-        if (rule == rules.rules.end()) continue;
-        out.push_back({*rule, std::move(rules.conditions[u.ruleID]), project->name, u.segments});
-    }
-    return out;
-}
-
-QString undecidedNotice(const std::vector<UndecidedRule>& rules) {
-    QStringList said;
-    for (const auto& u : rules) {
-        said.push_back(kit::L(
-            "The rule \u201C%@\u201D of \u201C%@\u201D could not be decided on %lld segments: its "
-            "pattern takes too long on them. Those segments kept their projects.",
-            RulePresentation::summary(u.rule, u.conditions, {}, RulePresentation::Values::isolated),
-            kit::isolated(u.projectName, kit::kJoinedFieldLimit), u.segments));
-    }
-    return said.join(u"\n\n");
-}
-
-QString undecidedNotice(AppDatabase& database, const std::vector<RuleSet::Undecided>& undecided) {
-    if (undecided.empty()) return {};
-    return undecidedNotice(database.pool().read(
-        [&](db::Connection& db) { return undecidedRules(db, undecided); }));
-}
-
 ProjectRuleActions::ProjectRuleActions(AppDatabase& database, Project project,
-                                       kit::Environment environment, Callbacks callbacks,
+                                       kit::Environment environment,
+                                       PastActivityUpdates& pastActivity, OnError onError,
                                        QObject* owner, QObject* parent)
     : QObject(parent),
       database_(database),
       project_(std::move(project)),
       environment_(std::move(environment)),
-      callbacks_(std::move(callbacks)),
+      pastActivity_(pastActivity),
+      onError_(std::move(onError)),
       owner_(owner) {}
 
 template <class Work>
@@ -76,9 +38,7 @@ void ProjectRuleActions::write(Work work, std::function<void()> done) {
     kit::runInBackground(this, environment_.threadPool(), std::move(work), std::move(done),
                          kit::Failure{.message = "Could not change a project rule",
                                       .handler = [this](const std::string& error) {
-                                          if (callbacks_.onError) {
-                                              callbacks_.onError(error);
-                                          }
+                                          if (onError_) onError_(error);
                                           emit writeFailed();
                                       }});
 }
@@ -102,7 +62,7 @@ void ProjectRuleActions::addRule() {
             emit editRequested(rule);
         },
         kit::Failure{.message = "Could not place a new rule",
-                     .handler = [onError = callbacks_.onError](const std::string& error) {
+                     .handler = [onError = onError_](const std::string& error) {
                          if (onError) onError(error);
                      }});
 }
@@ -128,26 +88,16 @@ void ProjectRuleActions::remove(const ProjectRule& rule) {
 void ProjectRuleActions::reapply(std::optional<int> days) {
     // The start is taken when the choice is made, not when the walk begins.
     auto since = reapplyStart(days, environment_.now(), environment_.calendar());
-    auto onBusy = callbacks_.onBusy;
-    auto onError = callbacks_.onError;
-    if (onBusy) onBusy(kit::L("Updating past activity…").toStdString());
-    QObject* receiver = owner_ ? owner_.data() : this;
     AppDatabase* database = &database_;
-    kit::runInBackground(
-        receiver, environment_.threadPool(),
+    pastActivity_.run(
+        owner_ ? owner_.data() : this, environment_.threadPool(),
         [database, since] {
             const auto outcome = RuleApplier::reapplyTelling(*database, since, kReapplyBatch);
-            return undecidedNotice(*database, outcome.undecided);
+            return Walked<>{.notice = undecidedNotice(*database, outcome.undecided)};
         },
-        [onBusy, onNotice = callbacks_.onNotice](const QString& notice) {
-            if (onBusy) onBusy(std::nullopt);
-            if (!notice.isEmpty() && onNotice) onNotice(notice);
-        },
+        [](std::monostate) {},
         kit::Failure{.message = "Could not apply the rules to past activity",
-                     .handler = [onBusy, onError](const std::string& error) {
-                         if (onError) onError(error);
-                         if (onBusy) onBusy(std::nullopt);
-                     }});
+                     .handler = onError_});
 }
 
 }  // namespace kelto

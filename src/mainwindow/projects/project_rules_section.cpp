@@ -69,12 +69,14 @@ void ProjectRuleRow::paintEvent(QPaintEvent*) {
 }
 
 ProjectRulesSection::ProjectRulesSection(AppDatabase& database, kit::Environment environment,
-                                         ProjectRuleActions::Callbacks callbacks, QObject* owner,
+                                         PastActivityUpdates& pastActivity,
+                                         ProjectRuleActions::OnError onError, QObject* owner,
                                          QWidget* parent)
     : QWidget(parent),
       database_(database),
       environment_(std::move(environment)),
-      callbacks_(std::move(callbacks)),
+      pastActivity_(pastActivity),
+      onError_(std::move(onError)),
       owner_(owner),
       add_(new QPushButton(kit::symbolIcon("plus"), kit::L("Add Rule"), this)),
       empty_(kit::plainLabel(kit::L("No rules yet. Add one to assign activity to this project "
@@ -117,7 +119,7 @@ std::vector<ProjectRuleRow*> ProjectRulesSection::rows() const {
 void ProjectRulesSection::render(const Inputs& inputs) {
     if (!actions_ || inputs.project.id != inputs_.project.id) {
         actions_ = std::make_unique<ProjectRuleActions>(database_, inputs.project, environment_,
-                                                        callbacks_, owner_);
+                                                        pastActivity_, onError_, owner_);
         connect(actions_.get(), &ProjectRuleActions::editRequested, this,
                 &ProjectRulesSection::openEditor);
         connect(actions_.get(), &ProjectRuleActions::reapplyOffered, this,

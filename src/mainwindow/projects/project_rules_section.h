@@ -43,10 +43,10 @@ public:
         bool operator==(const Inputs&) const = default;
     };
 
-    // `owner` outlives the detail (the projects screen): a re-apply reports to it.
+    // `owner` outlives the detail (the projects screen): a re-apply's failure reports to it.
     ProjectRulesSection(AppDatabase& database, kit::Environment environment,
-                        ProjectRuleActions::Callbacks callbacks, QObject* owner,
-                        QWidget* parent = nullptr);
+                        PastActivityUpdates& pastActivity, ProjectRuleActions::OnError onError,
+                        QObject* owner, QWidget* parent = nullptr);
     ~ProjectRulesSection() override;
 
     void render(const Inputs& inputs);
@@ -63,7 +63,8 @@ private:
 
     AppDatabase& database_;
     kit::Environment environment_;
-    ProjectRuleActions::Callbacks callbacks_;
+    PastActivityUpdates& pastActivity_;
+    ProjectRuleActions::OnError onError_;
     QObject* owner_;
     std::unique_ptr<ProjectRuleActions> actions_;
     Inputs inputs_;

@@ -23,11 +23,11 @@
 
 namespace kelto {
 
-ProjectsScreen::ProjectsScreen(AppDatabase& database, kit::Environment environment,
-                               const PeriodSelection& selection,
+ProjectsScreen::ProjectsScreen(AppDatabase& database, PastActivityUpdates& pastActivity,
+                               kit::Environment environment, const PeriodSelection& selection,
                                platform::Workspace* workspace, QWidget* parent)
     : SectionScreen(parent),
-      model_(database, std::move(environment)),
+      model_(database, pastActivity, std::move(environment)),
       workspace_(workspace),
       list_(new ProjectListView(
           {.select = [this](const std::optional<std::string>& id) { model_.select(id); },
@@ -82,8 +82,8 @@ ProjectsScreen::~ProjectsScreen() {
 
 SectionScreenFactory ProjectsScreen::factory() {
     return [](const SectionInputs& in, QWidget* parent) -> SectionScreen* {
-        auto* screen = new ProjectsScreen(in.database, in.environment, in.selection,
-                                          &in.workspace, parent);
+        auto* screen = new ProjectsScreen(in.database, in.pastActivity, in.environment,
+                                          in.selection, &in.workspace, parent);
         screen->setPaneFactory(ProjectDetailView::factory());
         in.toolbar.addAction(screen->ruleOrderAction());
         in.toolbar.addAction(screen->newProjectAction());
@@ -128,11 +128,8 @@ ProjectPaneInputs ProjectsScreen::paneInputs(const Project& project) {
     in.onDelete = [this] {
         if (auto p = model_.state().selectedProject) model_.requestDelete(*p);
     };
-    in.onBusy = [this](const std::optional<std::string>& text) {
-        model_.setBusyMessage(text ? std::optional(kit::qtext(*text)) : std::nullopt);
-    };
     in.onError = [this](const std::string& text) { model_.showError(text); };
-    in.onNotice = [this](const QString& text) { model_.showNotice(text); };
+    in.pastActivity = &model_.pastActivity();
     in.owner = this;
     return in;
 }
@@ -200,10 +197,6 @@ void ProjectsScreen::presentSheets() {
         alert_ = kit::DialogPresenter::alert(this, kit::L("Something Went Wrong"),
                                              kit::qtext(*s.errorMessage),
                                              [this] { model_.dismissError(); });
-    }
-    if (s.notice && !notice_) {
-        notice_ = kit::DialogPresenter::alert(this, kit::L("Some Activity Kept Its Project"),
-                                              *s.notice, [this] { model_.dismissNotice(); });
     }
 }
 

@@ -30,9 +30,9 @@ class ProjectsScreen : public SectionScreen {
     Q_OBJECT
 public:
     // The workspace (may be null) is handed to the detail pane; it outlives the screen.
-    ProjectsScreen(AppDatabase& database, kit::Environment environment,
-                   const PeriodSelection& selection, platform::Workspace* workspace = nullptr,
-                   QWidget* parent = nullptr);
+    ProjectsScreen(AppDatabase& database, PastActivityUpdates& pastActivity,
+                   kit::Environment environment, const PeriodSelection& selection,
+                   platform::Workspace* workspace = nullptr, QWidget* parent = nullptr);
     ~ProjectsScreen() override;
 
     // How the main window builds the section: the screen, with "New Project" in the toolbar.
@@ -77,7 +77,6 @@ private:
     std::string sheetIdentity_;
     QPointer<QMessageBox> confirmation_;
     QPointer<QMessageBox> alert_;
-    QPointer<QMessageBox> notice_;
 };
 
 }  // namespace kelto

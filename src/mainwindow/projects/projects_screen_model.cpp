@@ -4,21 +4,24 @@
 
 #include "core/log.h"
 #include "db/observation.h"
-#include "mainwindow/projects/project_rule_actions.h"
+#include "mainwindow/projects/undecided_notice.h"
 #include "projects/project_store.h"
 #include "shell/kit/bidi_isolate.h"
 #include "shell/kit/gui_executor.h"
 #include "shell/kit/localization.h"
 #include "shell/kit/publish.h"
 #include "shell/kit/run_in_background.h"
+#include "shell/past_activity_updates.h"
 #include "storage/app_database.h"
 
 namespace kelto {
 
-ProjectsScreenModel::ProjectsScreenModel(AppDatabase& database, kit::Environment environment,
-                                         QObject* parent)
+ProjectsScreenModel::ProjectsScreenModel(AppDatabase& database,
+                                         PastActivityUpdates& pastActivity,
+                                         kit::Environment environment, QObject* parent)
     : QObject(parent),
       database_(database),
+      pastActivity_(pastActivity),
       environment_(std::move(environment)),
       data_(
           [this](const PeriodSelection& selection, auto deliver, auto fail) {
@@ -129,26 +132,21 @@ void ProjectsScreenModel::toggleArchived(Project project) {
 }
 
 void ProjectsScreenModel::save(Project project, Project old) {
-    if (ProjectStore::changesRules(old, project)) {
-        setBusyMessage(kit::L("Updating past activity\u2026"));
+    const std::string failed = "Could not save a project";
+    if (!ProjectStore::changesRules(old, project)) {
+        write([project](ProjectStore& store) { store.updateProject(project); }, [] {}, failed);
+        return;
     }
-    // Any save's end clears the busy text, whoever put it there.
-    auto finish = [this] { setBusyMessage(std::nullopt); };
-    kit::runInBackground(
+    pastActivity_.run(
         this, environment_.threadPool(),
         [database = &database_, project] {
-            return undecidedNotice(*database, ProjectStore(*database).updateProject(project));
+            return Walked<>{.notice = undecidedNotice(
+                                *database, ProjectStore(*database).updateProject(project))};
         },
-        [this, finish](const QString& notice) {
-            finish();
-            if (!notice.isEmpty()) showNotice(notice);
-        },
-        {.message = "Could not save a project",
+        [](std::monostate) {},
+        {.message = failed,
          .category = "database",
-         .handler = [this, finish](const std::string& error) {
-             showError(error);
-             finish();
-         }});
+         .handler = [this](const std::string& error) { showError(error); }});
 }
 
 void ProjectsScreenModel::requestDelete(Project project) {
@@ -178,18 +176,17 @@ void ProjectsScreenModel::remove(Project project) {
 void ProjectsScreenModel::accept(ProjectSuggestion suggestion) {
     // The folder's name is outside text inside our own.
     setBusyMessage(kit::L("Creating %@\u2026", kit::isolated(suggestion.name(), kit::kJoinedFieldLimit)));
-    kit::runInBackground(
+    pastActivity_.run(
         this, environment_.threadPool(),
         [database = &database_, suggestion] {
             ProjectStore store(*database);
             auto accepted = ProjectSuggestions::accept(suggestion, store);
-            return std::pair(std::move(accepted.project),
-                             undecidedNotice(*database, accepted.undecided));
+            return Walked<Project>{std::move(accepted.project),
+                                   undecidedNotice(*database, accepted.undecided)};
         },
-        [this](const std::pair<Project, QString>& created) {
-            select(created.first.id);
+        [this](const Project& created) {
+            select(created.id);
             setBusyMessage(std::nullopt);
-            if (!created.second.isEmpty()) showNotice(created.second);
         },
         {.message = "Could not create the suggested project",
          .category = "database",
@@ -221,18 +218,6 @@ void ProjectsScreenModel::showError(const std::string& message) {
 void ProjectsScreenModel::dismissError() {
     State next = state_;
     next.errorMessage.reset();
-    publish(std::move(next));
-}
-
-void ProjectsScreenModel::showNotice(const QString& text) {
-    State next = state_;
-    next.notice = text;
-    publish(std::move(next));
-}
-
-void ProjectsScreenModel::dismissNotice() {
-    State next = state_;
-    next.notice.reset();
     publish(std::move(next));
 }
 

@@ -19,6 +19,7 @@
 namespace kelto {
 
 class AppDatabase;
+class PastActivityUpdates;
 
 // What one run of the screen's observation reads.
 struct ProjectsData {
@@ -36,7 +37,9 @@ struct ProjectsData {
 // time and up to three suggestions, kept current by an observation; the selected project, the
 // editor, the delete confirmation, the busy text and the error alert; and the actions that
 // change projects. Writes run on the environment's pool; their answers reach the model only
-// while it lives, and the changed rows come back through the observation.
+// while it lives, and the changed rows come back through the observation. Those that re-apply
+// the rules to past activity run as the program's past activity updates, which show them and
+// their ends wherever the user is.
 class ProjectsScreenModel : public QObject {
     Q_OBJECT
 public:
@@ -50,11 +53,10 @@ public:
         std::optional<EditorRequest> editor;
         // The project whose deletion awaits confirmation.
         std::optional<Project> projectToDelete;
+        // While a suggestion is accepted.
         std::optional<QString> busyMessage;
         // Shown verbatim in the alert.
         std::optional<std::string> errorMessage;
-        // What a re-apply's end tells, in an alert of its own.
-        std::optional<QString> notice;
 
         // Derived: the trees of active and archived projects, with the period's seconds.
         std::vector<ProjectNode> activeTree;
@@ -67,14 +69,15 @@ public:
         bool operator==(const State&) const = default;
     };
 
-    // The database outlives the model.
-    ProjectsScreenModel(AppDatabase& database, kit::Environment environment = {},
-                        QObject* parent = nullptr);
+    // The database and the updates outlive the model.
+    ProjectsScreenModel(AppDatabase& database, PastActivityUpdates& pastActivity,
+                        kit::Environment environment = {}, QObject* parent = nullptr);
     ~ProjectsScreenModel() override;
 
     const State& state() const { return state_; }
     const kit::Environment& environment() const { return environment_; }
     AppDatabase& database() const { return database_; }
+    PastActivityUpdates& pastActivity() const { return pastActivity_; }
 
     // One run of the observation.
     static ProjectsData read(db::Connection& db, const DayRange& days, Date now);
@@ -94,8 +97,8 @@ public:
     void create(const ProjectDraft& draft);
     void update(Project project, const ProjectDraft& draft);
     void toggleArchived(Project project);
-    // Stores `project` in place of `old` in the background; re-applying the rules, when the
-    // archived state or the parent changed, shows "Updating past activity…".
+    // Stores `project` in place of `old` in the background, re-applying the rules when the
+    // archived state or the parent changed.
     void save(Project project, Project old);
 
     void requestDelete(Project project);
@@ -107,12 +110,9 @@ public:
     void accept(ProjectSuggestion suggestion);
     void dismiss(ProjectSuggestion suggestion);
 
-    // The detail's busy and error reports.
-    void setBusyMessage(const std::optional<QString>& message);
+    // The detail's error reports.
     void showError(const std::string& message);
     void dismissError();
-    void showNotice(const QString& text);
-    void dismissNotice();
 
 signals:
     void changed();
@@ -121,8 +121,10 @@ private:
     template <class Work, class Done>
     void write(Work work, Done done, std::string message);
     void publish(State next);
+    void setBusyMessage(const std::optional<QString>& message);
 
     AppDatabase& database_;
+    PastActivityUpdates& pastActivity_;
     kit::Environment environment_;
     State state_;
     bool started_ = false;

@@ -40,10 +40,36 @@ std::optional<std::string_view> countedPattern(std::string_view key) {
          "Showing the most recent {0, plural, one {match} other {# matches}}. Narrow the search "
          "to see more."},
         {"The rule \u201C%@\u201D of \u201C%@\u201D could not be decided on %lld segments: its "
-         "pattern takes too long on them. Those segments kept their projects.",
+         "pattern takes too long on them.",
          "The rule \u201C{0}\u201D of \u201C{1}\u201D could not be decided on {2, plural, one {# "
-         "segment: its pattern takes too long on it. That segment kept its project} other {# "
-         "segments: its pattern takes too long on them. Those segments kept their projects}}."},
+         "segment: its pattern takes too long on it} other {# segments: its pattern takes too "
+         "long on them}}."},
+        {"The rule \u201C%@\u201D of \u201C%@\u201D could not be decided on %lld segments: their "
+         "text is too long for the pattern to search whole.",
+         "The rule \u201C{0}\u201D of \u201C{1}\u201D could not be decided on {2, plural, one {# "
+         "segment: its text is too long for the pattern to search whole} other {# segments: "
+         "their text is too long for the pattern to search whole}}."},
+        {"The rule \u201C%@\u201D of \u201C%@\u201D could not be decided on %lld segments: its "
+         "pattern takes too long on %lld of them, and %lld have a text too long for it to search "
+         "whole.",
+         "The rule \u201C{0}\u201D of \u201C{1}\u201D could not be decided on {2, plural, one {# "
+         "segment} other {# segments}}: its pattern takes too long on {3, number} of them, and "
+         "{4, plural, one {# has a text} other {# have a text}} too long for it to search "
+         "whole."},
+        {"Those %lld segments kept their projects.",
+         "{0, plural, one {That segment kept its project} other {Those segments kept their "
+         "projects}}."},
+        {"Those %lld segments were left with no project: the rule that gave them theirs no "
+         "longer applies to them.",
+         "{0, plural, one {That segment was left with no project: the rule that gave it its "
+         "project no longer applies to it} other {Those segments were left with no project: the "
+         "rule that gave them theirs no longer applies to them}}."},
+        {"%lld of them kept their projects; %lld were left with no project, as the rule that "
+         "gave them theirs no longer applies to them.",
+         "{0, plural, one {# of them kept its project} other {# of them kept their projects}}; "
+         "{1, plural, one {# was left with no project, as the rule that gave it its project no "
+         "longer applies to it} other {# were left with no project, as the rule that gave them "
+         "theirs no longer applies to them}}."},
         {"Time per project, %lld periods",
          "Time per project, {0, plural, one {# period} other {# periods}}"},
     };

@@ -13,12 +13,15 @@
 #include "mainwindow/timeline/context_item_row.h"
 #include "project_detail_fixture.h"
 #include "shell/kit/elided_label.h"
+#include "shell/past_activity_updates.h"
 
 namespace kelto::testing {
 namespace {
 
 class ProjectDetailViewTest : public ProjectDetailFixture {
 protected:
+    PastActivityUpdates pastActivity;
+
     ProjectDetailView& show(const Project& shown, PeriodSelection selection) {
         ProjectPaneInputs inputs;
         inputs.database = database.get();
@@ -30,6 +33,7 @@ protected:
         inputs.onAddSubproject = [this] { calls.push_back("add"); };
         inputs.onToggleArchived = [this] { calls.push_back("archive"); };
         inputs.onDelete = [this] { calls.push_back("delete"); };
+        inputs.pastActivity = &pastActivity;
         view = std::make_unique<ProjectDetailView>(inputs);
         view->resize(800, 900);
         view->show();

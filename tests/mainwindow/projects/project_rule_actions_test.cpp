@@ -3,6 +3,7 @@
 #include "mainwindow/projects/project_rule_actions.h"
 
 #include "project_detail_fixture.h"
+#include "shell/past_activity_updates.h"
 
 namespace kelto {
 namespace {
@@ -46,7 +47,8 @@ protected:
 };
 
 // A re-apply that could not decide a rule on some segments says, at its end, which rule, on how
-// many segments, and that those kept their projects; one that decided everything says nothing.
+// many segments, and that those kept their projects, also when the detail that asked for it is
+// gone by then; one that decided everything says nothing.
 TEST_F(ProjectRuleActionsTest, AReapplyThatLeftSegmentsUndecidedSaysSoAtItsEnd) {
     const Project runaway = project("Runaway");
     const Project kelto = project("Kelto");
@@ -64,24 +66,27 @@ TEST_F(ProjectRuleActionsTest, AReapplyThatLeftSegmentsUndecidedSaysSoAtItsEnd) 
     segments.push_back(quick);
     add(segments);
 
-    std::vector<std::optional<std::string>> busy;
-    std::vector<QString> notices;
-    ProjectRuleActions actions(
-        *database, kelto, environment(),
-        {.onBusy = [&](const std::optional<std::string>& text) { busy.push_back(text); },
-         .onError = [](const std::string& error) { ADD_FAILURE() << error; },
-         .onNotice = [&](const QString& text) { notices.push_back(text); }},
-        nullptr);
-    const auto reapplied = [&] {
+    PastActivityUpdates updates;
+    std::vector<bool> busy;
+    QObject::connect(&updates, &PastActivityUpdates::changed, &updates,
+                     [&] { busy.push_back(updates.state().updating()); });
+    auto actions = std::make_unique<ProjectRuleActions>(
+        *database, kelto, environment(), updates,
+        [](const std::string& error) { ADD_FAILURE() << error; }, nullptr);
+    const auto reapplied = [&](bool detailGone) {
         busy.clear();
-        actions.reapply(std::nullopt);
+        pool.hold();
+        actions->reapply(std::nullopt);
+        if (detailGone) actions.reset();
+        pool.release();
         return QTest::qWaitFor([&] {
             pool.settle();
             return busy.size() == 2;
         });
     };
-    ASSERT_TRUE(reapplied());
-    EXPECT_EQ(busy.back(), std::nullopt);
+    ASSERT_TRUE(reapplied(true));
+    EXPECT_EQ(busy, (std::vector<bool>{true, false}));
+    const auto& notices = updates.state().notices;
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].toStdString(),
               QStringLiteral("The rule \u201CWindow title matches pattern \u2068(.|.)+x\u2069\u201D of "
@@ -97,7 +102,10 @@ TEST_F(ProjectRuleActionsTest, AReapplyThatLeftSegmentsUndecidedSaysSoAtItsEnd) 
     store->deleteRule(*database->pool().read([](db::Connection& c) {
         return db::fetchOne<ProjectRule>(c, "SELECT * FROM project_rule WHERE id = 'slow'");
     }));
-    ASSERT_TRUE(reapplied());
+    actions = std::make_unique<ProjectRuleActions>(
+        *database, kelto, environment(), updates,
+        [](const std::string& error) { ADD_FAILURE() << error; }, nullptr);
+    ASSERT_TRUE(reapplied(false));
     EXPECT_EQ(notices.size(), 1u);
 }
 

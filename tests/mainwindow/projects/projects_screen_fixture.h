@@ -19,6 +19,7 @@
 #include "mainwindow/projects/projects_screen_model.h"
 #include "platform/fake/fake_system_info.h"
 #include "shell/kit/environment.h"
+#include "shell/past_activity_updates.h"
 #include "storage/app_database.h"
 #include "storage/rollups.h"
 #include "storage/storage_test_support.h"
@@ -48,7 +49,7 @@ protected:
     }
 
     ProjectsScreenModel& start(Period period = Period::week) {
-        model = std::make_unique<ProjectsScreenModel>(*database, environment());
+        model = std::make_unique<ProjectsScreenModel>(*database, pastActivity, environment());
         model->setSelection({period, now});
         return *model;
     }
@@ -126,6 +127,7 @@ protected:
     Calendar calendar{"Europe/Berlin", "en_US"};
     Date now = calendar.date(2024, 5, 15, 15, 0);
     HeldPool writes;
+    PastActivityUpdates pastActivity;
     std::unique_ptr<ProjectsScreenModel> model;
 
 private:

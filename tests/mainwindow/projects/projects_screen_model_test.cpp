@@ -102,10 +102,10 @@ TEST_F(ProjectsScreenModelTest, AFailedLoadShowsAnEmptyLoadedListAndLogs) {
         << log.text();
 }
 
-// Each action's busy text while its write is held, and its selection, busy text and error
-// after it ends, on success and with the store refusing through a trigger.
+// Each action's busy text while its write is held, whether it counts as a walk over past
+// activity then, and its selection, busy text and error after it ends, on success and with the
+// store refusing through a trigger.
 TEST_F(ProjectsScreenModelTest, ActionsSetSelectionBusyTextAndErrorsAsTheirStateRowSays) {
-    const QString updating = QString::fromUtf8("Updating past activity…");
     struct Case {
         const char* name;
         // The trigger that makes the action fail: event and table.
@@ -113,33 +113,36 @@ TEST_F(ProjectsScreenModelTest, ActionsSetSelectionBusyTextAndErrorsAsTheirState
         const char* table;
         std::function<void(ProjectsScreenModel&)> act;
         std::optional<QString> busyWhileHeld;
+        // Re-applies the rules to past activity.
+        bool walks;
         // Selection after success ("new": the project created last); a failure keeps "a".
         std::optional<std::string> selectedAfter;
     };
     const Case cases[] = {
         {"create", "INSERT", "project",
          [](auto& m) { m.create({"New", "#0090FF", std::nullopt, std::nullopt}); }, std::nullopt,
-         "new"},
+         false, "new"},
         {"rename", "UPDATE", "project",
          [](auto& m) { m.update(*m.state().selectedProject, {"Renamed", "#E85D04", "leaf", {}}); },
-         std::nullopt, "a"},
+         std::nullopt, false, "a"},
         {"archive", "UPDATE", "project",
-         [](auto& m) { m.toggleArchived(*m.state().selectedProject); }, updating, "a"},
+         [](auto& m) { m.toggleArchived(*m.state().selectedProject); }, std::nullopt, true, "a"},
         {"move", "UPDATE", "project",
          [](auto& m) { m.update(*m.state().selectedProject, {"Alpha", "#0090FF", {}, "b"}); },
-         updating, "a"},
+         std::nullopt, true, "a"},
         {"delete", "UPDATE", "project",
          [](auto& m) {
              m.requestDelete(*m.state().selectedProject);
              m.confirmDelete();
          },
-         std::nullopt, std::nullopt},
+         std::nullopt, false, std::nullopt},
         // Handed the suggestion in the state, which the busy text replaces.
         {"accept", "INSERT", "project",
          [](auto& m) { m.accept(m.state().data.suggestions.front()); },
-         QString::fromUtf8("Creating \u2068site\u2069…"), "new"},
+         QString::fromUtf8("Creating \u2068site\u2069…"), true, "new"},
         {"dismiss", "INSERT", "setting",
-         [](auto& m) { m.dismiss(m.state().data.suggestions.front()); }, std::nullopt, "a"},
+         [](auto& m) { m.dismiss(m.state().data.suggestions.front()); }, std::nullopt, false,
+         "a"},
     };
     for (const auto& c : cases) {
         for (bool fails : {false, true}) {
@@ -158,8 +161,10 @@ TEST_F(ProjectsScreenModelTest, ActionsSetSelectionBusyTextAndErrorsAsTheirState
             writes.hold();
             c.act(model);
             EXPECT_EQ(model.state().busyMessage, c.busyWhileHeld);
+            EXPECT_EQ(pastActivity.state().updating(), c.walks);
             writes.release();
             settle();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !pastActivity.state().updating(); }, 10000));
 
             const auto& s = model.state();
             EXPECT_FALSE(s.busyMessage);
@@ -179,21 +184,6 @@ TEST_F(ProjectsScreenModelTest, ActionsSetSelectionBusyTextAndErrorsAsTheirState
             }
         }
     }
-}
-
-TEST_F(ProjectsScreenModelTest, TheEndOfAPlainSaveClearsABusyTextOfAnotherAction) {
-    addProject("a", "Alpha");
-    auto& model = start();
-    settle();
-    model.select("a");
-    model.setBusyMessage(QStringLiteral("Checking rules…"));
-    writes.hold();
-    model.update(*model.state().selectedProject, {"Renamed", "#0090FF", {}, {}});
-    EXPECT_EQ(model.state().busyMessage, QStringLiteral("Checking rules…"));
-    writes.release();
-    settle();
-    EXPECT_FALSE(model.state().busyMessage);
-    EXPECT_EQ(model.state().selectedProject->name, "Renamed");
 }
 
 TEST_F(ProjectsScreenModelTest, DeletingWhileASaveRunsDeletesTheSubtreeAfterTheSave) {
@@ -232,16 +222,18 @@ TEST_F(ProjectsScreenModelTest, CancellingTheConfirmationDeletesNothing) {
 }
 
 // Accepting a suggestion and archiving a project re-apply the rules to all activity, as a rule's
-// edit does: where a runaway rule first left a segment undecided, each ends with the notice.
+// edit does: where a runaway rule first left a segment undecided, each ends with the notice,
+// also when the user has left the screen before the end.
 TEST_F(ProjectsScreenModelTest, AReapplyThatLeftASegmentUndecidedEndsWithANotice) {
     const std::pair<const char*, std::function<void(ProjectsScreenModel&)>> cases[] = {
         {"accept", [](auto& m) { m.accept(m.state().data.suggestions.front()); }},
         {"archive", [](auto& m) { m.toggleArchived(m.state().data.projects.at(1)); }},
     };
-    for (const auto& [name, act] : cases) {
-        SCOPED_TRACE(name);
+    for (const auto& [name, act] : cases) for (bool screenGone : {false, true}) {
+        SCOPED_TRACE(std::string(name) + (screenGone ? ", screen gone" : ""));
         TearDown();
         SetUp();
+        while (!pastActivity.state().notices.empty()) pastActivity.dismissNotice();
         addProject("slow", "Slow");
         addProject("b", "Beta");
         ProjectRule rule;
@@ -263,13 +255,18 @@ TEST_F(ProjectsScreenModelTest, AReapplyThatLeftASegmentUndecidedEndsWithANotice
         });
         auto& model = start();
         settle();
+        writes.hold();
         act(model);
-        settle();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().notice.has_value(); }, 10000));
-        EXPECT_NE(model.state().notice->indexOf(QStringLiteral(
+        EXPECT_TRUE(pastActivity.state().updating());
+        if (screenGone) this->model.reset();
+        writes.release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pastActivity.state().updating(); }, 10000));
+        const auto& notices = pastActivity.state().notices;
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].indexOf(QStringLiteral(
                       "\u201C\u2068Slow\u2069\u201D could not be decided on 1 segment:")),
                   -1)
-            << model.state().notice->toStdString();
+            << notices[0].toStdString();
     }
 }
 

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QColorDialog>
 #include <QLabel>
@@ -6,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -13,14 +15,22 @@
 
 #include <gtest/gtest.h>
 
+#include "mainwindow/main_window_view.h"
+#include "mainwindow/past_activity_status.h"
+#include "mainwindow/projects/project_detail_view.h"
 #include "mainwindow/projects/project_editor_sheet.h"
 #include "mainwindow/projects/project_list_model.h"
 #include "mainwindow/projects/project_list_view.h"
 #include "mainwindow/projects/projects_screen.h"
 #include "mainwindow/projects/projects_screen_fixture.h"
+#include "mainwindow/projects/project_rules_section.h"
 #include "mainwindow/projects/suggestion_row.h"
+#include "platform/fake/fake_user_defaults.h"
+#include "platform/fake/fake_workspace.h"
+#include "projects/project_store.h"
 #include "shell/kit/content_unavailable.h"
 #include "shell/kit/dialog_presenter.h"
+#include "shell/kit/preferences.h"
 
 namespace kelto {
 namespace {
@@ -40,7 +50,7 @@ public:
 class ProjectsScreenTest : public testing::ProjectsScreenFixture {
 protected:
     ProjectsScreen& open() {
-        screen = std::make_unique<ProjectsScreen>(*database, environment(),
+        screen = std::make_unique<ProjectsScreen>(*database, pastActivity, environment(),
                                                   PeriodSelection{Period::week, now});
         screen->resize(1100, 720);
         screen->show();
@@ -271,6 +281,104 @@ TEST(ProjectEditorSheetTest, PickedColoursAreStoredAsUpperCaseHex) {
         {QColor(), "#000000"},
     };
     for (const auto& c : cases) EXPECT_EQ(ProjectEditorSheet::hexOf(c.color), c.hex) << c.hex;
+}
+
+}  // namespace
+}  // namespace kelto
+
+namespace kelto {
+namespace {
+
+// Another section's screen: leaving Projects for it discards the Projects screen.
+class OtherScreen : public SectionScreen {
+public:
+    using SectionScreen::SectionScreen;
+};
+
+// A rule's re-apply asked in a project's detail, the user gone to another section before its
+// end: the window says past activity is being updated there, and shows what the end tells.
+TEST_F(ProjectsScreenTest, AReapplyLeftForAnotherSectionTellsItsEndThere) {
+    addProject("runaway", "Runaway");
+    addProject("kelto", "Kelto");
+    auto rule = [&](const char* id, const char* project, double priority, RuleOperator op,
+                    const char* value) {
+        ProjectRule r;
+        r.id = id;
+        r.projectID = project;
+        r.priority = priority;
+        r.enabled = true;
+        RuleCondition condition;
+        condition.id = std::string(id) + ".c";
+        condition.field = RuleField::windowTitle;
+        condition.op = op;
+        condition.value = value;
+        ProjectStore(*database).saveRule(r, {condition});
+    };
+    rule("slow", "runaway", 1, RuleOperator::matchesRegex, "(.|.)+x");
+    rule("notes", "kelto", 2, RuleOperator::contains, "kelto");
+    for (int i = 0; i < 3; ++i) work("long" + std::to_string(i), 1 + i, 600, std::nullopt, "kelto");
+    database->writer().write([](db::Connection& c) {
+        c.exec("UPDATE activity_segment SET rule_id = 'notes', "
+               "window_title = 'notes on the next release of kelto ' || id");
+    });
+
+    platform::FakeUserDefaults defaults;
+    kit::Preferences preferences(defaults);
+    platform::FakeWorkspace workspace;
+    MainWindowView window({std::nullopt, database.get(), nullptr, &preferences, &workspace,
+                           &pastActivity},
+                          environment());
+    window.setScreenFactory(SidebarItem::projects, ProjectsScreen::factory());
+    window.setScreenFactory(SidebarItem::reports,
+                            [](const SectionInputs&, QWidget* parent) -> SectionScreen* {
+                                return new OtherScreen(parent);
+                            });
+    window.model().setSection(SidebarItem::projects);
+    window.resize(1100, 720);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* projects = dynamic_cast<ProjectsScreen*>(window.screen());
+    ASSERT_TRUE(projects);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        writes.settle();
+        return projects->model().state().data.isLoaded;
+    }));
+    projects->model().select("kelto");
+    auto* detail = dynamic_cast<ProjectDetailView*>(projects->pane());
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        writes.settle();
+        return detail->rules()->rows().size() == 1;
+    }));
+
+    // Switched off, the rule asks how far back past activity follows.
+    detail->rules()->rows()[0]->enabledSwitch()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        writes.settle();
+        return !kit::DialogPresenter::openDialogs().empty();
+    }));
+    writes.hold();
+    ASSERT_TRUE(kit::DialogPresenter::answer(QStringLiteral("All History")));
+    EXPECT_TRUE(window.pastActivityStatus()->isVisible());
+    window.model().setSection(SidebarItem::reports);
+    QPointer<QWidget> gone = projects;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(gone.isNull());
+    EXPECT_TRUE(window.pastActivityStatus()->isVisible());
+
+    writes.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        writes.settle();
+        return !kit::DialogPresenter::openDialogs().empty();
+    }));
+    EXPECT_FALSE(window.pastActivityStatus()->isVisible());
+    const QString told = kit::DialogPresenter::openDialogs().back()->informativeText();
+    EXPECT_TRUE(told.startsWith(QString::fromUtf8(
+        "The rule “Window title matches pattern \u2068(.|.)+x\u2069” of “\u2068Runaway\u2069” "
+        "could not be decided on 3 segments")))
+        << told.toStdString();
+    ASSERT_TRUE(kit::DialogPresenter::answer(true));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pastActivity.state().notices.empty(); }));
 }
 
 }  // namespace

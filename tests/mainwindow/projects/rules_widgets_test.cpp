@@ -22,6 +22,7 @@
 #include "project_detail_fixture.h"
 #include "shell/kit/dialog_presenter.h"
 #include "shell/kit/elided_lines_label.h"
+#include "shell/past_activity_updates.h"
 
 namespace kelto::testing {
 namespace {
@@ -50,7 +51,6 @@ protected:
     }
     // The inputs of a project's detail, as the projects screen hands them.
     ProjectPaneInputs paneInputs(const Project& shown,
-                                 std::function<void(const std::optional<std::string>&)> onBusy,
                                  std::function<void(const std::string&)> onError) {
         ProjectPaneInputs inputs;
         inputs.database = database.get();
@@ -58,10 +58,11 @@ protected:
         inputs.project = shown;
         inputs.allProjects = allProjects();
         inputs.selection = {Period::week, now};
-        inputs.onBusy = std::move(onBusy);
         inputs.onError = std::move(onError);
+        inputs.pastActivity = &pastActivity;
         return inputs;
     }
+    PastActivityUpdates pastActivity;
     template <class Done>
     void waitFor(Done done) {
         ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -218,10 +219,10 @@ TEST_F(RulesWidgetsTest, TheEditorSaysWhenAPatternIsTooSlowOrTooLong) {
 TEST_F(RulesWidgetsTest, ASwitchedRuleAsksAboutPastActivityAndTheWalkClearsTheBusyText) {
     const Project acme = project("Acme");
     storedRule(acme, "com.a", 1);
-    std::vector<std::optional<std::string>> busy;
-    ProjectDetailView pane(paneInputs(
-        acme, [&](const std::optional<std::string>& text) { busy.push_back(text); },
-        [](const std::string&) {}));
+    std::vector<bool> busy;
+    QObject::connect(&pastActivity, &PastActivityUpdates::changed, &pastActivity,
+                     [&] { busy.push_back(pastActivity.state().updating()); });
+    ProjectDetailView pane(paneInputs(acme, [](const std::string&) {}));
     pane.show();
     settle(pane.model());
     auto rows = pane.rules()->rows();
@@ -232,8 +233,7 @@ TEST_F(RulesWidgetsTest, ASwitchedRuleAsksAboutPastActivityAndTheWalkClearsTheBu
     waitFor([] { return !kit::DialogPresenter::openDialogs().empty(); });
     ASSERT_TRUE(kit::DialogPresenter::answer(QStringLiteral("Last 7 Days")));
     waitFor([&] { return busy.size() == 2; });
-    EXPECT_EQ(busy[0], "Updating past activity…");
-    EXPECT_EQ(busy[1], std::nullopt);
+    EXPECT_EQ(busy, (std::vector<bool>{true, false}));
 }
 
 TEST_F(RulesWidgetsTest, AFailedSwitchShowsTheStoredValueAndTheError) {
@@ -245,7 +245,7 @@ TEST_F(RulesWidgetsTest, AFailedSwitchShowsTheStoredValueAndTheError) {
     });
     std::vector<std::string> errors;
     ProjectDetailView pane(
-        paneInputs(acme, {}, [&](const std::string& text) { errors.push_back(text); }));
+        paneInputs(acme, [&](const std::string& text) { errors.push_back(text); }));
     settle(pane.model());
     auto* toggle = pane.rules()->rows().at(0)->enabledSwitch();
     ASSERT_TRUE(toggle->isChecked());
@@ -303,10 +303,11 @@ TEST_F(RulesWidgetsTest, EachAnswerAboutPastActivityReachesBackAsFarAsItSays) {
         database->writer().write([](db::Connection& c) {
             c.exec("UPDATE activity_segment SET project_id = NULL, rule_id = NULL");
         });
-        std::vector<std::optional<std::string>> busy;
-        ProjectDetailView pane(paneInputs(
-            acme, [&](const std::optional<std::string>& text) { busy.push_back(text); },
-            [](const std::string&) {}));
+        std::vector<bool> busy;
+        const auto recording =
+            QObject::connect(&pastActivity, &PastActivityUpdates::changed, &pastActivity,
+                             [&] { busy.push_back(pastActivity.state().updating()); });
+        ProjectDetailView pane(paneInputs(acme, [](const std::string&) {}));
         pane.show();
         settle(pane.model());
         ASSERT_EQ(pane.rules()->rows().size(), 1u);
@@ -322,6 +323,7 @@ TEST_F(RulesWidgetsTest, EachAnswerAboutPastActivityReachesBackAsFarAsItSays) {
         const S stored(ids.begin(), ids.end());
         EXPECT_EQ(stored, assigned);
         EXPECT_EQ(busy.empty(), assigned.empty());
+        QObject::disconnect(recording);
     }
 }
 

@@ -27,6 +27,7 @@
 #include "platform/fake/fake_workspace.h"
 #include "shell/kit/dialog_presenter.h"
 #include "shell/kit/segmented_control.h"
+#include "shell/past_activity_updates.h"
 #include "shell/ui_preferences.h"
 
 namespace kelto {
@@ -341,7 +342,9 @@ TEST_F(TimelineScreenTest, AtItsMinimumSizeTheLaneAndTheAxisKeepTheirRoom) {
 TEST_F(TimelineScreenTest, InTheSmallestWindowTheLaneKeepsItsWidth) {
     addSegment("a", "mail", day.at(9), 1800);
     now = day.at(24 * 5);
-    MainWindowView window({std::nullopt, database.get(), nullptr, &preferences, &workspace},
+    PastActivityUpdates pastActivity;
+    MainWindowView window({std::nullopt, database.get(), nullptr, &preferences, &workspace,
+                           &pastActivity},
                           environment());
     window.setScreenFactory(SidebarItem::timeline, TimelineScreen::factory());
     window.model().setSection(SidebarItem::timeline);

@@ -53,10 +53,10 @@ TEST(LocalizationTest, CountsTakeTheirPluralForms) {
          "1 recorded segment older than this is removed now. Daily totals are kept. This can't "
          "be undone."},
         {L("The rule \u201C%@\u201D of \u201C%@\u201D could not be decided on %lld segments: its "
-           "pattern takes too long on them. Those segments kept their projects.",
+           "pattern takes too long on them.",
            "R", "P", 1),
          "The rule \u201CR\u201D of \u201CP\u201D could not be decided on 1 segment: its pattern "
-         "takes too long on it. That segment kept its project."},
+         "takes too long on it."},
         // Arguments that do not fit the text are filled in as ever.
         {L("%lld days", "many"), "many days"},
         {L("%lld segments from %lld apps", 1), "1 segments from %lld apps"},

@@ -1,0 +1,65 @@
+#include "shell/past_activity_updates.h"
+
+#include <string>
+
+#include "projects/rule_applier.h"
+#include "shell/kit/publish.h"
+#include "storage/app_database.h"
+#include "storage/local_settings.h"
+
+namespace kelto {
+namespace {
+
+// Where RuleApplier keeps the position of a walk it has not finished.
+const std::string kUnfinishedWalkKey = "projects.ruleWalk";
+
+}  // namespace
+
+PastActivityUpdates::PastActivityUpdates(QObject* parent)
+    : QObject(parent), delivery_(platform::QueuedDelivery::to(this)) {}
+
+void PastActivityUpdates::resume(AppDatabase& database) {
+    const bool unfinished = database.pool().read([](db::Connection& db) {
+        return LocalSettings::value<std::vector<std::string>>(kUnfinishedWalkKey, db).has_value();
+    });
+    // Called all the same: it also rebuilds the totals a walk left owed.
+    if (!unfinished) {
+        RuleApplier::resume(database);
+        return;
+    }
+    delivery_->post([this] { begin(); });
+    try {
+        RuleApplier::resume(database);
+    } catch (...) {
+        delivery_->post([this] { end({}); });
+        throw;
+    }
+    // Its end tells nothing: resuming does not say which rules it could not decide.
+    delivery_->post([this] { end({}); });
+}
+
+void PastActivityUpdates::dismissNotice() {
+    if (state_.notices.empty()) return;
+    State next = state_;
+    next.notices.erase(next.notices.begin());
+    publish(std::move(next));
+}
+
+void PastActivityUpdates::begin() {
+    State next = state_;
+    ++next.running;
+    publish(std::move(next));
+}
+
+void PastActivityUpdates::end(const QString& notice) {
+    State next = state_;
+    if (next.running > 0) --next.running;
+    if (!notice.isEmpty()) next.notices.push_back(notice);
+    publish(std::move(next));
+}
+
+void PastActivityUpdates::publish(State next) {
+    kit::publish(state_, std::move(next), [this] { emit changed(); });
+}
+
+}  // namespace kelto
