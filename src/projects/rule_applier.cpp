@@ -576,6 +576,10 @@ Outcome reapplyTelling(AppDatabase& database, std::optional<Date> since, int bat
     return Walk(database, batchSize, afterBatch, pace).run({start, start});
 }
 
+bool hasUnfinishedWalk(db::Connection& db) {
+    return LocalSettings::value<std::vector<std::string>>(kWalkKey, db).has_value();
+}
+
 int resume(AppDatabase& database, int batchSize, const WritePace& pace) {
     auto [position, daysLeft] = database.pool().read([](db::Connection& db) {
         return std::pair(storedPosition(db), LocalSettings::value<std::vector<std::string>>(

@@ -146,6 +146,9 @@ struct Scope {
 int reattribute(AppDatabase& database, const RuleSet& rules, const Scope& scope,
                 const Assign& assign = assignByRules, int pageSize = kPageSize);
 
+// Whether quitting or a crash left a walk unfinished, for `resume` to continue.
+bool hasUnfinishedWalk(db::Connection& db);
+
 // Continues the walk that quitting or a crash left unfinished, if there is one; returns its
 // segment changes of project.
 int resume(AppDatabase& database, int batchSize = kPageSize, const WritePace& pace = kWritePace);

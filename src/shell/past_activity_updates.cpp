@@ -1,27 +1,16 @@
 #include "shell/past_activity_updates.h"
 
-#include <string>
-
 #include "projects/rule_applier.h"
 #include "shell/kit/publish.h"
 #include "storage/app_database.h"
-#include "storage/local_settings.h"
 
 namespace kelto {
-namespace {
-
-// Where RuleApplier keeps the position of a walk it has not finished.
-const std::string kUnfinishedWalkKey = "projects.ruleWalk";
-
-}  // namespace
 
 PastActivityUpdates::PastActivityUpdates(QObject* parent)
     : QObject(parent), delivery_(platform::QueuedDelivery::to(this)) {}
 
 void PastActivityUpdates::resume(AppDatabase& database) {
-    const bool unfinished = database.pool().read([](db::Connection& db) {
-        return LocalSettings::value<std::vector<std::string>>(kUnfinishedWalkKey, db).has_value();
-    });
+    const bool unfinished = database.pool().read(RuleApplier::hasUnfinishedWalk);
     // Called all the same: it also rebuilds the totals a walk left owed.
     if (!unfinished) {
         RuleApplier::resume(database);
