@@ -218,6 +218,11 @@ void RuleEditorSheet::render() {
     calendarNote_->setVisible(note.has_value());
     kit::setPlainText(calendarNote_, note.value_or(QString()));
     save_->setEnabled(state.valid);
+    // The sheet's width is fixed, so its wrapped lines need the height that width gives them; a
+    // top-level layout's minimum size leaves that out, and the lines would overlap.
+    if (const int wanted = layout()->totalHeightForWidth(width()); wanted > height()) {
+        resize(width(), wanted);
+    }
 }
 
 }  // namespace kelto
