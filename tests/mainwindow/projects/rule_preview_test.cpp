@@ -14,6 +14,14 @@ RuleCondition appIs(std::string app) {
     return c;
 }
 
+RuleCondition titleMatches(std::string pattern) {
+    RuleCondition c;
+    c.field = RuleField::windowTitle;
+    c.op = RuleOperator::matchesRegex;
+    c.value = std::move(pattern);
+    return c;
+}
+
 PreviewSegment segment(std::string app, double seconds,
                        std::optional<std::string> projectID = std::nullopt) {
     return {.subject = {.appID = std::move(app)}, .seconds = seconds, .projectID = projectID};
@@ -80,10 +88,7 @@ TEST(RulePreview, AnAbandonedScanStopsAtTheNextSegment) {
 // than taking its whole time on every long title, and the preview says so.
 TEST(RulePreview, APatternThatRunsAwayIsSetAsideAndNamed) {
     ProjectRule rule;
-    RuleCondition pattern;
-    pattern.field = RuleField::windowTitle;
-    pattern.op = RuleOperator::matchesRegex;
-    pattern.value = "(.|.)+x";
+    const RuleCondition pattern = titleMatches("(.|.)+x");
     std::vector<PreviewSegment> segments{labelled(60, std::nullopt, "ax")};
     segments.insert(segments.end(), 100, labelled(1, std::nullopt, "x" + std::string(5000, 'a')));
     segments.push_back(labelled(60, std::nullopt, "bx"));
@@ -101,10 +106,7 @@ TEST(RulePreview, APatternThatRunsAwayIsSetAsideAndNamed) {
 // not settle it: the preview says how many it could not decide, and decides the rest.
 TEST(RulePreview, SegmentsThePatternCouldNotDecideAreCountedAndSaid) {
     ProjectRule rule;
-    RuleCondition pattern;
-    pattern.field = RuleField::windowTitle;
-    pattern.op = RuleOperator::matchesRegex;
-    pattern.value = "\\b(\\w+)\\s+\\1\\b";
+    const RuleCondition pattern = titleMatches("\\b(\\w+)\\s+\\1\\b");
     std::string words;
     for (int i = 0; words.size() < 3000; ++i) words += "w" + std::to_string(i) + " ";
     const std::vector<PreviewSegment> segments{labelled(60, std::nullopt, words + "the the"),
