@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/log.h"
+#include "mainwindow/projects/undecided_notice.h"
 #include "menubar/menu_bar_title.h"
 #include "platform/linux/autostart_login_item.h"
 #include "platform/linux/desktop_accessibility.h"
@@ -225,7 +226,11 @@ AppState::Platform LinuxDesktop::platform(const platform::UserDefaults& defaults
             .loginItem = loginItem_,
             .calendarFolders = calendarFolders(),
             .applications =
-                std::make_shared<const platform::DesktopApplicationCatalogue>(applications_)};
+                std::make_shared<const platform::DesktopApplicationCatalogue>(applications_),
+            .undecidedNotice = [](AppDatabase& database,
+                                  const std::vector<RuleSet::Undecided>& undecided) {
+                return undecidedNotice(database, undecided);
+            }};
 }
 
 }  // namespace kelto

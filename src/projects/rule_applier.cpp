@@ -581,6 +581,10 @@ bool hasUnfinishedWalk(db::Connection& db) {
 }
 
 int resume(AppDatabase& database, int batchSize, const WritePace& pace) {
+    return resumeTelling(database, batchSize, pace).changed;
+}
+
+Outcome resumeTelling(AppDatabase& database, int batchSize, const WritePace& pace) {
     auto [position, daysLeft] = database.pool().read([](db::Connection& db) {
         return std::pair(storedPosition(db), LocalSettings::value<std::vector<std::string>>(
                                                  kWalkDaysKey, db).has_value());
@@ -592,9 +596,9 @@ int resume(AppDatabase& database, int batchSize, const WritePace& pace) {
             pending.load(db);
             pending.rebuild(std::nullopt, db);
         });
-        return 0;
+        return {};
     }
-    return Walk(database, batchSize, {}, pace).run(*position).changed;
+    return Walk(database, batchSize, {}, pace).run(*position);
 }
 
 }  // namespace kelto::RuleApplier

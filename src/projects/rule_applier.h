@@ -152,5 +152,8 @@ bool hasUnfinishedWalk(db::Connection& db);
 // Continues the walk that quitting or a crash left unfinished, if there is one; returns its
 // segment changes of project.
 int resume(AppDatabase& database, int batchSize = kPageSize, const WritePace& pace = kWritePace);
+// As `resume`, with the rules it could not decide.
+Outcome resumeTelling(AppDatabase& database, int batchSize = kPageSize,
+                      const WritePace& pace = kWritePace);
 
 }  // namespace kelto::RuleApplier

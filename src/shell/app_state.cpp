@@ -45,7 +45,7 @@ AppState::AppState(const Platform& platform)
       applications_(platform.applications) {
     const bool testing = isRunningTests();
     permissions_ = std::make_unique<PermissionsManager>(automation_, permissionSystem(platform));
-    pastActivity_ = std::make_unique<PastActivityUpdates>();
+    pastActivity_ = std::make_unique<PastActivityUpdates>(platform.undecidedNotice);
     updates_ = std::make_unique<UpdateManager>(
         !testing, platform.updater ? platform.updater : std::make_shared<platform::NoUpdater>(),
         platform.notifier);

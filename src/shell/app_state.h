@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/past_activity_updates.h"
 #include "shell/permissions_manager.h"
 #include "shell/update_manager.h"
 
@@ -69,6 +70,9 @@ public:
         std::vector<std::string> calendarFolders = {};
         // The installed applications, offered to ignore.
         std::shared_ptr<const platform::ApplicationCatalogue> applications = {};
+        // What the end of a walk over past activity tells of the rules it could not decide
+        // (the screens' words, above this library); none tells nothing.
+        PastActivityUpdates::Tell undecidedNotice = {};
     };
 
     static constexpr const char* kTestHarnessVariable = "KELTO_TEST_HARNESS";

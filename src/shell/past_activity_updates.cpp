@@ -6,8 +6,8 @@
 
 namespace kelto {
 
-PastActivityUpdates::PastActivityUpdates(QObject* parent)
-    : QObject(parent), delivery_(platform::QueuedDelivery::to(this)) {}
+PastActivityUpdates::PastActivityUpdates(Tell tell, QObject* parent)
+    : QObject(parent), tell_(std::move(tell)), delivery_(platform::QueuedDelivery::to(this)) {}
 
 void PastActivityUpdates::resume(AppDatabase& database) {
     const bool unfinished = database.pool().read(RuleApplier::hasUnfinishedWalk);
@@ -17,14 +17,15 @@ void PastActivityUpdates::resume(AppDatabase& database) {
         return;
     }
     delivery_->post([this] { begin(); });
+    QString notice;
     try {
-        RuleApplier::resume(database);
+        const auto outcome = RuleApplier::resumeTelling(database);
+        if (tell_ && !outcome.undecided.empty()) notice = tell_(database, outcome.undecided);
     } catch (...) {
         delivery_->post([this] { end({}); });
         throw;
     }
-    // Its end tells nothing: resuming does not say which rules it could not decide.
-    delivery_->post([this] { end({}); });
+    delivery_->post([this, notice] { end(notice); });
 }
 
 void PastActivityUpdates::dismissNotice() {

@@ -5,11 +5,13 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "core/rule_set.h"
 #include "platform/queued_delivery.h"
 #include "shell/kit/run_in_background.h"
 
@@ -44,7 +46,12 @@ public:
         bool operator==(const State&) const = default;
     };
 
-    explicit PastActivityUpdates(QObject* parent = nullptr);
+    // What the end of a walk tells of the rules it could not decide (empty: nothing), read on
+    // the walk's thread.
+    using Tell =
+        std::function<QString(AppDatabase&, const std::vector<RuleSet::Undecided>&)>;
+
+    explicit PastActivityUpdates(Tell tell = {}, QObject* parent = nullptr);
 
     const State& state() const { return state_; }
 
@@ -87,6 +94,8 @@ private:
     void publish(State next);
 
     State state_;
+    // For `resume`'s end.
+    Tell tell_;
     // For `resume`, from its thread.
     std::shared_ptr<platform::QueuedDelivery> delivery_;
 };

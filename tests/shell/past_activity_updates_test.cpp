@@ -161,5 +161,46 @@ TEST_F(PastActivityUpdatesTest, AWalkResumedAtStartShowsWhileItRuns) {
     EXPECT_EQ(changes.count(), 0);
 }
 
+// What the resumed walk could not decide is told at its end, as after any re-apply.
+TEST_F(PastActivityUpdatesTest, AResumedWalkTellsWhatItCouldNotDecide) {
+    testing::TemporaryFolder folder;
+    const auto file = folder.path() / "kelto.sqlite";
+    {
+        auto database = openAt(file);
+        ProjectStore store(*database);
+        const Project project = store.createProject("A", "#0090FF", std::nullopt, std::nullopt);
+        ProjectRule rule;
+        rule.id = "slow";
+        rule.projectID = project.id;
+        RuleCondition condition;
+        condition.id = "slow.c";
+        condition.field = RuleField::windowTitle;
+        condition.op = RuleOperator::matchesRegex;
+        condition.value = "(.|.)+x";
+        store.saveRule(rule, {condition});
+        database->writer().write([](db::Connection& c) {
+            for (int i = 0; i < 6; ++i) {
+                auto s = testing::segment("s" + std::to_string(i), "com.a", 1704067200 + i * 60, 30);
+                s.windowTitle = "x" + std::string(40, 'a') + std::to_string(i);
+                db::insert(c, s);
+            }
+        });
+        // As a quit leaves it, after its first page.
+        RuleApplier::reapply(*database, std::nullopt, 3, [&] { database->requestStop(); });
+    }
+    auto database = openAt(file);
+    std::vector<RuleSet::Undecided> told;
+    PastActivityUpdates telling([&](AppDatabase&, const std::vector<RuleSet::Undecided>& undecided) {
+        told = undecided;
+        return QStringLiteral("told");
+    });
+    std::thread([&] { telling.resume(*database); }).join();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !telling.state().notices.empty(); }));
+    EXPECT_EQ(telling.state().notices, std::vector<QString>{QStringLiteral("told")});
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].ruleID, "slow");
+    EXPECT_EQ(told[0].segments, 3);
+}
+
 }  // namespace
 }  // namespace kelto
